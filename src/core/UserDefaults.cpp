@@ -1,0 +1,176 @@
+#include "core/UserDefaults.h"
+
+#include <QCoreApplication>
+#include <QDateTime>
+#include <QDir>
+#include <QFileInfo>
+#include <QIODevice>
+#include <QSettings>
+#include <QStandardPaths>
+#include <cmath>
+#include <nlohmann/json.hpp>
+
+namespace kestrova::core {
+namespace {
+
+using json = nlohmann::json;
+
+QVariant fromJson(const json& j) {
+    switch (j.type()) {
+    case json::value_t::boolean: return j.get<bool>();
+    case json::value_t::number_integer: return QVariant::fromValue<qlonglong>(j.get<qint64>());
+    case json::value_t::number_unsigned: {
+        const auto u = j.get<quint64>();
+        if (u <= static_cast<quint64>(std::numeric_limits<qint64>::max()))
+            return QVariant::fromValue<qlonglong>(static_cast<qint64>(u));
+        return QVariant::fromValue<qulonglong>(u);
+    }
+    case json::value_t::number_float: return j.get<double>();
+    case json::value_t::string: return QString::fromStdString(j.get<std::string>());
+    case json::value_t::null: return {};
+    default: return QString::fromStdString(j.dump()); // lists and objects are kept as JSON text
+    }
+}
+
+json toJson(const QVariant& v) {
+    switch (v.typeId()) {
+    case QMetaType::Bool: return v.toBool();
+    case QMetaType::Int:
+    case QMetaType::LongLong:
+    case QMetaType::Short:
+    case QMetaType::Long: return v.toLongLong();
+    case QMetaType::UInt:
+    case QMetaType::ULongLong:
+    case QMetaType::UShort:
+    case QMetaType::ULong: return v.toULongLong();
+    case QMetaType::Double:
+    case QMetaType::Float: {
+        const double d = v.toDouble();
+        if (!std::isfinite(d)) return nullptr; // JSON has no NaN or infinity
+        return d;
+    }
+    case QMetaType::QDateTime:
+        return v.toDateTime().toUTC().toString(Qt::ISODate).toStdString();
+    case QMetaType::QByteArray: return v.toByteArray().toStdString();
+    default: return v.toString().toStdString();
+    }
+}
+
+bool readJson(QIODevice& device, QSettings::SettingsMap& map) {
+    const QByteArray bytes = device.readAll();
+    if (bytes.trimmed().isEmpty()) return true;
+    const json doc = json::parse(bytes.constData(), bytes.constData() + bytes.size(), nullptr, false);
+    if (doc.is_discarded() || !doc.is_object()) return false;
+    for (auto it = doc.begin(); it != doc.end(); ++it) {
+        QVariant value = fromJson(it.value());
+        if (value.isValid()) map.insert(QString::fromStdString(it.key()), value);
+    }
+    return true;
+}
+
+bool writeJson(QIODevice& device, const QSettings::SettingsMap& map) {
+    json doc = json::object();
+    for (auto it = map.cbegin(); it != map.cend(); ++it) doc[it.key().toStdString()] = toJson(it.value());
+    const std::string text = doc.dump(2) + "\n";
+    return device.write(text.data(), static_cast<qint64>(text.size())) == static_cast<qint64>(text.size());
+}
+
+QSettings::Format jsonFormat() {
+    static const QSettings::Format format = QSettings::registerFormat(QStringLiteral("json"), readJson, writeJson);
+    return format;
+}
+
+QString standardPath() {
+    const QString config = QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation);
+    return config + QStringLiteral("/vond/Kestrova.json");
+}
+
+} // namespace
+
+UserDefaults& UserDefaults::standard() {
+    static UserDefaults* store = new UserDefaults(standardPath(), QCoreApplication::instance());
+    return *store;
+}
+
+UserDefaults::UserDefaults(const QString& filePath, QObject* parent)
+    : QObject(parent) {
+    QDir().mkpath(QFileInfo(filePath).absolutePath());
+    settings_ = std::make_unique<QSettings>(filePath, jsonFormat());
+}
+
+UserDefaults::~UserDefaults() { settings_->sync(); }
+
+QString UserDefaults::filePath() const { return settings_->fileName(); }
+
+bool UserDefaults::contains(const QString& key) const { return settings_->contains(key); }
+
+QVariant UserDefaults::value(const QString& key) const { return settings_->value(key); }
+
+void UserDefaults::setValue(const QString& key, const QVariant& value) {
+    if (!value.isValid()) {
+        remove(key);
+        return;
+    }
+    if (settings_->contains(key) && settings_->value(key) == value) {
+        return; // nothing changed; no signal
+    }
+    settings_->setValue(key, value);
+    settings_->sync();
+    emit changed(key);
+}
+
+void UserDefaults::remove(const QString& key) {
+    if (!settings_->contains(key)) return;
+    settings_->remove(key);
+    settings_->sync();
+    emit changed(key);
+}
+
+void UserDefaults::sync() { settings_->sync(); }
+
+std::optional<bool> UserDefaults::boolValue(const QString& key) const {
+    const QVariant v = value(key);
+    if (v.typeId() != QMetaType::Bool) return std::nullopt;
+    return v.toBool();
+}
+
+std::optional<double> UserDefaults::doubleValue(const QString& key) const {
+    const QVariant v = value(key);
+    switch (v.typeId()) {
+    case QMetaType::Double:
+    case QMetaType::Float:
+    case QMetaType::Int:
+    case QMetaType::LongLong:
+    case QMetaType::UInt:
+    case QMetaType::ULongLong: return v.toDouble();
+    default: return std::nullopt;
+    }
+}
+
+std::optional<qint64> UserDefaults::integerValue(const QString& key) const {
+    const QVariant v = value(key);
+    switch (v.typeId()) {
+    case QMetaType::Int:
+    case QMetaType::LongLong:
+    case QMetaType::UInt: return v.toLongLong();
+    case QMetaType::ULongLong: {
+        const auto u = v.toULongLong();
+        if (u > static_cast<quint64>(std::numeric_limits<qint64>::max())) return std::nullopt;
+        return static_cast<qint64>(u);
+    }
+    case QMetaType::Double: {
+        const double d = v.toDouble();
+        if (!std::isfinite(d) || d != std::trunc(d) || std::fabs(d) > 9.0e18) return std::nullopt;
+        return static_cast<qint64>(d);
+    }
+    default: return std::nullopt;
+    }
+}
+
+std::optional<QString> UserDefaults::stringValue(const QString& key) const {
+    const QVariant v = value(key);
+    if (v.typeId() != QMetaType::QString) return std::nullopt;
+    return v.toString();
+}
+
+} // namespace kestrova::core

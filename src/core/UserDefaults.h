@@ -1,0 +1,45 @@
+#pragma once
+
+#include <QObject>
+#include <QString>
+#include <QVariant>
+#include <memory>
+#include <optional>
+
+class QSettings;
+
+namespace kestrova::core {
+
+// The user-defaults store: one JSON file ($XDG_CONFIG_HOME/vond/Kestrova.json) that keeps each value's
+// type (booleans stay booleans, integers stay exact). No defaults are registered with the store: each
+// reader applies the default of its key. Every write emits changed(key) once.
+class UserDefaults : public QObject {
+    Q_OBJECT
+public:
+    // The program's store.
+    static UserDefaults& standard();
+    // A store over a file of its own (tests, tools).
+    explicit UserDefaults(const QString& filePath, QObject* parent = nullptr);
+    ~UserDefaults() override;
+
+    QString filePath() const;
+    bool contains(const QString& key) const;
+    QVariant value(const QString& key) const;   // invalid when absent
+    void setValue(const QString& key, const QVariant& value);
+    void remove(const QString& key);
+    void sync();
+
+    // Typed reads: absent when the key is missing or holds another type.
+    std::optional<bool> boolValue(const QString& key) const;
+    std::optional<double> doubleValue(const QString& key) const;   // any stored number
+    std::optional<qint64> integerValue(const QString& key) const;  // stored integers and whole doubles
+    std::optional<QString> stringValue(const QString& key) const;
+
+signals:
+    void changed(const QString& key);
+
+private:
+    std::unique_ptr<QSettings> settings_;
+};
+
+} // namespace kestrova::core

@@ -1,0 +1,49 @@
+#include "core/UserDefaults.h"
+#include "TestEnv.h"
+
+#include <QFile>
+#include <QSignalSpy>
+#include <gtest/gtest.h>
+
+using kestrova::core::UserDefaults;
+
+TEST(UserDefaults, KeepsTypesAcrossReopen) {
+    const QString path = kestrova::test::tempRoot() + "/defaults/types.json";
+    {
+        UserDefaults d(path);
+        d.setValue("flag", true);
+        d.setValue("count", QVariant::fromValue<qlonglong>(9007199254740993LL)); // beyond a double's exact range
+        d.setValue("ratio", 0.88);
+        d.setValue("unit", QStringLiteral("C"));
+    }
+    UserDefaults d(path);
+    EXPECT_EQ(d.boolValue("flag"), true);
+    EXPECT_EQ(d.integerValue("count"), 9007199254740993LL);
+    EXPECT_DOUBLE_EQ(*d.doubleValue("ratio"), 0.88);
+    EXPECT_EQ(d.stringValue("unit"), QStringLiteral("C"));
+    // Wrong types read as absent so each reader falls back to its default.
+    EXPECT_FALSE(d.boolValue("unit").has_value());
+    EXPECT_FALSE(d.stringValue("flag").has_value());
+    EXPECT_FALSE(d.integerValue("ratio").has_value());
+}
+
+TEST(UserDefaults, OneSignalPerChangedKey) {
+    UserDefaults d(kestrova::test::tempRoot() + "/defaults/signals.json");
+    QSignalSpy spy(&d, &UserDefaults::changed);
+    d.setValue("a", 1);
+    d.setValue("a", 1); // unchanged: no signal
+    d.setValue("b", QStringLiteral("x"));
+    d.remove("a");
+    d.remove("missing");
+    ASSERT_EQ(spy.count(), 3);
+    EXPECT_EQ(spy.at(0).at(0).toString(), "a");
+    EXPECT_EQ(spy.at(1).at(0).toString(), "b");
+    EXPECT_EQ(spy.at(2).at(0).toString(), "a");
+}
+
+TEST(UserDefaults, UnreadableFileStartsEmpty) {
+    const QString path = kestrova::test::tempRoot() + "/defaults/broken.json";
+    ASSERT_TRUE(kestrova::test::writeFile(path, "{not json"));
+    UserDefaults d(path);
+    EXPECT_FALSE(d.contains("anything"));
+}
