@@ -15,7 +15,7 @@ run: build-release
 	@if [ -x build/release/src/app/kestrova ]; then \
 	  exec build/release/src/app/kestrova; \
 	else \
-	  exec build/release/tools/kestrova-probe; \
+	  exec build/release/tools/kestrova-probe/kestrova-probe; \
 	fi
 
 build-ci: deps
