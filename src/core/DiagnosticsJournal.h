@@ -1,0 +1,70 @@
+#pragma once
+
+#include "core/JournalFormat.h"
+#include "core/SessionMarker.h"
+
+#include <QDateTime>
+#include <QString>
+#include <QStringList>
+#include <cstdint>
+#include <functional>
+
+namespace kestrova::core {
+
+// The diagnostics folder: KESTROVA_DIAGNOSTICS_DIR when set and not empty (relative paths resolve against
+// the current directory), else $XDG_DATA_HOME/Kestrova/Diagnostics. Pure form for tests:
+QString resolveDiagnosticsDirectory(const QByteArray& environmentValue, const QString& applicationSupport);
+
+// The folder of this process, fixed on first use. Looking it up does not create it.
+QString diagnosticsDirectory();
+
+constexpr std::int64_t errorsLogCap = 131072;
+constexpr std::int64_t healthLogCap = 262144;
+
+// The journal files of one diagnostics folder. Every file operation ignores its own failure: a journal
+// that cannot be written is simply missing lines, and nothing reaches the caller.
+class DiagnosticsJournal {
+public:
+    explicit DiagnosticsJournal(QString folder);
+
+    // The journal of diagnosticsDirectory().
+    static DiagnosticsJournal& shared();
+
+    QString folder() const { return folder_; }
+    QString errorsLogPath() const;
+    QString healthLogPath() const;
+    QString markerPath() const;
+
+    // Appends one formatted line to "errors.log" (cap 131,072 bytes). Any thread.
+    void write(JournalLevel level, const QString& category, const QString& message) const;
+
+    // Previous-session check, run once at launch: reads the old marker, journals an unclean end, writes
+    // the new marker (atomically) and installs the crash hooks on "errors.log".
+    // `isOurProcess(pid)` tells whether a live pid runs this program; the default compares
+    // /proc/<pid>/exe with our own executable.
+    SessionVerdict checkPreviousSession(const QString& version,
+                                        std::function<bool(std::int32_t)> isOurProcess = {}) const;
+
+    void removeSessionMarker() const;
+
+private:
+    QString folder_;
+};
+
+// Appends `line` and a line feed to `file` (creating folders), then, when the file is larger than `cap`
+// bytes, trims it in place (same inode) to the newest whole lines within cap × 3 / 4 bytes. Appends and
+// trims of one file are serialised by one lock per file.
+void appendJournalLine(const QString& line, const QString& file, std::int64_t cap);
+
+// The last `count` non-empty lines of a file, in file order; an unreadable file counts as empty.
+QStringList readLastLines(const QString& file, int count);
+
+// Journals through DiagnosticsJournal::shared(); `level` outside 0–3 prints as info.
+void writeJournal(int level, const QString& category, const QString& message);
+SessionVerdict checkPreviousSession(const QString& version);
+void removeSessionMarker();
+
+// The platform's crash reports for this program changed at or after `since`, newest first.
+QStringList crashReports(const QDateTime& since);
+
+} // namespace kestrova::core
