@@ -1,0 +1,78 @@
+#pragma once
+
+#include <QColor>
+#include <QObject>
+#include <QQmlEngine>
+#include <QVariant>
+
+namespace kestrova::arcade {
+
+// The colours and the stillness flag the arcade views draw with. This library sits below the interface
+// kit, so the kit pushes its theme and its reduce-motion flag in here rather than being imported.
+class ArcadeStyle : public QObject {
+    Q_OBJECT
+    QML_ELEMENT
+    QML_SINGLETON
+    Q_PROPERTY(QColor primary READ primary NOTIFY changed)
+    Q_PROPERTY(QColor secondary READ secondary NOTIFY changed)
+    Q_PROPERTY(QColor red READ red NOTIFY changed)
+    Q_PROPERTY(QColor panelFill READ panelFill NOTIFY changed)
+    Q_PROPERTY(QColor accent READ accent NOTIFY changed)
+    Q_PROPERTY(QColor muted READ muted NOTIFY changed)
+    Q_PROPERTY(QString fontFamily READ fontFamily NOTIFY changed)
+    Q_PROPERTY(bool still READ still NOTIFY stillChanged)
+public:
+    static ArcadeStyle& instance();
+    static ArcadeStyle* create(QQmlEngine*, QJSEngine*);
+
+    struct Palette {
+        QColor primary, secondary, red, panelFill, accent, muted;
+        QString fontFamily;
+    };
+    void setPalette(const Palette& palette);
+    void setStill(bool still);
+
+    QColor primary() const { return palette_.primary; }
+    QColor secondary() const { return palette_.secondary; }
+    QColor red() const { return palette_.red; }
+    QColor panelFill() const { return palette_.panelFill; }
+    QColor accent() const { return palette_.accent; }
+    QColor muted() const { return palette_.muted; }
+    QString fontFamily() const { return palette_.fontFamily; }
+    bool still() const { return still_; }
+
+signals:
+    void changed();
+    void stillChanged();
+
+private:
+    explicit ArcadeStyle(QObject* parent = nullptr);
+    Palette palette_;
+    bool still_ = false;
+};
+
+// The geometry of ArcadeGeometry.h for QML. Optional inputs are passed as undefined (or null).
+class ArcadeGeometryQml : public QObject {
+    Q_OBJECT
+    QML_NAMED_ELEMENT(ArcadeGeometry)
+    QML_SINGLETON
+public:
+    using QObject::QObject;
+    Q_INVOKABLE QString outline(double width, double height, double cut) const;
+    Q_INVOKABLE QString brackets(double width, double height, double arm, double inset) const;
+    Q_INVOKABLE double panelPadding(int density, const QVariant& padding) const;
+    Q_INVOKABLE int segmentCount(double width, const QVariant& segments) const;
+    Q_INVOKABLE double spacing(double height) const;
+    Q_INVOKABLE int litCount(double fraction, int count) const;
+    Q_INVOKABLE double segmentWidth(double width, int count, double spacing) const;
+    // 0 lit, 1 unlit, 2 red lit, 3 red unlit.
+    Q_INVOKABLE int segmentTone(int index, int count, int lit, const QVariant& redline) const;
+    // The marker's left edge, or -1 when no marker shows.
+    Q_INVOKABLE double peakOffset(const QVariant& peak, double fraction, double width) const;
+    Q_INVOKABLE double safeFraction(double fraction) const;
+};
+
+// Absent for undefined, null or a value that is not a number.
+std::optional<double> optionalNumber(const QVariant& value);
+
+} // namespace kestrova::arcade

@@ -1,0 +1,100 @@
+#include "ui/CoreBarsModel.h"
+
+#include <QVariantMap>
+#include <algorithm>
+#include <cmath>
+
+namespace kestrova::ui {
+
+bool isEfficiencyCluster(const QString& name) {
+    return name.contains(QLatin1String("efficiency"), Qt::CaseInsensitive);
+}
+
+QString coreLoadBandName(bool efficiency, double load) {
+    if (!std::isfinite(load)) return efficiency ? QStringLiteral("efficiencyNormal") : QStringLiteral("performanceLight");
+    if (efficiency) return load < 90 ? QStringLiteral("efficiencyNormal") : QStringLiteral("efficiencyPinned");
+    if (load < 50) return QStringLiteral("performanceLight");
+    if (load < 80) return QStringLiteral("performanceBusy");
+    return QStringLiteral("performancePinned");
+}
+
+namespace {
+
+QString bandColorName(const QString& band) {
+    if (band == QLatin1String("efficiencyNormal")) return QStringLiteral("green");
+    if (band == QLatin1String("efficiencyPinned")) return QStringLiteral("yellow");
+    if (band == QLatin1String("performanceLight")) return QStringLiteral("blue");
+    if (band == QLatin1String("performanceBusy")) return QStringLiteral("orange");
+    return QStringLiteral("red");
+}
+
+} // namespace
+
+QList<CoreBarsGroup> coreBarsGroups(const QList<double>& usages, const QList<CoreBarsCluster>& clusters,
+                                    double height) {
+    QList<CoreBarsGroup> groups;
+    const bool named = clusters.size() >= 2;
+    for (const auto& cluster : clusters) {
+        CoreBarsGroup g{cluster.name, named, {}};
+        const bool efficiency = isEfficiencyCluster(cluster.name);
+        for (int core : cluster.cores) {
+            if (core < 0 || core >= usages.size()) continue;
+            const double raw = usages[core];
+            const double u = std::isnan(raw) ? 0 : std::clamp(raw, 0.0, 100.0);
+            CoreBar bar;
+            bar.core = core;
+            bar.cluster = cluster.name;
+            bar.usage = u;
+            bar.fillHeight = std::max(2.0, height * u / 100);
+            bar.band = coreLoadBandName(efficiency, u);
+            bar.colorName = bandColorName(bar.band);
+            bar.tooltip = QStringLiteral("Core %1 (%2): %3%").arg(core).arg(cluster.name, QString::asprintf("%.0f", u));
+            bar.accessibleName = QStringLiteral("Core %1, %2").arg(core).arg(cluster.name);
+            bar.accessibleValue = QString::asprintf("%.1f%%", u);
+            g.bars.append(bar);
+        }
+        if (!g.bars.isEmpty()) groups.append(g);
+    }
+    return groups;
+}
+
+void CoreBarsModel::setUsages(const QList<double>& v) {
+    if (v == usages_) return;
+    usages_ = v;
+    emit changed();
+}
+
+void CoreBarsModel::setClusters(const QVariantList& v) {
+    if (v == clusters_) return;
+    clusters_ = v;
+    emit changed();
+}
+
+void CoreBarsModel::setHeight(double v) {
+    if (v == height_) return;
+    height_ = v;
+    emit changed();
+}
+
+QVariantList CoreBarsModel::groups() const {
+    QList<CoreBarsCluster> clusters;
+    for (const auto& c : clusters_) {
+        const auto m = c.toMap();
+        CoreBarsCluster cluster{m.value(QStringLiteral("name")).toString(), {}};
+        for (const auto& n : m.value(QStringLiteral("cores")).toList()) cluster.cores.append(n.toInt());
+        clusters.append(cluster);
+    }
+    QVariantList out;
+    for (const auto& g : coreBarsGroups(usages_, clusters, height_)) {
+        QVariantList bars;
+        for (const auto& b : g.bars)
+            bars.append(QVariantMap{{"core", b.core},           {"fillHeight", b.fillHeight},
+                                    {"band", b.band},           {"colorName", b.colorName},
+                                    {"tooltip", b.tooltip},     {"accessibleName", b.accessibleName},
+                                    {"accessibleValue", b.accessibleValue}});
+        out.append(QVariantMap{{"name", g.name}, {"showName", g.showName}, {"bars", bars}});
+    }
+    return out;
+}
+
+} // namespace kestrova::ui

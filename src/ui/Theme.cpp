@@ -1,0 +1,131 @@
+#include "ui/Theme.h"
+
+#include "progression/arcade/ArcadeStyle.h"
+
+#include <QEvent>
+#include <QFont>
+#include <QFontDatabase>
+#include <QFontMetricsF>
+#include <QGuiApplication>
+#include <QPalette>
+#include <cmath>
+
+namespace kestrova::ui {
+namespace {
+
+QColor rgb(unsigned hex) { return QColor::fromRgb((hex >> 16) & 0xFF, (hex >> 8) & 0xFF, hex & 0xFF); }
+QColor withAlpha(QColor c, double alpha) {
+    c.setAlphaF(static_cast<float>(alpha));
+    return c;
+}
+
+// Weights the interface draws text in: regular, medium, semibold, bold, heavy.
+constexpr int kWeights[] = {400, 500, 600, 700, 800};
+
+} // namespace
+
+ThemeColors themeColors(bool dark) {
+    ThemeColors c;
+    if (!dark) {
+        c.blue = rgb(0x007AFF), c.purple = rgb(0xAF52DE), c.orange = rgb(0xFF9500), c.teal = rgb(0x30B0C7);
+        c.green = rgb(0x34C759), c.indigo = rgb(0x5856D6), c.yellow = rgb(0xFFCC00), c.red = rgb(0xFF3B30);
+        c.pink = rgb(0xFF2D55), c.brown = rgb(0xA2845E), c.gray = rgb(0x8E8E93), c.cyan = rgb(0x32ADE6);
+        c.mint = rgb(0x00C7BE);
+        c.primary = withAlpha(rgb(0x000000), 0.85);
+        c.secondary = withAlpha(rgb(0x3C3C43), 0.6);
+        c.tertiary = withAlpha(rgb(0x3C3C43), 0.3);
+        c.quaternary = withAlpha(rgb(0x3C3C43), 0.18);
+        c.window = rgb(0xF2F2F5);
+        c.secondaryBackground = rgb(0xFFFFFF);
+    } else {
+        c.blue = rgb(0x0A84FF), c.purple = rgb(0xBF5AF2), c.orange = rgb(0xFF9F0A), c.teal = rgb(0x40C8E0);
+        c.green = rgb(0x30D158), c.indigo = rgb(0x5E5CE6), c.yellow = rgb(0xFFD60A), c.red = rgb(0xFF453A);
+        c.pink = rgb(0xFF375F), c.brown = rgb(0xAC8E68), c.gray = rgb(0x8E8E93), c.cyan = rgb(0x64D2FF);
+        c.mint = rgb(0x63E6E2);
+        c.primary = withAlpha(rgb(0xFFFFFF), 0.85);
+        c.secondary = withAlpha(rgb(0xEBEBF5), 0.6);
+        c.tertiary = withAlpha(rgb(0xEBEBF5), 0.3);
+        c.quaternary = withAlpha(rgb(0xEBEBF5), 0.16);
+        c.window = rgb(0x1C1C1E);
+        c.secondaryBackground = rgb(0x2C2C2E);
+    }
+    return c;
+}
+
+bool hasTabularDigits(const QString& family, int weight) {
+    if (!QFontDatabase::families().contains(family)) return false;
+    QFont font(family);
+    font.setPixelSize(40);
+    font.setWeight(static_cast<QFont::Weight>(weight));
+    const QFontMetricsF metrics(font);
+    const double zero = metrics.horizontalAdvance(QLatin1Char('0'));
+    for (char d = '1'; d <= '9'; ++d)
+        if (std::abs(metrics.horizontalAdvance(QLatin1Char(d)) - zero) > 0.01) return false;
+    return true;
+}
+
+QString pickTabularFamily(const QStringList& candidates) {
+    for (const QString& family : candidates) {
+        bool all = true;
+        for (int weight : kWeights) all = all && hasTabularDigits(family, weight);
+        if (all) return family;
+    }
+    return candidates.isEmpty() ? QString() : candidates.last();
+}
+
+Theme::Theme(QObject* parent) : QObject(parent) {
+    if (qGuiApp) qGuiApp->installEventFilter(this);
+    apply(desktopPrefersDark());
+}
+
+Theme& Theme::instance() {
+    static Theme* theme = new Theme; // shared by every engine of the process
+    return *theme;
+}
+
+Theme* Theme::create(QQmlEngine*, QJSEngine*) {
+    QJSEngine::setObjectOwnership(&instance(), QJSEngine::CppOwnership);
+    return &instance();
+}
+
+QString Theme::fontFamily() const {
+    // Roboto and DejaVu Sans draw digits of one width by default; Qt 6.4 cannot switch on the
+    // tabular-figures feature of a font whose default digits are proportional (Inter's are).
+    if (fontFamily_.isEmpty())
+        fontFamily_ = pickTabularFamily({QStringLiteral("Roboto"), QStringLiteral("DejaVu Sans")});
+    return fontFamily_;
+}
+
+void Theme::setDark(bool dark) {
+    followsDesktop_ = false;
+    apply(dark);
+}
+
+void Theme::followDesktop() {
+    followsDesktop_ = true;
+    apply(desktopPrefersDark());
+}
+
+bool Theme::desktopPrefersDark() const {
+    if (!qGuiApp) return false;
+    return QGuiApplication::palette().color(QPalette::Window).lightness() < 128;
+}
+
+bool Theme::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == qGuiApp && event->type() == QEvent::ApplicationPaletteChange && followsDesktop_)
+        apply(desktopPrefersDark());
+    return QObject::eventFilter(watched, event);
+}
+
+void Theme::apply(bool dark) {
+    const bool first = !colors_.primary.isValid();
+    if (!first && dark == dark_) return;
+    dark_ = dark;
+    colors_ = themeColors(dark);
+    arcade::ArcadeStyle::instance().setPalette({colors_.primary, colors_.secondary, colors_.red,
+                                                colors_.secondaryBackground, colors_.cyan,
+                                                colors_.secondary, fontFamily()});
+    emit changed();
+}
+
+} // namespace kestrova::ui

@@ -1,0 +1,41 @@
+#include "ui/TrendChartModel.h"
+
+#include "ui/SeriesPath.h"
+
+#include <algorithm>
+
+namespace kestrova::ui {
+
+double TrendChartModel::yOf(double value) const {
+    const double span = max_ - min_;
+    if (!(span > 0)) return height_;  // a flat domain draws everything on its floor
+    return height_ - (value - min_) / span * height_;
+}
+
+QList<QPointF> TrendChartModel::points() const {
+    QList<QPointF> pts;
+    for (qsizetype i = 0; i < values_.size(); ++i)
+        pts.append({SeriesPath::sampleX(i, values_.size(), 0, width_), yOf(values_[i])});
+    return pts;
+}
+
+QString TrendChartModel::linePath() const { return SeriesPath::line(points(), SeriesCurve::straight).svg(); }
+
+QString TrendChartModel::areaPath() const {
+    // The area rises from zero, or from the floor of a domain that does not reach zero.
+    const double base = yOf(std::clamp(0.0, std::min(min_, max_), std::max(min_, max_)));
+    return SeriesPath::area(points(), base, SeriesCurve::straight).svg();
+}
+
+QStringList TrendChartModel::valueAxisLabels() const {
+    QStringList out;
+    for (int i = 0; i <= 4; ++i) out << QString::number(max_ - (max_ - min_) * i / 4.0, 'g', 4);
+    return out;
+}
+
+QStringList TrendChartModel::sampleAxisLabels() const {
+    if (values_.isEmpty()) return {};
+    return {QStringLiteral("0"), QString::number(values_.size() - 1)};
+}
+
+} // namespace kestrova::ui

@@ -1,0 +1,63 @@
+#pragma once
+
+#include <QList>
+#include <QObject>
+#include <QString>
+#include <QtQml/qqmlregistration.h>
+
+namespace kestrova::ui {
+
+// One series as a line over a soft area on a fixed vertical range. The plot is the item's size; the view
+// draws the rules, the two paths and (when asked) the axis labels.
+class TrendChartModel : public QObject {
+    Q_OBJECT
+    QML_ELEMENT
+    Q_PROPERTY(QList<double> values READ values WRITE setValues NOTIFY changed)
+    Q_PROPERTY(double minValue READ minValue WRITE setMinValue NOTIFY changed)
+    Q_PROPERTY(double maxValue READ maxValue WRITE setMaxValue NOTIFY changed)
+    Q_PROPERTY(double width READ width WRITE setWidth NOTIFY changed)
+    Q_PROPERTY(double height READ height WRITE setHeight NOTIFY changed)
+    Q_PROPERTY(QString linePath READ linePath NOTIFY changed)
+    Q_PROPERTY(QString areaPath READ areaPath NOTIFY changed)
+    Q_PROPERTY(QStringList valueAxisLabels READ valueAxisLabels NOTIFY changed)
+    Q_PROPERTY(QStringList sampleAxisLabels READ sampleAxisLabels NOTIFY changed)
+public:
+    using QObject::QObject;
+
+    QList<double> values() const { return values_; }
+    void setValues(const QList<double>& v) { set(values_, v); }
+    double minValue() const { return min_; }
+    void setMinValue(double v) { set(min_, v); }
+    double maxValue() const { return max_; }
+    void setMaxValue(double v) { set(max_, v); }
+    double width() const { return width_; }
+    void setWidth(double v) { set(width_, v); }
+    double height() const { return height_; }
+    void setHeight(double v) { set(height_, v); }
+
+    // The y of a value in the plot: the domain minValue…maxValue fills the height.
+    double yOf(double value) const;
+    QString linePath() const;
+    QString areaPath() const;
+    // Labels of the rules from the top (the top edge, a quarter, half, three quarters, the bottom).
+    QStringList valueAxisLabels() const;
+    // The first and last sample positions.
+    QStringList sampleAxisLabels() const;
+
+signals:
+    void changed();
+
+private:
+    template <class T>
+    void set(T& field, const T& v) {
+        if (field == v) return;
+        field = v;
+        emit changed();
+    }
+    QList<QPointF> points() const;
+
+    QList<double> values_;
+    double min_ = 0, max_ = 100, width_ = 0, height_ = 0;
+};
+
+} // namespace kestrova::ui
