@@ -1,0 +1,68 @@
+#pragma once
+
+#include "core/MemoryComposition.h"
+#include "platform/HostStats.h"
+
+#include <QtGlobal>
+#include <optional>
+#include <tuple>
+#include <utility>
+#include <vector>
+
+namespace kestrova::core {
+
+// The host-wide readers: each call asks the system afresh, returns plain values and never fails loudly.
+// Differences between readings belong to the caller.
+namespace SystemStats {
+
+struct CPUTicks {
+    quint64 used = 0;    // user + system + nice
+    quint64 total = 0;   // used + idle
+};
+
+struct CoreTicks {
+    quint64 user = 0;
+    quint64 system = 0;
+    quint64 nice = 0;
+    quint64 idle = 0;
+};
+
+struct MemoryUsage {
+    quint64 used = 0;
+    quint64 free = 0;
+    quint64 total = 0;
+};
+
+struct VolumeCapacity {
+    quint64 total = 0;
+    quint64 used = 0;
+    quint64 purgeable = 0;
+};
+
+struct SwapUsage {
+    quint64 used = 0;
+    quint64 total = 0;
+};
+
+// (page size, page counts); absent when the statistics cannot be read. A page size of 0 reads as 4096.
+std::optional<platform::VmReading> vmStatistics();
+std::optional<CPUTicks> cpuTicks();
+std::optional<std::vector<CoreTicks>> coreTicks();
+// used = total − available, never above total; (0, 0, physical memory) without statistics.
+MemoryUsage memoryUsage();
+MemoryComposition memoryComposition();
+quint64 availableMemoryBytes();
+// The volume that holds the home directory; (0, 0, 0) when it cannot be read.
+VolumeCapacity rootVolumeCapacity();
+// (0, 0) when swap cannot be read.
+SwapUsage swapUsage();
+// 1 normal, 2 warning, 4 critical; 1 when it cannot be read.
+qint64 pressureLevel();
+
+// The same computations over given readings, for callers that already hold them.
+MemoryUsage memoryUsage(const std::optional<platform::VmReading>& vm, quint64 physicalMemory);
+MemoryComposition memoryComposition(const std::optional<platform::VmReading>& vm, quint64 physicalMemory);
+VolumeCapacity volumeCapacity(const std::optional<platform::VolumeCapacities>& c);
+
+} // namespace SystemStats
+} // namespace kestrova::core

@@ -1,0 +1,56 @@
+#include "platform/linux/ProcFiles.h"
+
+#include <cerrno>
+#include <fcntl.h>
+#include <unistd.h>
+
+namespace kestrova::platform::linux_ {
+
+bool readInto(const char* path, std::string& buf) {
+    const int fd = ::open(path, O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return false;
+    buf.clear();
+    size_t used = 0;
+    bool ok = true;
+    for (;;) {
+        if (buf.size() < used + 4096) buf.resize(used + 4096);
+        const ssize_t n = ::read(fd, buf.data() + used, buf.size() - used);
+        if (n < 0) {
+            if (errno == EINTR) continue;
+            ok = false;
+            break;
+        }
+        if (n == 0) break;
+        used += static_cast<size_t>(n);
+    }
+    ::close(fd);
+    buf.resize(ok ? used : 0);
+    return ok;
+}
+
+std::optional<std::string> readSmallFile(const std::string& path) {
+    std::string buf;
+    if (!readInto(path.c_str(), buf)) return std::nullopt;
+    return buf;
+}
+
+std::optional<quint64> parseUnsigned(std::string_view text) {
+    if (text.empty() || text[0] < '0' || text[0] > '9') return std::nullopt;
+    quint64 v = 0;
+    for (char c : text) {
+        if (c < '0' || c > '9') break;
+        const quint64 d = static_cast<quint64>(c - '0');
+        if (v > (~quint64(0) - d) / 10) return std::nullopt;
+        v = v * 10 + d;
+    }
+    return v;
+}
+
+std::string joinRoot(const QString& root, std::string_view rel) {
+    std::string r = root.toStdString();
+    while (!r.empty() && r.back() == '/') r.pop_back();
+    r.append(rel);
+    return r;
+}
+
+} // namespace kestrova::platform::linux_

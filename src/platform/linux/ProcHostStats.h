@@ -1,0 +1,34 @@
+#pragma once
+
+#include "platform/HostStats.h"
+
+#include <QString>
+#include <string_view>
+
+namespace kestrova::platform::linux_ {
+
+// Host statistics from /proc and statvfs. root stands for "/" so tests can point it at a fixture tree;
+// volumePath is the directory whose filesystem is the start-up volume (the home directory).
+class ProcHostStats final : public HostStats {
+public:
+    explicit ProcHostStats(QString root = QStringLiteral("/"), QString volumePath = QString());
+
+    std::optional<CpuTickCounts> cpuTicks() override;
+    std::optional<std::vector<CpuTickCounts>> coreTicks() override;
+    std::optional<VmReading> vmReading() override;
+    quint64 physicalMemory() override;
+    std::optional<SwapUsage> swapUsage() override;
+    std::optional<qint64> pressureLevel() override;
+    std::optional<VolumeCapacities> volumeCapacities() override;
+
+    // One /proc/stat line ("cpu ..." or "cpuN ...") mapped to the four classes; absent when malformed.
+    static std::optional<CpuTickCounts> parseCpuLine(std::string_view line);
+
+private:
+    quint64 zramBytes() const;
+
+    QString root_;
+    QString volumePath_;
+};
+
+} // namespace kestrova::platform::linux_
