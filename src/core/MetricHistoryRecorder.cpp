@@ -1,0 +1,124 @@
+#include "core/MetricHistoryRecorder.h"
+
+#include "platform/Clock.h"
+#include "platform/Port.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QLoggingCategory>
+#include <QSaveFile>
+#include <QStandardPaths>
+#include <QtConcurrent/QtConcurrentRun>
+
+namespace kestrova::core {
+namespace {
+
+Q_LOGGING_CATEGORY(metricStorageLog, "com.vond.Kestrova.storage")
+
+QDateTime now() { return platform::port<platform::Clock>().now(); }
+
+} // namespace
+
+QString MetricHistoryRecorder::defaultPath() {
+    const QString data = QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation);
+    if (data.isEmpty()) return {};
+    return data + QStringLiteral("/Kestrova/metric-history.json");
+}
+
+MetricHistoryRecorder::MetricHistoryRecorder(QString path, QObject* parent)
+    : QObject(parent), path_(std::move(path)) {
+    saveTimer_.setSingleShot(true);
+    saveTimer_.setInterval(std::chrono::milliseconds(5000));
+    connect(&saveTimer_, &QTimer::timeout, this, [this] {
+        if (!pendingSnapshot_) return;
+        const MetricHistoryArchive snapshot = std::move(*pendingSnapshot_);
+        pendingSnapshot_.reset();
+        QtConcurrent::run([snapshot, path = path_] { return write(snapshot, path); })
+            .then(this, [this](bool ok) {
+                if (!ok) qCCritical(metricStorageLog, "metric history write failed");
+                emit saved(ok);
+            });
+    });
+    load();
+}
+
+MetricHistoryRecorder::~MetricHistoryRecorder() = default;
+
+void MetricHistoryRecorder::setSaveDelay(std::chrono::milliseconds delay) { saveTimer_.setInterval(delay); }
+
+void MetricHistoryRecorder::load() {
+    if (path_.isEmpty()) return;
+    QFile file(path_);
+    if (file.exists()) {
+        std::optional<MetricHistoryArchive> decoded;
+        if (file.open(QIODevice::ReadOnly)) decoded = MetricHistoryArchive::decode(file.readAll());
+        file.close();
+        if (decoded && decoded->version == MetricHistoryArchive::kVersion) {
+            archive_ = std::move(*decoded);
+        } else {
+            // Keep what we could not use instead of letting the next save overwrite it.
+            const QString aside = path_ + QStringLiteral(".corrupt");
+            QFile::remove(aside);
+            if (!QFile::rename(path_, aside))
+                qCWarning(metricStorageLog, "could not move the unreadable metric history aside");
+        }
+    }
+    const QDateTime t = now();
+    archive_.cpu.prune(t, kRetentionSeconds);
+    archive_.memory.prune(t, kRetentionSeconds);
+    archive_.gpu.prune(t, kRetentionSeconds);
+}
+
+void MetricHistoryRecorder::record(double cpu, double memory, std::optional<double> gpu) {
+    const QDateTime t = now();
+    archive_.cpu.add(cpu, t);
+    archive_.memory.add(memory, t);
+    if (gpu) archive_.gpu.add(*gpu, t);
+
+    const qint64 m = MetricHistory::minuteNumber(t);
+    if (!lastSavedMinute_ || *lastSavedMinute_ != m) {
+        lastSavedMinute_ = m;
+        // The new minute is stored with what it has so far; its samples keep accumulating, so its
+        // final value is the mean of all of them.
+        for (MetricHistory* h : {&archive_.cpu, &archive_.memory, &archive_.gpu}) h->storePendingProvisionally();
+        for (MetricHistory* h : {&archive_.cpu, &archive_.memory, &archive_.gpu}) h->prune(t, kRetentionSeconds);
+        scheduleSave();
+    }
+    emit archiveChanged();
+}
+
+void MetricHistoryRecorder::scheduleSave() {
+    if (path_.isEmpty()) return;
+    pendingSnapshot_ = archive_;
+    saveTimer_.start(); // restarts: a save scheduled within the delay replaces the earlier one
+}
+
+void MetricHistoryRecorder::flushNow() {
+    if (path_.isEmpty()) return;
+    saveTimer_.stop();
+    pendingSnapshot_.reset();
+    archive_.cpu.flushPending();
+    archive_.memory.flushPending();
+    archive_.gpu.flushPending();
+    emit archiveChanged();
+    write(archive_, path_);
+}
+
+bool MetricHistoryRecorder::write(const MetricHistoryArchive& archive, const QString& path) {
+    const QByteArray bytes = archive.encode();
+    const QString folder = QFileInfo(path).absolutePath();
+    if (!QDir().mkpath(folder)) {
+        qCCritical(metricStorageLog, "could not write the metric history: %s",
+                   qPrintable(QStringLiteral("cannot create the folder %1").arg(folder)));
+        return false;
+    }
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit()) {
+        qCCritical(metricStorageLog, "could not write the metric history: %s", qPrintable(file.errorString()));
+        return false;
+    }
+    return true;
+}
+
+} // namespace kestrova::core
