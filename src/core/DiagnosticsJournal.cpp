@@ -1,0 +1,192 @@
+#include "core/DiagnosticsJournal.h"
+
+#include "core/CrashCapture.h"
+#include "platform/Clock.h"
+#include "platform/CrashReports.h"
+#include "platform/Port.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QSaveFile>
+#include <QStandardPaths>
+
+#include <cerrno>
+#include <csignal>
+#include <fcntl.h>
+#include <map>
+#include <mutex>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace kestrova::core {
+namespace {
+
+// One lock per journal file, so concurrent appends and the trim never interleave or drop a line. The
+// signal hook never takes it: it writes with one raw append instead.
+std::mutex& lockFor(const QString& file) {
+    static std::mutex registryLock;
+    static auto* locks = new std::map<QString, std::mutex>();  // lives for the whole process
+    std::lock_guard guard(registryLock);
+    return (*locks)[QFileInfo(file).absoluteFilePath()];
+}
+
+bool writeAll(int fd, const char* data, qsizetype size) {
+    while (size > 0) {
+        const ssize_t n = ::write(fd, data, static_cast<size_t>(size));
+        if (n < 0) {
+            if (errno == EINTR) continue;
+            return false;
+        }
+        data += n;
+        size -= n;
+    }
+    return true;
+}
+
+std::optional<QByteArray> readAll(int fd) {
+    QByteArray bytes;
+    char buffer[65536];
+    off_t offset = 0;
+    for (;;) {
+        const ssize_t n = ::pread(fd, buffer, sizeof buffer, offset);
+        if (n < 0) {
+            if (errno == EINTR) continue;
+            return std::nullopt;
+        }
+        if (n == 0) return bytes;
+        bytes.append(buffer, n);
+        offset += n;
+    }
+}
+
+bool defaultIsOurProcess(std::int32_t pid) {
+    const QString ours = QFileInfo(QStringLiteral("/proc/self/exe")).symLinkTarget();
+    const QString theirs = QFileInfo(QStringLiteral("/proc/%1/exe").arg(pid)).symLinkTarget();
+    return !ours.isEmpty() && ours == theirs;
+}
+
+} // namespace
+
+QString resolveDiagnosticsDirectory(const QByteArray& environmentValue, const QString& applicationSupport) {
+    if (!environmentValue.isEmpty()) return QDir::cleanPath(QDir::current().absoluteFilePath(QFile::decodeName(environmentValue)));
+    return applicationSupport + QStringLiteral("/Kestrova/Diagnostics");
+}
+
+QString diagnosticsDirectory() {
+    static const QString folder = resolveDiagnosticsDirectory(
+        qgetenv("KESTROVA_DIAGNOSTICS_DIR"), QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation));
+    return folder;
+}
+
+DiagnosticsJournal::DiagnosticsJournal(QString folder) : folder_(std::move(folder)) {}
+
+DiagnosticsJournal& DiagnosticsJournal::shared() {
+    static DiagnosticsJournal journal(diagnosticsDirectory());
+    return journal;
+}
+
+QString DiagnosticsJournal::errorsLogPath() const { return folder_ + QStringLiteral("/errors.log"); }
+QString DiagnosticsJournal::healthLogPath() const { return folder_ + QStringLiteral("/health.log"); }
+QString DiagnosticsJournal::markerPath() const { return folder_ + QStringLiteral("/session.marker"); }
+
+void DiagnosticsJournal::write(JournalLevel level, const QString& category, const QString& message) const {
+    const QString line = formatJournalLine(platform::port<platform::Clock>().now(), static_cast<int>(level),
+                                           category, message);
+    appendJournalLine(line, errorsLogPath(), errorsLogCap);
+}
+
+SessionVerdict DiagnosticsJournal::checkPreviousSession(const QString& version,
+                                                        std::function<bool(std::int32_t)> isOurProcess) const {
+    if (!isOurProcess) isOurProcess = defaultIsOurProcess;
+    SessionVerdict verdict;
+
+    std::optional<SessionMarker> previous;
+    QFile markerFile(markerPath());
+    if (markerFile.open(QIODevice::ReadOnly)) previous = SessionMarker::decode(markerFile.readAll());
+    markerFile.close();
+
+    if (previous) {
+        const std::int32_t ownPid = static_cast<std::int32_t>(::getpid());
+        // A live pid only proves a clean end when it is another copy of this program: after a crash and a
+        // reboot the old pid is often held by something else.
+        const bool unclean = previous->pid == ownPid || ::kill(previous->pid, 0) != 0 || !isOurProcess(previous->pid);
+        if (unclean) {
+            const QStringList lastHealth = readLastLines(healthLogPath(), 1);
+            const QString health = lastHealth.isEmpty() ? QStringLiteral("no health reading") : lastHealth.first();
+            const QStringList reports = crashReports(previous->started);
+            const QString crashNote = reports.isEmpty()
+                ? QString()
+                : QStringLiteral(" Crash report: ") + QFileInfo(reports.first()).fileName() + QStringLiteral(".");
+            write(JournalLevel::error, QStringLiteral("session"),
+                  QStringLiteral("The previous session (v") + previous->version + QStringLiteral(", started ")
+                      + previous->started.toUTC().toString(Qt::ISODate)
+                      + QStringLiteral(") did not exit cleanly \u2014 it crashed, hung until force-quit, or the "
+                                       "computer lost power.")
+                      + crashNote + QStringLiteral(" Last health reading: ") + health);
+            verdict = SessionVerdict::endedUnexpectedly(*previous);
+        }
+    }
+
+    QDateTime now = platform::port<platform::Clock>().now().toUTC();
+    now.setTime(QTime(now.time().hour(), now.time().minute(), now.time().second()));
+    const SessionMarker fresh{static_cast<std::int32_t>(::getpid()), now,
+                              version.isEmpty() ? QStringLiteral("?") : version};
+    QDir().mkpath(folder_);
+    // Written atomically: a marker torn by a crash mid-write would read as "no marker" and hide that crash.
+    QSaveFile out(markerPath());
+    if (out.open(QIODevice::WriteOnly)) {
+        out.write(fresh.encode());
+        out.commit();
+    }
+
+    installCrashCapture(errorsLogPath());
+    return verdict;
+}
+
+void DiagnosticsJournal::removeSessionMarker() const { QFile::remove(markerPath()); }
+
+void appendJournalLine(const QString& line, const QString& file, std::int64_t cap) {
+    QDir().mkpath(QFileInfo(file).absolutePath());
+    const QByteArray bytes = line.toUtf8() + '\n';
+    const QByteArray path = QFile::encodeName(file);
+
+    std::lock_guard guard(lockFor(file));
+    const int fd = ::open(path.constData(), O_RDWR | O_APPEND | O_CREAT | O_CLOEXEC, 0644);
+    if (fd < 0) return;
+    writeAll(fd, bytes.constData(), bytes.size());
+
+    struct stat info {};
+    if (::fstat(fd, &info) == 0 && info.st_size > cap) {
+        if (const auto whole = readAll(fd)) {
+            const QByteArray trimmed = trimOldestLines(QString::fromUtf8(*whole), cap * 3 / 4).toUtf8();
+            // Rewritten in place, same inode, so the crash hook's append descriptor still lands in this file.
+            if (::ftruncate(fd, 0) == 0) writeAll(fd, trimmed.constData(), trimmed.size());
+        }
+    }
+    ::close(fd);
+}
+
+QStringList readLastLines(const QString& file, int count) {
+    QFile in(file);
+    if (count <= 0 || !in.open(QIODevice::ReadOnly)) return {};
+    QStringList lines = QString::fromUtf8(in.readAll()).split(QChar('\n'), Qt::SkipEmptyParts);
+    if (lines.size() > count) lines = lines.mid(lines.size() - count);
+    return lines;
+}
+
+void writeJournal(int level, const QString& category, const QString& message) {
+    const int known = (level >= 0 && level <= 3) ? level : 0;
+    DiagnosticsJournal::shared().write(static_cast<JournalLevel>(known), category, message);
+}
+
+SessionVerdict checkPreviousSession(const QString& version) {
+    return DiagnosticsJournal::shared().checkPreviousSession(version);
+}
+
+void removeSessionMarker() { DiagnosticsJournal::shared().removeSessionMarker(); }
+
+QStringList crashReports(const QDateTime& since) { return platform::port<platform::CrashReports>().list(since); }
+
+} // namespace kestrova::core

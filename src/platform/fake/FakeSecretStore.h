@@ -1,0 +1,44 @@
+#pragma once
+
+#include "platform/SecretStore.h"
+
+#include <QHash>
+#include <QPair>
+#include <mutex>
+
+namespace kestrova::platform::fake {
+
+// An in-memory secret store; `failWith` makes every save fail with that status and message.
+class FakeSecretStore final : public SecretStore {
+public:
+    SecretStatus failWith;
+
+    SecretStatus save(const QString& service, const QString& account, const QByteArray& value) override {
+        std::lock_guard guard(lock_);
+        if (!failWith.ok()) return failWith;
+        items_.insert({service, account}, value);
+        return {};
+    }
+    SecretStatus read(const QString& service, const QString& account, QByteArray* value) override {
+        std::lock_guard guard(lock_);
+        const auto it = items_.constFind({service, account});
+        if (it == items_.cend()) return {notFound, QStringLiteral("The specified item could not be found.")};
+        if (value) *value = *it;
+        return {};
+    }
+    SecretStatus remove(const QString& service, const QString& account) override {
+        std::lock_guard guard(lock_);
+        if (items_.remove({service, account}) == 0) return {notFound, {}};
+        return {};
+    }
+    qsizetype size() const {
+        std::lock_guard guard(lock_);
+        return items_.size();
+    }
+
+private:
+    mutable std::mutex lock_;
+    QHash<QPair<QString, QString>, QByteArray> items_;
+};
+
+} // namespace kestrova::platform::fake

@@ -1,0 +1,56 @@
+#include "platform/SecretStore.h"
+
+#include <QEventLoop>
+#include <qt6keychain/keychain.h>
+
+namespace kestrova::platform {
+namespace {
+
+// QtKeychain over the Secret Service (gnome-keyring, KWallet's bridge). Its plaintext fallback stays off:
+// without a secret service a call fails instead of writing the secret into a settings file.
+class KeychainSecretStore final : public SecretStore {
+public:
+    SecretStatus save(const QString& service, const QString& account, const QByteArray& value) override {
+        QKeychain::WritePasswordJob job(service);
+        prepare(job, account);
+        job.setBinaryData(value);
+        return finish(job);
+    }
+
+    SecretStatus read(const QString& service, const QString& account, QByteArray* value) override {
+        QKeychain::ReadPasswordJob job(service);
+        prepare(job, account);
+        SecretStatus status = finish(job);
+        if (status.ok() && value) *value = job.binaryData();
+        return status;
+    }
+
+    SecretStatus remove(const QString& service, const QString& account) override {
+        QKeychain::DeletePasswordJob job(service);
+        prepare(job, account);
+        return finish(job);
+    }
+
+private:
+    static void prepare(QKeychain::Job& job, const QString& account) {
+        job.setAutoDelete(false);
+        job.setInsecureFallback(false);
+        job.setKey(account);
+    }
+
+    static SecretStatus finish(QKeychain::Job& job) {
+        QEventLoop loop;
+        QObject::connect(&job, &QKeychain::Job::finished, &loop, &QEventLoop::quit);
+        job.start();
+        loop.exec();
+        if (job.error() == QKeychain::NoError) return {};
+        if (job.error() == QKeychain::EntryNotFound) return {notFound, job.errorString()};
+        return {static_cast<int>(job.error()), job.errorString()};
+    }
+};
+
+} // namespace
+
+std::shared_ptr<SecretStore> SecretStore::makeDefault() { return std::make_shared<KeychainSecretStore>(); }
+
+} // namespace kestrova::platform

@@ -1,0 +1,87 @@
+#include "platform/linux/XdgLoginItems.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QSaveFile>
+#include <QStandardPaths>
+
+#include <cerrno>
+#include <cstring>
+#include <unistd.h>
+
+namespace kestrova::platform {
+
+XdgLoginItems::XdgLoginItems(QString configHome, QString executable)
+    : configHome_(std::move(configHome)), executable_(std::move(executable)) {}
+
+QString XdgLoginItems::entryPath() const { return configHome_ + QStringLiteral("/autostart/com.vond.Kestrova.desktop"); }
+
+LoginItems::Status XdgLoginItems::status() const {
+    QFile entry(entryPath());
+    if (!entry.open(QIODevice::ReadOnly)) return Status::notRegistered;
+    bool inMainGroup = false;
+    bool sawGroup = false;
+    for (const QByteArray& raw : entry.readAll().split('\n')) {
+        const QByteArray line = raw.trimmed();
+        if (line.startsWith('[')) {
+            inMainGroup = line == "[Desktop Entry]";
+            sawGroup = sawGroup || inMainGroup;
+            continue;
+        }
+        if (!inMainGroup) continue;
+        const qsizetype equals = line.indexOf('=');
+        if (equals < 0) continue;
+        const QByteArray key = line.left(equals).trimmed();
+        const QByteArray value = line.mid(equals + 1).trimmed();
+        // A session skips entries that are hidden or switched off; they are not "enabled".
+        if (key == "Hidden" && value == "true") return Status::notRegistered;
+        if (key == "X-GNOME-Autostart-enabled" && value == "false") return Status::notRegistered;
+    }
+    return sawGroup ? Status::enabled : Status::notRegistered;
+}
+
+QString XdgLoginItems::execArgument(const QString& path) {
+    static const QString reserved = QStringLiteral(" \t\n\"'\\><~|&;$*?#()`");
+    QString escaped;
+    bool quote = false;
+    for (const QChar c : path) {
+        if (reserved.contains(c)) quote = true;
+        if (c == QChar('"') || c == QChar('`') || c == QChar('$') || c == QChar('\\')) escaped += QChar('\\');
+        escaped += c;
+    }
+    escaped.replace(QChar('%'), QStringLiteral("%%"));
+    if (quote) escaped = QChar('"') + escaped + QChar('"');
+    // The Exec value is itself a string value, whose backslashes are escaped once more.
+    escaped.replace(QChar('\\'), QStringLiteral("\\\\"));
+    return escaped;
+}
+
+std::optional<QString> XdgLoginItems::registerMain() {
+    if (!QDir().mkpath(configHome_ + QStringLiteral("/autostart")))
+        return QStringLiteral("Could not create the folder %1/autostart.").arg(configHome_);
+    QSaveFile entry(entryPath());
+    if (!entry.open(QIODevice::WriteOnly)) return entry.errorString();
+    const QByteArray text = QByteArrayLiteral("[Desktop Entry]\n"
+                                              "Type=Application\n"
+                                              "Name=Kestrova\n"
+                                              "Exec=")
+                            + execArgument(executable_).toUtf8()
+                            + QByteArrayLiteral("\n"
+                                                "X-GNOME-Autostart-enabled=true\n");
+    entry.write(text);
+    if (!entry.commit()) return entry.errorString();
+    return std::nullopt;
+}
+
+std::optional<QString> XdgLoginItems::unregisterMain() {
+    if (::unlink(QFile::encodeName(entryPath()).constData()) != 0) return QString::fromLocal8Bit(std::strerror(errno));
+    return std::nullopt;
+}
+
+std::shared_ptr<LoginItems> LoginItems::makeDefault() {
+    return std::make_shared<XdgLoginItems>(QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation),
+                                           QCoreApplication::applicationFilePath());
+}
+
+} // namespace kestrova::platform
