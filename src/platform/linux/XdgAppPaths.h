@@ -1,0 +1,32 @@
+#pragma once
+
+#include "platform/AppPaths.h"
+
+#include <QByteArray>
+#include <functional>
+
+namespace kestrova::platform::linux_ {
+
+// The XDG base-directory rules: a variable counts only when it is set to an absolute path, else the
+// folder below $HOME (or the password database's home) is used.
+class XdgAppPaths final : public AppPaths {
+public:
+    using Environment = std::function<QByteArray(const char* name)>;
+
+    // `environment` reads a variable (empty when unset); `procRoot` is where /proc is found.
+    explicit XdgAppPaths(Environment environment = {}, QString procRoot = QStringLiteral("/"));
+
+    std::optional<QString> applicationSupportDir() const override;
+    std::optional<QString> cachesDir() const override;
+    std::optional<QString> configHome() const override;
+    QString homeDir() const override;
+    QString executablePath() const override;
+
+private:
+    std::optional<QString> base(const char* variable, const char* fallbackBelowHome) const;
+
+    Environment environment_;
+    QString procRoot_;
+};
+
+} // namespace kestrova::platform::linux_
