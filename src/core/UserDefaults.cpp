@@ -5,6 +5,8 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QIODevice>
+#include <QRegularExpression>
+#include <QTimeZone>
 #include <QSettings>
 #include <QStandardPaths>
 #include <cmath>
@@ -14,6 +16,37 @@ namespace kestrova::core {
 namespace {
 
 using json = nlohmann::json;
+
+// Dates and data keep their type in JSON as one-key objects: {"$date": "2026-12-21T18:54:20Z"} (UTC,
+// milliseconds only when present) and {"$data": "<base64>"}.
+const char* const kDateKey = "$date";
+const char* const kDataKey = "$data";
+
+std::string dateText(const QDateTime& date) {
+    const QDateTime utc = date.toUTC();
+    const Qt::DateFormat format = utc.time().msec() != 0 ? Qt::ISODateWithMs : Qt::ISODate;
+    return utc.toString(format).toStdString();
+}
+
+QVariant parseDate(const std::string& text) {
+    static const QRegularExpression strict(QStringLiteral(R"(^\d{4}-\d{2}-\d{2}T\d{2}:\d{2}:\d{2}(\.\d{3})?Z$)"));
+    const QString t = QString::fromStdString(text);
+    if (!strict.match(t).hasMatch()) return {};
+    QDateTime d = QDateTime::fromString(t, t.size() > 20 ? Qt::ISODateWithMs : Qt::ISODate);
+    if (!d.isValid()) return {};
+    return d.toUTC();
+}
+
+QVariant fromTypedObject(const json& j) {
+    if (j.size() != 1) return {};
+    if (const auto it = j.find(kDateKey); it != j.end() && it->is_string()) return parseDate(it->get<std::string>());
+    if (const auto it = j.find(kDataKey); it != j.end() && it->is_string()) {
+        const auto decoded = QByteArray::fromBase64Encoding(QByteArray::fromStdString(it->get<std::string>()),
+                                                            QByteArray::AbortOnBase64DecodingErrors);
+        if (decoded) return *decoded;
+    }
+    return {};
+}
 
 QVariant fromJson(const json& j) {
     switch (j.type()) {
@@ -28,7 +61,10 @@ QVariant fromJson(const json& j) {
     case json::value_t::number_float: return j.get<double>();
     case json::value_t::string: return QString::fromStdString(j.get<std::string>());
     case json::value_t::null: return {};
-    default: return QString::fromStdString(j.dump()); // lists and objects are kept as JSON text
+    case json::value_t::object:
+        if (QVariant typed = fromTypedObject(j); typed.isValid()) return typed;
+        return QString::fromStdString(j.dump());
+    default: return QString::fromStdString(j.dump()); // lists and other objects are kept as JSON text
     }
 }
 
@@ -49,9 +85,8 @@ json toJson(const QVariant& v) {
         if (!std::isfinite(d)) return nullptr; // JSON has no NaN or infinity
         return d;
     }
-    case QMetaType::QDateTime:
-        return v.toDateTime().toUTC().toString(Qt::ISODate).toStdString();
-    case QMetaType::QByteArray: return v.toByteArray().toStdString();
+    case QMetaType::QDateTime: return json{{kDateKey, dateText(v.toDateTime())}};
+    case QMetaType::QByteArray: return json{{kDataKey, v.toByteArray().toBase64().toStdString()}};
     default: return v.toString().toStdString();
     }
 }
@@ -165,6 +200,18 @@ std::optional<qint64> UserDefaults::integerValue(const QString& key) const {
     }
     default: return std::nullopt;
     }
+}
+
+std::optional<QDateTime> UserDefaults::dateValue(const QString& key) const {
+    const QVariant v = value(key);
+    if (v.typeId() != QMetaType::QDateTime) return std::nullopt;
+    return v.toDateTime();
+}
+
+std::optional<QByteArray> UserDefaults::dataValue(const QString& key) const {
+    const QVariant v = value(key);
+    if (v.typeId() != QMetaType::QByteArray) return std::nullopt;
+    return v.toByteArray();
 }
 
 std::optional<QString> UserDefaults::stringValue(const QString& key) const {

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <QByteArray>
+#include <QDateTime>
 #include <QObject>
 #include <QString>
 #include <QVariant>
@@ -34,6 +36,8 @@ public:
     std::optional<double> doubleValue(const QString& key) const;   // any stored number
     std::optional<qint64> integerValue(const QString& key) const;  // stored integers and whole doubles
     std::optional<QString> stringValue(const QString& key) const;
+    std::optional<QDateTime> dateValue(const QString& key) const;   // UTC
+    std::optional<QByteArray> dataValue(const QString& key) const;  // JSON blobs and other bytes
 
 signals:
     void changed(const QString& key);

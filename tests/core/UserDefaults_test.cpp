@@ -1,5 +1,8 @@
+#include "core/UIDensity.h"
 #include "core/UserDefaults.h"
 #include "TestEnv.h"
+
+#include <QTimeZone>
 
 #include <QFile>
 #include <QSignalSpy>
@@ -46,4 +49,56 @@ TEST(UserDefaults, UnreadableFileStartsEmpty) {
     ASSERT_TRUE(kestrova::test::writeFile(path, "{not json"));
     UserDefaults d(path);
     EXPECT_FALSE(d.contains("anything"));
+}
+
+TEST(UserDefaults, DatesAndDataKeepTheirType) {
+    const QString path = kestrova::test::tempRoot() + "/defaults/dates.json";
+    const QDateTime accepted(QDate(2026, 12, 21), QTime(18, 54, 20), QTimeZone::utc());
+    const QDateTime precise = accepted.addMSecs(125);
+    const QByteArray blob = QByteArrayLiteral("[{\"kind\":\"builtin\"}]\x00\xff");
+    {
+        UserDefaults d(path);
+        d.setValue("legalAcceptedDate", accepted);
+        d.setValue("precise", precise);
+        d.setValue("aiModelRates", blob);
+    }
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(file.readAll().contains("\"2026-12-21T18:54:20Z\""));
+
+    UserDefaults d(path);
+    EXPECT_EQ(d.dateValue("legalAcceptedDate"), accepted);
+    EXPECT_EQ(d.dateValue("precise"), precise);
+    EXPECT_EQ(d.dataValue("aiModelRates"), blob);
+    EXPECT_FALSE(d.stringValue("legalAcceptedDate").has_value());
+    EXPECT_FALSE(d.dateValue("aiModelRates").has_value());
+}
+
+TEST(UserDefaults, LooseDatesAndOtherObjectsStayText) {
+    const QString path = kestrova::test::tempRoot() + "/defaults/loose.json";
+    ASSERT_TRUE(kestrova::test::writeFile(
+        path, R"({"a":{"$date":"2026-12-21 18:54"},"b":{"$date":"2026-12-21T18:54:20+01:00"},)"
+              R"("c":{"$data":"not base64!"},"d":{"x":1}})"));
+    UserDefaults d(path);
+    for (const char* key : {"a", "b", "c", "d"}) {
+        EXPECT_FALSE(d.dateValue(key).has_value()) << key;
+        EXPECT_FALSE(d.dataValue(key).has_value()) << key;
+        EXPECT_TRUE(d.stringValue(key).has_value()) << key; // kept, as JSON text
+    }
+}
+
+TEST(UserDefaults, DensityFallbacks) {
+    UserDefaults d(kestrova::test::tempRoot() + "/defaults/density.json");
+    EXPECT_EQ(readUIDensity(d), kestrova::core::UIDensity::comfortable);
+    const std::pair<QVariant, kestrova::core::UIDensity> cases[] = {
+        {QStringLiteral("compact"), kestrova::core::UIDensity::compact},
+        {QStringLiteral("comfortable"), kestrova::core::UIDensity::comfortable},
+        {QStringLiteral("spacious"), kestrova::core::UIDensity::cozy},
+        {QStringLiteral("Compact"), kestrova::core::UIDensity::cozy},
+        {3, kestrova::core::UIDensity::cozy},
+    };
+    for (const auto& [stored, expected] : cases) {
+        d.setValue("uiDensity", stored);
+        EXPECT_EQ(readUIDensity(d), expected) << stored.toString().toStdString();
+    }
 }
