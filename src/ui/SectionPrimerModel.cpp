@@ -29,11 +29,12 @@ QSet<SectionPrimerModel*>& livePrimers() {
 
 SectionPrimerModel::SectionPrimerModel(QObject* parent) : QObject(parent) {
     livePrimers().insert(this);
-    connect(this, &QObject::destroyed, [this] { livePrimers().remove(this); });
     connect(&core::UserDefaults::standard(), &core::UserDefaults::changed, this, [this](const QString& key) {
         if (key == kExplainKey) emit changed();
     });
 }
+
+SectionPrimerModel::~SectionPrimerModel() { livePrimers().remove(this); }
 
 void SectionPrimerModel::setVisitedSectionsProvider(VisitedProvider provider) {
     visitedProvider() = std::move(provider);

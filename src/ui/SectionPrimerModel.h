@@ -19,6 +19,7 @@ class SectionPrimerModel : public QObject {
     Q_PROPERTY(bool shown READ shown NOTIFY changed)
 public:
     explicit SectionPrimerModel(QObject* parent = nullptr);
+    ~SectionPrimerModel() override;
 
     // The sections the progression profile recorded as visited when it was loaded at launch. The app
     // installs it once progression exists; until then no section counts as visited.
