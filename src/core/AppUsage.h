@@ -20,12 +20,12 @@ struct AppUsage {
     Q_PROPERTY(quint64 memoryBytes MEMBER memoryBytes)
     Q_PROPERTY(qint64 processCount MEMBER processCount)
 public:
-    QString id;                       // the bundle's path, or the process name outside any bundle
+    QString id; // the bundle's path, or the process name outside any bundle
     QString name;
-    std::optional<QUrl> bundleURL;    // absent for a group keyed by process name
+    std::optional<QUrl> bundleURL; // absent for a group keyed by process name
     QList<qint32> pids;
-    double cpu = 0;                   // sum of the members' cpu
-    quint64 memoryBytes = 0;          // sum of the members' memory
+    double cpu = 0;          // sum of the members' cpu
+    quint64 memoryBytes = 0; // sum of the members' memory
     qint64 processCount = 0;
 
     QString identity() const { return id; }

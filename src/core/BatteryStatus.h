@@ -17,7 +17,7 @@ public:
     int percent = 0;
     bool isCharging = false;
     bool isPluggedIn = false;
-    std::optional<int> minutesRemaining;   // to empty, or to full while charging; absent when unknown
+    std::optional<int> minutesRemaining; // to empty, or to full while charging; absent when unknown
 
     // "1:35 to full" while charging, "0:40 left" otherwise; absent below one minute or when unknown.
     std::optional<QString> timeRemainingText() const;

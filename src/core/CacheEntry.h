@@ -25,14 +25,16 @@ struct CacheEntry {
 public:
     QUrl url;
     QString name;
-    quint64 sizeBytes = 0;        // 0 when no measurement is available
+    quint64 sizeBytes = 0; // 0 when no measurement is available
     bool isDirectory = false;
-    qint64 childCount = 0;        // names directly inside a folder, hidden ones included; 0 for a file
+    qint64 childCount = 0; // names directly inside a folder, hidden ones included; 0 for a file
     std::optional<QDateTime> modificationDate;
-    ReclaimVerdict verdict;       // changeable
+    ReclaimVerdict verdict; // changeable
 
     QString identity() const { return url.path(); }
-    QVariant modificationDateOrNull() const { return modificationDate ? QVariant(*modificationDate) : QVariant(); }
+    QVariant modificationDateOrNull() const {
+        return modificationDate ? QVariant(*modificationDate) : QVariant();
+    }
 };
 
 } // namespace kestrova::core

@@ -26,16 +26,18 @@ struct CacheItem {
     Q_PROPERTY(QString identity READ identity)
 public:
     QUrl url;
-    QString name;                 // last path component
-    quint64 sizeBytes = 0;        // the item and everything below it
+    QString name;          // last path component
+    quint64 sizeBytes = 0; // the item and everything below it
     std::optional<QDateTime> modificationDate;
     std::optional<QDateTime> lastAccessDate;
     bool isDirectory = false;
-    QString owner;                // the cache root, home shown as "~"
-    ReclaimVerdict verdict;       // changeable
+    QString owner;          // the cache root, home shown as "~"
+    ReclaimVerdict verdict; // changeable
 
     QString identity() const { return url.path(); }
-    QVariant modificationDateOrNull() const { return modificationDate ? QVariant(*modificationDate) : QVariant(); }
+    QVariant modificationDateOrNull() const {
+        return modificationDate ? QVariant(*modificationDate) : QVariant();
+    }
     QVariant lastAccessDateOrNull() const { return lastAccessDate ? QVariant(*lastAccessDate) : QVariant(); }
 };
 

@@ -14,8 +14,8 @@ struct CoreSample {
     Q_PROPERTY(double systemPercent MEMBER systemPercent)
     Q_PROPERTY(double nicePercent MEMBER nicePercent)
 public:
-    qint64 id = 0;             // position in the kernel's per-processor list
-    qint64 clusterIndex = 0;   // 0 when the topology does not cover the core
+    qint64 id = 0;           // position in the kernel's per-processor list
+    qint64 clusterIndex = 0; // 0 when the topology does not cover the core
     double userPercent = 0;
     double systemPercent = 0;
     double nicePercent = 0;

@@ -22,9 +22,9 @@ public:
     qint32 id = 0;
     QString name;
     std::optional<QUrl> bundleURL;
-    quint64 totalRead = 0;       // since the process started
+    quint64 totalRead = 0; // since the process started
     quint64 totalWritten = 0;
-    double readRate = 0;         // bytes per second; 0 on the first sample or a counter going back
+    double readRate = 0; // bytes per second; 0 on the first sample or a counter going back
     double writeRate = 0;
 
     qint32 identity() const { return id; }

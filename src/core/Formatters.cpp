@@ -53,7 +53,8 @@ private:
     static QString trimZeros(QString text, const QLocale& locale) {
         const QString point = locale.decimalPoint();
         if (!text.contains(point)) return text;
-        while (text.endsWith(locale.zeroDigit())) text.chop(locale.zeroDigit().size());
+        while (text.endsWith(locale.zeroDigit()))
+            text.chop(locale.zeroDigit().size());
         if (text.endsWith(point)) text.chop(point.size());
         return text;
     }
@@ -92,7 +93,9 @@ QString fileBytes(qint64 count) {
     return fileByteFormatter().text(count);
 }
 
-QDateTime now() { return platform::port<platform::Clock>().now(); }
+QDateTime now() {
+    return platform::port<platform::Clock>().now();
+}
 
 } // namespace
 
@@ -101,7 +104,9 @@ double roundHalfAwayFromZero(double value) {
     return std::trunc(value + std::copysign(0.49999999999999994, value));
 }
 
-QString formatBytes(quint64 bytes) { return fileBytes(clampToCount(bytes)); }
+QString formatBytes(quint64 bytes) {
+    return fileBytes(clampToCount(bytes));
+}
 
 QString formatMemoryBytes(quint64 bytes) {
     const qint64 count = clampToCount(bytes);
@@ -173,7 +178,11 @@ QString formatRelativeTime(const std::optional<QDateTime>& date) {
     // Whole units, truncated, in the largest unit that is not zero: 90 minutes ago reads "1 hr. ago".
     const qint64 seconds = date->msecsTo(now()) / 1000;
     const qint64 magnitude = seconds < 0 ? -seconds : seconds;
-    struct Unit { qint64 seconds; const char* one; const char* many; };
+    struct Unit {
+        qint64 seconds;
+        const char* one;
+        const char* many;
+    };
     static constexpr std::array<Unit, 7> units{{
         {365 * 86400, "yr.", "yr."},
         {30 * 86400, "mo.", "mo."},
@@ -200,7 +209,8 @@ QString formatDate(const std::optional<QDateTime>& date) {
 
 QString formatBatteryCharge(const BatteryStatus& battery) {
     const QString percent = QString::number(battery.percent) + QLatin1Char('%');
-    if (const auto remaining = battery.timeRemainingText()) return percent + QStringLiteral(" · ") + *remaining;
+    if (const auto remaining = battery.timeRemainingText())
+        return percent + QStringLiteral(" · ") + *remaining;
     return percent;
 }
 

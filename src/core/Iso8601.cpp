@@ -17,9 +17,13 @@ std::optional<int> digits(QStringView text, qsizetype pos, int count) {
     return value;
 }
 
-bool at(QStringView text, qsizetype pos, char16_t c) { return pos < text.size() && text[pos].unicode() == c; }
+bool at(QStringView text, qsizetype pos, char16_t c) {
+    return pos < text.size() && text[pos].unicode() == c;
+}
 
-qint64 floorDiv(qint64 a, qint64 b) { return a / b - ((a % b != 0) && ((a < 0) != (b < 0))); }
+qint64 floorDiv(qint64 a, qint64 b) {
+    return a / b - ((a % b != 0) && ((a < 0) != (b < 0)));
+}
 
 QString formatUtc(const QDateTime& time, bool milliseconds) {
     if (!time.isValid()) return {};
@@ -47,7 +51,7 @@ std::optional<QDateTime> parseIso8601(QStringView text) {
     const auto second = digits(text, 17, 2);
     if (!hour || !minute || !second || !at(text, 13, u':') || !at(text, 16, u':')) return std::nullopt;
     if (*year < 1 || *hour > 23 || *minute > 59 || *second > 59) return std::nullopt;
-    const QDate date(*year, *month, *day);   // invalid for month 13, 31 April, 29 February 2027 …
+    const QDate date(*year, *month, *day); // invalid for month 13, 31 April, 29 February 2027 …
     if (!date.isValid()) return std::nullopt;
 
     qsizetype pos = 19;
@@ -61,7 +65,8 @@ std::optional<QDateTime> parseIso8601(QStringView text) {
             ++pos;
         }
         if (count == 0) return std::nullopt;
-        for (int i = count; i < 3; ++i) msec *= 10;
+        for (int i = count; i < 3; ++i)
+            msec *= 10;
     }
 
     int offsetSeconds = 0;
@@ -75,7 +80,7 @@ std::optional<QDateTime> parseIso8601(QStringView text) {
         offsetSeconds = sign * (*oh * 3600 + *om * 60);
         pos += 6;
     } else {
-        return std::nullopt;   // a time without a zone has no single meaning
+        return std::nullopt; // a time without a zone has no single meaning
     }
     if (pos != text.size()) return std::nullopt;
 
@@ -83,8 +88,12 @@ std::optional<QDateTime> parseIso8601(QStringView text) {
     return local.addSecs(-offsetSeconds);
 }
 
-QString formatIso8601(const QDateTime& time) { return formatUtc(time, false); }
+QString formatIso8601(const QDateTime& time) {
+    return formatUtc(time, false);
+}
 
-QString formatIso8601WithMilliseconds(const QDateTime& time) { return formatUtc(time, true); }
+QString formatIso8601WithMilliseconds(const QDateTime& time) {
+    return formatUtc(time, true);
+}
 
 } // namespace kestrova::core

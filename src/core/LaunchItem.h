@@ -21,10 +21,10 @@ struct LaunchItem {
     Q_PROPERTY(kestrova::core::LaunchItemOrigin origin MEMBER origin)
     Q_PROPERTY(QString displayName READ displayName)
 public:
-    QString id;        // the path of the item's file
+    QString id; // the path of the item's file
     QString label;
     QString program;
-    QString kind;      // display label of where it was found
+    QString kind; // display label of where it was found
     std::optional<QUrl> source;
     bool isLoaded = false;
     LaunchItemOrigin origin = LaunchItemOrigin::installed;

@@ -4,9 +4,12 @@ namespace kestrova::core {
 
 QString rawValue(LaunchItemOrigin o) {
     switch (o) {
-    case LaunchItemOrigin::user: return QStringLiteral("user");
-    case LaunchItemOrigin::installed: return QStringLiteral("installed");
-    case LaunchItemOrigin::system: return QStringLiteral("system");
+    case LaunchItemOrigin::user:
+        return QStringLiteral("user");
+    case LaunchItemOrigin::installed:
+        return QStringLiteral("installed");
+    case LaunchItemOrigin::system:
+        return QStringLiteral("system");
     }
     return {};
 }

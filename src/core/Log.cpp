@@ -30,7 +30,8 @@ const QLoggingCategory& Log::health() {
 void Log::write(const QLoggingCategory& category, Level level, const QString& message) {
     if (level == Level::error) {
         if (category.isCriticalEnabled())
-            QMessageLogger(nullptr, 0, nullptr, category.categoryName()).critical("%s", qUtf8Printable(message));
+            QMessageLogger(nullptr, 0, nullptr, category.categoryName())
+                .critical("%s", qUtf8Printable(message));
     } else if (category.isInfoEnabled()) {
         QMessageLogger(nullptr, 0, nullptr, category.categoryName()).info("%s", qUtf8Printable(message));
     }
@@ -45,13 +46,16 @@ void error(const QLoggingCategory& category, const QString& message) {
 void logMetricHistoryWriteError(const QString& failure) {
     error(Log::storage(), QStringLiteral("could not write the metric history: ") + failure);
 }
-void logMetricHistorySaveFailed() { error(Log::storage(), QStringLiteral("metric history write failed")); }
+void logMetricHistorySaveFailed() {
+    error(Log::storage(), QStringLiteral("metric history write failed"));
+}
 void logAdvisorTrashFailed(const QString& failure) {
     error(Log::storage(), QStringLiteral("advisor could not trash an item: ") + failure);
 }
 
 void logFleetListenerOpenFailed(quint16 port, const QString& failure) {
-    error(Log::fleet(), QStringLiteral("listener could not open on port ") + QString::number(port) + QStringLiteral(": ") + failure);
+    error(Log::fleet(), QStringLiteral("listener could not open on port ") + QString::number(port) +
+                            QStringLiteral(": ") + failure);
 }
 void logFleetListenerFailed(const QString& failure) {
     error(Log::fleet(), QStringLiteral("listener failed: ") + failure);
@@ -77,16 +81,18 @@ void logShellLostExitRecovered(const QString& command) {
     error(Log::shell(), QStringLiteral("recovered a lost exit notification for ") + command);
 }
 void logShellTimedOut(const QString& command, qint64 wholeSeconds) {
-    error(Log::shell(), command + QStringLiteral(" timed out after ") + QString::number(wholeSeconds) + QLatin1Char('s'));
+    error(Log::shell(),
+          command + QStringLiteral(" timed out after ") + QString::number(wholeSeconds) + QLatin1Char('s'));
 }
 void logDiskUsageFailed(qint64 pathCount, const QString& failure) {
-    error(Log::shell(), QStringLiteral("du failed for ") + QString::number(pathCount) + QStringLiteral(" path(s): ") + failure);
+    error(Log::shell(), QStringLiteral("du failed for ") + QString::number(pathCount) +
+                            QStringLiteral(" path(s): ") + failure);
 }
 
 void logHealthUnwell(qint64 threads, double stallSeconds, qint64 state) {
-    error(Log::health(), QString::asprintf("unwell: threads=%lld stall=%fs state=%lld",
-                                           static_cast<long long>(threads), stallSeconds,
-                                           static_cast<long long>(state)));
+    error(Log::health(),
+          QString::asprintf("unwell: threads=%lld stall=%fs state=%lld", static_cast<long long>(threads),
+                            stallSeconds, static_cast<long long>(state)));
 }
 
 } // namespace kestrova::core

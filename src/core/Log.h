@@ -34,9 +34,9 @@ void logFleetListenerOpenFailed(quint16 port, const QString& failure);
 void logFleetListenerFailed(const QString& failure);
 // ledger
 void logLedgerCheckpointFailed(const QString& failure);
-void logTranscriptFolderUnreadable(const QString& folder);   // the folder is private
+void logTranscriptFolderUnreadable(const QString& folder); // the folder is private
 // rig
-void logRigProfileWriteFailed(const QString& file);          // the file is private
+void logRigProfileWriteFailed(const QString& file); // the file is private
 void logRigBestCompositeCorrected();
 // shell
 void logShellLostExitRecovered(const QString& command);

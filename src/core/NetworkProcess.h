@@ -25,12 +25,12 @@ struct NetworkProcess {
     Q_PROPERTY(QVariant bestRoundTripMillis READ bestRoundTripOrNull)
     Q_PROPERTY(QStringList interfaceNames MEMBER interfaceNames)
 public:
-    QString id;                    // the listing line's key: name and process identifier
+    QString id; // the listing line's key: name and process identifier
     QString name;
     std::optional<qint64> pid;
     quint64 totalIn = 0;
     quint64 totalOut = 0;
-    double rateIn = 0;             // bytes per second
+    double rateIn = 0; // bytes per second
     double rateOut = 0;
     // The fields below are changeable: the monitor fills them from the process's connections.
     quint64 retransmittedBytes = 0;
@@ -38,11 +38,13 @@ public:
     quint64 outOfOrderBytes = 0;
     qint64 connectionCount = 0;
     std::optional<double> bestRoundTripMillis;
-    QStringList interfaceNames;    // each once, sorted
+    QStringList interfaceNames; // each once, sorted
 
     QString identity() const { return id; }
     QVariant pidOrNull() const { return pid ? QVariant(*pid) : QVariant(); }
-    QVariant bestRoundTripOrNull() const { return bestRoundTripMillis ? QVariant(*bestRoundTripMillis) : QVariant(); }
+    QVariant bestRoundTripOrNull() const {
+        return bestRoundTripMillis ? QVariant(*bestRoundTripMillis) : QVariant();
+    }
 };
 
 } // namespace kestrova::core

@@ -57,7 +57,8 @@ QByteArray resolve(const QByteArray& path, int depth = 0) {
 }
 
 QString withoutTrailingSlashes(QString path) {
-    while (path.size() > 1 && path.endsWith(QLatin1Char('/'))) path.chop(1);
+    while (path.size() > 1 && path.endsWith(QLatin1Char('/')))
+        path.chop(1);
     return path;
 }
 

@@ -19,11 +19,11 @@ struct ProcessSample {
     Q_PROPERTY(quint64 memoryBytes MEMBER memoryBytes)
 public:
     qint32 id = 0;
-    QString command;                  // the kernel's short name, or "pid <id>" when unreadable
-    QString name;                     // display name
-    std::optional<QUrl> bundleURL;    // the application (desktop entry) that holds the executable
-    double cpu = 0;                   // percent of one core
-    quint64 memoryBytes = 0;          // resident
+    QString command;               // the kernel's short name, or "pid <id>" when unreadable
+    QString name;                  // display name
+    std::optional<QUrl> bundleURL; // the application (desktop entry) that holds the executable
+    double cpu = 0;                // percent of one core
+    quint64 memoryBytes = 0;       // resident
 
     qint32 identity() const { return id; }
     QUrl bundleUrlOrEmpty() const { return bundleURL.value_or(QUrl()); }

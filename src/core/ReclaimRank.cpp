@@ -4,10 +4,14 @@ namespace kestrova::core {
 
 QString reclaimRankName(ReclaimRank r) {
     switch (r) {
-    case ReclaimRank::rebuilds: return QStringLiteral("rebuilds");
-    case ReclaimRank::rebuildsSlowly: return QStringLiteral("rebuildsSlowly");
-    case ReclaimRank::holdsState: return QStringLiteral("holdsState");
-    case ReclaimRank::protected_: return QStringLiteral("protected");
+    case ReclaimRank::rebuilds:
+        return QStringLiteral("rebuilds");
+    case ReclaimRank::rebuildsSlowly:
+        return QStringLiteral("rebuildsSlowly");
+    case ReclaimRank::holdsState:
+        return QStringLiteral("holdsState");
+    case ReclaimRank::protected_:
+        return QStringLiteral("protected");
     }
     return {};
 }

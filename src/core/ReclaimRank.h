@@ -22,7 +22,9 @@ using ReclaimRank = ReclaimRankMeta::ReclaimRank;
 inline constexpr std::array<ReclaimRank, 4> allReclaimRanks{
     ReclaimRank::rebuilds, ReclaimRank::rebuildsSlowly, ReclaimRank::holdsState, ReclaimRank::protected_};
 
-constexpr int rawValue(ReclaimRank r) { return static_cast<int>(r); }
+constexpr int rawValue(ReclaimRank r) {
+    return static_cast<int>(r);
+}
 
 // Decoding accepts only the four raw values.
 constexpr std::optional<ReclaimRank> reclaimRankFromRaw(qint64 raw) {

@@ -30,10 +30,10 @@ public:
     quint64 totalMemoryBytes = 0;
     quint64 diskUsedBytes = 0;
     quint64 diskTotalBytes = 0;
-    quint64 diskPurgeableBytes = 0;   // changeable
-    quint64 swapUsedBytes = 0;        // 0 when swap usage cannot be read
-    quint64 swapTotalBytes = 0;       // 0 when swap usage cannot be read
-    qint64 pressureLevel = 1;         // 1 normal, 2 warning, 4 critical; 1 when unreadable
+    quint64 diskPurgeableBytes = 0; // changeable
+    quint64 swapUsedBytes = 0;      // 0 when swap usage cannot be read
+    quint64 swapTotalBytes = 0;     // 0 when swap usage cannot be read
+    qint64 pressureLevel = 1;       // 1 normal, 2 warning, 4 critical; 1 when unreadable
 };
 
 } // namespace kestrova::core

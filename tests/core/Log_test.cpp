@@ -41,7 +41,7 @@ TEST(Log, CategoriesLiveUnderTheProgramsName) {
     EXPECT_STREQ(Log::rig().categoryName(), "com.vond.Kestrova.rig");
     EXPECT_STREQ(Log::shell().categoryName(), "com.vond.Kestrova.shell");
     EXPECT_STREQ(Log::health().categoryName(), "com.vond.Kestrova.health");
-    EXPECT_EQ(&Log::shell(), &Log::shell());   // one shared handle
+    EXPECT_EQ(&Log::shell(), &Log::shell()); // one shared handle
 }
 
 TEST(Log, EventsKeepTheirWordingLevelAndPrivacy) {

@@ -60,12 +60,16 @@ TEST_F(PathCanonicalTest, NothingBeyondTheKernelsAnswerIsRewritten) {
 }
 
 TEST(PathStrictlyInside, Table) {
-    const struct { const char* path; const char* root; bool inside; } cases[] = {
+    const struct {
+        const char* path;
+        const char* root;
+        bool inside;
+    } cases[] = {
         {"/a/b", "/a", true},
         {"/a/b", "/a/", true},
         {"/a/b/", "/a", true},
         {"/a", "/a", false},
-        {"/a/", "/a", false},     // the root itself, written with a slash
+        {"/a/", "/a", false}, // the root itself, written with a slash
         {"/a", "/a/", false},
         {"/a//", "/a", false},
         {"/ab", "/a", false},
@@ -74,7 +78,7 @@ TEST(PathStrictlyInside, Table) {
         {"/x", "/", true},
         {"/", "/", false},
         {"//", "/", false},
-        {"/A/b", "/a", false},    // case-sensitive
+        {"/A/b", "/a", false}, // case-sensitive
         // A precomposed and a decomposed "é" are different names on Linux.
         {"/caf\xc3\xa9/x", "/cafe\xcc\x81", false},
         {"/caf\xc3\xa9/x", "/caf\xc3\xa9", true},

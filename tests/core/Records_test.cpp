@@ -13,14 +13,17 @@
 using namespace kestrova::core;
 
 TEST(LaunchItem, DisplayNameDropsReverseDomainPrefix) {
-    const struct { const char* label; const char* expected; } cases[] = {
+    const struct {
+        const char* label;
+        const char* expected;
+    } cases[] = {
         {"com.corp.backup.agent", "backup agent"},
         {"org.corp.daemon", "daemon"},
         {"us.corp.helper", "helper"},
-        {"com.corp", "com.corp"},                        // two pieces
-        {"net.corp.sync.agent", "net.corp.sync.agent"},  // another first piece
-        {"COM.corp.sync", "COM.corp.sync"},              // case-sensitive
-        {"com..corp.sync", "sync"},                      // empty pieces dropped
+        {"com.corp", "com.corp"},                       // two pieces
+        {"net.corp.sync.agent", "net.corp.sync.agent"}, // another first piece
+        {"COM.corp.sync", "COM.corp.sync"},             // case-sensitive
+        {"com..corp.sync", "sync"},                     // empty pieces dropped
         {"nodots", "nodots"},
         {"", ""},
     };
@@ -44,7 +47,7 @@ TEST(Records, UrlKeyedRowsFollowThePathOnly) {
 
     CacheEntry e;
     e.url = QUrl::fromLocalFile("/tmp/x y");
-    EXPECT_EQ(e.identity(), QStringLiteral("/tmp/x y"));   // decoded, not "%20"
+    EXPECT_EQ(e.identity(), QStringLiteral("/tmp/x y")); // decoded, not "%20"
 
     AppDiskUsage p{"Files", QUrl::fromLocalFile("/usr/share/applications/org.gnome.Nautilus.desktop"), 1};
     AppDiskUsage q{"Nautilus", p.bundleURL, 2};
@@ -60,7 +63,11 @@ TEST(Records, FreshSnapshotReadsNormalPressureAndNoSwap) {
 }
 
 TEST(BatteryStatus, TimeRemainingText) {
-    const struct { std::optional<int> minutes; bool charging; std::optional<QString> expected; } cases[] = {
+    const struct {
+        std::optional<int> minutes;
+        bool charging;
+        std::optional<QString> expected;
+    } cases[] = {
         {95, true, QStringLiteral("1:35 to full")},
         {95, false, QStringLiteral("1:35 left")},
         {5, false, QStringLiteral("0:05 left")},
@@ -95,7 +102,8 @@ TEST(ReclaimRank, RawValuesOrderAndNames) {
 TEST(LaunchItemOrigin, RawTextRoundTripsAndUserSortsFirst) {
     EXPECT_LT(LaunchItemOrigin::user, LaunchItemOrigin::installed);
     EXPECT_LT(LaunchItemOrigin::installed, LaunchItemOrigin::system);
-    for (auto o : allLaunchItemOrigins) EXPECT_EQ(launchItemOriginFromRaw(rawValue(o)), o);
+    for (auto o : allLaunchItemOrigins)
+        EXPECT_EQ(launchItemOriginFromRaw(rawValue(o)), o);
     EXPECT_EQ(rawValue(LaunchItemOrigin::installed), QStringLiteral("installed"));
     EXPECT_FALSE(launchItemOriginFromRaw("User").has_value());
     EXPECT_STREQ(QMetaEnum::fromType<LaunchItemOrigin>().valueToKey(2), "system");

@@ -10,7 +10,8 @@
 using kestrova::platform::linux_::XdgAppPaths;
 
 namespace {
-XdgAppPaths withEnvironment(QHash<QByteArray, QByteArray> env, const QString& procRoot = QStringLiteral("/")) {
+XdgAppPaths withEnvironment(QHash<QByteArray, QByteArray> env,
+                            const QString& procRoot = QStringLiteral("/")) {
     return XdgAppPaths([env](const char* name) { return env.value(name); }, procRoot);
 }
 } // namespace
@@ -26,7 +27,8 @@ TEST(XdgAppPaths, FoldersFollowTheBaseDirectoryRules) {
     EXPECT_EQ(set.homeDir(), QStringLiteral("/home/ada"));
 
     // Unset, empty or relative variables fall back to the folders below the home folder.
-    const auto fallback = withEnvironment({{"HOME", "/home/ada"}, {"XDG_DATA_HOME", ""}, {"XDG_CACHE_HOME", "rel/cache"}});
+    const auto fallback =
+        withEnvironment({{"HOME", "/home/ada"}, {"XDG_DATA_HOME", ""}, {"XDG_CACHE_HOME", "rel/cache"}});
     EXPECT_EQ(fallback.applicationSupportDir(), QStringLiteral("/home/ada/.local/share/Kestrova"));
     EXPECT_EQ(fallback.cachesDir(), QStringLiteral("/home/ada/.cache/com.vond.Kestrova"));
     EXPECT_EQ(fallback.configHome(), QStringLiteral("/home/ada/.config"));
@@ -46,6 +48,7 @@ TEST(XdgAppPaths, ExecutablePath) {
     QTemporaryDir root;
     ASSERT_TRUE(QDir(root.path()).mkpath("proc/self"));
     ASSERT_TRUE(QFile::link("/opt/kestrova/bin/kestrova (deleted)", root.path() + "/proc/self/exe"));
-    EXPECT_EQ(withEnvironment({}, root.path()).executablePath(), QStringLiteral("/opt/kestrova/bin/kestrova"));
+    EXPECT_EQ(withEnvironment({}, root.path()).executablePath(),
+              QStringLiteral("/opt/kestrova/bin/kestrova"));
     EXPECT_EQ(withEnvironment({}, root.path() + "/nothing").executablePath(), QString());
 }

@@ -9,10 +9,8 @@ class FakeAppPaths final : public AppPaths {
 public:
     explicit FakeAppPaths(const QString& root = {})
         : applicationSupport(root + QStringLiteral("/data/Kestrova")),
-          caches(root + QStringLiteral("/cache/com.vond.Kestrova")),
-          config(root + QStringLiteral("/config")),
-          home(root),
-          executable(root + QStringLiteral("/bin/kestrova")) {}
+          caches(root + QStringLiteral("/cache/com.vond.Kestrova")), config(root + QStringLiteral("/config")),
+          home(root), executable(root + QStringLiteral("/bin/kestrova")) {}
 
     std::optional<QString> applicationSupportDir() const override { return applicationSupport; }
     std::optional<QString> cachesDir() const override { return caches; }

@@ -8,7 +8,9 @@
 
 namespace kestrova::platform {
 
-std::shared_ptr<AppPaths> AppPaths::makeDefault() { return std::make_shared<linux_::XdgAppPaths>(); }
+std::shared_ptr<AppPaths> AppPaths::makeDefault() {
+    return std::make_shared<linux_::XdgAppPaths>();
+}
 
 namespace linux_ {
 namespace {
@@ -18,7 +20,8 @@ QString passwdHome() {
     std::vector<char> buffer(size > 0 ? static_cast<std::size_t>(size) : 16384);
     passwd entry{};
     passwd* found = nullptr;
-    if (::getpwuid_r(::getuid(), &entry, buffer.data(), buffer.size(), &found) != 0 || !found || !found->pw_dir)
+    if (::getpwuid_r(::getuid(), &entry, buffer.data(), buffer.size(), &found) != 0 || !found ||
+        !found->pw_dir)
         return {};
     return QFile::decodeName(found->pw_dir);
 }
@@ -26,7 +29,8 @@ QString passwdHome() {
 } // namespace
 
 XdgAppPaths::XdgAppPaths(Environment environment, QString procRoot)
-    : environment_(environment ? std::move(environment) : Environment([](const char* name) { return qgetenv(name); })),
+    : environment_(environment ? std::move(environment)
+                               : Environment([](const char* name) { return qgetenv(name); })),
       procRoot_(std::move(procRoot)) {}
 
 QString XdgAppPaths::homeDir() const {
@@ -57,7 +61,9 @@ std::optional<QString> XdgAppPaths::cachesDir() const {
     return *cache + QStringLiteral("/com.vond.Kestrova");
 }
 
-std::optional<QString> XdgAppPaths::configHome() const { return base("XDG_CONFIG_HOME", ".config"); }
+std::optional<QString> XdgAppPaths::configHome() const {
+    return base("XDG_CONFIG_HOME", ".config");
+}
 
 QString XdgAppPaths::executablePath() const {
     QString target = QFile::symLinkTarget(QDir(procRoot_).filePath(QStringLiteral("proc/self/exe")));
