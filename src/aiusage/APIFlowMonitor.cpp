@@ -1,0 +1,32 @@
+#include "aiusage/APIFlowMonitor.h"
+
+#include <QLoggingCategory>
+
+namespace kestrova::aiusage {
+namespace {
+// Lifecycle events, off unless "com.vond.Kestrova.lifecycle.debug" is enabled (tests read the order).
+const QLoggingCategory& lifecycle() {
+    static const QLoggingCategory category("com.vond.Kestrova.lifecycle", QtWarningMsg);
+    return category;
+}
+} // namespace
+
+APIFlowMonitor::APIFlowMonitor(network::NetworkMonitor& network, QObject* parent)
+    : QObject(parent), network_(network) {
+    connect(&timer_, &QTimer::timeout, this, [this] { refresh(); });
+    qCDebug(lifecycle).noquote() << "APIFlowMonitor constructed";
+}
+
+void APIFlowMonitor::start(double seconds) {
+    timer_.stop();
+    refresh();
+    timer_.start(static_cast<int>(seconds * 1000.0));
+    qCDebug(lifecycle).noquote() << "APIFlowMonitor start" << seconds;
+}
+
+void APIFlowMonitor::stop() {
+    timer_.stop();
+    qCDebug(lifecycle).noquote() << "APIFlowMonitor stop";
+}
+
+} // namespace kestrova::aiusage

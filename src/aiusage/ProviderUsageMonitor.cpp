@@ -1,0 +1,32 @@
+#include "aiusage/ProviderUsageMonitor.h"
+
+#include <QLoggingCategory>
+
+namespace kestrova::aiusage {
+namespace {
+// Lifecycle events, off unless "com.vond.Kestrova.lifecycle.debug" is enabled (tests read the order).
+const QLoggingCategory& lifecycle() {
+    static const QLoggingCategory category("com.vond.Kestrova.lifecycle", QtWarningMsg);
+    return category;
+}
+} // namespace
+
+ProviderUsageMonitor::ProviderUsageMonitor(UsageSourceStore& sources, QObject* parent)
+    : QObject(parent), sources_(sources) {
+    qCDebug(lifecycle).noquote() << "ProviderUsageMonitor constructed";
+}
+
+void ProviderUsageMonitor::start(double seconds) {
+    timer_ = std::make_unique<QTimer>();
+    QObject::connect(timer_.get(), &QTimer::timeout, this, [this] { refresh(); });
+    timer_->start(static_cast<int>(seconds * 1000.0));
+    qCDebug(lifecycle).noquote() << "ProviderUsageMonitor start" << seconds;
+    refresh();
+}
+
+void ProviderUsageMonitor::refresh(std::function<void()> done) {
+    qCDebug(lifecycle).noquote() << "ProviderUsageMonitor refresh";
+    if (done) done();
+}
+
+} // namespace kestrova::aiusage

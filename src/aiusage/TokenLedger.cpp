@@ -1,0 +1,39 @@
+#include "aiusage/TokenLedger.h"
+
+#include <QLoggingCategory>
+
+namespace kestrova::aiusage {
+namespace {
+// Lifecycle events, off unless "com.vond.Kestrova.lifecycle.debug" is enabled (tests read the order).
+const QLoggingCategory& lifecycle() {
+    static const QLoggingCategory category("com.vond.Kestrova.lifecycle", QtWarningMsg);
+    return category;
+}
+} // namespace
+
+TokenLedger::TokenLedger(QString checkpointPath, QObject* parent)
+    : QObject(parent), checkpointPath_(std::move(checkpointPath)) {
+    qCDebug(lifecycle).noquote() << "TokenLedger constructed";
+}
+
+void TokenLedger::start(double seconds) {
+    timer_.start(static_cast<int>(seconds * 1000.0));
+    qCDebug(lifecycle).noquote() << "TokenLedger start" << seconds;
+}
+
+void TokenLedger::stop() {
+    timer_.stop();
+    qCDebug(lifecycle).noquote() << "TokenLedger stop";
+}
+
+void TokenLedger::rescanAll(std::function<void()> done) {
+    qCDebug(lifecycle).noquote() << "TokenLedger rescanAll";
+    if (done) done();
+}
+
+void TokenLedger::recomputeRollups(std::function<void()> done) {
+    qCDebug(lifecycle).noquote() << "TokenLedger recomputeRollups";
+    if (done) done();
+}
+
+} // namespace kestrova::aiusage

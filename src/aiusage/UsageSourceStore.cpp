@@ -1,0 +1,24 @@
+#include "aiusage/UsageSourceStore.h"
+
+#include <QDir>
+#include <QLoggingCategory>
+
+namespace kestrova::aiusage {
+namespace {
+// Lifecycle events, off unless "com.vond.Kestrova.lifecycle.debug" is enabled (tests read the order).
+const QLoggingCategory& lifecycle() {
+    static const QLoggingCategory category("com.vond.Kestrova.lifecycle", QtWarningMsg);
+    return category;
+}
+} // namespace
+
+UsageSourceStore::UsageSourceStore(core::UserDefaults& defaults, QObject* parent)
+    : QObject(parent), defaults_(defaults) {
+    // The built-in source: the agent's projects folder in the home directory.
+    roots_.append({QUuid(QStringLiteral("{6f1c2d0e-6a3b-4c55-9a57-2f2a8d1b0c01}")),
+                   QDir::homePath() + QStringLiteral("/.claude/projects"), QStringLiteral("claudeCode"),
+                   QStringLiteral("Claude Code")});
+    qCDebug(lifecycle).noquote() << "UsageSourceStore constructed";
+}
+
+} // namespace kestrova::aiusage

@@ -1,0 +1,30 @@
+#include "alerts/AlertCenter.h"
+
+#include <QLoggingCategory>
+
+namespace kestrova::alerts {
+namespace {
+// Lifecycle events, off unless "com.vond.Kestrova.lifecycle.debug" is enabled (tests read the order).
+const QLoggingCategory& lifecycle() {
+    static const QLoggingCategory category("com.vond.Kestrova.lifecycle", QtWarningMsg);
+    return category;
+}
+} // namespace
+
+AlertCenter::AlertCenter(core::SystemMonitor& monitor, cleanup::CacheManager& cache, aiusage::TokenLedger& ledger,
+                         aiusage::ProviderUsageMonitor& providerUsage, QObject* parent)
+    : QObject(parent), monitor_(monitor), cache_(cache), ledger_(ledger), providerUsage_(providerUsage) {
+    connect(&timer_, &QTimer::timeout, this, &AlertCenter::evaluate);
+    qCDebug(lifecycle).noquote() << "AlertCenter constructed";
+}
+
+void AlertCenter::start(double seconds) {
+    timer_.start(static_cast<int>(seconds * 1000.0));
+    qCDebug(lifecycle).noquote() << "AlertCenter start" << seconds;
+}
+
+void AlertCenter::evaluate() {
+    if (healthIssues) healthIssues();
+}
+
+} // namespace kestrova::alerts

@@ -1,0 +1,27 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+#include <functional>
+
+namespace kestrova::app {
+
+// The helper that starts a new copy once this process has gone: /bin/sh polls the old pid every 0.2 s,
+// then runs the program, which it receives as $0 so the path is never part of the script text.
+struct RelaunchCommand {
+    QString program;
+    QStringList arguments;
+};
+RelaunchCommand relaunchCommand(qint64 waitForPid, const QString& executable,
+                                const QString& shell = QStringLiteral("/bin/sh"));
+
+// Starts the helper detached (output to the null device); false when it could not start.
+bool startRelaunchHelper(qint64 waitForPid, const QString& executable, QString* error = nullptr,
+                         const QString& shell = QStringLiteral("/bin/sh"));
+
+// Restarts the program: quits through WindowBridge.quit only when the helper started; otherwise keeps
+// running and journals why (a restart that cannot happen must not close the program).
+// Returns whether the restart is under way.
+bool relaunchApplication(const QString& shell = QStringLiteral("/bin/sh"));
+
+} // namespace kestrova::app

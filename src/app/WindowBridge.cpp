@@ -1,0 +1,10 @@
+#include "app/WindowBridge.h"
+
+namespace kestrova::app {
+
+WindowBridge& WindowBridge::shared() {
+    static WindowBridge bridge;
+    return bridge;
+}
+
+} // namespace kestrova::app

@@ -1,0 +1,23 @@
+#pragma once
+
+#include "onboarding/MacUse.h"
+
+#include <QSet>
+#include <QObject>
+#include <functional>
+
+namespace kestrova::cleanup {
+
+// The cache finder and cleaner. Not built yet: it finds nothing.
+class CacheManager : public QObject {
+    Q_OBJECT
+public:
+    explicit CacheManager(QObject* parent = nullptr);
+
+    // The kinds of use the cache grading takes into account.
+    QSet<onboarding::MacUse> uses;
+    std::function<void(quint64 bytes, qint64 items)> onReclaimed;
+    std::function<void()> onScanCompleted;
+};
+
+} // namespace kestrova::cleanup

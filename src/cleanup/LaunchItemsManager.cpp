@@ -1,0 +1,16 @@
+#include "cleanup/LaunchItemsManager.h"
+
+#include <QLoggingCategory>
+
+namespace kestrova::cleanup {
+namespace {
+// Lifecycle events, off unless "com.vond.Kestrova.lifecycle.debug" is enabled (tests read the order).
+const QLoggingCategory& lifecycle() {
+    static const QLoggingCategory category("com.vond.Kestrova.lifecycle", QtWarningMsg);
+    return category;
+}
+} // namespace
+
+LaunchItemsManager::LaunchItemsManager(QObject* parent) : QObject(parent) { qCDebug(lifecycle).noquote() << "LaunchItemsManager constructed"; }
+
+} // namespace kestrova::cleanup

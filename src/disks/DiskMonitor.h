@@ -1,0 +1,28 @@
+#pragma once
+
+#include "core/TimedMonitor.h"
+
+#include <QObject>
+#include <QTimer>
+
+namespace kestrova::disks {
+
+// The installed-application size monitor.
+// Not built yet: it samples nothing; start and stop keep its timer so scheduling behaves as it will.
+class DiskMonitor : public QObject, public core::TimedMonitor {
+    Q_OBJECT
+public:
+    explicit DiskMonitor(QObject* parent = nullptr);
+
+    void start(double seconds) override;
+    void stop() override;
+    bool isRunning() const { return timer_.isActive(); }
+    double interval() const { return timer_.interval() / 1000.0; }
+
+private:
+    void refresh() {}
+
+    QTimer timer_;
+};
+
+} // namespace kestrova::disks

@@ -1,0 +1,10 @@
+#include "fleet/FleetSnapshotBuilder.h"
+
+namespace kestrova::fleet {
+
+FleetSnapshot FleetSnapshotBuilder::build(core::SystemMonitor&, network::NetworkMonitor&, hardware::SensorsMonitor&,
+                                          hardware::PowerMonitor&) {
+    return {QDateTime::currentDateTimeUtc()};
+}
+
+} // namespace kestrova::fleet

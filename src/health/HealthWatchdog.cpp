@@ -1,0 +1,26 @@
+#include "health/HealthWatchdog.h"
+
+#include <QLoggingCategory>
+
+namespace kestrova::health {
+namespace {
+// Lifecycle events, off unless "com.vond.Kestrova.lifecycle.debug" is enabled (tests read the order).
+const QLoggingCategory& lifecycle() {
+    static const QLoggingCategory category("com.vond.Kestrova.lifecycle", QtWarningMsg);
+    return category;
+}
+} // namespace
+
+HealthWatchdog::HealthWatchdog(QObject* parent) : QObject(parent) { qCDebug(lifecycle).noquote() << "HealthWatchdog constructed"; }
+
+} // namespace kestrova::health
+
+namespace kestrova::health {
+
+void HealthWatchdog::start() {
+    if (started_) return;
+    started_ = true;
+    qCDebug(lifecycle).noquote() << "HealthWatchdog start";
+}
+
+} // namespace kestrova::health

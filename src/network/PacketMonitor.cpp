@@ -1,0 +1,32 @@
+#include "network/PacketMonitor.h"
+
+#include <QLoggingCategory>
+
+namespace kestrova::network {
+namespace {
+// Lifecycle events, off unless "com.vond.Kestrova.lifecycle.debug" is enabled (tests read the order).
+const QLoggingCategory& lifecycle() {
+    static const QLoggingCategory category("com.vond.Kestrova.lifecycle", QtWarningMsg);
+    return category;
+}
+} // namespace
+
+PacketMonitor::PacketMonitor(QObject* parent)
+    : QObject(parent) {
+    connect(&timer_, &QTimer::timeout, this, [this] { refresh(); });
+    qCDebug(lifecycle).noquote() << "PacketMonitor constructed";
+}
+
+void PacketMonitor::start(double seconds) {
+    timer_.stop();
+    refresh();
+    timer_.start(static_cast<int>(seconds * 1000.0));
+    qCDebug(lifecycle).noquote() << "PacketMonitor start" << seconds;
+}
+
+void PacketMonitor::stop() {
+    timer_.stop();
+    qCDebug(lifecycle).noquote() << "PacketMonitor stop";
+}
+
+} // namespace kestrova::network
