@@ -220,6 +220,7 @@ QStringList DesktopAppIdentity::desktopIdCandidates(const QString& unit) {
         const QString app = body.section(QLatin1Char('.'), 1);
         if (!app.isEmpty()) out << snap + QLatin1Char('_') + app;
         if (!snap.isEmpty()) out << snap + QLatin1Char('_') + snap << snap;
+        out.removeDuplicates();
         return out;
     }
     if (!unit.startsWith(QLatin1String("app-"))) return out;

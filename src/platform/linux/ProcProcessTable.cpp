@@ -5,7 +5,7 @@
 #include <cerrno>
 #include <csignal>
 #include <dirent.h>
-#include <sys/pidfd.h>
+#include <sys/syscall.h>
 #include <unistd.h>
 
 namespace kestrova::platform {
@@ -16,6 +16,10 @@ namespace linux_ {
 namespace {
 
 constexpr quint64 kPfKthread = 0x00200000;
+
+// Called through syscall(2): glibc 2.36's <sys/pidfd.h> lacks C linkage for C++.
+int openPidfd(pid_t pid) { return static_cast<int>(::syscall(SYS_pidfd_open, pid, 0)); }
+int signalPidfd(int fd, int sig) { return static_cast<int>(::syscall(SYS_pidfd_send_signal, fd, sig, nullptr, 0)); }
 
 std::optional<qint32> pidOfName(const char* name) {
     qint64 v = 0;
@@ -203,7 +207,7 @@ int ProcProcessTable::sendSignal(qint32 pid, int sig, std::optional<quint64> exp
     if (pid <= 0) return ESRCH;
     // The pidfd pins one process: once it is open, a start time read afterwards that matches the listed
     // one proves the signal reaches the process the user saw, not a later one that reused its id.
-    const int fd = ::pidfd_open(pid, 0);
+    const int fd = openPidfd(pid);
     if (fd < 0 && errno != ENOSYS) return errno;
     if (expectedStart) {
         std::string buf;
@@ -215,7 +219,7 @@ int ProcProcessTable::sendSignal(qint32 pid, int sig, std::optional<quint64> exp
     }
     int rc = 0;
     if (fd >= 0) {
-        if (::pidfd_send_signal(fd, sig, nullptr, 0) != 0) rc = errno;
+        if (signalPidfd(fd, sig) != 0) rc = errno;
         ::close(fd);
     } else if (::kill(pid, sig) != 0) {
         rc = errno;

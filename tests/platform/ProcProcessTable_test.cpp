@@ -1,0 +1,124 @@
+#include "platform/linux/ProcProcessTable.h"
+
+#include "TestEnv.h"
+
+#include <QProcess>
+#include <QThread>
+#include <csignal>
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+using namespace kestrova::platform;
+using namespace kestrova::platform::linux_;
+
+namespace {
+
+std::vector<qint32> pidsOf(const std::vector<ProcessReading>& rs) {
+    std::vector<qint32> out;
+    for (const auto& r : rs) out.push_back(r.pid);
+    std::sort(out.begin(), out.end());
+    return out;
+}
+
+} // namespace
+
+TEST(ProcProcessTable, ParsesStatLines) {
+    const auto s = ProcProcessTable::parseStat(
+        "42 (a) b) (c) S 1 42 42 0 -1 4194304 0 0 0 0 300 200 0 0 20 0 1 0 9876 1000 55 18446744073709551615 0\n");
+    ASSERT_TRUE(s);
+    EXPECT_EQ(s->name, QByteArray("a) b) (c"));   // the name ends at the last ')'
+    EXPECT_FALSE(s->kernelThread);
+    EXPECT_EQ(s->utimeTicks, 300u);
+    EXPECT_EQ(s->stimeTicks, 200u);
+    EXPECT_EQ(s->startTicks, 9876u);
+    EXPECT_EQ(s->rssPages, 55u);
+
+    const auto k = ProcProcessTable::parseStat("2 (kthreadd) S 0 0 0 0 -1 2129984 0 0 0 0 1 0 0 0 20 0 1 0 25 0 0 0");
+    ASSERT_TRUE(k);
+    EXPECT_TRUE(k->kernelThread);
+
+    for (const char* bad : {"", "1 (x", "1 x) S 1", "1 (x) S 1 1 1 0 -1 0 0 0 0 0 1 2", "1 (x) SS 1 1 1 0 -1 0 0 0 0 0 1 2 0 0 20 0 1 0 5 0 3",
+                            "1 (x) S 1 1 1 0 -1 0 0 0 0 0 a 2 0 0 20 0 1 0 5 0 3"}) {
+        SCOPED_TRACE(bad);
+        EXPECT_FALSE(ProcProcessTable::parseStat(bad));
+    }
+}
+
+TEST(ProcProcessTable, ListsTheFixtureWithoutKernelThreads) {
+    ProcProcessTable table(QStringLiteral(KESTROVA_FIXTURES "/proc-basic"));
+    auto listed = table.listPids();
+    std::sort(listed.begin(), listed.end());
+    EXPECT_EQ(listed, (std::vector<qint32>{1, 100, 101, 200}));
+
+    const auto all = table.readAll();
+    EXPECT_EQ(pidsOf(all), listed);
+    const auto web = std::find_if(all.begin(), all.end(), [](const auto& r) { return r.pid == 100; });
+    ASSERT_NE(web, all.end());
+    EXPECT_EQ(web->shortName, QByteArray("Web Content"));
+    const quint64 hz = static_cast<quint64>(::sysconf(_SC_CLK_TCK));
+    EXPECT_EQ(web->task.cpuNanos, 300 * 1'000'000'000ull / hz);
+    EXPECT_EQ(web->task.residentBytes, 25600ull * static_cast<quint64>(::sysconf(_SC_PAGESIZE)));
+    EXPECT_EQ(web->task.startTime, 5000u);
+
+    EXPECT_EQ(table.shortName(101), QByteArray("weird) name (x"));
+    EXPECT_EQ(table.executablePath(100), QByteArray("/opt/Example Editor/bin/editor"));   // " (deleted)" dropped
+    EXPECT_FALSE(table.executablePath(1));
+    EXPECT_EQ(table.appScope(100), QStringLiteral("app-gnome-org.example.Editor-4242.scope"));
+    EXPECT_FALSE(table.appScope(200));
+    EXPECT_EQ(table.commandLine(200), (QStringList{QStringLiteral("bash"), QStringLiteral("-l")}));
+    EXPECT_FALSE(table.taskInfo(2));   // kernel thread
+}
+
+TEST(ProcProcessTable, BadEntriesAreLeftOut) {
+    // Truncated and garbage lines, a pid whose stat vanished, one that cannot be read and names that
+    // are not pids: only the one sound process is listed.
+    ProcProcessTable table(QStringLiteral(KESTROVA_FIXTURES "/proc-bad"));
+    EXPECT_EQ(pidsOf(table.readAll()), std::vector<qint32>{10});
+    EXPECT_EQ(table.listPids(), std::vector<qint32>{10});
+    EXPECT_FALSE(table.taskInfo(15));
+    EXPECT_FALSE(table.shortName(12));
+}
+
+TEST(ProcProcessTable, AppScopeOfCgroupText) {
+    struct Case {
+        const char* text;
+        std::optional<QString> want;
+    };
+    const Case cases[] = {
+        {"0::/user.slice/user-1000.slice/user@1000.service/app.slice/app-gnome-firefox-1234.scope\n",
+         QStringLiteral("app-gnome-firefox-1234.scope")},
+        {"0::/user.slice/user-1000.slice/user@1000.service/app.slice/app-org.gnome.Nautilus@ab12.service/sub\n",
+         QStringLiteral("app-org.gnome.Nautilus@ab12.service")},
+        {"0::/user.slice/user-1000.slice/user@1000.service/app.slice/snap.firefox.firefox-1a2b.scope\n",
+         QStringLiteral("snap.firefox.firefox-1a2b.scope")},
+        {"0::/user.slice/user-1000.slice/session-2.scope\n", std::nullopt},
+        {"1:name=systemd:/app-gnome-x-1.scope\n", std::nullopt},   // only the unified hierarchy counts
+        {"", std::nullopt},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text);
+        EXPECT_EQ(ProcProcessTable::appScopeOf(c.text), c.want);
+    }
+}
+
+TEST(ProcProcessTableLive, SignalRefusesAProcessWhoseStartTimeChanged) {
+    ProcProcessTable table;
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        ::pause();
+        ::_exit(0);
+    }
+    const auto info = table.taskInfo(child);
+    ASSERT_TRUE(info);
+    EXPECT_EQ(table.sendSignal(child, SIGTERM, info->startTime + 1), ESRCH);
+    EXPECT_EQ(::waitpid(child, nullptr, WNOHANG), 0);   // still running
+
+    EXPECT_EQ(table.sendSignal(child, SIGTERM, info->startTime), 0);
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    EXPECT_TRUE(WIFSIGNALED(status));
+    EXPECT_EQ(WTERMSIG(status), SIGTERM);
+    EXPECT_EQ(table.sendSignal(child, SIGTERM, std::nullopt), ESRCH);   // reaped: nothing to signal
+}
