@@ -2,6 +2,9 @@
 
 #include "platform/Port.h"
 #include "ui/DelayScheduler.h"
+#include "ui/Motion.h"
+
+#include <cmath>
 
 namespace kestrova::ui {
 
@@ -37,6 +40,20 @@ void ActionResultPresenter::setStill(bool still) {
     if (still == still_) return;
     still_ = still;
     emit stillChanged();
+}
+
+namespace {
+constexpr Spring kChipSpring{0.38, 0.62};
+}
+
+QList<qreal> ActionResultPresenter::entryCurve() const {
+    if (entrySprings()) return springBezierCurve(kChipSpring);
+    return {0.0, 0.0, 0.58, 1.0, 1.0, 1.0};
+}
+
+int ActionResultPresenter::entryDuration() const {
+    if (entrySprings()) return int(std::lround(springSettleSeconds(kChipSpring) * 1000));
+    return int(std::lround(entrySeconds() * 1000));
 }
 
 void ActionResultPresenter::expire(const QUuid& id) {

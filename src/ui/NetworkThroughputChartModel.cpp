@@ -10,8 +10,8 @@ namespace kestrova::ui {
 double NetworkThroughputChartModel::top() const {
     double peak = 0;
     bool any = false;
-    for (const auto* list : {&download_, &upload_})
-        for (double v : *list)
+    for (const auto* series : {&download_, &upload_})
+        for (double v : series->target())
             if (std::isfinite(v)) {
                 peak = any ? std::max(peak, v) : v;
                 any = true;

@@ -13,9 +13,10 @@ double TrendChartModel::yOf(double value) const {
 }
 
 QList<QPointF> TrendChartModel::points() const {
+    const auto values = series_.shown().values;
     QList<QPointF> pts;
-    for (qsizetype i = 0; i < values_.size(); ++i)
-        pts.append({SeriesPath::sampleX(i, values_.size(), 0, width_), yOf(values_[i])});
+    for (qsizetype i = 0; i < values.size(); ++i)
+        pts.append({SeriesPath::sampleX(i, values.size(), 0, width_), yOf(values[i])});
     return pts;
 }
 
@@ -34,8 +35,8 @@ QStringList TrendChartModel::valueAxisLabels() const {
 }
 
 QStringList TrendChartModel::sampleAxisLabels() const {
-    if (values_.isEmpty()) return {};
-    return {QStringLiteral("0"), QString::number(values_.size() - 1)};
+    if (series_.target().isEmpty()) return {};
+    return {QStringLiteral("0"), QString::number(series_.target().size() - 1)};
 }
 
 } // namespace kestrova::ui

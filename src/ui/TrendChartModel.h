@@ -1,5 +1,7 @@
 #pragma once
 
+#include "ui/SeriesMorph.h"
+
 #include <QList>
 #include <QObject>
 #include <QString>
@@ -8,11 +10,14 @@
 namespace kestrova::ui {
 
 // One series as a line over a soft area on a fixed vertical range. The plot is the item's size; the view
-// draws the rules, the two paths and (when asked) the axis labels.
+// draws the rules, the two paths and (when asked) the axis labels. A new list morphs from the one on
+// screen while the view drives `morph` from 0 to 1 (morphStarted); with `still` it is there at once.
 class TrendChartModel : public QObject {
     Q_OBJECT
     QML_ELEMENT
     Q_PROPERTY(QList<double> values READ values WRITE setValues NOTIFY changed)
+    Q_PROPERTY(bool still READ still WRITE setStill NOTIFY changed)
+    Q_PROPERTY(double morph READ morph WRITE setMorph NOTIFY changed)
     Q_PROPERTY(double minValue READ minValue WRITE setMinValue NOTIFY changed)
     Q_PROPERTY(double maxValue READ maxValue WRITE setMaxValue NOTIFY changed)
     Q_PROPERTY(double width READ width WRITE setWidth NOTIFY changed)
@@ -24,8 +29,20 @@ class TrendChartModel : public QObject {
 public:
     using QObject::QObject;
 
-    QList<double> values() const { return values_; }
-    void setValues(const QList<double>& v) { set(values_, v); }
+    QList<double> values() const { return series_.target(); }
+    void setValues(const QList<double>& v) {
+        if (!series_.retarget(v, still_)) return;
+        emit changed();
+        if (!still_) emit morphStarted();
+    }
+    bool still() const { return still_; }
+    void setStill(bool v) { set(still_, v); }
+    double morph() const { return series_.progress(); }
+    void setMorph(double v) {
+        if (v == series_.progress()) return;
+        series_.setProgress(v);
+        emit changed();
+    }
     double minValue() const { return min_; }
     void setMinValue(double v) { set(min_, v); }
     double maxValue() const { return max_; }
@@ -46,6 +63,7 @@ public:
 
 signals:
     void changed();
+    void morphStarted();
 
 private:
     template <class T>
@@ -56,7 +74,8 @@ private:
     }
     QList<QPointF> points() const;
 
-    QList<double> values_;
+    SeriesMorph series_;
+    bool still_ = false;
     double min_ = 0, max_ = 100, width_ = 0, height_ = 0;
 };
 

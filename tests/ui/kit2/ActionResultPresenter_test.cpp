@@ -1,3 +1,4 @@
+#include "QtPrinters.h"
 #include "FakeDelayScheduler.h"
 #include "ui/ActionResultPresenter.h"
 #include "ui/ReportedActionResult.h"

@@ -1,3 +1,4 @@
+#include "QtPrinters.h"
 #include "ui/ActionOutcome.h"
 
 #include <gtest/gtest.h>

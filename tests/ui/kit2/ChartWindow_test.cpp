@@ -1,3 +1,4 @@
+#include "QtPrinters.h"
 #include "ui/ChartWindow.h"
 
 #include <gtest/gtest.h>

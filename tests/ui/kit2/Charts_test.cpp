@@ -1,3 +1,4 @@
+#include "QtPrinters.h"
 #include "ui/CoreBarsModel.h"
 #include "ui/NetworkThroughputChartModel.h"
 #include "ui/SeriesPath.h"
@@ -36,6 +37,7 @@ TEST(NetworkThroughputChart, PeakSitsBelowTheTop) {
     chart.setWidth(100);
     chart.setHeight(115);
     chart.setDownloadValues({0, 100});
+    chart.setDownloadMorph(1);
     EXPECT_EQ(chart.downloadPath(), "M 0.00 115.00 L 100.00 15.00");
 }
 
@@ -47,6 +49,7 @@ TEST(TrendChart, PlotsOnTheFixedDomain) {
     chart.setMaxValue(200);
     EXPECT_TRUE(chart.linePath().isEmpty());  // an empty series leaves only the rules
     chart.setValues({50, 200});
+    chart.setMorph(1);
     EXPECT_EQ(chart.linePath(), "M 0.00 75.00 L 10.00 0.00");
     EXPECT_EQ(chart.areaPath(), "M 0.00 75.00 L 10.00 0.00 L 10.00 100.00 L 0.00 100.00 Z");
 }
@@ -120,4 +123,24 @@ TEST(SeriesPath, CurvesHaveFlatTangentsAtEverySample) {
     EXPECT_EQ(c.c1, QPointF(5, 10));
     EXPECT_EQ(c.c2, QPointF(5, 0));
     EXPECT_EQ(path.svg(), "M 0.00 10.00 C 5.00 10.00 5.00 0.00 10.00 0.00");
+}
+
+TEST(TrendChart, NewValuesMorphFromTheLineOnScreen) {
+    TrendChartModel chart;
+    chart.setWidth(10);
+    chart.setHeight(100);
+    chart.setStill(true);
+    chart.setValues({0, 0});
+    chart.setStill(false);
+    int started = 0;
+    QObject::connect(&chart, &TrendChartModel::morphStarted, [&] { ++started; });
+    chart.setValues({100, 100});
+    EXPECT_EQ(started, 1);
+    chart.setMorph(0.5);
+    EXPECT_EQ(chart.linePath(), "M 0.00 50.00 L 10.00 50.00");
+    // A change mid-way starts from where the line is, not from the old list.
+    chart.setValues({0, 100});
+    EXPECT_EQ(chart.linePath(), "M 0.00 50.00 L 10.00 50.00");
+    chart.setMorph(1);
+    EXPECT_EQ(chart.linePath(), "M 0.00 100.00 L 10.00 0.00");
 }

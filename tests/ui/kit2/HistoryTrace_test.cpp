@@ -1,3 +1,4 @@
+#include "QtPrinters.h"
 #include "ui/HistoryTraceModel.h"
 
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+#include "QtPrinters.h"
 #include "ui/ScanProgress.h"
 
 #include <gtest/gtest.h>

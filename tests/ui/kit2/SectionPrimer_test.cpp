@@ -1,3 +1,4 @@
+#include "QtPrinters.h"
 #include "core/UserDefaults.h"
 #include "ui/SectionPrimerModel.h"
 

@@ -1,3 +1,4 @@
+#include "QtPrinters.h"
 #include "ui/AnimatableVector.h"
 #include "ui/TraceRibbonModel.h"
 #include "ui/TraceShape.h"
