@@ -7,16 +7,17 @@
 
 namespace kestrova::platform::fake {
 
-// Starts real children through the system spawner, counting starts and optionally hiding each child's end
-// from the runner, as if its termination notification had been lost.
+// Starts real children through the system spawner, counting starts; can hide each child's end from the
+// runner (as if its termination notification had been lost) or report every tool as not executable.
 class FakeSpawner final : public Spawner {
 public:
     explicit FakeSpawner(std::shared_ptr<Spawner> real = Spawner::makeDefault()) : real_(std::move(real)) {}
 
     std::atomic<bool> loseExitNotifications{false};
+    std::atomic<bool> nothingExecutable{false};
     std::atomic<int> spawnCount{0};
 
-    bool isExecutable(const QString& path) const override { return real_->isExecutable(path); }
+    bool isExecutable(const QString& path) const override { return !nothingExecutable && real_->isExecutable(path); }
 
     SpawnResult spawn(const QString& path, const QStringList& args) override {
         ++spawnCount;
