@@ -7,7 +7,7 @@ namespace kestrova::platform::fake {
 // A clock that moves only when told to.
 class FakeClock final : public Clock {
 public:
-    explicit FakeClock(QDateTime start = QDateTime(QDate(2026, 1, 1), QTime(12, 0), QTimeZone::UTC))
+    explicit FakeClock(QDateTime start = QDateTime(QDate(2026, 1, 1), QTime(12, 0), Qt::UTC))
         : wall_(std::move(start)) {}
     QDateTime now() const override { return wall_; }
     std::chrono::steady_clock::time_point steady() const override { return steady_; }
