@@ -1,0 +1,82 @@
+// The keychain against a real Secret Service (gnome-keyring started by with-keyring.sh), and against none.
+#include "core/Keychain.h"
+
+#include <gtest/gtest.h>
+
+#include <QDBusConnection>
+#include <QDBusMessage>
+#include <QDBusMetaType>
+#include <QDBusObjectPath>
+#include <QDBusReply>
+#include <QUuid>
+
+using kestrova::core::Keychain;
+
+namespace {
+
+// How many items the Secret Service holds for one of our accounts, unlocked or locked.
+int itemsFor(const QString& account) {
+    QDBusMessage call = QDBusMessage::createMethodCall("org.freedesktop.secrets", "/org/freedesktop/secrets",
+                                                       "org.freedesktop.Secret.Service", "SearchItems");
+    qDBusRegisterMetaType<QMap<QString, QString>>();
+    QMap<QString, QString> attributes{{"server", Keychain::service}, {"user", account}};
+    call << QVariant::fromValue(attributes);
+    const QDBusMessage reply = QDBusConnection::sessionBus().call(call);
+    if (reply.type() != QDBusMessage::ReplyMessage || reply.arguments().size() != 2) return -1;
+    int count = 0;
+    for (const QVariant& list : reply.arguments())
+        count += static_cast<int>(qdbus_cast<QList<QDBusObjectPath>>(list).size());
+    return count;
+}
+
+QString freshAccount(const char* kind) {
+    return QStringLiteral("%1.%2").arg(kind, QUuid::createUuid().toString(QUuid::WithoutBraces).toUpper());
+}
+
+} // namespace
+
+TEST(KeychainOnKeyring, SavingTwiceKeepsOneItemWithTheSecondValue) {
+    const QString account = freshAccount("anthropic");
+    Keychain::save(QStringLiteral("first"), account);
+    Keychain::save(QStringLiteral("second \u00e9"), account);
+    EXPECT_EQ(Keychain::read(account), QStringLiteral("second \u00e9"));
+    EXPECT_EQ(itemsFor(account), 1);
+    Keychain::remove(account);
+    EXPECT_EQ(Keychain::read(account), std::nullopt);
+    EXPECT_EQ(itemsFor(account), 0);
+}
+
+TEST(KeychainOnKeyring, EmptyValueIsStoredButReadsAsNone) {
+    const QString account = freshAccount("openai");
+    Keychain::save(QString(), account);
+    EXPECT_EQ(itemsFor(account), 1);
+    EXPECT_EQ(Keychain::read(account), std::nullopt);
+    Keychain::remove(account);
+}
+
+TEST(KeychainOnKeyring, AccountsAreIndependentAndMissingOnesAreSilent) {
+    const QString provider = freshAccount("anthropic");
+    Keychain::save(QStringLiteral("provider key"), provider);
+    Keychain::save(QStringLiteral("token"), QStringLiteral("fleet-pairing-token"));
+    Keychain::remove(QStringLiteral("fleet-pairing-token"));
+    EXPECT_EQ(Keychain::read(QStringLiteral("fleet-pairing-token")), std::nullopt);
+    EXPECT_EQ(Keychain::read(provider), QStringLiteral("provider key"));
+
+    const QString never = freshAccount("openai");
+    EXPECT_EQ(Keychain::read(never), std::nullopt);
+    EXPECT_NO_THROW(Keychain::remove(never));
+    EXPECT_EQ(itemsFor(never), 0);
+    Keychain::remove(provider);
+}
+
+TEST(KeychainWithoutService, SaveFailsClearlyAndReadsGiveNothing) {
+    try {
+        Keychain::save(QStringLiteral("secret"), QStringLiteral("fleet-pairing-token"));
+        FAIL() << "saved without a secret service";
+    } catch (const Keychain::Failure& failure) {
+        EXPECT_NE(failure.status(), 0);
+        EXPECT_FALSE(failure.errorDescription().isEmpty());
+        std::cout << "without a secret service: " << failure.errorDescription().toStdString() << "\n";
+    }
+    EXPECT_EQ(Keychain::read(QStringLiteral("fleet-pairing-token")), std::nullopt);
+}
