@@ -1,6 +1,7 @@
 #include "ui/Theme.h"
 
 #include "progression/arcade/ArcadeStyle.h"
+#include "ui/DesktopSettings.h"
 
 #include <QEvent>
 #include <QFont>
@@ -75,6 +76,9 @@ QString pickTabularFamily(const QStringList& candidates) {
 
 Theme::Theme(QObject* parent) : QObject(parent) {
     if (qGuiApp) qGuiApp->installEventFilter(this);
+    connect(&DesktopSettings::instance(), &DesktopSettings::preferencesChanged, this, [this] {
+        if (followsDesktop_) apply(desktopPrefersDark());
+    });
     apply(desktopPrefersDark());
 }
 
@@ -96,6 +100,10 @@ QString Theme::fontFamily() const {
     return fontFamily_;
 }
 
+QColor Theme::alpha(const QColor& color, double opacity) const {
+    return withAlpha(color, color.alphaF() * opacity);
+}
+
 void Theme::setDark(bool dark) {
     followsDesktop_ = false;
     apply(dark);
@@ -107,6 +115,7 @@ void Theme::followDesktop() {
 }
 
 bool Theme::desktopPrefersDark() const {
+    if (const auto stated = ui::desktopPrefersDark(DesktopSettings::instance().preferences())) return *stated;
     if (!qGuiApp) return false;
     return QGuiApplication::palette().color(QPalette::Window).lightness() < 128;
 }

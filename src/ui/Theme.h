@@ -111,6 +111,8 @@ public:
     QColor window() const { return colors_.window; }
     QColor secondaryBackground() const { return colors_.secondaryBackground; }
     QString fontFamily() const;
+    // The colour with its opacity multiplied (the colour's own alpha is kept in the product).
+    Q_INVOKABLE QColor alpha(const QColor& color, double opacity) const;
 
 signals:
     void changed();

@@ -34,6 +34,12 @@ void ArcadeStyle::setStill(bool still) {
     emit stillChanged();
 }
 
+void ArcadeStyle::setSoftSpring(const QList<qreal>& curve, int durationMs) {
+    softSpringCurve_ = curve;
+    softSpringDuration_ = durationMs;
+    emit stillChanged();
+}
+
 std::optional<double> optionalNumber(const QVariant& value) {
     if (!value.isValid() || value.isNull()) return std::nullopt;
     bool ok = false;

@@ -3,7 +3,9 @@
 #include <QColor>
 #include <QObject>
 #include <QQmlEngine>
+#include <QList>
 #include <QVariant>
+#include <optional>
 
 namespace kestrova::arcade {
 
@@ -21,6 +23,9 @@ class ArcadeStyle : public QObject {
     Q_PROPERTY(QColor muted READ muted NOTIFY changed)
     Q_PROPERTY(QString fontFamily READ fontFamily NOTIFY changed)
     Q_PROPERTY(bool still READ still NOTIFY stillChanged)
+    // The kit's soft spring, as an Easing.BezierSpline curve and a duration in milliseconds.
+    Q_PROPERTY(QList<qreal> softSpringCurve READ softSpringCurve NOTIFY stillChanged)
+    Q_PROPERTY(int softSpringDuration READ softSpringDuration NOTIFY stillChanged)
 public:
     static ArcadeStyle& instance();
     static ArcadeStyle* create(QQmlEngine*, QJSEngine*);
@@ -31,6 +36,9 @@ public:
     };
     void setPalette(const Palette& palette);
     void setStill(bool still);
+    void setSoftSpring(const QList<qreal>& curve, int durationMs);
+    QList<qreal> softSpringCurve() const { return softSpringCurve_; }
+    int softSpringDuration() const { return softSpringDuration_; }
 
     QColor primary() const { return palette_.primary; }
     QColor secondary() const { return palette_.secondary; }
@@ -49,6 +57,8 @@ private:
     explicit ArcadeStyle(QObject* parent = nullptr);
     Palette palette_;
     bool still_ = false;
+    QList<qreal> softSpringCurve_{0.42, 0.0, 0.58, 1.0, 1.0, 1.0};
+    int softSpringDuration_ = 450;
 };
 
 // The geometry of ArcadeGeometry.h for QML. Optional inputs are passed as undefined (or null).

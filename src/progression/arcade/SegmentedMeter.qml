@@ -1,0 +1,59 @@
+import QtQuick
+import Kestrova.Arcade
+
+// One row of segments lit up to the fraction, red from the redline on, with an optional peak marker.
+// The item's height is the row's height.
+Item {
+    id: root
+    property real fraction: 0
+    property color tint: ArcadeStyle.accent
+    property var segments: undefined
+    property var redline: undefined
+    property var peak: undefined
+
+    implicitHeight: 8
+    implicitWidth: 120
+
+    // What is drawn follows these two; they move with the soft spring unless motion is stilled.
+    property real shownFraction: ArcadeGeometry.safeFraction(fraction)
+    property real shownPeak: ArcadeGeometry.safeFraction(peak === undefined || peak === null ? 0 : peak)
+    Behavior on shownFraction {
+        enabled: !ArcadeStyle.still
+        NumberAnimation { duration: ArcadeStyle.softSpringDuration; easing.type: Easing.BezierSpline; easing.bezierCurve: ArcadeStyle.softSpringCurve }
+    }
+    Behavior on shownPeak {
+        enabled: !ArcadeStyle.still
+        NumberAnimation { duration: ArcadeStyle.softSpringDuration; easing.type: Easing.BezierSpline; easing.bezierCurve: ArcadeStyle.softSpringCurve }
+    }
+
+    readonly property int count: ArcadeGeometry.segmentCount(width, segments)
+    readonly property real spacing: ArcadeGeometry.spacing(height)
+    readonly property int lit: ArcadeGeometry.litCount(shownFraction, count)
+    readonly property real segmentWidth: ArcadeGeometry.segmentWidth(width, count, spacing)
+    readonly property bool hasPeak: peak !== undefined && peak !== null && isFinite(peak)
+    readonly property real peakX: hasPeak ? ArcadeGeometry.peakOffset(shownPeak, shownFraction, width) : -1
+
+    Repeater {
+        model: root.count
+        Rectangle {
+            required property int index
+            readonly property int tone: ArcadeGeometry.segmentTone(index, root.count, root.lit, root.redline)
+            x: index * (root.segmentWidth + root.spacing)
+            width: root.segmentWidth
+            height: root.height
+            radius: 1
+            color: tone === 0 ? root.tint : tone === 1 ? ArcadeStyle.primary : ArcadeStyle.red
+            opacity: tone === 1 ? 0.1 : tone === 3 ? 0.16 : 1
+        }
+    }
+    Rectangle {
+        objectName: "peakMarker"
+        visible: root.peakX >= 0
+        x: Math.max(0, root.peakX)
+        y: -2
+        width: 1.5
+        height: root.height + 4
+        color: root.tint
+        opacity: 0.85
+    }
+}

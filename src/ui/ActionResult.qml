@@ -1,0 +1,108 @@
+import QtQuick
+import Kestrova.Arcade
+import Kestrova.UI
+
+// The chip of one outcome. Its values are taken when it is made, so a chip that is being replaced keeps
+// showing its own outcome while it fades out.
+Item {
+    id: root
+    property var outcome
+    property bool animated: false
+    property bool countsUp: false
+    property var entryCurve: [0, 0, 0.58, 1, 1, 1]
+    property int entryDuration: 280
+    property var countUpCurve: [0, 0, 0.58, 1, 1, 1]
+    property int countUpDuration: 850
+    readonly property string outcomeId: outcome ? outcome.id : ""
+
+    property real progress: 0
+    property bool appeared: false
+    property real shownScale: appeared ? 1 : 0.94
+    property real shownOpacity: appeared ? 1 : 0
+
+    implicitWidth: Math.max(170 + 24, panel.implicitWidth)
+    implicitHeight: panel.implicitHeight
+
+    Behavior on shownScale {
+        enabled: root.animated
+        NumberAnimation { duration: root.entryDuration; easing.type: Easing.BezierSpline; easing.bezierCurve: root.entryCurve }
+    }
+    Behavior on shownOpacity {
+        enabled: root.animated
+        NumberAnimation { duration: root.entryDuration; easing.type: Easing.BezierSpline; easing.bezierCurve: root.entryCurve }
+    }
+    NumberAnimation {
+        id: countUp
+        target: root
+        property: "progress"
+        from: 0
+        to: 1
+        duration: root.countUpDuration
+        easing.type: Easing.BezierSpline
+        easing.bezierCurve: root.countUpCurve
+    }
+
+    Component.onCompleted: {
+        appeared = true
+        if (countsUp) countUp.start()
+        else progress = 1
+    }
+
+    // The shadow: black at a quarter, 4 down, softened by two wider layers.
+    Repeater {
+        model: [{ "grow": 0, "alpha": 0.12 }, { "grow": 3, "alpha": 0.08 }, { "grow": 6, "alpha": 0.05 }]
+        ArcadeShape {
+            required property var modelData
+            x: -modelData.grow
+            y: 4 - modelData.grow
+            width: panel.width + 2 * modelData.grow
+            height: panel.height + 2 * modelData.grow
+            cut: 10 + modelData.grow
+            fillColor: Qt.rgba(0, 0, 0, modelData.alpha)
+            scale: root.shownScale
+            opacity: root.shownOpacity
+        }
+    }
+
+    ArcadePanel {
+        id: panel
+        width: root.width
+        tint: root.outcome ? root.outcome.tint : "transparent"
+        prominent: true
+        padding: 12
+        scale: root.shownScale
+        opacity: root.shownOpacity
+
+        Column {
+            spacing: 3
+            width: Math.max(170, implicitWidth)
+            ArcadeLabel {
+                text: root.outcome ? root.outcome.label : ""
+                size: 8
+            }
+            Text {
+                objectName: "countingText"
+                text: root.outcome ? root.outcome.value.textAt(root.progress) : ""
+                font.family: Theme.fontFamily
+                font.pixelSize: 20
+                font.weight: Font.Black
+                color: Theme.primary
+            }
+            Text {
+                visible: root.outcome ? root.outcome.hasDetail : false
+                width: 170
+                text: root.outcome ? root.outcome.detail : ""
+                font.family: Theme.fontFamily
+                font.pixelSize: Theme.caption2Size
+                color: Theme.secondary
+                wrapMode: Text.Wrap
+                maximumLineCount: 2
+                elide: Text.ElideRight
+            }
+        }
+    }
+
+    Accessible.role: Accessible.StaticText
+    Accessible.name: outcome ? outcome.label : ""
+    Accessible.description: outcome ? outcome.value.textAt(1) : ""
+}

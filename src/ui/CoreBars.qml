@@ -1,0 +1,88 @@
+import QtQuick
+import QtQuick.Controls.Basic
+import Kestrova.UI
+
+// One small bar per logical core, grouped by cluster, coloured by load band. `clusters` comes from the
+// processor topology: a list of {name, cores: [int]}.
+Row {
+    id: root
+    property var usages: []
+    property var clusters: []
+    property real barHeight: 40
+
+    spacing: 14
+
+    CoreBarsModel {
+        id: geo
+        usages: root.usages
+        clusters: root.clusters
+        height: root.barHeight
+    }
+
+    Repeater {
+        model: geo.groups
+        Column {
+            id: group
+            required property var modelData
+            spacing: 3
+            Row {
+                anchors.horizontalCenter: parent.horizontalCenter
+                spacing: 4
+                Repeater {
+                    model: group.modelData.bars
+                    Column {
+                        id: bar
+                        required property var modelData
+                        spacing: 2
+                        width: 14
+                        Item {
+                            width: 14
+                            height: root.barHeight
+                            Rectangle {
+                                anchors.fill: parent
+                                radius: 2
+                                color: Theme.alpha(Theme.quaternary, 0.35)
+                            }
+                            Rectangle {
+                                anchors.bottom: parent.bottom
+                                width: parent.width
+                                height: bar.modelData.fillHeight
+                                radius: 2
+                                color: Theme[bar.modelData.colorName]
+                                Behavior on height {
+                                    enabled: !Motion.still
+                                    NumberAnimation { duration: 400; easing.type: Easing.BezierSpline; easing.bezierCurve: Motion.easeCurve }
+                                }
+                            }
+                            HoverHandler { id: hover }
+                            ToolTip.visible: hover.hovered
+                            ToolTip.text: bar.modelData.tooltip
+                        }
+                        Item {
+                            width: 14
+                            height: 11
+                            Text {
+                                anchors.centerIn: parent
+                                text: bar.modelData.core
+                                font.family: Theme.fontFamily
+                                font.pixelSize: 8
+                                color: Theme.tertiary
+                            }
+                        }
+                        Accessible.role: Accessible.Indicator
+                        Accessible.name: bar.modelData.accessibleName
+                        Accessible.description: bar.modelData.accessibleValue
+                    }
+                }
+            }
+            Text {
+                anchors.horizontalCenter: parent.horizontalCenter
+                visible: group.modelData.showName
+                text: group.modelData.name
+                font.family: Theme.fontFamily
+                font.pixelSize: 8
+                color: Theme.tertiary
+            }
+        }
+    }
+}

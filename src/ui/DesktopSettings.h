@@ -1,0 +1,58 @@
+#pragma once
+
+#include <QDBusConnection>
+#include <QDBusVariant>
+#include <QObject>
+#include <QString>
+#include <QVariant>
+#include <optional>
+
+class QDBusServiceWatcher;
+
+namespace kestrova::ui {
+
+// What the desktop's settings portal says about motion and colour scheme.
+struct DesktopPreferences {
+    std::optional<quint32> reducedMotion;        // org.freedesktop.appearance reduced-motion: 1 = reduce
+    std::optional<bool> gnomeAnimations;         // org.gnome.desktop.interface enable-animations
+    std::optional<double> kdeAnimationFactor;    // org.kde.kdeglobals.KDE AnimationDurationFactor
+    std::optional<quint32> colorScheme;          // org.freedesktop.appearance color-scheme: 1 dark, 2 light
+};
+
+// Reduce Motion is on when any desktop source asks for it; no portal or no key means off.
+bool systemReducesMotion(const DesktopPreferences& prefs);
+// The desktop's stated scheme: true dark, false light, absent when it states no preference.
+std::optional<bool> desktopPrefersDark(const DesktopPreferences& prefs);
+
+// Strips the variant-in-a-variant wrapping that portal versions before 1.17 put around Read's reply.
+QVariant unwrapPortalValue(QVariant value);
+
+// Reads org.freedesktop.portal.Settings on the session bus and follows SettingChanged. Reads are
+// asynchronous, so the first values arrive shortly after construction; a portal that starts later is
+// read when its name appears.
+class DesktopSettings : public QObject {
+    Q_OBJECT
+public:
+    explicit DesktopSettings(QDBusConnection bus = QDBusConnection::sessionBus(), QObject* parent = nullptr);
+    static DesktopSettings& instance();
+
+    const DesktopPreferences& preferences() const { return prefs_; }
+    bool reduceMotion() const { return systemReducesMotion(prefs_); }
+
+signals:
+    void preferencesChanged();
+
+private slots:
+    void onSettingChanged(const QString& ns, const QString& key, const QDBusVariant& value);
+
+private:
+    void readAll();
+    void read(const QString& ns, const QString& key);
+    void store(const QString& ns, const QString& key, const QVariant& value);
+
+    QDBusConnection bus_;
+    QDBusServiceWatcher* watcher_ = nullptr;
+    DesktopPreferences prefs_;
+};
+
+} // namespace kestrova::ui

@@ -1,0 +1,65 @@
+import QtQuick
+import QtQuick.Shapes
+import Kestrova.UI
+
+// Download and upload rates as two lines on one range from zero that grows with the data.
+Item {
+    id: root
+    property var downloadValues: []
+    property var uploadValues: []
+    property color downloadColor: Theme.blue
+    property color uploadColor: Theme.green
+
+    implicitHeight: 80
+    implicitWidth: 240
+
+    NetworkThroughputChartModel {
+        id: geo
+        downloadValues: root.downloadValues
+        uploadValues: root.uploadValues
+        width: root.width
+        height: root.height
+        still: Motion.still
+        onDownloadMorphStarted: downloadMorph.restart()
+        onUploadMorphStarted: uploadMorph.restart()
+    }
+    NumberAnimation {
+        id: downloadMorph
+        target: geo; property: "downloadMorph"; from: 0; to: 1; duration: 600
+        easing.type: Easing.BezierSpline; easing.bezierCurve: Motion.easeCurve
+    }
+    NumberAnimation {
+        id: uploadMorph
+        target: geo; property: "uploadMorph"; from: 0; to: 1; duration: 600
+        easing.type: Easing.BezierSpline; easing.bezierCurve: Motion.easeCurve
+    }
+
+    Shape {
+        anchors.fill: parent
+        clip: true
+        ShapePath {
+            fillColor: "transparent"
+            strokeColor: root.downloadColor
+            strokeWidth: 2
+            capStyle: ShapePath.FlatCap
+            joinStyle: ShapePath.MiterJoin
+            PathSvg { path: geo.downloadPath }
+        }
+        ShapePath {
+            fillColor: "transparent"
+            strokeColor: root.uploadColor
+            strokeWidth: 2
+            capStyle: ShapePath.FlatCap
+            joinStyle: ShapePath.MiterJoin
+            PathSvg { path: geo.uploadPath }
+        }
+    }
+    Text {
+        anchors.centerIn: parent
+        visible: geo.collecting
+        text: "Collecting\u2026"
+        font.family: Theme.fontFamily
+        font.pixelSize: Theme.captionSize
+        color: Theme.tertiary
+    }
+}

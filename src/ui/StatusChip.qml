@@ -1,0 +1,27 @@
+import QtQuick
+import Kestrova.UI
+
+// A tinted capsule with a short text.
+Rectangle {
+    id: root
+    property string text
+    property color tint: Theme.blue
+    property int density: DensityScope.density
+    readonly property var metrics: Density.metrics(density)
+
+    implicitWidth: label.implicitWidth + 2 * metrics.chipPaddingH
+    implicitHeight: label.implicitHeight + 2 * metrics.chipPaddingV
+    radius: height / 2
+    color: Theme.alpha(tint, 0.16)
+
+    Text {
+        id: label
+        anchors.centerIn: parent
+        text: root.text
+        font.family: Theme.fontFamily
+        font.pixelSize: Theme.captionSize
+        font.weight: Font.DemiBold
+        color: root.tint
+        maximumLineCount: 1
+    }
+}

@@ -1,0 +1,128 @@
+import QtQuick
+import QtQuick.Shapes
+import Kestrova.UI
+
+// A 270-degree dial from 135 degrees: track, red zone from the redline, ticks, value arc, peak mark and
+// needle, with the children drawn in the centre.
+Item {
+    id: root
+    property real fraction: 0
+    property color tint: Theme.blue
+    property var redline: undefined
+    property var peak: undefined
+    property real diameter: 58
+    property real ring: 5
+    default property alias centre: centreHolder.data
+
+    width: diameter
+    height: diameter
+    implicitWidth: diameter
+    implicitHeight: diameter
+
+    readonly property real safe: KitGeometry.safeFraction(fraction)
+    readonly property bool hasRedline: redline !== undefined && redline !== null
+    readonly property bool hasPeak: peak !== undefined && peak !== null && isFinite(peak)
+    // What the arcs draw; they follow the soft spring unless motion is stilled.
+    property real shown: safe
+    property real shownPeak: hasPeak ? KitGeometry.safeFraction(peak) : 0
+    Behavior on shown { enabled: !Motion.still; SoftSpringAnimation {} }
+    Behavior on shownPeak { enabled: !Motion.still; SoftSpringAnimation {} }
+
+    readonly property int band: KitGeometry.gaugeBand(shown, hasRedline)
+    readonly property color valueColor: band === 2 ? Theme.red : band === 1 ? Theme.yellow : tint
+    readonly property real redZone: KitGeometry.redZoneFraction(redline)
+    readonly property var valueArc: KitGeometry.dialArc(width, height, shown, 135, 270)
+    readonly property real radius: Math.min(width, height) / 2
+
+    Accessible.role: Accessible.ProgressBar
+    Accessible.description: KitGeometry.gaugeAccessibleValue(fraction)
+
+    Shape {
+        objectName: "track"
+        anchors.fill: parent
+        ShapePath {
+            fillColor: "transparent"
+            strokeColor: Theme.alpha(Theme.primary, 0.09)
+            strokeWidth: root.ring
+            capStyle: ShapePath.FlatCap
+            PathAngleArc {
+                centerX: root.width / 2; centerY: root.height / 2
+                radiusX: root.radius; radiusY: root.radius
+                startAngle: 135; sweepAngle: 270
+            }
+        }
+    }
+    Shape {
+        objectName: "redZone"
+        anchors.fill: parent
+        visible: root.hasRedline && root.redZone >= 0
+        ShapePath {
+            fillColor: "transparent"
+            strokeColor: Theme.alpha(Theme.red, 0.22)
+            strokeWidth: root.ring
+            capStyle: ShapePath.FlatCap
+            PathAngleArc {
+                centerX: root.width / 2; centerY: root.height / 2
+                radiusX: root.radius; radiusY: root.radius
+                startAngle: root.hasRedline ? 135 + 270 * root.redline : 135
+                sweepAngle: 270 * Math.min(1, Math.max(0, root.redZone))
+            }
+        }
+    }
+    Shape {
+        objectName: "ticks"
+        anchors.fill: parent
+        anchors.margins: root.ring + 2.5 // the ticks stand inside the ring
+        ShapePath {
+            fillColor: "transparent"
+            strokeColor: Theme.alpha(Theme.primary, 0.22)
+            strokeWidth: 1
+            capStyle: ShapePath.FlatCap
+            PathSvg { path: KitGeometry.dialTicks(root.width - 2 * (root.ring + 2.5), root.height - 2 * (root.ring + 2.5), 135, 270, 10, 6, 3) }
+        }
+    }
+    Shape {
+        objectName: "valueArc"
+        anchors.fill: parent
+        visible: root.valueArc.visible
+        ShapePath {
+            fillColor: "transparent"
+            strokeColor: root.valueColor
+            strokeWidth: root.ring
+            capStyle: ShapePath.FlatCap
+            PathAngleArc {
+                centerX: root.valueArc.cx; centerY: root.valueArc.cy
+                radiusX: root.valueArc.radius; radiusY: root.valueArc.radius
+                startAngle: root.valueArc.start; sweepAngle: root.valueArc.sweep
+            }
+        }
+    }
+    Shape {
+        objectName: "peakMark"
+        anchors.fill: parent
+        visible: KitGeometry.gaugeShowsPeak(root.safe, root.peak)
+        ShapePath {
+            fillColor: "transparent"
+            strokeColor: Theme.alpha(root.tint, 0.55)
+            strokeWidth: 1.5
+            capStyle: ShapePath.FlatCap
+            PathSvg { path: KitGeometry.dialMark(root.width, root.height, root.shownPeak, 135, 270, root.ring + 3) }
+        }
+    }
+    Shape {
+        objectName: "needle"
+        anchors.fill: parent
+        ShapePath {
+            fillColor: "transparent"
+            strokeColor: root.valueColor
+            strokeWidth: 2
+            capStyle: ShapePath.FlatCap
+            PathSvg { path: KitGeometry.dialMark(root.width, root.height, root.shown, 135, 270, root.ring + 4) }
+        }
+    }
+    // The centre view: children place themselves (anchors.centerIn: parent).
+    Item {
+        id: centreHolder
+        anchors.fill: parent
+    }
+}

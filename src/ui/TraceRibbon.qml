@@ -1,0 +1,140 @@
+import QtQuick
+import QtQuick.Shapes
+import Kestrova.Arcade
+import Kestrova.UI
+
+// Recent live samples as a smooth curve over a soft area, with an optional band of a second series,
+// dashed guides and a glowing marker on the newest sample. New samples morph the curve into shape.
+Item {
+    id: root
+    property var values: []
+    property color tint: Theme.blue
+    property var band: []
+    property var bandTint: undefined     // a colour; no band without one
+    property real ceiling: NaN           // NaN or 0: scale to the data
+    property var guides: []              // [{ value, tint }]
+    property string placeholder: ""
+    property string accessibilityTitle: ""
+
+    implicitHeight: 64
+    implicitWidth: 240
+
+    TraceRibbonModel {
+        id: geo
+        values: root.values
+        band: root.band
+        bandTinted: root.bandTint !== undefined && root.bandTint !== null
+        ceiling: root.ceiling
+        guides: root.guides
+        width: root.width
+        height: root.height
+        placeholder: root.placeholder
+        accessibilityTitle: root.accessibilityTitle
+        still: Motion.still
+        onMorphStarted: morph.restart()
+        onBandMorphStarted: bandMorph.restart()
+    }
+    NumberAnimation {
+        id: morph
+        target: geo; property: "morph"; from: 0; to: 1; duration: Motion.slowEaseDuration
+        easing.type: Easing.BezierSpline; easing.bezierCurve: Motion.easeCurve
+    }
+    NumberAnimation {
+        id: bandMorph
+        target: geo; property: "bandMorph"; from: 0; to: 1; duration: Motion.slowEaseDuration
+        easing.type: Easing.BezierSpline; easing.bezierCurve: Motion.easeCurve
+    }
+
+    Item {
+        anchors.fill: parent
+        clip: true
+
+        ArcadeShape {
+            anchors.fill: parent
+            cut: 6
+            fillColor: Theme.alpha(Theme.primary, 0.04)
+        }
+        HUDGrid {
+            anchors.fill: parent
+            spacing: 16
+            strokeColor: Theme.alpha(Theme.primary, 0.07)
+            strokeWidth: 0.5
+        }
+        Shape {
+            anchors.fill: parent
+            visible: geo.showBand
+            ShapePath {
+                strokeColor: "transparent"
+                fillColor: geo.showBand ? Theme.alpha(root.bandTint, 0.3) : "transparent"
+                PathSvg { path: geo.bandPath }
+            }
+        }
+        Shape {
+            anchors.fill: parent
+            ShapePath {
+                strokeColor: "transparent"
+                fillGradient: LinearGradient {
+                    x1: 0; y1: 0; x2: 0; y2: root.height
+                    GradientStop { position: 0; color: Theme.alpha(root.tint, 0.28) }
+                    GradientStop { position: 1; color: Theme.alpha(root.tint, 0.02) }
+                }
+                PathSvg { path: geo.areaPath }
+            }
+        }
+        Repeater {
+            model: root.guides
+            Shape {
+                required property int index
+                required property var modelData
+                anchors.fill: parent
+                ShapePath {
+                    fillColor: "transparent"
+                    strokeColor: Theme.alpha(modelData.tint, 0.55)
+                    strokeWidth: 1
+                    strokeStyle: ShapePath.DashLine
+                    dashPattern: [3, 3]
+                    startX: 0
+                    startY: geo.guideYs[index] ?? 0
+                    PathLine { x: root.width; y: geo.guideYs[index] ?? 0 }
+                }
+            }
+        }
+        Shape {
+            anchors.fill: parent
+            ShapePath {
+                fillColor: "transparent"
+                strokeColor: root.tint
+                strokeWidth: 1.6
+                capStyle: ShapePath.RoundCap
+                joinStyle: ShapePath.RoundJoin
+                PathSvg { path: geo.curvePath }
+            }
+        }
+        Item {
+            visible: geo.showMarker
+            x: geo.markerX
+            y: geo.markerY
+            Rectangle {
+                x: -6.5; y: -6.5; width: 13; height: 13; radius: 6.5
+                color: Theme.alpha(root.tint, 0.22)
+            }
+            Rectangle {
+                x: -2.5; y: -2.5; width: 5; height: 5; radius: 2.5
+                color: root.tint
+            }
+        }
+    }
+    Text {
+        anchors.centerIn: parent
+        visible: geo.placeholderShown
+        text: root.placeholder
+        font.family: Theme.fontFamily
+        font.pixelSize: 10
+        font.weight: Font.DemiBold
+        color: Theme.tertiary
+    }
+
+    Accessible.role: Accessible.Chart
+    Accessible.name: geo.accessibleName
+    Accessible.description: geo.accessibleValue
+}

@@ -1,0 +1,108 @@
+import QtQuick
+import QtQuick.Shapes
+import Kestrova.UI
+
+// One series as a line over a soft area on the fixed range minValue…maxValue, with optional axes.
+Item {
+    id: root
+    property var values: []
+    property color color: Theme.blue
+    property real minValue: 0
+    property real maxValue: 100
+    property bool showAxes: false
+
+    implicitHeight: 80
+    implicitWidth: 240
+
+    readonly property real axisWidth: showAxes ? 30 : 0
+    readonly property real axisHeight: showAxes ? 14 : 0
+
+    TrendChartModel {
+        id: geo
+        values: root.values
+        minValue: root.minValue
+        maxValue: root.maxValue
+        width: plot.width
+        height: plot.height
+        still: Motion.still
+        onMorphStarted: morph.restart()
+    }
+    NumberAnimation {
+        id: morph
+        target: geo
+        property: "morph"
+        from: 0
+        to: 1
+        duration: 600
+        easing.type: Easing.BezierSpline
+        easing.bezierCurve: Motion.easeCurve
+    }
+
+    Item {
+        id: plot
+        x: 0
+        y: 0
+        width: root.width - root.axisWidth
+        height: root.height - root.axisHeight
+        clip: true
+
+        // Rules at a quarter, a half, three quarters and the bottom edge.
+        Repeater {
+            model: 4
+            Rectangle {
+                required property int index
+                y: Math.min(plot.height - 1, (index + 1) * plot.height / 4)
+                width: plot.width
+                height: 1
+                color: Theme.alpha(Theme.secondary, 0.35)
+            }
+        }
+        Shape {
+            anchors.fill: parent
+            ShapePath {
+                strokeColor: "transparent"
+                fillGradient: LinearGradient {
+                    x1: 0; y1: 0; x2: 0; y2: plot.height
+                    GradientStop { position: 0; color: Theme.alpha(root.color, 0.35) }
+                    GradientStop { position: 1; color: Theme.alpha(root.color, 0.02) }
+                }
+                PathSvg { path: geo.areaPath }
+            }
+            ShapePath {
+                fillColor: "transparent"
+                strokeWidth: 1.8
+                capStyle: ShapePath.RoundCap
+                joinStyle: ShapePath.RoundJoin
+                strokeColor: root.color
+                PathSvg { path: geo.linePath }
+            }
+        }
+    }
+
+    Repeater {
+        model: root.showAxes ? geo.valueAxisLabels : []
+        Text {
+            required property int index
+            required property string modelData
+            x: plot.width + 4
+            y: Math.max(0, Math.min(plot.height - height, index * plot.height / 4 - height / 2))
+            text: modelData
+            font.family: Theme.fontFamily
+            font.pixelSize: 9
+            color: Theme.secondary
+        }
+    }
+    Repeater {
+        model: root.showAxes ? geo.sampleAxisLabels : []
+        Text {
+            required property int index
+            required property string modelData
+            x: index === 0 ? 0 : plot.width - width
+            y: plot.height + 2
+            text: modelData
+            font.family: Theme.fontFamily
+            font.pixelSize: 9
+            color: Theme.secondary
+        }
+    }
+}

@@ -1,0 +1,107 @@
+#include "ShotPages.h"
+
+#include "ui/KitSetup.h"
+#include "ui/Theme.h"
+#include "ui/UIDensity.h"
+
+#include <QElapsedTimer>
+#include <QEventLoop>
+#include <QGuiApplication>
+#include <QPainter>
+#include <QQmlEngine>
+#include <QQuickItem>
+#include <QQuickView>
+#include <QTimer>
+
+namespace kestrova::shot {
+namespace {
+
+// The window stands in for a window root of the program: its density property is what every kit
+// view below it reads.
+class ShotWindow : public QQuickView {
+    Q_OBJECT
+    Q_PROPERTY(int density READ density NOTIFY densityChanged)
+public:
+    explicit ShotWindow(int density) : density_(density) {}
+    int density() const { return density_; }
+signals:
+    void densityChanged();
+
+private:
+    int density_;
+};
+
+void settle(int ms) {
+    QEventLoop loop;
+    QTimer::singleShot(ms, &loop, &QEventLoop::quit);
+    loop.exec();
+}
+
+QImage renderGallery(ShotOptions& options) {
+    const QString url = QStringLiteral("qrc:/kestrova-shot/pages/KitGallery.qml");
+    QList<QImage> tiles;
+    const bool wasDark = ui::Theme::instance().dark();
+    for (bool dark : {false, true})
+        for (ui::UIDensity density : ui::kAllDensities) {
+            tiles.append(renderQml(url, static_cast<int>(density), dark, options));
+            if (tiles.back().isNull()) return {};
+        }
+    ui::Theme::instance().setDark(wasDark);
+
+    // Three densities across, light above dark.
+    int columnWidth = 0, rowHeight[2] = {0, 0};
+    for (int i = 0; i < tiles.size(); ++i) {
+        columnWidth = std::max(columnWidth, tiles[i].width());
+        rowHeight[i / 3] = std::max(rowHeight[i / 3], tiles[i].height());
+    }
+    QImage sheet(columnWidth * 3, rowHeight[0] + rowHeight[1], QImage::Format_ARGB32_Premultiplied);
+    sheet.fill(Qt::transparent);
+    QPainter painter(&sheet);
+    for (int i = 0; i < tiles.size(); ++i) {
+        const QRect cell((i % 3) * columnWidth, i < 3 ? 0 : rowHeight[0], columnWidth, rowHeight[i / 3]);
+        painter.fillRect(cell, ui::themeColors(i >= 3).window);
+        painter.drawImage(cell.topLeft(), tiles[i]);
+    }
+    return sheet;
+}
+
+} // namespace
+
+QImage renderQml(const QString& url, int density, bool dark, ShotOptions& options) {
+    ui::Theme::instance().setDark(dark);
+    ShotWindow window(density);
+    ui::installKit(*window.engine());
+    QObject::connect(window.engine(), &QQmlEngine::warnings, [&options](const QList<QQmlError>& warnings) {
+        for (const QQmlError& w : warnings) options.qmlWarnings.append(w.toString());
+    });
+    window.setColor(ui::Theme::instance().window());
+    window.setResizeMode(options.size.isValid() ? QQuickView::SizeRootObjectToView
+                                                : QQuickView::SizeViewToRootObject);
+    window.setSource(QUrl(url));
+    if (window.status() != QQuickView::Ready) {
+        for (const QQmlError& e : window.errors()) options.qmlWarnings.append(e.toString());
+        return {};
+    }
+    if (options.size.isValid()) window.resize(options.size);
+    window.show();
+    settle(250); // let layouts and the first frame settle
+    return window.grabWindow();
+}
+
+const QList<ShotPage>& shotPages() {
+    static const QList<ShotPage> pages = {
+        {QStringLiteral("gallery"),
+         QStringLiteral("every interface kit component at the three densities, light and dark"), renderGallery},
+    };
+    return pages;
+}
+
+const ShotPage* findPage(const QString& name) {
+    for (const ShotPage& page : shotPages())
+        if (page.name == name) return &page;
+    return nullptr;
+}
+
+} // namespace kestrova::shot
+
+#include "ShotPages.moc"

@@ -1,0 +1,32 @@
+#pragma once
+
+#include <QImage>
+#include <QList>
+#include <QSize>
+#include <QString>
+#include <QStringList>
+#include <functional>
+
+namespace kestrova::shot {
+
+// What the command line asked for, beyond the page itself.
+struct ShotOptions {
+    QSize size;              // invalid: the page's own size
+    QStringList qmlWarnings; // filled while rendering; any entry fails the run
+};
+
+// One page the tool can render; later pages (sections, the popover, the panel) register here too.
+struct ShotPage {
+    QString name;        // "gallery", or a section's name
+    QString description;
+    std::function<QImage(ShotOptions&)> render;
+};
+
+const QList<ShotPage>& shotPages();
+const ShotPage* findPage(const QString& name);
+
+// Renders one QML file offscreen in a window whose "density" property (the kit's injector) and theme
+// are given, waiting until it has drawn.
+QImage renderQml(const QString& url, int density, bool dark, ShotOptions& options);
+
+} // namespace kestrova::shot

@@ -1,0 +1,111 @@
+// kestrova-shot: renders a page offscreen into a PNG and prints the PNG's path.
+//   kestrova-shot --gallery --out FILE.png
+//   kestrova-shot --section NAME --out FILE.png [--size WxH] [--settings key=value ...]
+#include "ShotPages.h"
+
+#include "core/UserDefaults.h"
+
+#include <QCommandLineParser>
+#include <QDir>
+#include <QFileInfo>
+#include <QGuiApplication>
+#include <QQmlEngineExtensionPlugin>
+#include <QRegularExpression>
+#include <QTemporaryDir>
+#include <cstdio>
+#include <cstdlib>
+
+Q_IMPORT_QML_PLUGIN(Kestrova_ArcadePlugin)
+Q_IMPORT_QML_PLUGIN(Kestrova_UIPlugin)
+
+namespace {
+
+// "true"/"false" are booleans, whole numbers integers, other numbers doubles, anything else text.
+QVariant parseSettingValue(const QString& text) {
+    if (text == QLatin1String("true")) return true;
+    if (text == QLatin1String("false")) return false;
+    bool ok = false;
+    const qlonglong n = text.toLongLong(&ok);
+    if (ok) return n;
+    const double d = text.toDouble(&ok);
+    if (ok) return d;
+    return text;
+}
+
+int fail(const QString& message) {
+    std::fprintf(stderr, "kestrova-shot: %s\n", qPrintable(message));
+    return 1;
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    // Everything the program would write goes to a temporary home, never the user's.
+    QTemporaryDir home;
+    if (!home.isValid()) return fail(QStringLiteral("cannot create a temporary home"));
+    for (const char* sub : {"config", "data", "cache"}) QDir(home.path()).mkpath(QString::fromLatin1(sub));
+    ::setenv("XDG_CONFIG_HOME", qPrintable(home.path() + QStringLiteral("/config")), 1);
+    ::setenv("XDG_DATA_HOME", qPrintable(home.path() + QStringLiteral("/data")), 1);
+    ::setenv("XDG_CACHE_HOME", qPrintable(home.path() + QStringLiteral("/cache")), 1);
+    if (!std::getenv("QT_QPA_PLATFORM")) ::setenv("QT_QPA_PLATFORM", "offscreen", 1);
+
+    QGuiApplication app(argc, argv);
+    QGuiApplication::setOrganizationName(QStringLiteral("vond"));
+    QGuiApplication::setApplicationName(QStringLiteral("Kestrova"));
+
+    QCommandLineParser parser;
+    parser.setApplicationDescription(QStringLiteral("Renders a page of Kestrova offscreen into a PNG."));
+    parser.addHelpOption();
+    const QCommandLineOption galleryOption(QStringLiteral("gallery"), QStringLiteral("Render the interface kit gallery."));
+    const QCommandLineOption sectionOption(QStringLiteral("section"), QStringLiteral("Render the page NAME."),
+                                           QStringLiteral("NAME"));
+    const QCommandLineOption outOption(QStringLiteral("out"), QStringLiteral("Write the PNG to FILE."),
+                                       QStringLiteral("FILE"));
+    const QCommandLineOption sizeOption(QStringLiteral("size"), QStringLiteral("Window size, WxH."),
+                                        QStringLiteral("WxH"));
+    const QCommandLineOption settingsOption(QStringLiteral("settings"),
+                                            QStringLiteral("Store a setting first (repeatable)."),
+                                            QStringLiteral("key=value"));
+    const QCommandLineOption listOption(QStringLiteral("list"), QStringLiteral("List the pages."));
+    parser.addOptions({galleryOption, sectionOption, outOption, sizeOption, settingsOption, listOption});
+    parser.process(app);
+
+    if (parser.isSet(listOption)) {
+        for (const auto& page : kestrova::shot::shotPages())
+            std::printf("%s\t%s\n", qPrintable(page.name), qPrintable(page.description));
+        return 0;
+    }
+
+    QString pageName;
+    if (parser.isSet(galleryOption)) pageName = QStringLiteral("gallery");
+    if (parser.isSet(sectionOption)) {
+        if (!pageName.isEmpty()) return fail(QStringLiteral("give either --gallery or --section"));
+        pageName = parser.value(sectionOption);
+    }
+    if (pageName.isEmpty()) return fail(QStringLiteral("give --gallery or --section NAME (--list shows the pages)"));
+    const auto* page = kestrova::shot::findPage(pageName);
+    if (!page) return fail(QStringLiteral("no page named \"%1\" (--list shows the pages)").arg(pageName));
+    if (!parser.isSet(outOption)) return fail(QStringLiteral("give --out FILE.png"));
+
+    kestrova::shot::ShotOptions options;
+    if (parser.isSet(sizeOption)) {
+        const auto match = QRegularExpression(QStringLiteral("^(\\d+)x(\\d+)$")).match(parser.value(sizeOption));
+        if (!match.hasMatch() || match.captured(1).toInt() <= 0 || match.captured(2).toInt() <= 0)
+            return fail(QStringLiteral("--size takes WxH, for example 1280x800"));
+        options.size = QSize(match.captured(1).toInt(), match.captured(2).toInt());
+    }
+    for (const QString& setting : parser.values(settingsOption)) {
+        const auto eq = setting.indexOf(QLatin1Char('='));
+        if (eq <= 0) return fail(QStringLiteral("--settings takes key=value, not \"%1\"").arg(setting));
+        kestrova::core::UserDefaults::standard().setValue(setting.left(eq), parseSettingValue(setting.mid(eq + 1)));
+    }
+
+    const QImage image = page->render(options);
+    for (const QString& warning : options.qmlWarnings) std::fprintf(stderr, "%s\n", qPrintable(warning));
+    if (image.isNull()) return fail(QStringLiteral("the page did not render"));
+    const QString out = QFileInfo(parser.value(outOption)).absoluteFilePath();
+    if (!image.save(out, "PNG")) return fail(QStringLiteral("cannot write %1").arg(out));
+    std::printf("%s\n", qPrintable(out));
+    // A page that draws with warnings is a broken page, even when a PNG came out.
+    return options.qmlWarnings.isEmpty() ? 0 : 2;
+}
