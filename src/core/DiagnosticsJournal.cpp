@@ -1,6 +1,8 @@
 #include "core/DiagnosticsJournal.h"
 
 #include "core/CrashCapture.h"
+#include "core/Iso8601.h"
+#include "platform/AppPaths.h"
 #include "platform/Clock.h"
 #include "platform/CrashReports.h"
 #include "platform/Port.h"
@@ -70,13 +72,18 @@ bool defaultIsOurProcess(std::int32_t pid) {
 } // namespace
 
 QString resolveDiagnosticsDirectory(const QByteArray& environmentValue, const QString& applicationSupport) {
-    if (!environmentValue.isEmpty()) return QDir::cleanPath(QDir::current().absoluteFilePath(QFile::decodeName(environmentValue)));
-    return applicationSupport + QStringLiteral("/Kestrova/Diagnostics");
+    if (!environmentValue.isEmpty())
+        return QDir::cleanPath(QDir::current().absoluteFilePath(QFile::decodeName(environmentValue)));
+    return applicationSupport + QStringLiteral("/Diagnostics");
 }
 
 QString diagnosticsDirectory() {
-    static const QString folder = resolveDiagnosticsDirectory(
-        qgetenv("KESTROVA_DIAGNOSTICS_DIR"), QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation));
+    static const QString folder = [] {
+        // Without a data home the journal still needs a place; the standard location is the best guess left.
+        const QString support = platform::port<platform::AppPaths>().applicationSupportDir().value_or(
+            QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation) + QStringLiteral("/Kestrova"));
+        return resolveDiagnosticsDirectory(qgetenv("KESTROVA_DIAGNOSTICS_DIR"), support);
+    }();
     return folder;
 }
 
@@ -121,7 +128,7 @@ SessionVerdict DiagnosticsJournal::checkPreviousSession(const QString& version,
                 : QStringLiteral(" Crash report: ") + QFileInfo(reports.first()).fileName() + QStringLiteral(".");
             write(JournalLevel::error, QStringLiteral("session"),
                   QStringLiteral("The previous session (v") + previous->version + QStringLiteral(", started ")
-                      + previous->started.toUTC().toString(Qt::ISODate)
+                      + formatIso8601(previous->started)
                       + QStringLiteral(") did not exit cleanly \u2014 it crashed, hung until force-quit, or the "
                                        "computer lost power.")
                       + crashNote + QStringLiteral(" Last health reading: ") + health);

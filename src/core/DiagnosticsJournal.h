@@ -12,7 +12,8 @@
 namespace kestrova::core {
 
 // The diagnostics folder: KESTROVA_DIAGNOSTICS_DIR when set and not empty (relative paths resolve against
-// the current directory), else $XDG_DATA_HOME/Kestrova/Diagnostics. Pure form for tests:
+// the current directory), else $XDG_DATA_HOME/Kestrova/Diagnostics. Pure form, given the application
+// support folder ($XDG_DATA_HOME/Kestrova):
 QString resolveDiagnosticsDirectory(const QByteArray& environmentValue, const QString& applicationSupport);
 
 // The folder of this process, fixed on first use. Looking it up does not create it.

@@ -1,17 +1,15 @@
 #include "core/DiskUsage.h"
 
+#include "core/Log.h"
 #include "core/Shell.h"
 
 #include <QDir>
-#include <QLoggingCategory>
 #include <QPromise>
 
 #include <memory>
 
 namespace kestrova::core {
 namespace {
-
-Q_LOGGING_CATEGORY(shellLog, "com.vond.Kestrova.shell")
 
 const QString duPath = QStringLiteral("/usr/bin/du");
 constexpr double duTimeout = 90;
@@ -54,8 +52,7 @@ void measureNext(const std::shared_ptr<Measurement>& m) {
             for (auto it = sizes.cbegin(); it != sizes.cend(); ++it)
                 m->table.insert(m->keyOfBytes.value(it.key(), QString::fromUtf8(it.key())), it.value());
         } catch (const ShellError& error) {
-            qCCritical(shellLog, "du failed for %lld path(s): %s", static_cast<long long>(count),
-                       qUtf8Printable(error.description()));
+            logDiskUsageFailed(count, error.description());
         }
         measureNext(m);
     });

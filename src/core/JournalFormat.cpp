@@ -1,17 +1,13 @@
 #include "core/JournalFormat.h"
 
+#include "core/Iso8601.h"
+
 #include <QTextBoundaryFinder>
 
 namespace kestrova::core {
 namespace {
 
 constexpr int messageLimit = 600;
-
-QString isoUtcSeconds(const QDateTime& date) {
-    QDateTime utc = date.toUTC();
-    utc.setTime(QTime(utc.time().hour(), utc.time().minute(), utc.time().second()));
-    return utc.toString(Qt::ISODate);  // "2026-03-01T09:15:02Z"
-}
 
 // Cuts at grapheme boundaries so a combined character or an emoji sequence is never split.
 QString cutToCharacters(const QString& text, int limit) {
@@ -40,7 +36,7 @@ QString formatJournalLine(const QDateTime& date, int level, const QString& categ
     QString body = message;
     body.replace(QChar('\r'), QChar(' '));
     body.replace(QChar('\n'), QStringLiteral(" \u23CE "));
-    return isoUtcSeconds(date) + QStringLiteral(" [") + journalLevelName(level) + QStringLiteral("] ") + category
+    return formatIso8601(date) + QStringLiteral(" [") + journalLevelName(level) + QStringLiteral("] ") + category
            + QStringLiteral(": ") + cutToCharacters(body, messageLimit);
 }
 

@@ -1,6 +1,7 @@
 #include "core/ProcessRunner.h"
 
 #include "core/DiagnosticsJournal.h"
+#include "core/Log.h"
 #include "core/Shell.h"
 #include "core/ShellCounters.h"
 #include "core/WatchdogQueue.h"
@@ -8,7 +9,6 @@
 #include "platform/Spawner.h"
 
 #include <QFileInfo>
-#include <QLoggingCategory>
 
 #include <cerrno>
 #include <cmath>
@@ -21,8 +21,6 @@
 
 namespace kestrova::core {
 namespace {
-
-Q_LOGGING_CATEGORY(shellLog, "com.vond.Kestrova.shell")
 
 constexpr double killDelay = 2.0;
 constexpr double lostExitDelay = 3.0;
@@ -145,7 +143,7 @@ private:
         const qint64 whole = static_cast<qint64>(std::trunc(timeout_));
         writeJournal(static_cast<int>(JournalLevel::warning), QStringLiteral("shell"),
                      toolName() + QStringLiteral(" timed out after %1s.").arg(whole));
-        qCCritical(shellLog, "%s timed out after %llds", qUtf8Printable(toolName()), static_cast<long long>(whole));
+        logShellTimedOut(toolName(), whole);
         resumeOnce(ShellError::timedOut(command_, timeout_));
     }
 
@@ -159,7 +157,7 @@ private:
         shellCountersAdd(&ShellCounters::lostExits, 1);
         writeJournal(static_cast<int>(JournalLevel::warning), QStringLiteral("shell"),
                      QStringLiteral("Recovered a lost exit notification for ") + toolName() + QStringLiteral("."));
-        qCCritical(shellLog, "recovered a lost exit notification for %s", qUtf8Printable(toolName()));
+        logShellLostExitRecovered(toolName());
         markExited();
     }
 

@@ -91,8 +91,8 @@ TEST(JournalFormat, TrimKeepsNewestWholeLines) {
 }
 
 TEST(DiagnosticsJournal, FolderFromEnvironment) {
-    EXPECT_EQ(resolveDiagnosticsDirectory("", "/home/u/.local/share"), "/home/u/.local/share/Kestrova/Diagnostics");
-    EXPECT_EQ(resolveDiagnosticsDirectory("/tmp/diag", "/home/u/.local/share"), "/tmp/diag");
+    EXPECT_EQ(resolveDiagnosticsDirectory("", "/home/u/.local/share/Kestrova"), "/home/u/.local/share/Kestrova/Diagnostics");
+    EXPECT_EQ(resolveDiagnosticsDirectory("/tmp/diag", "/home/u/.local/share/Kestrova"), "/tmp/diag");
     EXPECT_EQ(resolveDiagnosticsDirectory("rel/diag", "/x"), QDir::current().absoluteFilePath("rel/diag"));
     // This binary runs with a temporary XDG_DATA_HOME; looking the folder up creates nothing.
     EXPECT_TRUE(diagnosticsDirectory().endsWith("/Kestrova/Diagnostics"));

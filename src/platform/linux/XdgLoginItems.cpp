@@ -1,5 +1,8 @@
 #include "platform/linux/XdgLoginItems.h"
 
+#include "platform/AppPaths.h"
+#include "platform/Port.h"
+
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
@@ -80,8 +83,12 @@ std::optional<QString> XdgLoginItems::unregisterMain() {
 }
 
 std::shared_ptr<LoginItems> LoginItems::makeDefault() {
-    return std::make_shared<XdgLoginItems>(QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation),
-                                           QCoreApplication::applicationFilePath());
+    const AppPaths& paths = port<AppPaths>();
+    QString executable = paths.executablePath();
+    if (executable.isEmpty()) executable = QCoreApplication::applicationFilePath();
+    return std::make_shared<XdgLoginItems>(
+        paths.configHome().value_or(QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation)),
+        executable);
 }
 
 } // namespace kestrova::platform
