@@ -47,6 +47,8 @@ struct CPUTopology {
     static CPUTopology probe();
 
     QString layoutText() const;
+    // Two or more clusters: texts that describe mixed core types choose by this, never by the vendor.
+    bool hasSeveralClusters() const { return clusters.size() >= 2; }
     QList<CoreGroup> coreGroups(int sampledCores) const;
     // The cluster that owns a core (the first one when the core is out of range).
     const Cluster& clusterOf(int core) const;

@@ -46,6 +46,7 @@ TEST(CPUTopologyFixtures, OneClusterLikeThisMachine) {
     EXPECT_EQ(c.coresPerL2, 15);
     EXPECT_EQ(t.clusterByCore, QList<int>(15, 0));
     EXPECT_EQ(t.layoutText(), "15 cores");
+    EXPECT_FALSE(t.hasSeveralClusters());
     EXPECT_FALSE(c.isEfficiency());
 }
 
@@ -75,6 +76,7 @@ TEST(CPUTopologyFixtures, IntelHybridPerformanceCoresFirst) {
     expected.append(QList<int>(8, 1));
     EXPECT_EQ(t.clusterByCore, expected);
     EXPECT_EQ(t.layoutText(), "8 Performance + 8 Efficiency");
+    EXPECT_TRUE(t.hasSeveralClusters());
 }
 
 TEST(CPUTopologyFixtures, ArmCapacitiesWithLittleCoresNumberedFirst) {

@@ -3,6 +3,8 @@
 #include "FakeCleanerPlatform.h"
 #include "QtPrinters.h"
 
+#include <QDir>
+#include <QFile>
 #include <QLocale>
 #include <gtest/gtest.h>
 
@@ -14,6 +16,15 @@ using kestrova::test::waitFor;
 using Kind = MemoryCleaner::PhaseKind;
 
 namespace {
+
+bool threadNamed(const QByteArray& name) {
+    const QDir tasks(QStringLiteral("/proc/self/task"));
+    for (const QString& tid : tasks.entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
+        QFile comm(tasks.filePath(tid) + QStringLiteral("/comm"));
+        if (comm.open(QIODevice::ReadOnly) && comm.readAll().trimmed() == name) return true;
+    }
+    return false;
+}
 
 class MemoryCleanerTest : public ::testing::Test {
 protected:
@@ -101,6 +112,7 @@ TEST_F(MemoryCleanerTest, SecondBoostDuringARunChangesNothing) {
     EXPECT_EQ(cleaner.phaseKind(), Kind::running);
     EXPECT_EQ(platform->timers.size(), timers);
     EXPECT_EQ(cleaner.statusTextOrEmpty(), "Freeing memory…");
+    EXPECT_TRUE(waitFor([] { return threadNamed("Kestrova.memory"); })); // the kernel keeps 15 characters
     platform->open();
     ASSERT_TRUE(waitForPhase(Kind::done));
     // 1 GiB available: eight regions, released in the order they were claimed.
