@@ -1,5 +1,8 @@
 #include "health/HealthWatchdog.h"
 
+#include "core/DiagnosticsJournal.h"
+
+#include <QCoreApplication>
 #include <QLoggingCategory>
 
 namespace kestrova::health {
@@ -20,6 +23,8 @@ namespace kestrova::health {
 void HealthWatchdog::start() {
     if (started_) return;
     started_ = true;
+    // The previous-session verdict; also writes this session's marker and installs the crash hooks.
+    core::checkPreviousSession(QCoreApplication::applicationVersion());
     qCDebug(lifecycle).noquote() << "HealthWatchdog start";
 }
 

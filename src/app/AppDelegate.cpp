@@ -1,0 +1,211 @@
+#include "app/AppDelegate.h"
+
+#include "app/AppServices.h"
+#include "app/AppState.h"
+#include "app/LegalService.h"
+#include "app/WindowBridge.h"
+#include "core/DiagnosticsJournal.h"
+#include "core/MetricHistoryRecorder.h"
+#include "core/MonitorCoordinator.h"
+#include "core/UserDefaults.h"
+#include "app/UserSettings.h"
+#include "menubar/FloatingPanelController.h"
+
+#include <QCoreApplication>
+#include <QEvent>
+#include <QGuiApplication>
+#include <QLoggingCategory>
+#include <QWindow>
+#include <chrono>
+#include <pthread.h>
+#include <thread>
+#include <unistd.h>
+
+namespace kestrova::app {
+namespace {
+
+const QLoggingCategory& lifecycle() {
+    static const QLoggingCategory category("com.vond.Kestrova.lifecycle", QtWarningMsg);
+    return category;
+}
+
+bool isTitled(const QWindow* window) {
+    if (!window->isTopLevel() || !window->isVisible()) return false;
+    const Qt::WindowFlags flags = window->flags();
+    if (flags.testFlag(Qt::FramelessWindowHint)) return false;
+    const Qt::WindowType type = window->type();
+    return type == Qt::Window || type == Qt::Dialog;
+}
+
+} // namespace
+
+void startQuitFailsafe(double seconds) {
+    std::thread([seconds] {
+        // The kernel keeps 15 characters of a thread's name.
+        pthread_setname_np(pthread_self(), "Kestrova.quitFa");
+        std::this_thread::sleep_for(std::chrono::duration<double>(seconds));
+        core::writeJournal(1, QStringLiteral("quit"),
+                           QStringLiteral("Quit did not complete within 5 s; the failsafe forced the exit."));
+        core::removeSessionMarker();
+        ::_exit(0);
+    }).detach();
+}
+
+AppDelegate::AppDelegate(AppServices& services, ActivationPolicy& policy, QObject* parent)
+    : QObject(parent), services_(services), policy_(policy),
+      floating_(std::make_unique<menubar::FloatingPanelController>()),
+      failsafe_([] { startQuitFailsafe(failsafeSeconds); }) {
+    policyWorkItem_.setSingleShot(true);
+    connect(&policyWorkItem_, &QTimer::timeout, this, &AppDelegate::updateActivationPolicy);
+    services_.setWindowsVisibleProvider([this] { return visibleTitledWindows() > 0; });
+    floating_->onSurfaceDemand = [this](bool shown) {
+        auto& coordinator = services_.coordinator();
+        coordinator.setDemand(core::MonitorSurface::floatingPanel, shown);
+        coordinator.refreshWindowVisibility();
+        coordinator.scheduleApply();
+    };
+    connect(floating_.get(), &menubar::FloatingPanelController::didHide, this, [this] { schedulePolicyUpdate(0.05); });
+}
+
+AppDelegate::~AppDelegate() {
+    if (watchingWindows_ && qApp) qApp->removeEventFilter(this);
+}
+
+bool AppDelegate::opensDashboardAtLaunch() const {
+    return !LegalService::isCurrentVersionAccepted(services_.defaults()) || !hasTrayHost_;
+}
+
+void AppDelegate::didFinishLaunching() {
+    services_.start();
+    if (!LegalService::isCurrentVersionAccepted(services_.defaults())) {
+        QPointer<AppDelegate> self = this;
+        QTimer::singleShot(800, this, [self] {
+            if (self && !LegalService::isCurrentVersionAccepted(self->services_.defaults())) self->showDashboard();
+        });
+    }
+    QPointer<AppDelegate> self = this;
+    WindowBridge& bridge = WindowBridge::shared();
+    bridge.showMain = [self] { if (self) self->showDashboard(); };
+    bridge.toggleFloating = [self] { if (self) self->toggleFloatingPanel(); };
+    bridge.hideFloating = [self] { if (self) self->hideFloatingPanel(); };
+    bridge.applyFloatingLevel = [self] { if (self) self->floating_->applyLevel(); };
+    bridge.applyFloatingGround = [self] { if (self) self->floating_->applyGround(); };
+    bridge.quit = [self] { if (self) self->quit(); };
+
+    if (qApp && !watchingWindows_) {
+        qApp->installEventFilter(this);
+        watchingWindows_ = true;
+        if (auto* gui = qobject_cast<QGuiApplication*>(qApp)) {
+            connect(gui, &QGuiApplication::focusWindowChanged, this, [this] { schedulePolicyUpdate(0.05); });
+        }
+    }
+    updateActivationPolicy();
+}
+
+bool AppDelegate::eventFilter(QObject* watched, QEvent* event) {
+    if (auto* window = qobject_cast<QWindow*>(watched); window && window->isTopLevel()) {
+        switch (event->type()) {
+        case QEvent::Close:
+            // The window is still visible now; look again once it has gone.
+            schedulePolicyUpdate(0.2);
+            QTimer::singleShot(0, this, [this] {
+                if (services_.hasCoordinator()) services_.coordinator().refreshWindowVisibility();
+            });
+            if (!hasTrayHost_ && !isTerminating_) {
+                // Nowhere else to live: closing the dashboard quits.
+                QTimer::singleShot(0, this, [this] {
+                    if (visibleTitledWindows() == 0) quit();
+                });
+            }
+            break;
+        case QEvent::Show:
+        case QEvent::Hide:
+            if (services_.hasCoordinator()) services_.coordinator().refreshWindowVisibility();
+            schedulePolicyUpdate(0.05);
+            break;
+        default: break;
+        }
+    }
+    return QObject::eventFilter(watched, event);
+}
+
+int AppDelegate::visibleTitledWindows() const {
+    if (titledWindows_) return titledWindows_();
+    int count = floating_->isVisible() ? 1 : 0;
+    for (QWindow* window : QGuiApplication::topLevelWindows()) {
+        if (isTitled(window)) ++count;
+    }
+    return count;
+}
+
+void AppDelegate::updateActivationPolicy() {
+    if (isTerminating_) return;
+    ++policyUpdates_;
+    const bool regular = settings::alwaysShowInDock(services_.defaults()) || visibleTitledWindows() > 0;
+    policy_.set(regular ? ActivationPolicy::Policy::regular : ActivationPolicy::Policy::accessory);
+}
+
+void AppDelegate::schedulePolicyUpdate(double seconds) {
+    if (isTerminating_) return;
+    // A burst of triggers yields one update, `seconds` after the last.
+    policyWorkItem_.start(static_cast<int>(seconds * 1000.0));
+}
+
+void AppDelegate::showDashboard() {
+    policy_.set(ActivationPolicy::Policy::regular);
+    qCDebug(lifecycle).noquote() << "AppDelegate showDashboard";
+    const WindowBridge& bridge = WindowBridge::shared();
+    if (bridge.openMain) {
+        bridge.openMain();
+    } else {
+        for (QWindow* window : QGuiApplication::topLevelWindows()) {
+            if (!isTitled(window)) continue;
+            window->raise();
+            window->requestActivate();
+            break;
+        }
+    }
+    emit dashboardShown();
+}
+
+void AppDelegate::toggleFloatingPanel() {
+    if (floating_->hasPanel() && floating_->isVisible()) {
+        floating_->hide();
+    } else {
+        floating_->show();
+    }
+    schedulePolicyUpdate(0.05);
+}
+
+void AppDelegate::hideFloatingPanel() {
+    floating_->hide();
+    schedulePolicyUpdate(0.05);
+}
+
+void AppDelegate::quit() {
+    beginTermination();
+    QTimer::singleShot(0, qApp, [] { QCoreApplication::quit(); });
+}
+
+void AppDelegate::beginTermination() {
+    if (isTerminating_) return;
+    isTerminating_ = true;
+    qCDebug(lifecycle).noquote() << "AppDelegate beginTermination";
+    if (failsafe_) failsafe_();
+    policyWorkItem_.stop();
+    if (services_.hasCoordinator()) services_.coordinator().stop();
+    floating_->isTerminating = true;
+    floating_->hide();
+}
+
+void AppDelegate::willTerminate() {
+    beginTermination();
+    // A stall here is what the failsafe exists for; tests provoke one on purpose.
+    if (const int stall = qEnvironmentVariableIntValue("KESTROVA_TEST_QUIT_STALL"); stall > 0) {
+        std::this_thread::sleep_for(std::chrono::seconds(stall));
+    }
+    services_.metricHistory().flushNow();
+    core::removeSessionMarker();
+}
+
+} // namespace kestrova::app

@@ -1,0 +1,53 @@
+// The program entry: one copy per session, then the services, the delegate and the main loop.
+#include "app/ActivationPolicy.h"
+#include "app/AppDelegate.h"
+#include "app/AppServices.h"
+#include "app/DashboardWindow.h"
+#include "app/InstanceChannel.h"
+#include "app/QuitSignals.h"
+#include "app/WindowBridge.h"
+
+#include <QApplication>
+#include <QTimer>
+
+#ifndef KESTROVA_VERSION
+#define KESTROVA_VERSION "0.0.0"
+#endif
+
+int main(int argc, char** argv) {
+    using namespace kestrova::app;
+
+    QApplication app(argc, argv);
+    QApplication::setOrganizationName(QStringLiteral("vond"));
+    QApplication::setApplicationName(QStringLiteral("Kestrova"));
+    QApplication::setApplicationVersion(QStringLiteral(KESTROVA_VERSION));
+    QApplication::setDesktopFileName(QStringLiteral("com.vond.Kestrova"));
+    // Closing the dashboard never ends the program by itself; the delegate decides.
+    QApplication::setQuitOnLastWindowClosed(false);
+
+    // Before any service exists: two copies started together never both run, and a second copy
+    // touches no settings or state file.
+    InstanceChannel channel;
+    if (!channel.claim()) {
+        channel.requestShowDashboard();
+        return 0;
+    }
+
+    AppServices& services = AppServices::shared();
+    ActivationPolicy policy;
+    AppDelegate delegate(services, policy);
+
+    DashboardWindow dashboard;
+    WindowBridge::shared().openMain = [&dashboard] { dashboard.present(); };
+
+    QObject::connect(&channel, &InstanceChannel::showDashboardRequested, &delegate, &AppDelegate::showDashboard);
+    QuitSignals quitSignals;
+    QObject::connect(&quitSignals, &QuitSignals::quitRequested, &delegate, [&delegate](int) { delegate.quit(); });
+    QObject::connect(&app, &QCoreApplication::aboutToQuit, &delegate, [&delegate] { delegate.willTerminate(); });
+
+    if (delegate.opensDashboardAtLaunch()) dashboard.present();
+    QTimer::singleShot(0, &delegate, [&delegate] { delegate.didFinishLaunching(); });
+    const int status = QApplication::exec();
+    WindowBridge::shared() = WindowBridge{};
+    return status;
+}
