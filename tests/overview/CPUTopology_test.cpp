@@ -120,6 +120,11 @@ TEST(CPUTopologyFixtures, MissingFilesFallBack) {
     EXPECT_EQ(nothing.clusters[0].coreIndices, QList<int>{0});
 }
 
+TEST(CPUTopologyFixtures, AppleSiliconOnlyByDeviceTree) {
+    EXPECT_TRUE(probeFixture("cpu-apple").isAppleSilicon);
+    EXPECT_FALSE(probeFixture("cpu-arm").isAppleSilicon); // another vendor's board
+}
+
 TEST(CPUTopologyProbe, LevelRules) {
     CpuTopologyInfo info;
     info.logicalCpus = 8;
