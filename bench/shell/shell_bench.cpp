@@ -13,7 +13,8 @@ const QString trueTool = QStringLiteral("/bin/true");
 // One /bin/true from admission to its (empty) output: spawn, drain, pidfd exit, reap.
 void spawnToResult(benchmark::State& state) {
     Shell gate;
-    for (auto _ : state) benchmark::DoNotOptimize(gate.runBlocking(trueTool, {}, false, 30));
+    for (auto _ : state)
+        benchmark::DoNotOptimize(gate.runBlocking(trueTool, {}, false, 30));
 }
 BENCHMARK(spawnToResult)->UseRealTime()->Unit(benchmark::kMicrosecond);
 
@@ -22,8 +23,10 @@ void twentyCallersOneGate(benchmark::State& state) {
     Shell gate;
     for (auto _ : state) {
         QList<QFuture<QByteArray>> runs;
-        for (int i = 0; i < 20; ++i) runs << gate.runRaw(trueTool, {}, false, 30);
-        for (auto& run : runs) run.waitForFinished();
+        for (int i = 0; i < 20; ++i)
+            runs << gate.runRaw(trueTool, {}, false, 30);
+        for (auto& run : runs)
+            run.waitForFinished();
     }
     state.SetItemsProcessed(state.iterations() * 20);
 }

@@ -24,7 +24,8 @@ std::atomic<bool> terminateInstalled{false};
 
 constexpr int capturedSignals[] = {SIGSEGV, SIGBUS, SIGILL, SIGABRT, SIGFPE, SIGTRAP};
 
-#define KESTROVA_FATAL_LINE(name, what) "FATAL signal " name " (" what ") \u2014 see the system crash report\n"
+#define KESTROVA_FATAL_LINE(name, what)                                                                      \
+    "FATAL signal " name " (" what ") \u2014 see the system crash report\n"
 constexpr char segvLine[] = KESTROVA_FATAL_LINE("SIGSEGV", "bad memory access");
 constexpr char busLine[] = KESTROVA_FATAL_LINE("SIGBUS", "bad memory alignment");
 constexpr char illLine[] = KESTROVA_FATAL_LINE("SIGILL", "illegal instruction / C++ runtime trap");
@@ -33,12 +34,14 @@ constexpr char fpeLine[] = KESTROVA_FATAL_LINE("SIGFPE", "arithmetic error");
 constexpr char trapLine[] = KESTROVA_FATAL_LINE("SIGTRAP", "C++ runtime trap");
 #undef KESTROVA_FATAL_LINE
 
-void onFatalSignal(int signal) { writeFatalSignalLine(signal); }
+void onFatalSignal(int signal) {
+    writeFatalSignalLine(signal);
+}
 
 QString demangled(const char* name) {
     int status = 0;
     std::unique_ptr<char, decltype(&std::free)> readable(abi::__cxa_demangle(name, nullptr, nullptr, &status),
-                                                          &std::free);
+                                                         &std::free);
     return QString::fromUtf8(status == 0 && readable ? readable.get() : name);
 }
 
@@ -47,7 +50,8 @@ QStringList callStack() {
     const int count = ::backtrace(frames, 64);
     std::unique_ptr<char*, decltype(&std::free)> names(::backtrace_symbols(frames, count), &std::free);
     QStringList symbols;
-    for (int i = 0; names && i < count; ++i) symbols << QString::fromUtf8(names.get()[i]);
+    for (int i = 0; names && i < count; ++i)
+        symbols << QString::fromUtf8(names.get()[i]);
     return symbols;
 }
 
@@ -55,13 +59,20 @@ QStringList callStack() {
 
 const char* fatalSignalLine(int signal) {
     switch (signal) {
-    case SIGSEGV: return segvLine;
-    case SIGBUS: return busLine;
-    case SIGILL: return illLine;
-    case SIGABRT: return abrtLine;
-    case SIGFPE: return fpeLine;
-    case SIGTRAP: return trapLine;
-    default: return "";
+    case SIGSEGV:
+        return segvLine;
+    case SIGBUS:
+        return busLine;
+    case SIGILL:
+        return illLine;
+    case SIGABRT:
+        return abrtLine;
+    case SIGFPE:
+        return fpeLine;
+    case SIGTRAP:
+        return trapLine;
+    default:
+        return "";
     }
 }
 
@@ -81,8 +92,8 @@ void writeFatalSignalLine(int signal) {
 }
 
 QString uncaughtExceptionMessage(const QString& typeName, const QString& reason, const QStringList& symbols) {
-    return typeName + QStringLiteral(": ") + (reason.isEmpty() ? QStringLiteral("no reason") : reason)
-           + QStringLiteral(" \u2014 ") + symbols.mid(0, 12).join(QStringLiteral(" | "));
+    return typeName + QStringLiteral(": ") + (reason.isEmpty() ? QStringLiteral("no reason") : reason) +
+           QStringLiteral(" \u2014 ") + symbols.mid(0, 12).join(QStringLiteral(" | "));
 }
 
 void logUncaughtException() {
@@ -104,12 +115,13 @@ void logUncaughtException() {
 }
 
 void installCrashCapture(const QString& errorsLogPath) {
-    const int fd = ::open(QFile::encodeName(errorsLogPath).constData(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC,
-                          0644);
+    const int fd =
+        ::open(QFile::encodeName(errorsLogPath).constData(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0644);
     const int old = signalFd.exchange(fd);
     if (old >= 0) ::close(old);
 
-    if (!terminateInstalled.exchange(true)) previousTerminate.store(std::set_terminate([] { logUncaughtException(); }));
+    if (!terminateInstalled.exchange(true))
+        previousTerminate.store(std::set_terminate([] { logUncaughtException(); }));
 
     for (const int signal : capturedSignals) {
         struct sigaction action {};

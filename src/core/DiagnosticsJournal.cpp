@@ -29,7 +29,7 @@ namespace {
 // signal hook never takes it: it writes with one raw append instead.
 std::mutex& lockFor(const QString& file) {
     static std::mutex registryLock;
-    static auto* locks = new std::map<QString, std::mutex>();  // lives for the whole process
+    static auto* locks = new std::map<QString, std::mutex>(); // lives for the whole process
     std::lock_guard guard(registryLock);
     return (*locks)[QFileInfo(file).absoluteFilePath()];
 }
@@ -81,7 +81,8 @@ QString diagnosticsDirectory() {
     static const QString folder = [] {
         // Without a data home the journal still needs a place; the standard location is the best guess left.
         const QString support = platform::port<platform::AppPaths>().applicationSupportDir().value_or(
-            QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation) + QStringLiteral("/Kestrova"));
+            QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation) +
+            QStringLiteral("/Kestrova"));
         return resolveDiagnosticsDirectory(qgetenv("KESTROVA_DIAGNOSTICS_DIR"), support);
     }();
     return folder;
@@ -94,9 +95,15 @@ DiagnosticsJournal& DiagnosticsJournal::shared() {
     return journal;
 }
 
-QString DiagnosticsJournal::errorsLogPath() const { return folder_ + QStringLiteral("/errors.log"); }
-QString DiagnosticsJournal::healthLogPath() const { return folder_ + QStringLiteral("/health.log"); }
-QString DiagnosticsJournal::markerPath() const { return folder_ + QStringLiteral("/session.marker"); }
+QString DiagnosticsJournal::errorsLogPath() const {
+    return folder_ + QStringLiteral("/errors.log");
+}
+QString DiagnosticsJournal::healthLogPath() const {
+    return folder_ + QStringLiteral("/health.log");
+}
+QString DiagnosticsJournal::markerPath() const {
+    return folder_ + QStringLiteral("/session.marker");
+}
 
 void DiagnosticsJournal::write(JournalLevel level, const QString& category, const QString& message) const {
     const QString line = formatJournalLine(platform::port<platform::Clock>().now(), static_cast<int>(level),
@@ -104,8 +111,9 @@ void DiagnosticsJournal::write(JournalLevel level, const QString& category, cons
     appendJournalLine(line, errorsLogPath(), errorsLogCap);
 }
 
-SessionVerdict DiagnosticsJournal::checkPreviousSession(const QString& version,
-                                                        std::function<bool(std::int32_t)> isOurProcess) const {
+SessionVerdict
+DiagnosticsJournal::checkPreviousSession(const QString& version,
+                                         std::function<bool(std::int32_t)> isOurProcess) const {
     if (!isOurProcess) isOurProcess = defaultIsOurProcess;
     SessionVerdict verdict;
 
@@ -118,20 +126,24 @@ SessionVerdict DiagnosticsJournal::checkPreviousSession(const QString& version,
         const std::int32_t ownPid = static_cast<std::int32_t>(::getpid());
         // A live pid only proves a clean end when it is another copy of this program: after a crash and a
         // reboot the old pid is often held by something else.
-        const bool unclean = previous->pid == ownPid || ::kill(previous->pid, 0) != 0 || !isOurProcess(previous->pid);
+        const bool unclean =
+            previous->pid == ownPid || ::kill(previous->pid, 0) != 0 || !isOurProcess(previous->pid);
         if (unclean) {
             const QStringList lastHealth = readLastLines(healthLogPath(), 1);
-            const QString health = lastHealth.isEmpty() ? QStringLiteral("no health reading") : lastHealth.first();
+            const QString health =
+                lastHealth.isEmpty() ? QStringLiteral("no health reading") : lastHealth.first();
             const QStringList reports = crashReports(previous->started);
             const QString crashNote = reports.isEmpty()
-                ? QString()
-                : QStringLiteral(" Crash report: ") + QFileInfo(reports.first()).fileName() + QStringLiteral(".");
-            write(JournalLevel::error, QStringLiteral("session"),
-                  QStringLiteral("The previous session (v") + previous->version + QStringLiteral(", started ")
-                      + formatIso8601(previous->started)
-                      + QStringLiteral(") did not exit cleanly \u2014 it crashed, hung until force-quit, or the "
-                                       "computer lost power.")
-                      + crashNote + QStringLiteral(" Last health reading: ") + health);
+                                          ? QString()
+                                          : QStringLiteral(" Crash report: ") +
+                                                QFileInfo(reports.first()).fileName() + QStringLiteral(".");
+            write(
+                JournalLevel::error, QStringLiteral("session"),
+                QStringLiteral("The previous session (v") + previous->version + QStringLiteral(", started ") +
+                    formatIso8601(previous->started) +
+                    QStringLiteral(") did not exit cleanly \u2014 it crashed, hung until force-quit, or the "
+                                   "computer lost power.") +
+                    crashNote + QStringLiteral(" Last health reading: ") + health);
             verdict = SessionVerdict::endedUnexpectedly(*previous);
         }
     }
@@ -152,7 +164,9 @@ SessionVerdict DiagnosticsJournal::checkPreviousSession(const QString& version,
     return verdict;
 }
 
-void DiagnosticsJournal::removeSessionMarker() const { QFile::remove(markerPath()); }
+void DiagnosticsJournal::removeSessionMarker() const {
+    QFile::remove(markerPath());
+}
 
 void appendJournalLine(const QString& line, const QString& file, std::int64_t cap) {
     QDir().mkpath(QFileInfo(file).absolutePath());
@@ -192,8 +206,12 @@ SessionVerdict checkPreviousSession(const QString& version) {
     return DiagnosticsJournal::shared().checkPreviousSession(version);
 }
 
-void removeSessionMarker() { DiagnosticsJournal::shared().removeSessionMarker(); }
+void removeSessionMarker() {
+    DiagnosticsJournal::shared().removeSessionMarker();
+}
 
-QStringList crashReports(const QDateTime& since) { return platform::port<platform::CrashReports>().list(since); }
+QStringList crashReports(const QDateTime& since) {
+    return platform::port<platform::CrashReports>().list(since);
+}
 
 } // namespace kestrova::core

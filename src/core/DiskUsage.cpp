@@ -30,7 +30,7 @@ std::optional<std::uint64_t> parseKiB(QByteArrayView field) {
 struct Measurement {
     QList<QStringList> batches;
     qsizetype next = 0;
-    QHash<QByteArray, QString> keyOfBytes;  // the bytes du echoes back → the path as the caller gave it
+    QHash<QByteArray, QString> keyOfBytes; // the bytes du echoes back → the path as the caller gave it
     DiskUsageTable table;
     QPromise<DiskUsageTable> promise;
 };
@@ -66,7 +66,8 @@ QList<QStringList> diskUsageBatches(const QStringList& paths) {
     std::int64_t running = 0;
     for (const QString& path : paths) {
         const std::int64_t n = path.toUtf8().size() + 1;
-        if (current.size() < diskUsageBatchPaths && (current.isEmpty() || running + n <= diskUsageBatchBytes)) {
+        if (current.size() < diskUsageBatchPaths &&
+            (current.isEmpty() || running + n <= diskUsageBatchBytes)) {
             current << path;
             running += n;
         } else {

@@ -25,10 +25,14 @@ QString cutToCharacters(const QString& text, int limit) {
 
 QString journalLevelName(int level) {
     switch (level) {
-    case 1: return QStringLiteral("warning");
-    case 2: return QStringLiteral("error");
-    case 3: return QStringLiteral("fatal");
-    default: return QStringLiteral("info");
+    case 1:
+        return QStringLiteral("warning");
+    case 2:
+        return QStringLiteral("error");
+    case 3:
+        return QStringLiteral("fatal");
+    default:
+        return QStringLiteral("info");
     }
 }
 
@@ -36,8 +40,8 @@ QString formatJournalLine(const QDateTime& date, int level, const QString& categ
     QString body = message;
     body.replace(QChar('\r'), QChar(' '));
     body.replace(QChar('\n'), QStringLiteral(" \u23CE "));
-    return formatIso8601(date) + QStringLiteral(" [") + journalLevelName(level) + QStringLiteral("] ") + category
-           + QStringLiteral(": ") + cutToCharacters(body, messageLimit);
+    return formatIso8601(date) + QStringLiteral(" [") + journalLevelName(level) + QStringLiteral("] ") +
+           category + QStringLiteral(": ") + cutToCharacters(body, messageLimit);
 }
 
 QString trimOldestLines(const QString& text, std::int64_t budgetBytes) {

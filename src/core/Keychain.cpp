@@ -30,6 +30,8 @@ std::optional<QString> Keychain::read(const QString& account) {
     return text;
 }
 
-void Keychain::remove(const QString& account) { platform::port<platform::SecretStore>().remove(service, account); }
+void Keychain::remove(const QString& account) {
+    platform::port<platform::SecretStore>().remove(service, account);
+}
 
 } // namespace kestrova::core

@@ -20,7 +20,8 @@ void LoginItemManager::setEnabled(bool on) {
 }
 
 void LoginItemManager::refresh() {
-    const bool enabled = platform::port<platform::LoginItems>().status() == platform::LoginItems::Status::enabled;
+    const bool enabled =
+        platform::port<platform::LoginItems>().status() == platform::LoginItems::Status::enabled;
     if (enabled == isEnabled_) return;
     isEnabled_ = enabled;
     emit isEnabledChanged();

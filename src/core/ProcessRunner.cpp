@@ -49,7 +49,7 @@ private:
 
     // Reads standard output to its end and, on the same thread, watches the child's pidfd for its end.
     void drainOutput() {
-        setKernelThreadName("Kestrova.drain");  // full name "Kestrova.shell.drain"
+        setKernelThreadName("Kestrova.drain"); // full name "Kestrova.shell.drain"
         QByteArray bytes;
         bool overflowed = false;
         bool exitSeen = false;
@@ -156,7 +156,8 @@ private:
         if (child_->isRunning()) return;
         shellCountersAdd(&ShellCounters::lostExits, 1);
         writeJournal(static_cast<int>(JournalLevel::warning), QStringLiteral("shell"),
-                     QStringLiteral("Recovered a lost exit notification for ") + toolName() + QStringLiteral("."));
+                     QStringLiteral("Recovered a lost exit notification for ") + toolName() +
+                         QStringLiteral("."));
         logShellLostExitRecovered(toolName());
         markExited();
     }
@@ -175,7 +176,7 @@ private:
     const QString command_;
     const bool ignoreExitCode_;
     const double timeout_;
-    std::unique_ptr<platform::ChildProcess> child_;  // set once before any other thread sees the runner
+    std::unique_ptr<platform::ChildProcess> child_; // set once before any other thread sees the runner
 
     std::mutex lock_;
     bool didResume_ = false;
@@ -191,7 +192,8 @@ private:
 
 void runProcess(const QString& command, const QStringList& args, bool ignoreExitCode, double timeoutSeconds,
                 std::function<void(RunOutcome)> done) {
-    const double timeout = std::isfinite(timeoutSeconds) ? std::max(0.0, timeoutSeconds) : (timeoutSeconds > 0 ? 1e7 : 0.0);
+    const double timeout =
+        std::isfinite(timeoutSeconds) ? std::max(0.0, timeoutSeconds) : (timeoutSeconds > 0 ? 1e7 : 0.0);
     auto runner = std::make_shared<ProcessRunner>(command, ignoreExitCode, timeout, std::move(done));
     runner->launch(args);
 }

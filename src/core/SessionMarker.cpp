@@ -4,11 +4,11 @@
 
 #include <nlohmann/json.hpp>
 
-
 namespace kestrova::core {
 namespace {
 
-// Internet date-times in whole seconds, as the marker is written; fractions or other forms count as no marker.
+// Internet date-times in whole seconds, as the marker is written; fractions or other forms count as no
+// marker.
 std::optional<QDateTime> parseWholeSeconds(const std::string& text) {
     const QString value = QString::fromStdString(text);
     if (value.contains(QChar('.'))) return std::nullopt;

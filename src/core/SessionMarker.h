@@ -12,7 +12,7 @@ namespace kestrova::core {
 // not end cleanly. Stored as compact JSON {"pid":…, "started":"…Z", "version":"…"}, all keys required.
 struct SessionMarker {
     std::int32_t pid = 0;
-    QDateTime started;  // UTC, whole seconds
+    QDateTime started; // UTC, whole seconds
     QString version;
 
     bool operator==(const SessionMarker& other) const {
@@ -28,10 +28,12 @@ struct SessionMarker {
 struct SessionVerdict {
     enum class Kind { normal, endedUnexpectedly };
     Kind kind = Kind::normal;
-    std::optional<SessionMarker> marker;  // set exactly for endedUnexpectedly
+    std::optional<SessionMarker> marker; // set exactly for endedUnexpectedly
 
     static SessionVerdict normal() { return {}; }
-    static SessionVerdict endedUnexpectedly(SessionMarker m) { return {Kind::endedUnexpectedly, std::move(m)}; }
+    static SessionVerdict endedUnexpectedly(SessionMarker m) {
+        return {Kind::endedUnexpectedly, std::move(m)};
+    }
 
     bool operator==(const SessionVerdict& other) const = default;
 };

@@ -86,12 +86,16 @@ Shell::Shell() : gate_(std::make_shared<Gate>()) {}
 Shell::~Shell() = default;
 
 Shell& Shell::shared() {
-    static auto* shell = new Shell;  // lives for the whole process, like the runs it admits
+    static auto* shell = new Shell; // lives for the whole process, like the runs it admits
     return *shell;
 }
 
-void Shell::acquire(std::function<void()> onAdmitted) { gate_->acquire(std::move(onAdmitted)); }
-void Shell::release() { gate_->release(); }
+void Shell::acquire(std::function<void()> onAdmitted) {
+    gate_->acquire(std::move(onAdmitted));
+}
+void Shell::release() {
+    gate_->release();
+}
 
 std::int64_t Shell::active() const {
     std::lock_guard guard(gate_->lock);
@@ -138,7 +142,7 @@ QFuture<QByteArray> Shell::runRaw(const QString& command, const QStringList& arg
 QFuture<QString> Shell::run(const QString& command, const QStringList& args, bool ignoreExitCode,
                             double timeoutSeconds) {
     return runRaw(command, args, ignoreExitCode, timeoutSeconds).then([](const QByteArray& bytes) {
-        return QString::fromUtf8(bytes);  // invalid sequences become U+FFFD, never an empty text
+        return QString::fromUtf8(bytes); // invalid sequences become U+FFFD, never an empty text
     });
 }
 

@@ -14,10 +14,10 @@ namespace kestrova::core {
 
 // Counters shared by every gate, read together under the one lock that guards them.
 struct ShellCounters {
-    std::int64_t running = 0;     // admitted and not yet released, across all gates
-    std::int64_t queued = 0;      // waiting in some gate
-    std::int64_t timedOut = 0;    // runs whose time-out fired before they resolved
-    std::int64_t lostExits = 0;   // runs finished by the lost-exit recovery
+    std::int64_t running = 0;   // admitted and not yet released, across all gates
+    std::int64_t queued = 0;    // waiting in some gate
+    std::int64_t timedOut = 0;  // runs whose time-out fired before they resolved
+    std::int64_t lostExits = 0; // runs finished by the lost-exit recovery
 };
 
 // Admission gate for external commands: at most six children of one gate run at once, further callers

@@ -12,7 +12,9 @@ ShellError::ShellError(Kind kind, std::int64_t number, QString text, QString pat
 ShellError ShellError::exitCode(std::int64_t status, QString output) {
     return ShellError(Kind::exitCode, status, std::move(output), {}, 0);
 }
-ShellError ShellError::notExecutable(QString path) { return ShellError(Kind::notExecutable, 0, {}, std::move(path), 0); }
+ShellError ShellError::notExecutable(QString path) {
+    return ShellError(Kind::notExecutable, 0, {}, std::move(path), 0);
+}
 ShellError ShellError::tooManyArguments(std::int64_t count) {
     return ShellError(Kind::tooManyArguments, count, {}, {}, 0);
 }
@@ -38,7 +40,8 @@ QString ShellError::description() const {
     case Kind::timedOut:
         return tool + QStringLiteral(" timed out after %1s.").arg(static_cast<qint64>(std::trunc(seconds_)));
     case Kind::outputTooLarge:
-        return tool + QStringLiteral(" wrote more than %1 MiB of output and was stopped.").arg(number_ / (1024 * 1024));
+        return tool + QStringLiteral(" wrote more than %1 MiB of output and was stopped.")
+                          .arg(number_ / (1024 * 1024));
     case Kind::launchFailed:
         return QStringLiteral("Could not start ") + path_ + QStringLiteral(": ") + text_;
     }
@@ -46,8 +49,8 @@ QString ShellError::description() const {
 }
 
 bool ShellError::operator==(const ShellError& other) const {
-    return kind_ == other.kind_ && number_ == other.number_ && text_ == other.text_ && path_ == other.path_
-           && seconds_ == other.seconds_;
+    return kind_ == other.kind_ && number_ == other.number_ && text_ == other.text_ && path_ == other.path_ &&
+           seconds_ == other.seconds_;
 }
 
 } // namespace kestrova::core

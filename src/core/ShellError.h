@@ -10,12 +10,12 @@ namespace kestrova::core {
 class ShellError : public std::exception {
 public:
     enum class Kind {
-        exitCode,          // status, output
-        notExecutable,     // path
-        tooManyArguments,  // count
-        timedOut,          // path, seconds
-        outputTooLarge,    // path, limit in bytes
-        launchFailed,      // path, system message
+        exitCode,         // status, output
+        notExecutable,    // path
+        tooManyArguments, // count
+        timedOut,         // path, seconds
+        outputTooLarge,   // path, limit in bytes
+        launchFailed,     // path, system message
     };
 
     static ShellError exitCode(std::int64_t status, QString output);
@@ -26,11 +26,11 @@ public:
     static ShellError launchFailed(QString command, QString systemMessage);
 
     Kind kind() const { return kind_; }
-    std::int64_t status() const { return number_; }  // exitCode
-    std::int64_t count() const { return number_; }   // tooManyArguments; the limit for outputTooLarge
-    QString output() const { return text_; }         // exitCode
-    QString path() const { return path_; }           // notExecutable, timedOut, outputTooLarge, launchFailed
-    double seconds() const { return seconds_; }      // timedOut
+    std::int64_t status() const { return number_; } // exitCode
+    std::int64_t count() const { return number_; }  // tooManyArguments; the limit for outputTooLarge
+    QString output() const { return text_; }        // exitCode
+    QString path() const { return path_; }          // notExecutable, timedOut, outputTooLarge, launchFailed
+    double seconds() const { return seconds_; }     // timedOut
 
     QString description() const;
     const char* what() const noexcept override { return what_.constData(); }

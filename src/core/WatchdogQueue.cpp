@@ -1,8 +1,8 @@
 #include "core/WatchdogQueue.h"
 
 #include <algorithm>
-#include <condition_variable>
 #include <cmath>
+#include <condition_variable>
 #include <map>
 #include <mutex>
 #include <pthread.h>
@@ -13,10 +13,13 @@ namespace kestrova::core {
 struct WatchdogQueue::State {
     std::mutex lock;
     std::condition_variable wake;
-    std::multimap<std::chrono::steady_clock::time_point, std::function<void()>> pending;  // stable per deadline
+    std::multimap<std::chrono::steady_clock::time_point, std::function<void()>>
+        pending; // stable per deadline
 };
 
-void setKernelThreadName(const char* name) { ::pthread_setname_np(::pthread_self(), name); }
+void setKernelThreadName(const char* name) {
+    ::pthread_setname_np(::pthread_self(), name);
+}
 
 WatchdogQueue::WatchdogQueue() : state_(new State) {
     std::thread([state = state_] {
@@ -42,7 +45,7 @@ WatchdogQueue::WatchdogQueue() : state_(new State) {
 }
 
 WatchdogQueue& WatchdogQueue::shared() {
-    static auto* queue = new WatchdogQueue;  // its thread runs for the whole process
+    static auto* queue = new WatchdogQueue; // its thread runs for the whole process
     return *queue;
 }
 
@@ -56,8 +59,9 @@ void WatchdogQueue::schedule(std::chrono::steady_clock::time_point deadline, std
 
 void WatchdogQueue::scheduleAfter(double seconds, std::function<void()> work) {
     const double bounded = std::isfinite(seconds) ? std::clamp(seconds, 0.0, 1e7) : (seconds > 0 ? 1e7 : 0.0);
-    schedule(std::chrono::steady_clock::now()
-                 + std::chrono::duration_cast<std::chrono::steady_clock::duration>(std::chrono::duration<double>(bounded)),
+    schedule(std::chrono::steady_clock::now() +
+                 std::chrono::duration_cast<std::chrono::steady_clock::duration>(
+                     std::chrono::duration<double>(bounded)),
              std::move(work));
 }
 

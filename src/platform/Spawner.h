@@ -12,7 +12,7 @@ namespace kestrova::platform {
 // How a child ended: its exit status, or the signal that killed it.
 struct ChildExit {
     bool signaled = false;
-    int code = 0;  // exit status, or signal number when signaled
+    int code = 0; // exit status, or signal number when signaled
 };
 
 // One started child. Its standard input is /dev/null, standard error is discarded, and it inherits no
@@ -37,7 +37,7 @@ public:
 };
 
 struct SpawnFailure {
-    int error = 0;  // errno
+    int error = 0; // errno
     QString message;
 };
 

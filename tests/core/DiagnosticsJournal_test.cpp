@@ -3,10 +3,10 @@
 #include "core/JournalFormat.h"
 #include "core/SessionMarker.h"
 
+#include "TestEnv.h"
 #include "platform/CrashReports.h"
 #include "platform/Port.h"
 #include "platform/fake/FakeCrashReports.h"
-#include "TestEnv.h"
 
 #include <gtest/gtest.h>
 
@@ -44,11 +44,11 @@ ino_t inodeOf(const QString& path) {
 } // namespace
 
 TEST(JournalFormat, LineShapeReplacementsAndCut) {
-    const QString combined = QStringLiteral("e\u0301");  // one user-perceived character, two code units
+    const QString combined = QStringLiteral("e\u0301"); // one user-perceived character, two code units
     struct Case {
         int level;
         QString message;
-        QString expected;  // after "2026-03-01T09:15:02Z "
+        QString expected; // after "2026-03-01T09:15:02Z "
     };
     const Case cases[] = {
         {1, QStringLiteral("a\r\nb"), QStringLiteral("[warning] shell: a  \u23CE b")},
@@ -58,12 +58,14 @@ TEST(JournalFormat, LineShapeReplacementsAndCut) {
         {7, QStringLiteral("x"), QStringLiteral("[info] shell: x")},
         {-1, QStringLiteral("x"), QStringLiteral("[info] shell: x")},
         {0, QString(600, QChar('m')), QStringLiteral("[info] shell: ") + QString(600, QChar('m'))},
-        {0, QString(601, QChar('m')), QStringLiteral("[info] shell: ") + QString(600, QChar('m')) + QChar(0x2026)},
+        {0, QString(601, QChar('m')),
+         QStringLiteral("[info] shell: ") + QString(600, QChar('m')) + QChar(0x2026)},
         {0, combined.repeated(600), QStringLiteral("[info] shell: ") + combined.repeated(600)},
-        {0, combined.repeated(601), QStringLiteral("[info] shell: ") + combined.repeated(600) + QChar(0x2026)},
+        {0, combined.repeated(601),
+         QStringLiteral("[info] shell: ") + combined.repeated(600) + QChar(0x2026)},
         // Line feeds become three characters before the cut is counted.
-        {0, QString(598, QChar('m')) + QChar('\n'), QStringLiteral("[info] shell: ") + QString(598, QChar('m')) + " \u23CE"
-                                                       + QChar(0x2026)},
+        {0, QString(598, QChar('m')) + QChar('\n'),
+         QStringLiteral("[info] shell: ") + QString(598, QChar('m')) + " \u23CE" + QChar(0x2026)},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.expected.left(40).toStdString());
@@ -71,7 +73,8 @@ TEST(JournalFormat, LineShapeReplacementsAndCut) {
                   QStringLiteral("2026-03-01T09:15:02Z ") + c.expected);
     }
     // Another time zone is printed in UTC.
-    EXPECT_TRUE(formatJournalLine(when.toOffsetFromUtc(3600), 0, "c", "m").startsWith("2026-03-01T09:15:02Z ["));
+    EXPECT_TRUE(
+        formatJournalLine(when.toOffsetFromUtc(3600), 0, "c", "m").startsWith("2026-03-01T09:15:02Z ["));
 }
 
 TEST(JournalFormat, TrimKeepsNewestWholeLines) {
@@ -81,17 +84,19 @@ TEST(JournalFormat, TrimKeepsNewestWholeLines) {
         QString expected;
     };
     const Case cases[] = {
-        {QStringLiteral("aaa\nbbb\n"), 8, QStringLiteral("aaa\nbbb\n")},       // fits: unchanged
-        {QStringLiteral("aaa\nbbb\n\nccc\n"), 8, QStringLiteral("ccc\n")},    // empty line dropped too
+        {QStringLiteral("aaa\nbbb\n"), 8, QStringLiteral("aaa\nbbb\n")},   // fits: unchanged
+        {QStringLiteral("aaa\nbbb\n\nccc\n"), 8, QStringLiteral("ccc\n")}, // empty line dropped too
         {QStringLiteral("aaa\nbbb\nccc"), 8, QStringLiteral("bbb\nccc\n")},
-        {QStringLiteral("aaaaaaaaaa\n"), 4, QStringLiteral("\n")},             // nothing fits
-        {QStringLiteral("\u00e9\u00e9\n\u00e9\n"), 4, QStringLiteral("\u00e9\n")},  // counted in UTF-8 bytes
+        {QStringLiteral("aaaaaaaaaa\n"), 4, QStringLiteral("\n")},                 // nothing fits
+        {QStringLiteral("\u00e9\u00e9\n\u00e9\n"), 4, QStringLiteral("\u00e9\n")}, // counted in UTF-8 bytes
     };
-    for (const Case& c : cases) EXPECT_EQ(trimOldestLines(c.text, c.budget), c.expected) << c.text.toStdString();
+    for (const Case& c : cases)
+        EXPECT_EQ(trimOldestLines(c.text, c.budget), c.expected) << c.text.toStdString();
 }
 
 TEST(DiagnosticsJournal, FolderFromEnvironment) {
-    EXPECT_EQ(resolveDiagnosticsDirectory("", "/home/u/.local/share/Kestrova"), "/home/u/.local/share/Kestrova/Diagnostics");
+    EXPECT_EQ(resolveDiagnosticsDirectory("", "/home/u/.local/share/Kestrova"),
+              "/home/u/.local/share/Kestrova/Diagnostics");
     EXPECT_EQ(resolveDiagnosticsDirectory("/tmp/diag", "/home/u/.local/share/Kestrova"), "/tmp/diag");
     EXPECT_EQ(resolveDiagnosticsDirectory("rel/diag", "/x"), QDir::current().absoluteFilePath("rel/diag"));
     // This binary runs with a temporary XDG_DATA_HOME; looking the folder up creates nothing.
@@ -108,19 +113,19 @@ TEST(DiagnosticsJournal, AppendCreatesThenCapTrimsInPlace) {
     const int held = ::open(QFile::encodeName(file).constData(), O_WRONLY | O_APPEND);
     ASSERT_GE(held, 0);
     const ino_t inode = inodeOf(file);
-    const QString line = QString(99, QChar('x'));  // 100 bytes with its line feed
+    const QString line = QString(99, QChar('x')); // 100 bytes with its line feed
     while (QFileInfo(file).size() + 100 <= errorsLogCap) {
         appendJournalLine(line, file, errorsLogCap);
     }
     EXPECT_GT(QFileInfo(file).size(), 98304);
     const QString newest = QStringLiteral("newest ") + QString(150, QChar('n'));
-    appendJournalLine(newest, file, errorsLogCap);  // passes the cap
+    appendJournalLine(newest, file, errorsLogCap); // passes the cap
     const QByteArray trimmed = contents(file);
     EXPECT_LE(trimmed.size(), 98304);
     EXPECT_GT(trimmed.size(), 98304 - 100);
     EXPECT_TRUE(trimmed.endsWith("\n" + newest.toUtf8() + "\n"));
     EXPECT_FALSE(trimmed.contains("first"));
-    EXPECT_TRUE(trimmed.startsWith(line.toUtf8() + '\n'));  // whole lines only
+    EXPECT_TRUE(trimmed.startsWith(line.toUtf8() + '\n')); // whole lines only
     EXPECT_EQ(inodeOf(file), inode);
 
     ASSERT_EQ(::write(held, "signal\n", 7), 7);
@@ -136,15 +141,18 @@ TEST(DiagnosticsJournal, ConcurrentAppendsLoseNoLine) {
     for (int t = 0; t < 4; ++t)
         threads.emplace_back([&, t] {
             for (int i = 0; i < perThread; ++i)
-                appendJournalLine(QStringLiteral("thread %1 line %2 ").arg(t).arg(i) + QString(40, QChar('z')), file,
-                                  errorsLogCap);
+                appendJournalLine(QStringLiteral("thread %1 line %2 ").arg(t).arg(i) +
+                                      QString(40, QChar('z')),
+                                  file, errorsLogCap);
         });
-    for (auto& thread : threads) thread.join();
+    for (auto& thread : threads)
+        thread.join();
     const QList<QByteArray> lines = contents(file).split('\n');
     ASSERT_EQ(lines.size(), 4 * perThread + 1);
     QSet<QByteArray> distinct(lines.begin(), lines.end() - 1);
     EXPECT_EQ(distinct.size(), 4 * perThread);
-    for (const QByteArray& l : distinct) EXPECT_TRUE(l.startsWith("thread ") && l.endsWith(QByteArray(40, 'z'))) << l.data();
+    for (const QByteArray& l : distinct)
+        EXPECT_TRUE(l.startsWith("thread ") && l.endsWith(QByteArray(40, 'z'))) << l.data();
 }
 
 TEST(DiagnosticsJournal, ReadLastLinesSkipsEmptyOnes) {
@@ -160,10 +168,11 @@ TEST(SessionMarker, RoundTripAndStrictDecoding) {
     const SessionMarker marker{4242, QDateTime(QDate(2026, 12, 21), QTime(18, 54, 20), Qt::UTC), "1.0.0"};
     EXPECT_EQ(marker.encode(), R"({"pid":4242,"started":"2026-12-21T18:54:20Z","version":"1.0.0"})");
     EXPECT_EQ(SessionMarker::decode(marker.encode()), marker);
-    for (const char* bad : {R"({"pid":1,"started":"2026-12-21T18:54:20Z"})",
-                            R"({"pid":"1","started":"2026-12-21T18:54:20Z","version":"1"})",
-                            R"({"pid":1,"started":"2026-12-21 18:54:20","version":"1"})",
-                            R"({"pid":1,"started":"2026-12-21T18:54:20.5Z","version":"1"})", "[]", "not json", ""})
+    for (const char* bad :
+         {R"({"pid":1,"started":"2026-12-21T18:54:20Z"})",
+          R"({"pid":"1","started":"2026-12-21T18:54:20Z","version":"1"})",
+          R"({"pid":1,"started":"2026-12-21 18:54:20","version":"1"})",
+          R"({"pid":1,"started":"2026-12-21T18:54:20.5Z","version":"1"})", "[]", "not json", ""})
         EXPECT_FALSE(SessionMarker::decode(bad).has_value()) << bad;
 }
 
@@ -175,19 +184,22 @@ protected:
     const QDateTime started{QDate(2026, 12, 20), QTime(8, 0, 0), Qt::UTC};
 
     // The check installs the crash hooks; the rest of this binary keeps the sanitizer's own handlers.
-    struct sigaction savedSignals[6] {};
+    struct sigaction savedSignals[6]{};
     std::terminate_handler savedTerminate = std::get_terminate();
     static constexpr int hooked[6] = {SIGSEGV, SIGBUS, SIGILL, SIGABRT, SIGFPE, SIGTRAP};
     void SetUp() override {
-        for (int i = 0; i < 6; ++i) ::sigaction(hooked[i], nullptr, &savedSignals[i]);
+        for (int i = 0; i < 6; ++i)
+            ::sigaction(hooked[i], nullptr, &savedSignals[i]);
     }
     void TearDown() override {
-        for (int i = 0; i < 6; ++i) ::sigaction(hooked[i], &savedSignals[i], nullptr);
+        for (int i = 0; i < 6; ++i)
+            ::sigaction(hooked[i], &savedSignals[i], nullptr);
         std::set_terminate(savedTerminate);
     }
 
     void writeMarker(std::int32_t pid) {
-        ASSERT_TRUE(kestrova::test::writeFile(journal.markerPath(), SessionMarker{pid, started, "0.9"}.encode()));
+        ASSERT_TRUE(
+            kestrova::test::writeFile(journal.markerPath(), SessionMarker{pid, started, "0.9"}.encode()));
     }
     QString errors() const { return QString::fromUtf8(contents(journal.errorsLogPath())); }
 };
@@ -196,10 +208,12 @@ TEST_F(PreviousSession, OwnPidMeansACrashAndIsJournalled) {
     writeMarker(static_cast<std::int32_t>(::getpid()));
     ASSERT_TRUE(kestrova::test::writeFile(journal.healthLogPath(), "h1\nlast reading ok\n\n"));
     const SessionVerdict verdict = journal.checkPreviousSession("1.0.0");
-    EXPECT_EQ(verdict, SessionVerdict::endedUnexpectedly({static_cast<std::int32_t>(::getpid()), started, "0.9"}));
-    EXPECT_TRUE(errors().endsWith(
-        "[error] session: The previous session (v0.9, started 2026-12-20T08:00:00Z) did not exit cleanly \u2014 it "
-        "crashed, hung until force-quit, or the computer lost power. Last health reading: last reading ok\n"));
+    EXPECT_EQ(verdict,
+              SessionVerdict::endedUnexpectedly({static_cast<std::int32_t>(::getpid()), started, "0.9"}));
+    EXPECT_TRUE(errors().endsWith("[error] session: The previous session (v0.9, started "
+                                  "2026-12-20T08:00:00Z) did not exit cleanly \u2014 it "
+                                  "crashed, hung until force-quit, or the computer lost power. Last health "
+                                  "reading: last reading ok\n"));
 
     // The new marker is this run's.
     const auto fresh = SessionMarker::decode(contents(journal.markerPath()));
@@ -214,13 +228,14 @@ TEST_F(PreviousSession, DeadPidWithCrashReportAndNoHealthReading) {
     const pid_t child = ::fork();
     if (child == 0) ::_exit(0);
     ASSERT_GT(child, 0);
-    ::waitpid(child, nullptr, 0);  // reaped: nothing runs under this pid now
+    ::waitpid(child, nullptr, 0); // reaped: nothing runs under this pid now
     writeMarker(child);
     ScopedPort<CrashReports> withReport(std::make_shared<FakeCrashReports>(
         QStringList{"/var/lib/systemd/coredump/core.kestrova.1000.b.77.1.zst", "/older"}));
     EXPECT_EQ(journal.checkPreviousSession("").kind, SessionVerdict::Kind::endedUnexpectedly);
-    EXPECT_TRUE(errors().endsWith(" lost power. Crash report: core.kestrova.1000.b.77.1.zst. Last health reading: no "
-                                  "health reading\n"));
+    EXPECT_TRUE(
+        errors().endsWith(" lost power. Crash report: core.kestrova.1000.b.77.1.zst. Last health reading: no "
+                          "health reading\n"));
     EXPECT_EQ(SessionMarker::decode(contents(journal.markerPath()))->version, "?");
 }
 
@@ -246,7 +261,8 @@ TEST_F(PreviousSession, LivePidCountsOnlyWhenItRunsThisProgram) {
     ASSERT_GT(stranger, 0);
     ASSERT_TRUE([&] {
         for (int i = 0; i < 200; ++i, ::usleep(10000))
-            if (QFileInfo(QStringLiteral("/proc/%1/exe").arg(stranger)).symLinkTarget() == "/usr/bin/sleep") return true;
+            if (QFileInfo(QStringLiteral("/proc/%1/exe").arg(stranger)).symLinkTarget() == "/usr/bin/sleep")
+                return true;
         return false;
     }());
     writeMarker(stranger);
@@ -257,28 +273,37 @@ TEST_F(PreviousSession, LivePidCountsOnlyWhenItRunsThisProgram) {
 
 TEST_F(PreviousSession, NoMarkerOrBadMarkerIsNormalAndSilent) {
     EXPECT_EQ(journal.checkPreviousSession("1"), SessionVerdict::normal());
-    ASSERT_TRUE(kestrova::test::writeFile(journal.markerPath(), R"({"pid":1,"started":"yesterday","version":"1"})"));
+    ASSERT_TRUE(
+        kestrova::test::writeFile(journal.markerPath(), R"({"pid":1,"started":"yesterday","version":"1"})"));
     EXPECT_EQ(journal.checkPreviousSession("1"), SessionVerdict::normal());
     EXPECT_FALSE(errors().contains("session:"));
     EXPECT_TRUE(SessionMarker::decode(contents(journal.markerPath())).has_value());
 }
 
 TEST(CrashCapture, SignalLinesUseLinuxNumbersAndWords) {
-    EXPECT_STREQ(fatalSignalLine(SIGSEGV), "FATAL signal SIGSEGV (bad memory access) \u2014 see the system crash report\n");
-    EXPECT_STREQ(fatalSignalLine(SIGBUS), "FATAL signal SIGBUS (bad memory alignment) \u2014 see the system crash report\n");
-    EXPECT_STREQ(fatalSignalLine(SIGILL),
-                 "FATAL signal SIGILL (illegal instruction / C++ runtime trap) \u2014 see the system crash report\n");
-    EXPECT_STREQ(fatalSignalLine(SIGABRT), "FATAL signal SIGABRT (abort) \u2014 see the system crash report\n");
-    EXPECT_STREQ(fatalSignalLine(SIGFPE), "FATAL signal SIGFPE (arithmetic error) \u2014 see the system crash report\n");
-    EXPECT_STREQ(fatalSignalLine(SIGTRAP), "FATAL signal SIGTRAP (C++ runtime trap) \u2014 see the system crash report\n");
-    EXPECT_STREQ(fatalSignalLine(SIGUSR1), "");  // 10, which is SIGBUS elsewhere
+    EXPECT_STREQ(fatalSignalLine(SIGSEGV),
+                 "FATAL signal SIGSEGV (bad memory access) \u2014 see the system crash report\n");
+    EXPECT_STREQ(fatalSignalLine(SIGBUS),
+                 "FATAL signal SIGBUS (bad memory alignment) \u2014 see the system crash report\n");
+    EXPECT_STREQ(
+        fatalSignalLine(SIGILL),
+        "FATAL signal SIGILL (illegal instruction / C++ runtime trap) \u2014 see the system crash report\n");
+    EXPECT_STREQ(fatalSignalLine(SIGABRT),
+                 "FATAL signal SIGABRT (abort) \u2014 see the system crash report\n");
+    EXPECT_STREQ(fatalSignalLine(SIGFPE),
+                 "FATAL signal SIGFPE (arithmetic error) \u2014 see the system crash report\n");
+    EXPECT_STREQ(fatalSignalLine(SIGTRAP),
+                 "FATAL signal SIGTRAP (C++ runtime trap) \u2014 see the system crash report\n");
+    EXPECT_STREQ(fatalSignalLine(SIGUSR1), ""); // 10, which is SIGBUS elsewhere
 }
 
 TEST(CrashCapture, ExceptionMessageKeepsTwelveFrames) {
     QStringList frames;
-    for (int i = 0; i < 30; ++i) frames << QStringLiteral("f%1").arg(i);
-    EXPECT_EQ(uncaughtExceptionMessage("std::runtime_error", "", frames),
-              "std::runtime_error: no reason \u2014 f0 | f1 | f2 | f3 | f4 | f5 | f6 | f7 | f8 | f9 | f10 | f11");
+    for (int i = 0; i < 30; ++i)
+        frames << QStringLiteral("f%1").arg(i);
+    EXPECT_EQ(
+        uncaughtExceptionMessage("std::runtime_error", "", frames),
+        "std::runtime_error: no reason \u2014 f0 | f1 | f2 | f3 | f4 | f5 | f6 | f7 | f8 | f9 | f10 | f11");
     EXPECT_EQ(uncaughtExceptionMessage("E", "why", {"a"}), "E: why \u2014 a");
 }
 

@@ -1,8 +1,8 @@
 #include "core/DiskUsage.h"
 
+#include "TestEnv.h"
 #include "platform/Port.h"
 #include "platform/fake/FakeSpawner.h"
-#include "TestEnv.h"
 
 #include <gtest/gtest.h>
 
@@ -27,22 +27,27 @@ std::uint64_t allocatedBytes(const QString& path) {
     const auto add = [&](const QString& p) {
         struct stat info {};
         if (::lstat(QFile::encodeName(p).constData(), &info) != 0) return;
-        if (seen.insert({info.st_dev, info.st_ino}).second) bytes512 += static_cast<std::uint64_t>(info.st_blocks);
+        if (seen.insert({info.st_dev, info.st_ino}).second)
+            bytes512 += static_cast<std::uint64_t>(info.st_blocks);
     };
     add(path);
     QDirIterator it(path, QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System,
                     QDirIterator::Subdirectories);
-    while (it.hasNext()) add(it.next());
+    while (it.hasNext())
+        add(it.next());
     return (bytes512 * 512 + 1023) / 1024 * 1024;
 }
 
-DiskUsageTable measure(const QStringList& paths) { return measureDiskUsage(paths).result(); }
+DiskUsageTable measure(const QStringList& paths) {
+    return measureDiskUsage(paths).result();
+}
 
 } // namespace
 
 TEST(DiskUsage, BatchesByCountThenBytesInOrder) {
     QStringList shortPaths;
-    for (int i = 0; i < 450; ++i) shortPaths << QStringLiteral("/p%1").arg(i);
+    for (int i = 0; i < 450; ++i)
+        shortPaths << QStringLiteral("/p%1").arg(i);
     const auto byCount = diskUsageBatches(shortPaths);
     ASSERT_EQ(byCount.size(), 3);
     EXPECT_EQ(byCount[0].size(), 200);
@@ -69,18 +74,18 @@ TEST(DiskUsage, ParsesNulRecordsAtTheFirstTab) {
                                                 "1\t/a\0");
     const auto sizes = parseDiskUsageOutput(output);
     EXPECT_EQ(sizes.size(), 3);
-    EXPECT_EQ(sizes.value("/a"), 1024u);  // seen again: the later figure wins
+    EXPECT_EQ(sizes.value("/a"), 1024u); // seen again: the later figure wins
     EXPECT_EQ(sizes.value("/b"), 3072u);
     EXPECT_EQ(sizes.value("/odd\tname\nwith newline "), 5120u);
     EXPECT_EQ(parseDiskUsageOutput("12\t/a").value("/a"), 12288u);
-    EXPECT_TRUE(parseDiskUsageOutput("18014398509481984\t/too-big\0").isEmpty());  // 2^54 KiB
+    EXPECT_TRUE(parseDiskUsageOutput("18014398509481984\t/too-big\0").isEmpty()); // 2^54 KiB
 }
 
 TEST(DiskUsage, AgreesWithStatOnARealTreeWithOddNames) {
     QTemporaryDir dir;
     const QString root = dir.path();
-    const QStringList names = {"plain", "with space", "tab\there", "new\nline", "-starts-with-dash", "trailing ",
-                               "caf\u00e9"};
+    const QStringList names = {"plain",     "with space", "tab\there", "new\nline", "-starts-with-dash",
+                               "trailing ", "caf\u00e9"};
     QStringList paths;
     int size = 0;
     for (const QString& name : names) {
@@ -90,7 +95,8 @@ TEST(DiskUsage, AgreesWithStatOnARealTreeWithOddNames) {
         paths << path;
     }
     const QString folder = root + QStringLiteral("/folder");
-    ASSERT_TRUE(kestrova::test::writeFile(folder + QStringLiteral("/inner/deep.bin"), QByteArray(200000, 'd')));
+    ASSERT_TRUE(
+        kestrova::test::writeFile(folder + QStringLiteral("/inner/deep.bin"), QByteArray(200000, 'd')));
     ASSERT_TRUE(kestrova::test::writeFile(folder + QStringLiteral("/top.txt"), "t"));
     paths << folder << QStringLiteral("relative/path") << root + QStringLiteral("/missing");
 
@@ -99,7 +105,8 @@ TEST(DiskUsage, AgreesWithStatOnARealTreeWithOddNames) {
     const DiskUsageTable table = measure(paths);
     EXPECT_EQ(spawner->spawnCount, 1);
     EXPECT_EQ(table.size(), names.size() + 1);
-    for (const QString& path : paths.first(names.size() + 1)) EXPECT_EQ(table.value(path), allocatedBytes(path)) << path.toStdString();
+    for (const QString& path : paths.first(names.size() + 1))
+        EXPECT_EQ(table.value(path), allocatedBytes(path)) << path.toStdString();
     EXPECT_GT(table.value(folder), 200000u);
     EXPECT_FALSE(table.contains("relative/path"));
     EXPECT_FALSE(table.contains(root + QStringLiteral("/missing")));
@@ -128,7 +135,8 @@ TEST(DiskUsage, ToolThatCannotRunGivesAnEmptyTable) {
     spawner->nothingExecutable = true;
     ScopedPort<Spawner> port(spawner);
     QStringList paths;
-    for (int i = 0; i < 250; ++i) paths << QStringLiteral("/tmp");
+    for (int i = 0; i < 250; ++i)
+        paths << QStringLiteral("/tmp");
     EXPECT_TRUE(measure(paths).isEmpty());
     EXPECT_EQ(spawner->spawnCount, 0);
 }

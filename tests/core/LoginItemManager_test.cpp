@@ -1,10 +1,10 @@
 #include "core/LoginItemManager.h"
 
+#include "TestEnv.h"
 #include "platform/LoginItems.h"
 #include "platform/Port.h"
 #include "platform/fake/FakeLoginItems.h"
 #include "platform/linux/XdgLoginItems.h"
-#include "TestEnv.h"
 
 #include <gtest/gtest.h>
 
@@ -39,7 +39,7 @@ TEST(LoginItemManager, AutostartEntryAppearsAndGoes) {
     const QByteArray text = file.readAll();
     EXPECT_TRUE(text.startsWith("[Desktop Entry]\nType=Application\nName=Kestrova\n"));
     EXPECT_TRUE(text.contains("\nExec=\"/opt/Kestrova 100%%/kestrova\"\n")) << text.data();
-    EXPECT_TRUE(LoginItemManager().isEnabled());  // a later start reads the status only
+    EXPECT_TRUE(LoginItemManager().isEnabled()); // a later start reads the status only
 
     manager.setEnabled(false);
     EXPECT_FALSE(QFile::exists(entry));
@@ -57,12 +57,13 @@ TEST(LoginItemManager, AutostartEntryAppearsAndGoes) {
 TEST(LoginItemManager, SwitchedOffOrHiddenEntriesAreNotEnabled) {
     const QString config = kestrova::test::tempRoot() + QStringLiteral("/autostart-cases");
     XdgLoginItems items(config, QStringLiteral("/usr/bin/kestrova"));
-    for (const char* body : {"[Desktop Entry]\nExec=k\nHidden=true\n", "[Desktop Entry]\nX-GNOME-Autostart-enabled=false\n",
-                             "no group\n"}) {
+    for (const char* body : {"[Desktop Entry]\nExec=k\nHidden=true\n",
+                             "[Desktop Entry]\nX-GNOME-Autostart-enabled=false\n", "no group\n"}) {
         ASSERT_TRUE(kestrova::test::writeFile(items.entryPath(), body));
         EXPECT_EQ(items.status(), LoginItems::Status::notRegistered) << body;
     }
-    ASSERT_TRUE(kestrova::test::writeFile(items.entryPath(), "[Desktop Entry]\nExec=k\n[Other]\nHidden=true\n"));
+    ASSERT_TRUE(
+        kestrova::test::writeFile(items.entryPath(), "[Desktop Entry]\nExec=k\n[Other]\nHidden=true\n"));
     EXPECT_EQ(items.status(), LoginItems::Status::enabled);
     EXPECT_EQ(XdgLoginItems::execArgument(QStringLiteral("/a/b\"c$d")), "\"/a/b\\\\\"c\\\\$d\"");
     EXPECT_EQ(XdgLoginItems::execArgument(QStringLiteral("/usr/bin/kestrova")), "/usr/bin/kestrova");

@@ -1,9 +1,9 @@
 #include "core/Shell.h"
 
+#include "TestEnv.h"
 #include "core/DiagnosticsJournal.h"
 #include "platform/Port.h"
 #include "platform/fake/FakeSpawner.h"
-#include "TestEnv.h"
 
 #include <gtest/gtest.h>
 
@@ -26,8 +26,7 @@ namespace {
 
 const QString sh = QStringLiteral("/bin/sh");
 
-template <class Predicate>
-bool waitUntil(Predicate done, double seconds = 10) {
+template <class Predicate> bool waitUntil(Predicate done, double seconds = 10) {
     const auto deadline = Clock::now() + std::chrono::milliseconds(static_cast<int>(seconds * 1000));
     while (!done()) {
         if (Clock::now() > deadline) return false;
@@ -36,11 +35,12 @@ bool waitUntil(Predicate done, double seconds = 10) {
     return true;
 }
 
-double secondsSince(Clock::time_point start) { return std::chrono::duration<double>(Clock::now() - start).count(); }
+double secondsSince(Clock::time_point start) {
+    return std::chrono::duration<double>(Clock::now() - start).count();
+}
 
 // The error a finished run failed with; absent when it succeeded.
-template <class T>
-std::optional<ShellError> failure(QFuture<T> future) {
+template <class T> std::optional<ShellError> failure(QFuture<T> future) {
     try {
         future.waitForFinished();
         future.result();
@@ -79,7 +79,8 @@ TEST(Shell, SeventhCallWaitsInArrivalOrderWhileOtherGatesRun) {
     ASSERT_TRUE(waitUntil([&] { return QFile::exists(dir.filePath(QStringLiteral("5.started"))); }));
 
     // Another gate is not held up by this one being full.
-    EXPECT_EQ(Shell().runBlocking(sh, {QStringLiteral("-c"), QStringLiteral("printf free")}, false, 10), "free");
+    EXPECT_EQ(Shell().runBlocking(sh, {QStringLiteral("-c"), QStringLiteral("printf free")}, false, 10),
+              "free");
     EXPECT_FALSE(QFile::exists(dir.filePath(QStringLiteral("6.started"))));
 
     // One release admits the longest waiter (the seventh), not the eighth.
@@ -93,8 +94,10 @@ TEST(Shell, SeventhCallWaitsInArrivalOrderWhileOtherGatesRun) {
     EXPECT_EQ(now.running - before.running, 6);
     EXPECT_EQ(now.queued - before.queued, 1);
 
-    for (int i = 1; i < 8; ++i) ASSERT_TRUE(kestrova::test::writeFile(dir.filePath(QString::number(i)), {}));
-    for (auto& run : runs) EXPECT_FALSE(failure(run).has_value());
+    for (int i = 1; i < 8; ++i)
+        ASSERT_TRUE(kestrova::test::writeFile(dir.filePath(QString::number(i)), {}));
+    for (auto& run : runs)
+        EXPECT_FALSE(failure(run).has_value());
     EXPECT_EQ(gate.active(), 0);
     now = Shell::counters();
     EXPECT_EQ(now.running, before.running);
@@ -108,8 +111,8 @@ TEST(Shell, ChildIgnoringTermTimesOutThenDiesByKill) {
     const auto start = Clock::now();
     // `exec` keeps the pid and the ignored TERM: only KILL can end this child.
     QFuture<QString> run = Shell().run(
-        sh, {QStringLiteral("-c"), QStringLiteral("echo $$ > \"$0\"; trap '' TERM; exec sleep 30"), pidFile}, false,
-        1.0);
+        sh, {QStringLiteral("-c"), QStringLiteral("echo $$ > \"$0\"; trap '' TERM; exec sleep 30"), pidFile},
+        false, 1.0);
     const auto error = failure(run);
     const double atError = secondsSince(start);
     ASSERT_TRUE(error.has_value());
@@ -135,8 +138,8 @@ TEST(Shell, ExitStatusOutputAndDecoding) {
     struct Case {
         const char* script;
         bool ignoreExitCode;
-        QString output;        // expected result, or
-        QString description;   // expected error text
+        QString output;      // expected result, or
+        QString description; // expected error text
     };
     const Case cases[] = {
         {"printf x; exit 3", false, {}, QStringLiteral("Command exited with code 3. x")},
@@ -148,7 +151,8 @@ TEST(Shell, ExitStatusOutputAndDecoding) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.script);
-        QFuture<QString> run = Shell().run(sh, {QStringLiteral("-c"), QString::fromUtf8(c.script)}, c.ignoreExitCode, 20);
+        QFuture<QString> run =
+            Shell().run(sh, {QStringLiteral("-c"), QString::fromUtf8(c.script)}, c.ignoreExitCode, 20);
         const auto error = failure(run);
         if (c.description.isEmpty()) {
             ASSERT_FALSE(error.has_value()) << error->description().toStdString();
@@ -192,7 +196,8 @@ TEST(Shell, ChildGetsNullInputAndNoInheritedDescriptors) {
     // A descriptor of ours without close-on-exec must still not reach the child.
     const int leaky = ::open("/dev/null", O_RDONLY);
     ASSERT_GE(leaky, 3);
-    const QString listing = shellOutput(QStringLiteral("readlink /proc/$$/fd/0; ls /proc/$$/fd | sort -n | tr '\\n' ' '"));
+    const QString listing =
+        shellOutput(QStringLiteral("readlink /proc/$$/fd/0; ls /proc/$$/fd | sort -n | tr '\\n' ' '"));
     ::close(leaky);
     EXPECT_EQ(listing, "/dev/null\n0 1 2 ");
 }
@@ -236,6 +241,8 @@ TEST(Shell, ChildThatClosesItsOutputIsAwaitedUntilItExits) {
 }
 
 TEST(ShellError, TimedOutShowsWholeSecondsOfTheToolName) {
-    EXPECT_EQ(ShellError::timedOut(QStringLiteral("/usr/bin/lsof"), 1.5).description(), "lsof timed out after 1s.");
-    EXPECT_EQ(ShellError::timedOut(QStringLiteral("/usr/bin/du"), 90).description(), "du timed out after 90s.");
+    EXPECT_EQ(ShellError::timedOut(QStringLiteral("/usr/bin/lsof"), 1.5).description(),
+              "lsof timed out after 1s.");
+    EXPECT_EQ(ShellError::timedOut(QStringLiteral("/usr/bin/du"), 90).description(),
+              "du timed out after 90s.");
 }

@@ -17,7 +17,9 @@ public:
     std::atomic<bool> nothingExecutable{false};
     std::atomic<int> spawnCount{0};
 
-    bool isExecutable(const QString& path) const override { return !nothingExecutable && real_->isExecutable(path); }
+    bool isExecutable(const QString& path) const override {
+        return !nothingExecutable && real_->isExecutable(path);
+    }
 
     SpawnResult spawn(const QString& path, const QStringList& args) override {
         ++spawnCount;

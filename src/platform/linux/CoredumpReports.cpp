@@ -28,7 +28,8 @@ QStringList CoredumpReports::list(const QDateTime& since) const {
         return a.lastModified() > b.lastModified();
     });
     QStringList paths;
-    for (const QFileInfo& entry : kept) paths << entry.absoluteFilePath();
+    for (const QFileInfo& entry : kept)
+        paths << entry.absoluteFilePath();
     return paths;
 }
 

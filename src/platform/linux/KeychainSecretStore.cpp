@@ -51,6 +51,8 @@ private:
 
 } // namespace
 
-std::shared_ptr<SecretStore> SecretStore::makeDefault() { return std::make_shared<KeychainSecretStore>(); }
+std::shared_ptr<SecretStore> SecretStore::makeDefault() {
+    return std::make_shared<KeychainSecretStore>();
+}
 
 } // namespace kestrova::platform

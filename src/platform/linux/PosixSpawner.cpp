@@ -21,8 +21,12 @@ namespace kestrova::platform {
 namespace {
 
 // Called through syscall(2): glibc 2.36's <sys/pidfd.h> lacks C linkage for C++.
-int openPidfd(pid_t pid) { return static_cast<int>(::syscall(SYS_pidfd_open, pid, 0)); }
-int signalPidfd(int pidfd, int signal) { return static_cast<int>(::syscall(SYS_pidfd_send_signal, pidfd, signal, nullptr, 0)); }
+int openPidfd(pid_t pid) {
+    return static_cast<int>(::syscall(SYS_pidfd_open, pid, 0));
+}
+int signalPidfd(int pidfd, int signal) {
+    return static_cast<int>(::syscall(SYS_pidfd_send_signal, pidfd, signal, nullptr, 0));
+}
 
 // Without a pidfd (kernels before 5.3) the pid stays safe to signal until we reap it ourselves, because
 // an unreaped child's pid cannot be reused; every signal is therefore checked against `reaped_`.
@@ -47,7 +51,7 @@ public:
         }
         siginfo_t info{};
         while (::waitid(P_PID, static_cast<id_t>(pid_), &info, WEXITED | WNOWAIT) != 0) {
-            if (errno == ECHILD) return true;  // already reaped
+            if (errno == ECHILD) return true; // already reaped
             if (errno != EINTR) return false;
         }
         return true;
@@ -82,8 +86,9 @@ private:
     int wait(int options, siginfo_t& info) {
         int result;
         do {
-            result = pidfd_ >= 0 ? ::waitid(static_cast<idtype_t>(P_PIDFD), static_cast<id_t>(pidfd_), &info, options)
-                                 : ::waitid(P_PID, static_cast<id_t>(pid_), &info, options);
+            result = pidfd_ >= 0
+                         ? ::waitid(static_cast<idtype_t>(P_PIDFD), static_cast<id_t>(pidfd_), &info, options)
+                         : ::waitid(P_PID, static_cast<id_t>(pid_), &info, options);
         } while (result != 0 && errno == EINTR);
         return result;
     }
@@ -107,9 +112,11 @@ public:
         std::vector<QByteArray> storage;
         storage.reserve(static_cast<size_t>(args.size()) + 1);
         storage.push_back(program);
-        for (const QString& arg : args) storage.push_back(arg.toUtf8());
+        for (const QString& arg : args)
+            storage.push_back(arg.toUtf8());
         std::vector<char*> argv;
-        for (QByteArray& item : storage) argv.push_back(item.data());
+        for (QByteArray& item : storage)
+            argv.push_back(item.data());
         argv.push_back(nullptr);
 
         int pipeFds[2];
@@ -131,12 +138,14 @@ public:
         posix_spawnattr_setsigmask(&attributes, &none);
         sigset_t defaults;
         sigemptyset(&defaults);
-        for (const int signal : {SIGPIPE, SIGINT, SIGQUIT, SIGTERM, SIGHUP, SIGCHLD}) sigaddset(&defaults, signal);
+        for (const int signal : {SIGPIPE, SIGINT, SIGQUIT, SIGTERM, SIGHUP, SIGCHLD})
+            sigaddset(&defaults, signal);
         posix_spawnattr_setsigdefault(&attributes, &defaults);
         posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF);
 
         pid_t pid = 0;
-        const int error = ::posix_spawn(&pid, program.constData(), &actions, &attributes, argv.data(), environ);
+        const int error =
+            ::posix_spawn(&pid, program.constData(), &actions, &attributes, argv.data(), environ);
         posix_spawn_file_actions_destroy(&actions);
         posix_spawnattr_destroy(&attributes);
         ::close(pipeFds[1]);
@@ -144,16 +153,20 @@ public:
             ::close(pipeFds[0]);
             return failure(error);
         }
-        const int pidfd = openPidfd(pid);  // −1 on kernels without pidfds: then the pid is used
+        const int pidfd = openPidfd(pid); // −1 on kernels without pidfds: then the pid is used
         return std::unique_ptr<ChildProcess>(std::make_unique<PosixChild>(pid, pipeFds[0], pidfd));
     }
 
 private:
-    static SpawnFailure failure(int error) { return SpawnFailure{error, QString::fromLocal8Bit(std::strerror(error))}; }
+    static SpawnFailure failure(int error) {
+        return SpawnFailure{error, QString::fromLocal8Bit(std::strerror(error))};
+    }
 };
 
 } // namespace
 
-std::shared_ptr<Spawner> Spawner::makeDefault() { return std::make_shared<PosixSpawner>(); }
+std::shared_ptr<Spawner> Spawner::makeDefault() {
+    return std::make_shared<PosixSpawner>();
+}
 
 } // namespace kestrova::platform

@@ -18,7 +18,9 @@ namespace kestrova::platform {
 XdgLoginItems::XdgLoginItems(QString configHome, QString executable)
     : configHome_(std::move(configHome)), executable_(std::move(executable)) {}
 
-QString XdgLoginItems::entryPath() const { return configHome_ + QStringLiteral("/autostart/com.vond.Kestrova.desktop"); }
+QString XdgLoginItems::entryPath() const {
+    return configHome_ + QStringLiteral("/autostart/com.vond.Kestrova.desktop");
+}
 
 LoginItems::Status XdgLoginItems::status() const {
     QFile entry(entryPath());
@@ -68,17 +70,18 @@ std::optional<QString> XdgLoginItems::registerMain() {
     const QByteArray text = QByteArrayLiteral("[Desktop Entry]\n"
                                               "Type=Application\n"
                                               "Name=Kestrova\n"
-                                              "Exec=")
-                            + execArgument(executable_).toUtf8()
-                            + QByteArrayLiteral("\n"
-                                                "X-GNOME-Autostart-enabled=true\n");
+                                              "Exec=") +
+                            execArgument(executable_).toUtf8() +
+                            QByteArrayLiteral("\n"
+                                              "X-GNOME-Autostart-enabled=true\n");
     entry.write(text);
     if (!entry.commit()) return entry.errorString();
     return std::nullopt;
 }
 
 std::optional<QString> XdgLoginItems::unregisterMain() {
-    if (::unlink(QFile::encodeName(entryPath()).constData()) != 0) return QString::fromLocal8Bit(std::strerror(errno));
+    if (::unlink(QFile::encodeName(entryPath()).constData()) != 0)
+        return QString::fromLocal8Bit(std::strerror(errno));
     return std::nullopt;
 }
 
