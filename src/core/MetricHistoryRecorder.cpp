@@ -1,29 +1,27 @@
 #include "core/MetricHistoryRecorder.h"
 
+#include "core/Log.h"
+#include "platform/AppPaths.h"
 #include "platform/Clock.h"
 #include "platform/Port.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QLoggingCategory>
 #include <QSaveFile>
-#include <QStandardPaths>
 #include <QtConcurrent/QtConcurrentRun>
 
 namespace kestrova::core {
 namespace {
-
-Q_LOGGING_CATEGORY(metricStorageLog, "com.vond.Kestrova.storage")
 
 QDateTime now() { return platform::port<platform::Clock>().now(); }
 
 } // namespace
 
 QString MetricHistoryRecorder::defaultPath() {
-    const QString data = QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation);
-    if (data.isEmpty()) return {};
-    return data + QStringLiteral("/Kestrova/metric-history.json");
+    const auto folder = platform::port<platform::AppPaths>().applicationSupportDir();
+    if (!folder) return {}; // no data home: the history stays in memory
+    return *folder + QStringLiteral("/metric-history.json");
 }
 
 MetricHistoryRecorder::MetricHistoryRecorder(QString path, QObject* parent)
@@ -36,7 +34,7 @@ MetricHistoryRecorder::MetricHistoryRecorder(QString path, QObject* parent)
         pendingSnapshot_.reset();
         QtConcurrent::run([snapshot, path = path_] { return write(snapshot, path); })
             .then(this, [this](bool ok) {
-                if (!ok) qCCritical(metricStorageLog, "metric history write failed");
+                if (!ok) logMetricHistorySaveFailed();
                 emit saved(ok);
             });
     });
@@ -61,7 +59,7 @@ void MetricHistoryRecorder::load() {
             const QString aside = path_ + QStringLiteral(".corrupt");
             QFile::remove(aside);
             if (!QFile::rename(path_, aside))
-                qCWarning(metricStorageLog, "could not move the unreadable metric history aside");
+                logMetricHistoryWriteError(QStringLiteral("the unreadable file could not be moved aside"));
         }
     }
     const QDateTime t = now();
@@ -109,13 +107,12 @@ bool MetricHistoryRecorder::write(const MetricHistoryArchive& archive, const QSt
     const QByteArray bytes = archive.encode();
     const QString folder = QFileInfo(path).absolutePath();
     if (!QDir().mkpath(folder)) {
-        qCCritical(metricStorageLog, "could not write the metric history: %s",
-                   qPrintable(QStringLiteral("cannot create the folder %1").arg(folder)));
+        logMetricHistoryWriteError(QStringLiteral("cannot create the folder ") + Log::privateArgument(folder));
         return false;
     }
     QSaveFile file(path);
     if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit()) {
-        qCCritical(metricStorageLog, "could not write the metric history: %s", qPrintable(file.errorString()));
+        logMetricHistoryWriteError(file.errorString());
         return false;
     }
     return true;

@@ -1,12 +1,12 @@
 #include "core/UserDefaults.h"
 
+#include "core/Iso8601.h"
+
 #include <QCoreApplication>
 #include <QDateTime>
 #include <QDir>
 #include <QFileInfo>
 #include <QIODevice>
-#include <QRegularExpression>
-#include <QTimeZone>
 #include <QSettings>
 #include <QStandardPaths>
 #include <cmath>
@@ -23,18 +23,14 @@ const char* const kDateKey = "$date";
 const char* const kDataKey = "$data";
 
 std::string dateText(const QDateTime& date) {
-    const QDateTime utc = date.toUTC();
-    const Qt::DateFormat format = utc.time().msec() != 0 ? Qt::ISODateWithMs : Qt::ISODate;
-    return utc.toString(format).toStdString();
+    const bool wholeSecond = date.toUTC().time().msec() == 0;
+    return (wholeSecond ? formatIso8601(date) : formatIso8601WithMilliseconds(date)).toStdString();
 }
 
 QVariant parseDate(const std::string& text) {
-    static const QRegularExpression strict(QStringLiteral(R"(^\d{4}-\d{2}-\d{2}T\d{2}:\d{2}:\d{2}(\.\d{3})?Z$)"));
-    const QString t = QString::fromStdString(text);
-    if (!strict.match(t).hasMatch()) return {};
-    QDateTime d = QDateTime::fromString(t, t.size() > 20 ? Qt::ISODateWithMs : Qt::ISODate);
-    if (!d.isValid()) return {};
-    return d.toUTC();
+    const auto date = parseIso8601(QString::fromStdString(text));
+    if (!date) return {};
+    return *date;
 }
 
 QVariant fromTypedObject(const json& j) {

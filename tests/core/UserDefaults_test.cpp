@@ -77,7 +77,7 @@ TEST(UserDefaults, DatesAndDataKeepTheirType) {
 TEST(UserDefaults, LooseDatesAndOtherObjectsStayText) {
     const QString path = kestrova::test::tempRoot() + "/defaults/loose.json";
     ASSERT_TRUE(kestrova::test::writeFile(
-        path, R"({"a":{"$date":"2026-12-21 18:54"},"b":{"$date":"2026-12-21T18:54:20+01:00"},)"
+        path, R"({"a":{"$date":"2026-12-21 18:54"},"b":{"$date":"2026-02-30T18:54:20Z"},)"
               R"("c":{"$data":"not base64!"},"d":{"x":1}})"));
     UserDefaults d(path);
     for (const char* key : {"a", "b", "c", "d"}) {
