@@ -114,6 +114,10 @@ void logUncaughtException() {
     std::abort();
 }
 
+void installCrashCapture() {
+    installCrashCapture(DiagnosticsJournal::shared().errorsLogPath());
+}
+
 void installCrashCapture(const QString& errorsLogPath) {
     const int fd =
         ::open(QFile::encodeName(errorsLogPath).constData(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0644);

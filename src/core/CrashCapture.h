@@ -10,6 +10,8 @@ namespace kestrova::core {
 // for SIGSEGV, SIGBUS, SIGILL, SIGABRT, SIGFPE and SIGTRAP and the uncaught-exception hook
 // (std::terminate). Calling it again reopens the descriptor and keeps the hooks.
 void installCrashCapture(const QString& errorsLogPath);
+// The same for "errors.log" of this process's diagnostics folder.
+void installCrashCapture();
 
 // The signal hook: one raw write of the signal's fixed line, then the default action is restored and the
 // signal raised again. Async-signal-safe.

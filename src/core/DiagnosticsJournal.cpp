@@ -202,6 +202,10 @@ void writeJournal(int level, const QString& category, const QString& message) {
     DiagnosticsJournal::shared().write(static_cast<JournalLevel>(known), category, message);
 }
 
+SessionVerdict checkPreviousSession() {
+    return checkPreviousSession(QCoreApplication::applicationVersion());
+}
+
 SessionVerdict checkPreviousSession(const QString& version) {
     return DiagnosticsJournal::shared().checkPreviousSession(version);
 }

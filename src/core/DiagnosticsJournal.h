@@ -62,6 +62,8 @@ QStringList readLastLines(const QString& file, int count);
 
 // Journals through DiagnosticsJournal::shared(); `level` outside 0–3 prints as info.
 void writeJournal(int level, const QString& category, const QString& message);
+// The previous-session check of this process, with the application version (or "?" when it has none).
+SessionVerdict checkPreviousSession();
 SessionVerdict checkPreviousSession(const QString& version);
 void removeSessionMarker();
 

@@ -47,7 +47,8 @@ public:
     QFuture<QByteArray> runRaw(const QString& command, const QStringList& args, bool ignoreExitCode,
                                double timeoutSeconds);
 
-    // Convenience for worker threads: waits for run() and returns its text or throws ShellError.
+    // Convenience for worker threads: waits for run() and returns its text or throws ShellError. Never call
+    // it from a continuation of another run: that thread may be the one that has to deliver this result.
     QString runBlocking(const QString& command, const QStringList& args, bool ignoreExitCode,
                         double timeoutSeconds);
 
