@@ -1,0 +1,298 @@
+#include "app/AppServices.h"
+
+#include "LifecycleTrace.h"
+#include "TestEnv.h"
+#include "aiusage/ProviderUsageMonitor.h"
+#include "aiusage/TokenLedger.h"
+#include "aiusage/UsageSourceStore.h"
+#include "alerts/AdvisorEngine.h"
+#include "alerts/AlertCenter.h"
+#include "benchmark/BenchmarkEngine.h"
+#include "cleanup/CacheManager.h"
+#include "cleanup/UninstallerManager.h"
+#include "core/Keychain.h"
+#include "core/MetricHistoryRecorder.h"
+#include "core/MonitorCoordinator.h"
+#include "core/UserDefaults.h"
+#include "disks/DiskIOMonitor.h"
+#include "disks/DiskMonitor.h"
+#include "disks/DriveMonitor.h"
+#include "fleet/FleetBroadcaster.h"
+#include "fleet/FleetMonitor.h"
+#include "hardware/AudioMonitor.h"
+#include "hardware/DisplayMonitor.h"
+#include "hardware/PowerMonitor.h"
+#include "hardware/SensorsMonitor.h"
+#include "health/HealthWatchdog.h"
+#include "network/NetworkMonitor.h"
+#include "network/PacketMonitor.h"
+#include "onboarding/OnboardingService.h"
+#include "overview/MemoryCleaner.h"
+#include "platform/Port.h"
+#include "platform/fake/FakeSecretStore.h"
+#include "progression/MilestoneSound.h"
+#include "progression/RigProgress.h"
+#include "storage/StorageLedger.h"
+#include "storage/StorageReclaimer.h"
+#include "tracer/FlowTracer.h"
+#include "aiusage/APIFlowMonitor.h"
+
+#include "core/SystemMonitor.h"
+
+#include <QRegularExpression>
+#include <QUuid>
+#include <gtest/gtest.h>
+#include <memory>
+
+using kestrova::app::AppServices;
+using kestrova::core::UserDefaults;
+using kestrova::platform::ScopedPort;
+using kestrova::platform::SecretStore;
+using kestrova::platform::fake::FakeSecretStore;
+using kestrova::test::LifecycleTrace;
+
+namespace {
+
+constexpr quint64 MiB = 1024 * 1024;
+
+class AppServicesTest : public ::testing::Test {
+protected:
+    AppServicesTest()
+        : secrets_(std::make_shared<FakeSecretStore>()), scopedSecrets_(secrets_),
+          defaults_(kestrova::test::tempRoot() + "/services-" + QUuid::createUuid().toString(QUuid::WithoutBraces) +
+                    ".json") {}
+
+    void setToken(const QString& token) { kestrova::core::Keychain::save(token, "fleet-pairing-token"); }
+
+    std::shared_ptr<FakeSecretStore> secrets_;
+    ScopedPort<SecretStore> scopedSecrets_;
+    UserDefaults defaults_;
+};
+
+} // namespace
+
+TEST_F(AppServicesTest, ConstructsEveryServiceInOrderAndStartsNothing) {
+    LifecycleTrace trace;
+    AppServices services(defaults_);
+    EXPECT_EQ(trace.ending(" constructed"),
+              (QStringList{"DiskMonitor", "NetworkMonitor", "PacketMonitor", "CacheManager", "LaunchItemsManager",
+                           "SensorsMonitor", "PowerMonitor", "DiskIOMonitor", "DriveMonitor", "StorageLedger",
+                           "StorageReclaimer", "UninstallerManager", "HealthWatchdog", "OnboardingService",
+                           "RigProgress", "MilestoneSound", "AudioMonitor", "DisplayMonitor", "TokenLedger",
+                           "UsageSourceStore", "FleetMonitor", "FleetBroadcaster", "ProviderUsageMonitor",
+                           "BenchmarkEngine", "APIFlowMonitor", "FlowTracer", "AlertCenter", "AdvisorEngine"}));
+    EXPECT_EQ(trace.all().size(), trace.ending(" constructed").size()) << trace.all().join('\n').toStdString();
+    EXPECT_FALSE(services.hasCoordinator());
+    EXPECT_EQ(services.timedMonitors().size(), 13u);
+    EXPECT_EQ(services.timedMonitors().front(), static_cast<kestrova::core::TimedMonitor*>(&services.monitor()));
+    EXPECT_EQ(services.timedMonitors().back(), static_cast<kestrova::core::TimedMonitor*>(&services.apiFlow()));
+}
+
+TEST_F(AppServicesTest, StartRunsItsStepsInOrder) {
+    AppServices services(defaults_);
+    services.storage().setSnapshotCount(3);
+    services.rig().profile().stats.sectionsVisited.insert("cpu");
+    LifecycleTrace trace;
+    services.start();
+
+    const QStringList steps = trace.from({"ProviderUsageMonitor", "StorageLedger", "BenchmarkEngine", "RigProgress",
+                                          "OnboardingService", "HealthWatchdog", "AlertCenter", "FleetBroadcaster",
+                                          "FleetMonitor"});
+    EXPECT_EQ(steps, (QStringList{"ProviderUsageMonitor start 900", "ProviderUsageMonitor refresh", "StorageLedger start",
+                                  "BenchmarkEngine loadHistory", "RigProgress load", "RigProgress repairBestComposite 0",
+                                  "OnboardingService adoptReturningUser true", "RigProgress award 0",
+                                  "HealthWatchdog start", "AlertCenter start 10", "FleetBroadcaster stop",
+                                  "FleetMonitor stop"}));
+    // The monitors start only at the end, when the coordinator applies its first plan.
+    const QStringList all = trace.all();
+    const qsizetype lastFleet = all.lastIndexOf("FleetMonitor stop");
+    const QRegularExpression monitorStart("^(\\w+Monitor|TokenLedger|FlowTracer) start [0-9.]+$");
+    for (qsizetype i = 0; i < lastFleet; ++i) {
+        if (all[i].startsWith("ProviderUsageMonitor")) continue;
+        EXPECT_FALSE(monitorStart.match(all[i]).hasMatch()) << all[i].toStdString();
+    }
+    EXPECT_EQ(services.tokens().roots, services.sources().transcriptRoots());
+    EXPECT_EQ(services.rig().profile().stats.storageSnapshots, 3);
+    EXPECT_TRUE(services.onboarding().brief().didGuidedPass);  // a returning user skips the welcome flow
+    ASSERT_TRUE(services.hasCoordinator());
+    EXPECT_TRUE(services.coordinator().isStarted());
+    EXPECT_TRUE(services.coordinator().applied().has_value());
+    EXPECT_TRUE(services.alerts().isRunning());
+    services.coordinator().stop();
+}
+
+TEST_F(AppServicesTest, CallbacksReachTheirTargets) {
+    AppServices services(defaults_);
+    services.start();
+    LifecycleTrace trace;
+
+    services.reclaimer().onReclaimed(100, 2);
+    services.cache().onReclaimed(5, 1);
+    services.benchmarks().onRunRecorded(1234.5);
+    services.rig().onMilestone();
+    services.uninstaller().onUninstalled(10, 3, true);
+    services.cache().onScanCompleted();
+    services.uninstaller().onScanCompleted();
+    services.storage().onUserScanCompleted();
+    EXPECT_EQ(trace.all(), (QStringList{"RigProgress recordReclaim 100 2", "RigProgress recordReclaim 5 1",
+                                        "RigProgress recordBenchmark 1234.5", "MilestoneSound play",
+                                        "RigProgress recordRemoval 10 3 true", "RigProgress recordScan cache",
+                                        "RigProgress recordScan apps", "RigProgress recordScan storage"}));
+
+    services.diskIO().setRatesByPid({{42, {1000.0, 250.0}}, {7, {0.0, 9.5}}});
+    const QHash<qint32, double> writes = services.audio().writeRateProvider();
+    EXPECT_EQ(writes, (QHash<qint32, double>{{42, 250.0}, {7, 9.5}}));
+
+    services.health().setIssues({{"stall", "The main thread stalled."}});
+    ASSERT_TRUE(services.alerts().healthIssues);
+    EXPECT_EQ(services.alerts().healthIssues().size(), 1);
+
+    services.onboarding().setUses({kestrova::onboarding::MacUse::code, kestrova::onboarding::MacUse::music});
+    EXPECT_EQ(services.cache().uses,
+              (QSet<kestrova::onboarding::MacUse>{kestrova::onboarding::MacUse::code, kestrova::onboarding::MacUse::music}));
+
+    // A sample without a GPU reading goes into the archive without a GPU value.
+    const size_t gpuBefore = services.metricHistory().archive().gpu.values.size();
+    services.monitor().onSample(40.0, 55.0);
+    services.metricHistory().flushNow();
+    EXPECT_FALSE(services.metricHistory().archive().cpu.values.empty());
+    EXPECT_EQ(services.metricHistory().archive().gpu.values.size(), gpuBefore);
+    services.coordinator().stop();
+}
+
+TEST_F(AppServicesTest, MemoryFreedCountsAndAwards) {
+    AppServices services(defaults_);
+    services.start();
+    LifecycleTrace trace;
+    auto& stats = services.rig().profile().stats;
+
+    services.memoryCleaner().onFreed(0);
+    EXPECT_EQ(stats.memoryFreed, 0u);
+    EXPECT_TRUE(trace.all().isEmpty());
+
+    services.memoryCleaner().onFreed(8 * MiB);
+    services.memoryCleaner().onFreed(2 * MiB);
+    EXPECT_EQ(stats.memoryFreed, 10 * MiB);
+    EXPECT_EQ(stats.bestMemoryFreed, 8 * MiB);
+    EXPECT_EQ(trace.all(), (QStringList{"RigProgress award 8", "RigProgress award 3"}));
+    services.coordinator().stop();
+}
+
+TEST_F(AppServicesTest, AnEmptyAdviceScanAfterAFullOneClearsABoard) {
+    struct Case {
+        std::vector<qint64> counts;
+        qint64 cleared;
+        qsizetype awards;
+    };
+    const Case cases[] = {{{3, 0, 0}, 1, 1}, {{0, 0}, 0, 0}, {{2, 0, 5, 0}, 2, 2}};
+    for (const Case& c : cases) {
+        AppServices services(defaults_);
+        services.start();
+        LifecycleTrace trace;
+        for (const qint64 count : c.counts) services.advisor().onScanCompleted(count);
+        EXPECT_EQ(services.rig().profile().stats.boardsCleared, c.cleared);
+        EXPECT_EQ(trace.all().count("RigProgress award 0"), c.awards);
+        EXPECT_EQ(trace.all().count("RigProgress recordScan optimize"), static_cast<qsizetype>(c.counts.size()));
+        services.coordinator().stop();
+    }
+}
+
+TEST_F(AppServicesTest, FleetPortRule) {
+    setToken("shared-secret");
+    defaults_.setValue("fleetBroadcastEnabled", true);
+    struct Case {
+        QVariant stored;
+        quint16 port;
+    };
+    const Case cases[] = {{QVariant(), 0},
+                          {QVariant::fromValue<qlonglong>(0), 0},
+                          {QVariant::fromValue<qlonglong>(51842), 51842},
+                          {QVariant::fromValue<qlonglong>(8080), 8080},
+                          {QVariant::fromValue<qlonglong>(70000), 51842},
+                          {QVariant::fromValue<qlonglong>(-1), 51842}};
+    AppServices services(defaults_);
+    for (const Case& c : cases) {
+        defaults_.setValue("fleetPort", c.stored);
+        services.applyFleetSettings();
+        EXPECT_TRUE(services.broadcaster().isBroadcasting());
+        EXPECT_EQ(services.broadcaster().port(), c.port) << c.stored.toString().toStdString();
+    }
+}
+
+TEST_F(AppServicesTest, FleetServesOnlyWithSwitchAndTokenAndPollsWithAToken) {
+    AppServices services(defaults_);
+    const auto fleetDemand = [&] {
+        return services.coordinator().demandedSurfaces().contains(kestrova::core::MonitorSurface::fleetBroadcast);
+    };
+
+    defaults_.setValue("fleetBroadcastEnabled", true);
+    services.applyFleetSettings();  // switch on, no token
+    EXPECT_FALSE(services.broadcaster().isBroadcasting());
+    EXPECT_FALSE(services.fleet().isPolling());
+    EXPECT_FALSE(fleetDemand());
+
+    setToken("shared-secret");
+    services.applyFleetSettings();
+    EXPECT_TRUE(services.broadcaster().isBroadcasting());
+    EXPECT_TRUE(fleetDemand());
+
+    defaults_.setValue("fleetBroadcastEnabled", false);
+    services.applyFleetSettings();  // switch off, token kept
+    EXPECT_FALSE(services.broadcaster().isBroadcasting());
+    EXPECT_FALSE(fleetDemand());
+    EXPECT_TRUE(services.fleet().isPolling());
+    EXPECT_DOUBLE_EQ(services.fleet().interval(), 5.0);
+}
+
+TEST_F(AppServicesTest, ALegacyPlainTokenMovesIntoTheKeyring) {
+    defaults_.setValue("fleetToken", QString("old-token"));
+    AppServices services(defaults_);
+    services.applyFleetSettings();
+    EXPECT_TRUE(services.fleet().isPolling());
+    EXPECT_FALSE(defaults_.contains("fleetToken"));
+    EXPECT_EQ(kestrova::core::Keychain::read("fleet-pairing-token"), QString("old-token"));
+}
+
+TEST_F(AppServicesTest, ReloadRescansOnlyWhenTheTranscriptRootsChanged) {
+    AppServices services(defaults_);
+    services.start();
+    {
+        LifecycleTrace trace;
+        bool done = false;
+        services.reloadUsageSources([&] { done = true; });
+        EXPECT_TRUE(done);
+        EXPECT_EQ(trace.all(), QStringList{"ProviderUsageMonitor refresh"});
+    }
+    {
+        const kestrova::aiusage::TranscriptRoot other{QUuid::createUuid(), "/srv/transcripts", "claudeCode", "Server"};
+        services.sources().setTranscriptRoots({other});
+        LifecycleTrace trace;
+        bool done = false;
+        services.reloadUsageSources([&] { done = true; });
+        EXPECT_TRUE(done);
+        EXPECT_EQ(trace.all(), (QStringList{"TokenLedger rescanAll", "ProviderUsageMonitor refresh"}));
+        EXPECT_EQ(services.tokens().roots, QList<kestrova::aiusage::TranscriptRoot>{other});
+    }
+    services.coordinator().stop();
+}
+
+TEST_F(AppServicesTest, StoppingAllMonitorsLeavesNoTimerRunning) {
+    AppServices services(defaults_);
+    services.start();
+    ASSERT_NE(services.providerUsage().timer(), nullptr);
+    for (auto* monitor : services.timedMonitors()) monitor->start(5);
+    services.coordinator().stop();
+    EXPECT_FALSE(services.disk().isRunning());
+    EXPECT_FALSE(services.network().isRunning());
+    EXPECT_FALSE(services.packets().isRunning());
+    EXPECT_FALSE(services.sensors().isRunning());
+    EXPECT_FALSE(services.power().isRunning());
+    EXPECT_FALSE(services.diskIO().isRunning());
+    EXPECT_FALSE(services.drives().isRunning());
+    EXPECT_FALSE(services.audio().isRunning());
+    EXPECT_FALSE(services.displays().isRunning());
+    EXPECT_FALSE(services.tokens().isRunning());
+    EXPECT_FALSE(services.tracer().isRunning());
+    EXPECT_FALSE(services.apiFlow().isRunning());
+    EXPECT_EQ(services.providerUsage().timer(), nullptr);
+}
