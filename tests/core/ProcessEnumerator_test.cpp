@@ -5,8 +5,11 @@
 #include "platform/Port.h"
 #include "platform/fake/FakeAppIdentity.h"
 #include "platform/fake/FakeProcessTable.h"
+#include "platform/linux/DesktopAppIdentity.h"
+#include "platform/linux/ProcProcessTable.h"
 
 #include <QProcess>
+#include <QSet>
 #include <QThread>
 #include <algorithm>
 #include <gtest/gtest.h>
@@ -174,6 +177,34 @@ TEST_F(SweepTest, GroupsByApplicationThenByName) {
     EXPECT_EQ(apps[1].memoryBytes, 60u);
 }
 
+TEST(ProcessEnumeratorFixtures, SweepsFixtureTrees) {
+    clearAppIdentityCache();
+    ScopedPort<AppIdentity> ids(std::make_shared<linux_::DesktopAppIdentity>(
+        QStringList{QStringLiteral(KESTROVA_FIXTURES "/desktop-basic")}));
+    {
+        ScopedPort<ProcessTable> table(std::make_shared<linux_::ProcProcessTable>(QStringLiteral(KESTROVA_FIXTURES "/proc-basic")));
+        const auto s = ProcessEnumerator::sample({});
+        ASSERT_EQ(s.processes.size(), 4);   // the two kernel threads are not processes
+        const auto web = find(s, 100);
+        ASSERT_NE(web, nullptr);
+        EXPECT_EQ(web->command, QStringLiteral("Web Content"));
+        EXPECT_EQ(web->name, QStringLiteral("Example Editor"));
+        EXPECT_TRUE(web->bundleURL);
+        EXPECT_EQ(find(s, 200)->name, QStringLiteral("bash"));
+        EXPECT_EQ(find(s, 1)->name, QStringLiteral("systemd"));   // no readable executable: the short name
+    }
+    {
+        // Truncated and garbage stat lines, a vanished pid and an unreadable stat: swept without them.
+        ScopedPort<ProcessTable> table(std::make_shared<linux_::ProcProcessTable>(QStringLiteral(KESTROVA_FIXTURES "/proc-bad")));
+        const auto first = ProcessEnumerator::sample({});
+        const auto second = ProcessEnumerator::sample(first.baseline);
+        ASSERT_EQ(second.processes.size(), 1);
+        EXPECT_EQ(second.processes[0].id, 10);
+        EXPECT_EQ(second.baseline.times.size(), 1);
+    }
+    clearAppIdentityCache();
+}
+
 TEST(ProcessRanking, SharesEqualToOneDecimalRankByIdentifier) {
     EXPECT_TRUE(rankProcesses(proc(5, 12.26), proc(9, 12.34)));    // both 12.3: lower pid first
     EXPECT_FALSE(rankProcesses(proc(9, 12.34), proc(5, 12.26)));
@@ -201,18 +232,31 @@ TEST(ProcessEnumeratorLive, ListsThisProcessAndAgreesWithPs) {
     const auto pids = ProcessEnumerator::listPIDs();
     EXPECT_NE(std::find(pids.begin(), pids.end(), static_cast<qint32>(::getpid())), pids.end());
 
-    // ps lists kernel threads too: they are kthreadd (pid 2) and its children.
+    // Other tests start and end processes meanwhile, so ps runs between two sweeps: processes alive
+    // through both must be in its list, and its list must lie within 5 % of what the sweeps saw.
+    const auto before = ProcessEnumerator::sample({});
     QProcess ps;
     ps.start(QStringLiteral("ps"), {QStringLiteral("-e"), QStringLiteral("-o"), QStringLiteral("pid=,ppid=")});
     ASSERT_TRUE(ps.waitForFinished(10000));
-    int count = 0;
+    const auto after = ProcessEnumerator::sample(before.baseline);
+
+    // ps lists kernel threads too: they are kthreadd (pid 2) and its children.
+    QSet<qint32> listedByPs;
     for (const QByteArray& line : ps.readAllStandardOutput().split('\n')) {
         const QList<QByteArray> f = line.simplified().split(' ');
-        if (f.size() == 2 && f[0] != "2" && f[1] != "2") ++count;
+        if (f.size() == 2 && f[0] != "2" && f[1] != "2" && f[0].toInt() != ps.processId()) listedByPs.insert(f[0].toInt());
     }
-    const auto sweep = ProcessEnumerator::sample({});
-    EXPECT_NEAR(static_cast<double>(sweep.processes.size()), count, 0.05 * count);
-    const auto self = find(sweep, static_cast<qint32>(::getpid()));
+    QSet<qint32> seenBefore, seenAfter;
+    for (const auto& p : before.processes) seenBefore.insert(p.id);
+    for (const auto& p : after.processes) seenAfter.insert(p.id);
+    const QSet<qint32> throughout = QSet<qint32>(seenBefore).intersect(seenAfter);
+    const QSet<qint32> either = QSet<qint32>(seenBefore).unite(seenAfter);
+    for (const qint32 pid : throughout) EXPECT_TRUE(listedByPs.contains(pid)) << pid;
+    const double n = listedByPs.size();
+    EXPECT_GE(n, 0.95 * throughout.size());
+    EXPECT_LE(n, 1.05 * either.size());
+
+    const auto self = find(after, static_cast<qint32>(::getpid()));
     ASSERT_NE(self, nullptr);
     EXPECT_GT(self->memoryBytes, 0u);
 }
