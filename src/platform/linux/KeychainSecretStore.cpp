@@ -1,5 +1,7 @@
 #include "platform/SecretStore.h"
 
+#include <QDBusConnection>
+#include <QDBusConnectionInterface>
 #include <QEventLoop>
 #include <qt6keychain/keychain.h>
 
@@ -45,7 +47,18 @@ private:
         loop.exec();
         if (job.error() == QKeychain::NoError) return {};
         if (job.error() == QKeychain::EntryNotFound) return {notFound, job.errorString()};
-        return {static_cast<int>(job.error()), job.errorString()};
+        QString message = job.errorString();
+        // libsecret's own words ("Could not connect: …") do not say what is missing.
+        if (!secretServiceRunning())
+            message =
+                QStringLiteral("No keyring is running (the Secret Service is not available): ") + message;
+        return {static_cast<int>(job.error()), message};
+    }
+
+    static bool secretServiceRunning() {
+        QDBusConnection bus = QDBusConnection::sessionBus();
+        return bus.isConnected() && bus.interface() &&
+               bus.interface()->isServiceRegistered(QStringLiteral("org.freedesktop.secrets")).value();
     }
 };
 

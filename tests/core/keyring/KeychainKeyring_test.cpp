@@ -75,8 +75,9 @@ TEST(KeychainWithoutService, SaveFailsClearlyAndReadsGiveNothing) {
         FAIL() << "saved without a secret service";
     } catch (const Keychain::Failure& failure) {
         EXPECT_NE(failure.status(), 0);
-        EXPECT_FALSE(failure.errorDescription().isEmpty());
-        std::cout << "without a secret service: " << failure.errorDescription().toStdString() << "\n";
+        EXPECT_TRUE(failure.errorDescription().startsWith(
+            "No keyring is running (the Secret Service is not available): "))
+            << failure.errorDescription().toStdString();
     }
     EXPECT_EQ(Keychain::read(QStringLiteral("fleet-pairing-token")), std::nullopt);
 }
