@@ -246,3 +246,18 @@ TEST(ShellError, TimedOutShowsWholeSecondsOfTheToolName) {
     EXPECT_EQ(ShellError::timedOut(QStringLiteral("/usr/bin/du"), 90).description(),
               "du timed out after 90s.");
 }
+
+TEST(Shell, LaunchFailureReachesTheCallerAndFreesItsSlot) {
+    QTemporaryDir dir;
+    const QString garbage = dir.filePath(QStringLiteral("garbage"));
+    ASSERT_TRUE(kestrova::test::writeFile(garbage, QByteArray("\x01\x02\x03\x04", 4)));
+    ASSERT_TRUE(QFile::setPermissions(garbage, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
+    const ShellCounters before = Shell::counters();
+    Shell gate;
+    const auto error = failure(gate.run(garbage, {}, false, 5));
+    ASSERT_TRUE(error.has_value());
+    EXPECT_EQ(error->kind(), ShellError::Kind::launchFailed);
+    EXPECT_EQ(error->description(), QStringLiteral("Could not start ") + garbage + ": Exec format error");
+    EXPECT_EQ(gate.active(), 0);
+    EXPECT_EQ(Shell::counters().running, before.running);
+}
