@@ -1,5 +1,7 @@
 #pragma once
 
+#include "ui/SeriesMorph.h"
+
 #include <QList>
 #include <QObject>
 #include <QString>
@@ -44,12 +46,14 @@ bool isEfficiencyCluster(const QString& name);
 class CoreBarsModel : public QObject {
     Q_OBJECT
     QML_ELEMENT
-    Q_PROPERTY(QList<double> usages READ usages WRITE setUsages NOTIFY changed)
+    Q_PROPERTY(QVariantList usages READ usagesList WRITE setUsagesList NOTIFY changed)
     // A list of {name, cores: [int]} from the processor topology.
     Q_PROPERTY(QVariantList clusters READ clusters WRITE setClusters NOTIFY changed)
     Q_PROPERTY(double height READ height WRITE setHeight NOTIFY changed)
     Q_PROPERTY(QVariantList groups READ groups NOTIFY changed)
 public:
+    QVariantList usagesList() const { return variantsFrom(usages()); }
+    void setUsagesList(const QVariantList& v) { setUsages(doublesFrom(v)); }
     using QObject::QObject;
 
     QList<double> usages() const { return usages_; }

@@ -14,8 +14,8 @@ namespace kestrova::ui {
 class NetworkThroughputChartModel : public QObject {
     Q_OBJECT
     QML_ELEMENT
-    Q_PROPERTY(QList<double> downloadValues READ downloadValues WRITE setDownloadValues NOTIFY changed)
-    Q_PROPERTY(QList<double> uploadValues READ uploadValues WRITE setUploadValues NOTIFY changed)
+    Q_PROPERTY(QVariantList downloadValues READ downloadValuesList WRITE setDownloadValuesList NOTIFY changed)
+    Q_PROPERTY(QVariantList uploadValues READ uploadValuesList WRITE setUploadValuesList NOTIFY changed)
     Q_PROPERTY(bool still READ still WRITE setStill NOTIFY changed)
     Q_PROPERTY(double downloadMorph READ downloadMorph WRITE setDownloadMorph NOTIFY changed)
     Q_PROPERTY(double uploadMorph READ uploadMorph WRITE setUploadMorph NOTIFY changed)
@@ -26,6 +26,10 @@ class NetworkThroughputChartModel : public QObject {
     Q_PROPERTY(QString downloadPath READ downloadPath NOTIFY changed)
     Q_PROPERTY(QString uploadPath READ uploadPath NOTIFY changed)
 public:
+    QVariantList uploadValuesList() const { return variantsFrom(uploadValues()); }
+    void setUploadValuesList(const QVariantList& v) { setUploadValues(doublesFrom(v)); }
+    QVariantList downloadValuesList() const { return variantsFrom(downloadValues()); }
+    void setDownloadValuesList(const QVariantList& v) { setDownloadValues(doublesFrom(v)); }
     using QObject::QObject;
 
     QList<double> downloadValues() const { return download_.target(); }

@@ -3,8 +3,29 @@
 #include "ui/AnimatableVector.h"
 
 #include <QList>
+#include <QVariantList>
+#include <limits>
 
 namespace kestrova::ui {
+
+// Views hand series over as JavaScript arrays; anything that is not a number reads as not-a-number.
+inline QList<double> doublesFrom(const QVariantList& list) {
+    QList<double> out;
+    out.reserve(list.size());
+    for (const auto& v : list) {
+        bool ok = false;
+        const double d = v.toDouble(&ok);
+        out.append(ok ? d : std::numeric_limits<double>::quiet_NaN());
+    }
+    return out;
+}
+
+inline QVariantList variantsFrom(const QList<double>& list) {
+    QVariantList out;
+    out.reserve(list.size());
+    for (double d : list) out.append(d);
+    return out;
+}
 
 // A series on its way from the list on screen to a new one: the view drives `progress` from 0 to 1.
 class SeriesMorph {

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "ui/SeriesMorph.h"
+
 #include "ui/AnimatableVector.h"
 
 #include <QList>
@@ -20,8 +22,8 @@ namespace kestrova::ui {
 class TraceRibbonModel : public QObject {
     Q_OBJECT
     QML_ELEMENT
-    Q_PROPERTY(QList<double> values READ values WRITE setValues NOTIFY valuesChanged)
-    Q_PROPERTY(QList<double> band READ band WRITE setBand NOTIFY bandChanged)
+    Q_PROPERTY(QVariantList values READ valuesList WRITE setValuesList NOTIFY valuesChanged)
+    Q_PROPERTY(QVariantList band READ bandList WRITE setBandList NOTIFY bandChanged)
     Q_PROPERTY(bool bandTinted READ bandTinted WRITE setBandTinted NOTIFY bandChanged)
     // Not a number (the default) or not above 0: the ribbon scales itself.
     Q_PROPERTY(double ceiling READ ceiling WRITE setCeiling NOTIFY shapeChanged)
@@ -47,6 +49,10 @@ class TraceRibbonModel : public QObject {
     Q_PROPERTY(QString accessibleName READ accessibleName NOTIFY textChanged)
     Q_PROPERTY(QString accessibleValue READ accessibleValue NOTIFY shapeChanged)
 public:
+    QVariantList bandList() const { return variantsFrom(band()); }
+    void setBandList(const QVariantList& v) { setBand(doublesFrom(v)); }
+    QVariantList valuesList() const { return variantsFrom(values()); }
+    void setValuesList(const QVariantList& v) { setValues(doublesFrom(v)); }
     explicit TraceRibbonModel(QObject* parent = nullptr);
 
     QList<double> values() const { return values_.values; }

@@ -15,7 +15,7 @@ namespace kestrova::ui {
 class TrendChartModel : public QObject {
     Q_OBJECT
     QML_ELEMENT
-    Q_PROPERTY(QList<double> values READ values WRITE setValues NOTIFY changed)
+    Q_PROPERTY(QVariantList values READ valuesList WRITE setValuesList NOTIFY changed)
     Q_PROPERTY(bool still READ still WRITE setStill NOTIFY changed)
     Q_PROPERTY(double morph READ morph WRITE setMorph NOTIFY changed)
     Q_PROPERTY(double minValue READ minValue WRITE setMinValue NOTIFY changed)
@@ -27,6 +27,8 @@ class TrendChartModel : public QObject {
     Q_PROPERTY(QStringList valueAxisLabels READ valueAxisLabels NOTIFY changed)
     Q_PROPERTY(QStringList sampleAxisLabels READ sampleAxisLabels NOTIFY changed)
 public:
+    QVariantList valuesList() const { return variantsFrom(values()); }
+    void setValuesList(const QVariantList& v) { setValues(doublesFrom(v)); }
     using QObject::QObject;
 
     QList<double> values() const { return series_.target(); }
