@@ -29,9 +29,15 @@ QString makeTree(QTemporaryDir& dir, int n) {
         QDir().mkpath(d);
         QFile stat(d + QStringLiteral("/stat"));
         if (!stat.open(QIODevice::WriteOnly)) return {};
-        stat.write(QStringLiteral("%1 (worker-%2) S 1 %1 %1 0 -1 4194304 120 0 0 0 %3 %4 0 0 20 0 4 0 %5 104857600 %6 "
-                                  "18446744073709551615 1 1 0 0 0 0 0 0 0 0 0 0 17 3 0 0 0 0 0\n")
-                       .arg(pid).arg(i % 60).arg(i * 7).arg(i * 3).arg(10000 + i).arg(2000 + i)
+        stat.write(QStringLiteral(
+                       "%1 (worker-%2) S 1 %1 %1 0 -1 4194304 120 0 0 0 %3 %4 0 0 20 0 4 0 %5 104857600 %6 "
+                       "18446744073709551615 1 1 0 0 0 0 0 0 0 0 0 0 17 3 0 0 0 0 0\n")
+                       .arg(pid)
+                       .arg(i % 60)
+                       .arg(i * 7)
+                       .arg(i * 3)
+                       .arg(10000 + i)
+                       .arg(2000 + i)
                        .toUtf8());
         QFile comm(d + QStringLiteral("/comm"));
         if (!comm.open(QIODevice::WriteOnly)) return {};
@@ -70,7 +76,9 @@ void steadySweeps(benchmark::State& state) {
     }
 }
 
-void BM_SweepLive(benchmark::State& state) { steadySweeps(state); }
+void BM_SweepLive(benchmark::State& state) {
+    steadySweeps(state);
+}
 
 void BM_SweepFixture1000(benchmark::State& state) {
     QTemporaryDir dir;
@@ -79,20 +87,23 @@ void BM_SweepFixture1000(benchmark::State& state) {
         state.SkipWithError("could not write the fixture tree");
         return;
     }
-    platform::ScopedPort<platform::ProcessTable> port(std::make_shared<platform::linux_::ProcProcessTable>(root));
+    platform::ScopedPort<platform::ProcessTable> port(
+        std::make_shared<platform::linux_::ProcProcessTable>(root));
     steadySweeps(state);
     state.SetItemsProcessed(state.iterations() * 1000);
 }
 
 void BM_BareReadLive(benchmark::State& state) {
-    for (auto _ : state) benchmark::DoNotOptimize(bareRead("/proc"));
+    for (auto _ : state)
+        benchmark::DoNotOptimize(bareRead("/proc"));
 }
 
 void BM_BareReadFixture1000(benchmark::State& state) {
     QTemporaryDir dir;
     const QString root = makeTree(dir, 1000);
     const std::string proc = (root + QStringLiteral("/proc")).toStdString();
-    for (auto _ : state) benchmark::DoNotOptimize(bareRead(proc));
+    for (auto _ : state)
+        benchmark::DoNotOptimize(bareRead(proc));
 }
 
 BENCHMARK(BM_SweepLive)->Unit(benchmark::kMicrosecond);
@@ -100,8 +111,7 @@ BENCHMARK(BM_SweepFixture1000)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_BareReadLive)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_BareReadFixture1000)->Unit(benchmark::kMicrosecond);
 
-template <class F>
-double medianMicros(F&& f, int rounds) {
+template <class F> double medianMicros(F&& f, int rounds) {
     std::vector<double> t;
     for (int i = 0; i < rounds; ++i) {
         const auto a = std::chrono::steady_clock::now();
@@ -124,7 +134,8 @@ int main(int argc, char** argv) {
     auto baseline = core::ProcessEnumerator::sample({}).baseline;
     std::vector<double> sweep, bare;
     for (int i = 0; i < 41; ++i) {
-        sweep.push_back(medianMicros([&] { baseline = core::ProcessEnumerator::sample(baseline).baseline; }, 1));
+        sweep.push_back(
+            medianMicros([&] { baseline = core::ProcessEnumerator::sample(baseline).baseline; }, 1));
         bare.push_back(medianMicros([] { benchmark::DoNotOptimize(bareRead("/proc")); }, 1));
     }
     std::sort(sweep.begin(), sweep.end());

@@ -25,8 +25,10 @@ QHash<QString, AppIdentityValue>& appIdentityCache() {
 QString trimPlus(const QString& s) {
     qsizetype b = 0;
     qsizetype e = s.size();
-    while (b < e && s[b] == QLatin1Char('+')) ++b;
-    while (e > b && s[e - 1] == QLatin1Char('+')) --e;
+    while (b < e && s[b] == QLatin1Char('+'))
+        ++b;
+    while (e > b && s[e - 1] == QLatin1Char('+'))
+        --e;
     return s.mid(b, e - b);
 }
 
@@ -41,15 +43,17 @@ AppIdentityValue bundleDisplayName(const QString& path, const std::optional<QStr
 AppIdentityValue processAppIdentity(qint32 pid, const QString& fallbackName) {
     auto& table = platform::port<platform::ProcessTable>();
     const auto raw = table.executablePath(pid);
-    const QString path = raw ? QString::fromUtf8(raw->left(raw->indexOf('\0') < 0 ? raw->size() : raw->indexOf('\0')))
-                             : QString();
+    const QString path =
+        raw ? QString::fromUtf8(raw->left(raw->indexOf('\0') < 0 ? raw->size() : raw->indexOf('\0')))
+            : QString();
     if (path.isEmpty()) return {trimPlus(fallbackName), std::nullopt};
 
     const auto scope = table.appScope(pid);
     const QString key = scope ? path + QLatin1Char('\n') + *scope : path;
     {
         std::lock_guard lock(cacheLock());
-        if (const auto it = appIdentityCache().constFind(key); it != appIdentityCache().constEnd()) return *it;
+        if (const auto it = appIdentityCache().constFind(key); it != appIdentityCache().constEnd())
+            return *it;
     }
     // Looked up outside the lock: two threads missing on one path both compute the same value.
     AppIdentityValue value = bundleDisplayName(path, scope);

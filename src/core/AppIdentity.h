@@ -17,7 +17,8 @@ using AppIdentityValue = std::pair<QString, std::optional<QUrl>>;
 AppIdentityValue processAppIdentity(qint32 pid, const QString& fallbackName);
 
 // The application entry of an executable path; otherwise the path's last component and no application.
-AppIdentityValue bundleDisplayName(const QString& executablePath, const std::optional<QString>& scope = std::nullopt);
+AppIdentityValue bundleDisplayName(const QString& executablePath,
+                                   const std::optional<QString>& scope = std::nullopt);
 
 // The cache's current size, and a way to empty it (tests and start-up only).
 qsizetype appIdentityCacheSize();

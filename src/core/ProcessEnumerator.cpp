@@ -77,8 +77,8 @@ Sample sample(const CPUBaseline& previous) {
                 cpu = std::min(cap, static_cast<double>(t - *p) / 1e9 / elapsed * 100.0);
         }
         const auto prevIdentity = previous.identities.constFind(r.pid);
-        Identity id = identity(r.pid, prevIdentity == previous.identities.constEnd() ? nullptr : &*prevIdentity,
-                               r.shortName);
+        Identity id = identity(
+            r.pid, prevIdentity == previous.identities.constEnd() ? nullptr : &*prevIdentity, r.shortName);
         ProcessSample s;
         s.id = r.pid;
         s.command = id.command;

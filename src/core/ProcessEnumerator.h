@@ -17,21 +17,21 @@ namespace kestrova::core {
 namespace ProcessEnumerator {
 
 struct Identity {
-    QByteArray commandBytes;   // the short name as read, followed by one NUL; empty when unreadable
-    QString command;           // that name, or "pid <id>"
-    QString name;              // display name
+    QByteArray commandBytes; // the short name as read, followed by one NUL; empty when unreadable
+    QString command;         // that name, or "pid <id>"
+    QString name;            // display name
     std::optional<QUrl> bundleURL;
 };
 
 struct CPUBaseline {
-    QHash<qint32, quint64> times;                               // user + system time, nanoseconds
-    std::optional<std::chrono::steady_clock::time_point> date;  // absent in an empty baseline
+    QHash<qint32, quint64> times;                              // user + system time, nanoseconds
+    std::optional<std::chrono::steady_clock::time_point> date; // absent in an empty baseline
     QHash<qint32, Identity> identities;
-    QHash<qint32, quint64> startTimes;                          // to tell a listed process from a successor
+    QHash<qint32, quint64> startTimes; // to tell a listed process from a successor
 };
 
 struct Sample {
-    QList<ProcessSample> processes;   // in the order the kernel listed them
+    QList<ProcessSample> processes; // in the order the kernel listed them
     CPUBaseline baseline;
 };
 

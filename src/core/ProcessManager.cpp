@@ -16,12 +16,21 @@ ProcessManager::ProcessManager(QObject* parent) : QObject(parent) {}
 bool ProcessManager::isProtectedName(const QString& name) {
     // The login session's own processes, and the display servers, shells and managers that hold a Linux
     // session together.
-    static const QSet<QString> names = {
-        QStringLiteral("loginwindow"), QStringLiteral("WindowServer"), QStringLiteral("launchd"),
-        QStringLiteral("kernel_task"), QStringLiteral("logind"),       QStringLiteral("systemd"),
-        QStringLiteral("systemd-logind"), QStringLiteral("dbus-daemon"), QStringLiteral("Xorg"),
-        QStringLiteral("Xwayland"),    QStringLiteral("gnome-shell"),  QStringLiteral("plasmashell"),
-        QStringLiteral("gdm"),         QStringLiteral("sddm"),         QStringLiteral("lightdm")};
+    static const QSet<QString> names = {QStringLiteral("loginwindow"),
+                                        QStringLiteral("WindowServer"),
+                                        QStringLiteral("launchd"),
+                                        QStringLiteral("kernel_task"),
+                                        QStringLiteral("logind"),
+                                        QStringLiteral("systemd"),
+                                        QStringLiteral("systemd-logind"),
+                                        QStringLiteral("dbus-daemon"),
+                                        QStringLiteral("Xorg"),
+                                        QStringLiteral("Xwayland"),
+                                        QStringLiteral("gnome-shell"),
+                                        QStringLiteral("plasmashell"),
+                                        QStringLiteral("gdm"),
+                                        QStringLiteral("sddm"),
+                                        QStringLiteral("lightdm")};
     return names.contains(name) || name.startsWith(QLatin1String("kwin_"));
 }
 
@@ -35,7 +44,9 @@ std::optional<QString> ProcessManager::quit(const QList<qint32>& pids, bool forc
     for (const qint32 pid : pids) {
         const auto name = ProcessEnumerator::processName(pid);
         if (name && isProtectedName(*name)) {
-            collect(*name + QStringLiteral(" runs your login session — quitting it would log you out and lose unsaved work."));
+            collect(*name +
+                    QStringLiteral(
+                        " runs your login session — quitting it would log you out and lose unsaved work."));
             continue;
         }
         // A kernel thread has a name but no task of its own to signal.
@@ -52,13 +63,16 @@ std::optional<QString> ProcessManager::quit(const QList<qint32>& pids, bool forc
         if (err == 0) continue;
         QString text = QString::fromLocal8Bit(std::strerror(err));
         if (err == EPERM)
-            text += QStringLiteral(" — it is owned by the system or another user; quit it from System Monitor with admin rights.");
+            text += QStringLiteral(" — it is owned by the system or another user; quit it from System "
+                                   "Monitor with admin rights.");
         collect((force ? QStringLiteral("Force quit failed: ") : QStringLiteral("Quit failed: ")) + text);
     }
     if (messages.isEmpty()) return std::nullopt;
     return messages.join(QLatin1Char(' '));
 }
 
-QString ProcessManager::quitProcesses(const QList<qint32>& pids, bool force) { return quit(pids, force).value_or(QString()); }
+QString ProcessManager::quitProcesses(const QList<qint32>& pids, bool force) {
+    return quit(pids, force).value_or(QString());
+}
 
 } // namespace kestrova::core

@@ -7,7 +7,9 @@
 namespace kestrova::core::SystemStats {
 namespace {
 
-platform::HostStats& host() { return platform::port<platform::HostStats>(); }
+platform::HostStats& host() {
+    return platform::port<platform::HostStats>();
+}
 
 // A page-count product that overflows 64 bits stands for "more than there is": it saturates to cap.
 quint64 bytes(quint64 pageSize, quint64 count, quint64 cap) {
@@ -43,7 +45,8 @@ std::optional<std::vector<CoreTicks>> coreTicks() {
     if (!cores) return std::nullopt;
     std::vector<CoreTicks> out;
     out.reserve(cores->size());
-    for (const auto& c : *cores) out.push_back(CoreTicks{c.user, c.system, c.nice, c.idle});
+    for (const auto& c : *cores)
+        out.push_back(CoreTicks{c.user, c.system, c.nice, c.idle});
     return out;
 }
 
@@ -56,7 +59,9 @@ MemoryUsage memoryUsage(const std::optional<platform::VmReading>& vm, quint64 ph
     return MemoryUsage{physical - available, bytes(pageSize, vm->freeCount, ~quint64(0)), physical};
 }
 
-MemoryUsage memoryUsage() { return memoryUsage(vmStatistics(), host().physicalMemory()); }
+MemoryUsage memoryUsage() {
+    return memoryUsage(vmStatistics(), host().physicalMemory());
+}
 
 MemoryComposition memoryComposition(const std::optional<platform::VmReading>& vm, quint64 total) {
     MemoryComposition c;
@@ -74,7 +79,9 @@ MemoryComposition memoryComposition(const std::optional<platform::VmReading>& vm
     return c;
 }
 
-MemoryComposition memoryComposition() { return memoryComposition(vmStatistics(), host().physicalMemory()); }
+MemoryComposition memoryComposition() {
+    return memoryComposition(vmStatistics(), host().physicalMemory());
+}
 
 quint64 availableMemoryBytes() {
     const auto vm = vmStatistics();
@@ -85,14 +92,17 @@ VolumeCapacity volumeCapacity(const std::optional<platform::VolumeCapacities>& c
     if (!c || !c->totalBytes || *c->totalBytes < 1) return {};
     const quint64 total = *c->totalBytes;
     const quint64 available = c->availableBytes && *c->availableBytes >= 1 ? *c->availableBytes : 0;
-    const std::optional<quint64> important =
-        c->importantUsageBytes && *c->importantUsageBytes >= 1 ? c->importantUsageBytes : std::optional<quint64>(0);
+    const std::optional<quint64> important = c->importantUsageBytes && *c->importantUsageBytes >= 1
+                                                 ? c->importantUsageBytes
+                                                 : std::optional<quint64>(0);
     quint64 free = important && *important >= available ? *important : available;
     free = std::min(free, total);
     return VolumeCapacity{total, total - free, free > available ? free - available : 0};
 }
 
-VolumeCapacity rootVolumeCapacity() { return volumeCapacity(host().volumeCapacities()); }
+VolumeCapacity rootVolumeCapacity() {
+    return volumeCapacity(host().volumeCapacities());
+}
 
 SwapUsage swapUsage() {
     const auto s = host().swapUsage();

@@ -16,8 +16,8 @@ namespace kestrova::core {
 namespace SystemStats {
 
 struct CPUTicks {
-    quint64 used = 0;    // user + system + nice
-    quint64 total = 0;   // used + idle
+    quint64 used = 0;  // user + system + nice
+    quint64 total = 0; // used + idle
 };
 
 struct CoreTicks {

@@ -18,7 +18,8 @@ class AppIdentity {
 public:
     virtual ~AppIdentity() = default;
     // scope is the systemd unit the process was launched in, when it is an app launch.
-    virtual std::optional<AppEntry> resolve(const QString& executablePath, const std::optional<QString>& scope) = 0;
+    virtual std::optional<AppEntry> resolve(const QString& executablePath,
+                                            const std::optional<QString>& scope) = 0;
 
     static std::shared_ptr<AppIdentity> makeDefault();
 };

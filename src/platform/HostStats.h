@@ -28,8 +28,8 @@ struct VmReading {
     quint64 purgeableCount = 0;
     quint64 speculativeCount = 0;
     quint64 compressorCount = 0;
-    quint64 externalCount = 0;   // file-backed pages among active + inactive
-    quint64 swapouts = 0;        // pages swapped out since boot
+    quint64 externalCount = 0; // file-backed pages among active + inactive
+    quint64 swapouts = 0;      // pages swapped out since boot
     quint64 availableBytes = 0;
 };
 
@@ -51,11 +51,11 @@ class HostStats {
 public:
     virtual ~HostStats() = default;
     virtual std::optional<CpuTickCounts> cpuTicks() = 0;
-    virtual std::optional<std::vector<CpuTickCounts>> coreTicks() = 0;   // in processor order
+    virtual std::optional<std::vector<CpuTickCounts>> coreTicks() = 0; // in processor order
     virtual std::optional<VmReading> vmReading() = 0;
-    virtual quint64 physicalMemory() = 0;                                 // bytes; 0 when unknown
+    virtual quint64 physicalMemory() = 0; // bytes; 0 when unknown
     virtual std::optional<SwapUsage> swapUsage() = 0;
-    virtual std::optional<qint64> pressureLevel() = 0;                    // 1 normal, 2 warning, 4 critical
+    virtual std::optional<qint64> pressureLevel() = 0; // 1 normal, 2 warning, 4 critical
     virtual std::optional<VolumeCapacities> volumeCapacities() = 0;
 
     static std::shared_ptr<HostStats> makeDefault();

@@ -37,7 +37,7 @@ TEST_F(AppIdentityTest, CacheIsEmptiedWhenThe4098thPathArrives) {
         processAppIdentity(50, QStringLiteral("app"));
     }
     EXPECT_EQ(appIdentityCacheSize(), 4097);
-    processAppIdentity(50, QStringLiteral("app"));   // a hit: nothing changes
+    processAppIdentity(50, QStringLiteral("app")); // a hit: nothing changes
     EXPECT_EQ(appIdentityCacheSize(), 4097);
     EXPECT_EQ(ids->lookups, 4097);
 

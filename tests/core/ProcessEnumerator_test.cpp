@@ -8,6 +8,7 @@
 #include "platform/linux/DesktopAppIdentity.h"
 #include "platform/linux/ProcProcessTable.h"
 
+#include <QFile>
 #include <QProcess>
 #include <QSet>
 #include <QThread>
@@ -26,7 +27,8 @@ public:
     QDateTime now() const override { return QDateTime::fromMSecsSinceEpoch(0, Qt::UTC); }
     std::chrono::steady_clock::time_point steady() const override { return at_; }
     void advance(double seconds) {
-        at_ += std::chrono::duration_cast<std::chrono::steady_clock::duration>(std::chrono::duration<double>(seconds));
+        at_ += std::chrono::duration_cast<std::chrono::steady_clock::duration>(
+            std::chrono::duration<double>(seconds));
     }
 
 private:
@@ -47,11 +49,13 @@ protected:
 };
 
 const ProcessSample* find(const ProcessEnumerator::Sample& s, qint32 pid) {
-    const auto it = std::find_if(s.processes.begin(), s.processes.end(), [&](const auto& p) { return p.id == pid; });
+    const auto it =
+        std::find_if(s.processes.begin(), s.processes.end(), [&](const auto& p) { return p.id == pid; });
     return it == s.processes.end() ? nullptr : &*it;
 }
 
-ProcessSample proc(qint32 id, double cpu, QString name = QStringLiteral("p"), std::optional<QUrl> bundle = {}) {
+ProcessSample proc(qint32 id, double cpu, QString name = QStringLiteral("p"),
+                   std::optional<QUrl> bundle = {}) {
     ProcessSample p;
     p.id = id;
     p.cpu = cpu;
@@ -67,7 +71,7 @@ TEST_F(SweepTest, SharesOfOneCoreSinceThePreviousSweep) {
     struct Case {
         const char* what;
         int cores;
-        quint64 before, after;   // cumulative nanoseconds
+        quint64 before, after; // cumulative nanoseconds
         double elapsed;
         double want;
     };
@@ -85,7 +89,7 @@ TEST_F(SweepTest, SharesOfOneCoreSinceThePreviousSweep) {
         table->add(10, "busy", c.before, 4096);
         const auto first = ProcessEnumerator::sample({});
         ASSERT_EQ(first.processes.size(), 1);
-        EXPECT_EQ(first.processes[0].cpu, 0);   // no earlier measurement
+        EXPECT_EQ(first.processes[0].cpu, 0); // no earlier measurement
         ASSERT_TRUE(first.baseline.date);
 
         clock->advance(c.elapsed);
@@ -102,7 +106,7 @@ TEST_F(SweepTest, SharesOfOneCoreSinceThePreviousSweep) {
 
 TEST_F(SweepTest, ProcessesThatCannotBeReadAreLeftOut) {
     table->add(1, "init", 0, 1);
-    table->add(7, "gone").task.reset();   // ended between listing and reading
+    table->add(7, "gone").task.reset(); // ended between listing and reading
     const auto s = ProcessEnumerator::sample({});
     ASSERT_EQ(s.processes.size(), 1);
     EXPECT_EQ(s.processes[0].id, 1);
@@ -114,14 +118,15 @@ TEST_F(SweepTest, ASuccessorOnTheSamePidStartsFromZero) {
     table->add(10, "old", 1'000'000'000);
     const auto first = ProcessEnumerator::sample({});
     clock->advance(1.0);
-    table->add(10, "old", 1'500'000'000).task->startTime = 5555;   // another process took the id
+    table->add(10, "old", 1'500'000'000).task->startTime = 5555; // another process took the id
     EXPECT_EQ(ProcessEnumerator::sample(first.baseline).processes[0].cpu, 0);
 }
 
 TEST_F(SweepTest, IdentityIsReusedWhileTheShortNameStays) {
     table->add(20, "editor").exe = "/opt/editor/bin/editor";
-    ids->byPath.insert(QStringLiteral("/opt/editor/bin/editor"),
-                       AppEntry{QStringLiteral("Editor"), QUrl::fromLocalFile("/usr/share/applications/editor.desktop")});
+    ids->byPath.insert(
+        QStringLiteral("/opt/editor/bin/editor"),
+        AppEntry{QStringLiteral("Editor"), QUrl::fromLocalFile("/usr/share/applications/editor.desktop")});
     const auto first = ProcessEnumerator::sample({});
     EXPECT_EQ(first.processes[0].command, QStringLiteral("editor"));
     EXPECT_EQ(first.processes[0].name, QStringLiteral("Editor"));
@@ -131,13 +136,13 @@ TEST_F(SweepTest, IdentityIsReusedWhileTheShortNameStays) {
     ids->byPath.clear();
     const int lookups = ids->lookups;
     const auto second = ProcessEnumerator::sample(first.baseline);
-    EXPECT_EQ(second.processes[0].name, QStringLiteral("Editor"));   // not looked up again
+    EXPECT_EQ(second.processes[0].name, QStringLiteral("Editor")); // not looked up again
     EXPECT_EQ(ids->lookups, lookups);
 
     table->processes[20].name = "renamed";
     const auto third = ProcessEnumerator::sample(second.baseline);
     EXPECT_EQ(third.processes[0].command, QStringLiteral("renamed"));
-    EXPECT_EQ(third.processes[0].name, QStringLiteral("editor"));   // the executable's name now
+    EXPECT_EQ(third.processes[0].name, QStringLiteral("editor")); // the executable's name now
     EXPECT_FALSE(third.processes[0].bundleURL);
 }
 
@@ -182,20 +187,22 @@ TEST(ProcessEnumeratorFixtures, SweepsFixtureTrees) {
     ScopedPort<AppIdentity> ids(std::make_shared<linux_::DesktopAppIdentity>(
         QStringList{QStringLiteral(KESTROVA_FIXTURES "/desktop-basic")}));
     {
-        ScopedPort<ProcessTable> table(std::make_shared<linux_::ProcProcessTable>(QStringLiteral(KESTROVA_FIXTURES "/proc-basic")));
+        ScopedPort<ProcessTable> table(
+            std::make_shared<linux_::ProcProcessTable>(QStringLiteral(KESTROVA_FIXTURES "/proc-basic")));
         const auto s = ProcessEnumerator::sample({});
-        ASSERT_EQ(s.processes.size(), 4);   // the two kernel threads are not processes
+        ASSERT_EQ(s.processes.size(), 4); // the two kernel threads are not processes
         const auto web = find(s, 100);
         ASSERT_NE(web, nullptr);
         EXPECT_EQ(web->command, QStringLiteral("Web Content"));
         EXPECT_EQ(web->name, QStringLiteral("Example Editor"));
         EXPECT_TRUE(web->bundleURL);
         EXPECT_EQ(find(s, 200)->name, QStringLiteral("bash"));
-        EXPECT_EQ(find(s, 1)->name, QStringLiteral("systemd"));   // no readable executable: the short name
+        EXPECT_EQ(find(s, 1)->name, QStringLiteral("systemd")); // no readable executable: the short name
     }
     {
         // Truncated and garbage stat lines, a vanished pid and an unreadable stat: swept without them.
-        ScopedPort<ProcessTable> table(std::make_shared<linux_::ProcProcessTable>(QStringLiteral(KESTROVA_FIXTURES "/proc-bad")));
+        ScopedPort<ProcessTable> table(
+            std::make_shared<linux_::ProcProcessTable>(QStringLiteral(KESTROVA_FIXTURES "/proc-bad")));
         const auto first = ProcessEnumerator::sample({});
         const auto second = ProcessEnumerator::sample(first.baseline);
         ASSERT_EQ(second.processes.size(), 1);
@@ -206,17 +213,18 @@ TEST(ProcessEnumeratorFixtures, SweepsFixtureTrees) {
 }
 
 TEST(ProcessRanking, SharesEqualToOneDecimalRankByIdentifier) {
-    EXPECT_TRUE(rankProcesses(proc(5, 12.26), proc(9, 12.34)));    // both 12.3: lower pid first
+    EXPECT_TRUE(rankProcesses(proc(5, 12.26), proc(9, 12.34))); // both 12.3: lower pid first
     EXPECT_FALSE(rankProcesses(proc(9, 12.34), proc(5, 12.26)));
     EXPECT_TRUE(rankProcesses(proc(9, 12.36), proc(5, 12.34)));    // 12.4 above 12.3
     EXPECT_TRUE(rankProcesses(proc(9, 0.05), proc(5, 0.04)));      // halves round away from zero
-    EXPECT_TRUE(rankProcesses(proc(1, std::nan("")), proc(2, 0)));  // not finite ranks as 0
+    EXPECT_TRUE(rankProcesses(proc(1, std::nan("")), proc(2, 0))); // not finite ranks as 0
     EXPECT_TRUE(rankProcesses(proc(2, 0.05), proc(1, std::numeric_limits<double>::infinity())));
 
     QList<ProcessSample> ps{proc(9, 12.34), proc(5, 12.26), proc(7, 50), proc(3, 0)};
     std::sort(ps.begin(), ps.end(), rankProcesses);
     QList<qint32> order;
-    for (const auto& p : ps) order << p.id;
+    for (const auto& p : ps)
+        order << p.id;
     EXPECT_EQ(order, (QList<qint32>{7, 5, 9, 3}));
 
     AppUsage a, b;
@@ -236,7 +244,8 @@ TEST(ProcessEnumeratorLive, ListsThisProcessAndAgreesWithPs) {
     // through both must be in its list, and its list must lie within 5 % of what the sweeps saw.
     const auto before = ProcessEnumerator::sample({});
     QProcess ps;
-    ps.start(QStringLiteral("ps"), {QStringLiteral("-e"), QStringLiteral("-o"), QStringLiteral("pid=,ppid=")});
+    ps.start(QStringLiteral("ps"),
+             {QStringLiteral("-e"), QStringLiteral("-o"), QStringLiteral("pid=,ppid=")});
     ASSERT_TRUE(ps.waitForFinished(10000));
     const auto after = ProcessEnumerator::sample(before.baseline);
 
@@ -244,14 +253,18 @@ TEST(ProcessEnumeratorLive, ListsThisProcessAndAgreesWithPs) {
     QSet<qint32> listedByPs;
     for (const QByteArray& line : ps.readAllStandardOutput().split('\n')) {
         const QList<QByteArray> f = line.simplified().split(' ');
-        if (f.size() == 2 && f[0] != "2" && f[1] != "2" && f[0].toInt() != ps.processId()) listedByPs.insert(f[0].toInt());
+        if (f.size() == 2 && f[0] != "2" && f[1] != "2" && f[0].toInt() != ps.processId())
+            listedByPs.insert(f[0].toInt());
     }
     QSet<qint32> seenBefore, seenAfter;
-    for (const auto& p : before.processes) seenBefore.insert(p.id);
-    for (const auto& p : after.processes) seenAfter.insert(p.id);
+    for (const auto& p : before.processes)
+        seenBefore.insert(p.id);
+    for (const auto& p : after.processes)
+        seenAfter.insert(p.id);
     const QSet<qint32> throughout = QSet<qint32>(seenBefore).intersect(seenAfter);
     const QSet<qint32> either = QSet<qint32>(seenBefore).unite(seenAfter);
-    for (const qint32 pid : throughout) EXPECT_TRUE(listedByPs.contains(pid)) << pid;
+    for (const qint32 pid : throughout)
+        EXPECT_TRUE(listedByPs.contains(pid)) << pid;
     const double n = listedByPs.size();
     EXPECT_GE(n, 0.95 * throughout.size());
     EXPECT_LE(n, 1.05 * either.size());
@@ -261,20 +274,37 @@ TEST(ProcessEnumeratorLive, ListsThisProcessAndAgreesWithPs) {
     EXPECT_GT(self->memoryBytes, 0u);
 }
 
+// Time the scheduler has run a process, in seconds: its own account, independent of the tick counts.
+static double scheduledSeconds(qint64 pid) {
+    QFile f(QStringLiteral("/proc/%1/schedstat").arg(pid));
+    if (!f.open(QIODevice::ReadOnly)) return -1;
+    return f.readAll().split(' ').value(0).toDouble() / 1e9;
+}
+
 TEST(ProcessEnumeratorLive, ABusyChildUsesAboutOneCore) {
     QProcess child;
     child.start(QStringLiteral("/bin/sh"), {QStringLiteral("-c"), QStringLiteral("while :; do :; done")});
     ASSERT_TRUE(child.waitForStarted());
     const auto pid = static_cast<qint32>(child.processId());
+    const auto wallStart = std::chrono::steady_clock::now();
+    const double runStart = scheduledSeconds(pid);
     const auto first = ProcessEnumerator::sample({});
     QThread::msleep(1000);
     const auto second = ProcessEnumerator::sample(first.baseline);
+    const double runEnd = scheduledSeconds(pid);
+    const double wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - wallStart).count();
     child.kill();
     child.waitForFinished();
     const auto busy = find(second, pid);
     ASSERT_NE(busy, nullptr);
-    // The kernel counts processor time in clock ticks: allow one tick above a full core.
+    ASSERT_GE(runStart, 0);
+    // On a machine whose cores are all taken the loop gets less than one; the figure must still be
+    // what the scheduler gave it. Clock ticks and the few milliseconds between readings make up the slack.
+    const double given = (runEnd - runStart) / wall * 100.0;
+    EXPECT_NEAR(busy->cpu, given, 10.0);
     const double tick = 100.0 / static_cast<double>(::sysconf(_SC_CLK_TCK));
-    EXPECT_GE(busy->cpu, 80.0);
     EXPECT_LE(busy->cpu, 100.0 + tick);
+    if (given >= 90.0) {
+        EXPECT_GE(busy->cpu, 80.0);
+    }
 }

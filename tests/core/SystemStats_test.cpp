@@ -16,7 +16,9 @@ using kestrova::platform::fake::FakeHostStats;
 namespace {
 
 constexpr quint64 GiB = 1024ull * 1024 * 1024;
-constexpr quint64 pagesOf(double gib) { return static_cast<quint64>(gib * GiB) / 4096; }
+constexpr quint64 pagesOf(double gib) {
+    return static_cast<quint64>(gib * GiB) / 4096;
+}
 
 VmReading vm(double wired, double compressed, double active, double inactive, double external) {
     VmReading r;
@@ -38,7 +40,7 @@ TEST(SystemStats, CompositionHandsOutMemoryCategoryByCategory) {
         quint64 app, wired, compressed, cached, available;
     };
     VmReading overflow = vm(0, 1, 1, 1, 0);
-    overflow.wireCount = 1ull << 62;   // page size × count overflows 64 bits
+    overflow.wireCount = 1ull << 62; // page size × count overflows 64 bits
     const Case cases[] = {
         {"ordinary", vm(1, 0.5, 4, 3, 2), 5 * GiB, 1 * GiB, GiB / 2, 2 * GiB, 7 * GiB + GiB / 2},
         {"counts above 16 GiB", vm(10, 4, 8, 8, 2), 2 * GiB, 10 * GiB, 4 * GiB, 0, 0},
@@ -54,7 +56,8 @@ TEST(SystemStats, CompositionHandsOutMemoryCategoryByCategory) {
         EXPECT_EQ(m.cachedFilesBytes, c.cached);
         EXPECT_EQ(m.availableBytes, c.available);
         EXPECT_EQ(m.totalBytes, 16 * GiB);
-        EXPECT_EQ(m.appBytes + m.wiredBytes + m.compressedBytes + m.cachedFilesBytes + m.availableBytes, m.totalBytes);
+        EXPECT_EQ(m.appBytes + m.wiredBytes + m.compressedBytes + m.cachedFilesBytes + m.availableBytes,
+                  m.totalBytes);
     }
     EXPECT_EQ(SystemStats::memoryComposition(std::nullopt, 16 * GiB), MemoryComposition{});
     EXPECT_EQ(SystemStats::memoryComposition(vm(1, 1, 1, 1, 1), 0), MemoryComposition{});
@@ -78,7 +81,7 @@ TEST(SystemStats, ReadersApplyTheirFallbacks) {
     EXPECT_EQ(SystemStats::rootVolumeCapacity().total, 0u);
     EXPECT_EQ(SystemStats::swapUsage().total, 0u);
     EXPECT_EQ(SystemStats::pressureLevel(), 1);
-    host->pressure = 3;   // not a level
+    host->pressure = 3; // not a level
     EXPECT_EQ(SystemStats::pressureLevel(), 1);
     host->pressure = 4;
     EXPECT_EQ(SystemStats::pressureLevel(), 4);
@@ -92,7 +95,7 @@ TEST(SystemStats, ReadersApplyTheirFallbacks) {
     EXPECT_EQ(SystemStats::vmStatistics()->pageSize, 4096u);
     EXPECT_EQ(SystemStats::memoryComposition().wiredBytes, 1 * GiB);
     const auto usage = SystemStats::memoryUsage();
-    EXPECT_EQ(usage.used, 12 * GiB);   // total − available
+    EXPECT_EQ(usage.used, 12 * GiB); // total − available
     EXPECT_EQ(usage.free, 3 * GiB);
     EXPECT_EQ(SystemStats::availableMemoryBytes(), 4 * GiB);
 
@@ -161,7 +164,8 @@ TEST(SystemStatsLive, UsedMemoryAgreesWithMeminfo) {
     ASSERT_GT(total, 0u);
     const auto usage = SystemStats::memoryUsage();
     EXPECT_EQ(usage.total, total);
-    EXPECT_NEAR(static_cast<double>(usage.used), static_cast<double>(total - available), 0.01 * static_cast<double>(total));
+    EXPECT_NEAR(static_cast<double>(usage.used), static_cast<double>(total - available),
+                0.01 * static_cast<double>(total));
     const auto c = SystemStats::memoryComposition();
     EXPECT_EQ(c.appBytes + c.wiredBytes + c.compressedBytes + c.cachedFilesBytes + c.availableBytes, total);
 }

@@ -15,7 +15,8 @@ TEST(DesktopAppIdentity, LaunchUnitsNameDesktopIds) {
     };
     const Case cases[] = {
         {"app-gnome-org.gnome.Terminal-4242.scope", {"gnome-org.gnome.Terminal", "org.gnome.Terminal"}},
-        {"app-flatpak-org.mozilla.firefox-12345.scope", {"flatpak-org.mozilla.firefox", "org.mozilla.firefox"}},
+        {"app-flatpak-org.mozilla.firefox-12345.scope",
+         {"flatpak-org.mozilla.firefox", "org.mozilla.firefox"}},
         {"app-gnome-firefox\\x2desr-99.scope", {"gnome-firefox-esr", "firefox-esr"}},
         {"app-org.gnome.Nautilus@ab12.service", {"org.gnome.Nautilus"}},
         {"app-kde-org.kde.konsole@0.service", {"kde-org.kde.konsole", "org.kde.konsole"}},
@@ -32,9 +33,11 @@ TEST(DesktopAppIdentity, LaunchUnitsNameDesktopIds) {
 TEST(DesktopAppIdentity, ResolvesByLaunchUnitThenExecutable) {
     const QString dir = QStringLiteral(KESTROVA_FIXTURES "/desktop-basic");
     DesktopAppIdentity ids({dir});
-    const QString editorUrl = QUrl::fromLocalFile(dir + "/applications/org.example.Editor.desktop").toString();
+    const QString editorUrl =
+        QUrl::fromLocalFile(dir + "/applications/org.example.Editor.desktop").toString();
 
-    const auto byScope = ids.resolve("/somewhere/else", QStringLiteral("app-gnome-org.example.Editor-4242.scope"));
+    const auto byScope =
+        ids.resolve("/somewhere/else", QStringLiteral("app-gnome-org.example.Editor-4242.scope"));
     ASSERT_TRUE(byScope);
     EXPECT_EQ(byScope->name, QStringLiteral("Example Editor"));
     EXPECT_EQ(byScope->entryUrl.toString(), editorUrl);
@@ -43,14 +46,15 @@ TEST(DesktopAppIdentity, ResolvesByLaunchUnitThenExecutable) {
     ASSERT_TRUE(byExec);
     EXPECT_EQ(byExec->entryUrl.toString(), editorUrl);
 
-    const auto throughEnv = ids.resolve("/opt/viewer/bin/viewer", std::nullopt);   // in a subfolder, behind env
+    const auto throughEnv = ids.resolve("/opt/viewer/bin/viewer", std::nullopt); // in a subfolder, behind env
     ASSERT_TRUE(throughEnv);
     EXPECT_EQ(throughEnv->name, QStringLiteral("Viewer"));
     EXPECT_TRUE(throughEnv->entryUrl.toLocalFile().endsWith("kde/org.kde.viewer.desktop"));
 
     // Not matched: an action's Exec, a program run by a shell, a hidden entry, a program two entries
     // share, and an unknown unit.
-    for (const char* path : {"/opt/other/bin/not-this", "/usr/bin/sh", "/bin/sh", "/opt/removed/bin/removed", "/opt/suite/bin/suite"}) {
+    for (const char* path : {"/opt/other/bin/not-this", "/usr/bin/sh", "/bin/sh", "/opt/removed/bin/removed",
+                             "/opt/suite/bin/suite"}) {
         SCOPED_TRACE(path);
         EXPECT_FALSE(ids.resolve(QString::fromUtf8(path), std::nullopt));
     }
@@ -69,14 +73,16 @@ TEST(DesktopAppIdentity, NameFollowsTheLocale) {
 
 TEST(DesktopAppIdentity, SeesEntriesInstalledAfterFirstUse) {
     const QString dir = kestrova::test::tempRoot() + QStringLiteral("/late-apps");
-    ASSERT_TRUE(kestrova::test::writeFile(dir + "/applications/first.desktop",
-                                          "[Desktop Entry]\nType=Application\nName=First\nExec=/opt/first/run\n"));
+    ASSERT_TRUE(
+        kestrova::test::writeFile(dir + "/applications/first.desktop",
+                                  "[Desktop Entry]\nType=Application\nName=First\nExec=/opt/first/run\n"));
     DesktopAppIdentity ids({dir});
     EXPECT_TRUE(ids.resolve("/opt/first/run", std::nullopt));
     EXPECT_FALSE(ids.resolve("/opt/second/run", std::nullopt));
-    QThread::msleep(20);   // the folder's modification time must move
-    ASSERT_TRUE(kestrova::test::writeFile(dir + "/applications/second.desktop",
-                                          "[Desktop Entry]\nType=Application\nName=Second\nExec=/opt/second/run\n"));
+    QThread::msleep(20); // the folder's modification time must move
+    ASSERT_TRUE(
+        kestrova::test::writeFile(dir + "/applications/second.desktop",
+                                  "[Desktop Entry]\nType=Application\nName=Second\nExec=/opt/second/run\n"));
     const auto e = ids.resolve("/opt/second/run", std::nullopt);
     ASSERT_TRUE(e);
     EXPECT_EQ(e->name, QStringLiteral("Second"));

@@ -13,7 +13,9 @@ using namespace kestrova::platform::linux_;
 
 namespace {
 
-quint64 pages(quint64 kib) { return kib * 1024 / static_cast<quint64>(::sysconf(_SC_PAGESIZE)); }
+quint64 pages(quint64 kib) {
+    return kib * 1024 / static_cast<quint64>(::sysconf(_SC_PAGESIZE));
+}
 
 } // namespace
 
@@ -56,7 +58,7 @@ TEST(ProcHostStats, ReadsTheFixtureTree) {
     ASSERT_TRUE(cores);
     ASSERT_EQ(cores->size(), 3u);
     EXPECT_EQ((*cores)[0].system, 165u);
-    EXPECT_EQ((*cores)[2].user, 2147483648ull);     // counters beyond 31 bits stay as they are
+    EXPECT_EQ((*cores)[2].user, 2147483648ull); // counters beyond 31 bits stay as they are
     EXPECT_EQ((*cores)[2].idle, 4294967296ull);
 
     const auto vm = host.vmReading();
@@ -64,9 +66,10 @@ TEST(ProcHostStats, ReadsTheFixtureTree) {
     EXPECT_EQ(vm->freeCount, pages(2048000));
     EXPECT_EQ(vm->activeCount, pages(6000000));
     EXPECT_EQ(vm->inactiveCount, pages(5000000));
-    EXPECT_EQ(vm->externalCount, pages(7000000));                   // Active(file) + Inactive(file)
-    EXPECT_EQ(vm->wireCount, pages(100000 + 200000 + 20000 + 60000)); // unevictable, unreclaimable slab, stacks, tables
-    EXPECT_EQ(vm->compressorCount, pages(40000));                    // zswap pool
+    EXPECT_EQ(vm->externalCount, pages(7000000)); // Active(file) + Inactive(file)
+    EXPECT_EQ(vm->wireCount,
+              pages(100000 + 200000 + 20000 + 60000)); // unevictable, unreclaimable slab, stacks, tables
+    EXPECT_EQ(vm->compressorCount, pages(40000));      // zswap pool
     EXPECT_EQ(vm->availableBytes, 8192000ull * 1024);
     EXPECT_EQ(vm->swapouts, 777u);
     EXPECT_EQ(vm->speculativeCount, 0u);
@@ -77,14 +80,14 @@ TEST(ProcHostStats, ReadsTheFixtureTree) {
     ASSERT_TRUE(swap);
     EXPECT_EQ(swap->totalBytes, 2097148ull * 1024);
     EXPECT_EQ(swap->usedBytes, (2097148ull - 1048572) * 1024);
-    EXPECT_EQ(host.pressureLevel(), 2);   // some avg10 = 12.5 %
+    EXPECT_EQ(host.pressureLevel(), 2); // some avg10 = 12.5 %
 }
 
 TEST(ProcHostStats, MalformedFilesReadAsAbsent) {
     ProcHostStats host(QStringLiteral(KESTROVA_FIXTURES "/proc-bad"));
     EXPECT_FALSE(host.cpuTicks());
-    EXPECT_FALSE(host.coreTicks());     // a short core line would shift the cores after it
-    EXPECT_FALSE(host.vmReading());     // no MemTotal
+    EXPECT_FALSE(host.coreTicks()); // a short core line would shift the cores after it
+    EXPECT_FALSE(host.vmReading()); // no MemTotal
     EXPECT_FALSE(host.swapUsage());
     EXPECT_FALSE(host.pressureLevel());
 
@@ -105,25 +108,26 @@ TEST(MemoryPressure, LevelTable) {
     const Case cases[] = {
         {MemoryStall{0, 0}, 500, total, 1},
         {MemoryStall{9.99, 4.99}, 150, total, 1},
-        {MemoryStall{10, 0}, 500, total, 2},     // some tasks stalled a tenth of the time
-        {MemoryStall{0, 0}, 149, total, 2},      // under 15 % available
-        {MemoryStall{50, 5}, 500, total, 4},     // every task stalled 5 % of the time
-        {MemoryStall{0, 0}, 49, total, 4},       // under 5 % available
-        {std::nullopt, 500, total, 1},           // no PSI: the available share alone
+        {MemoryStall{10, 0}, 500, total, 2}, // some tasks stalled a tenth of the time
+        {MemoryStall{0, 0}, 149, total, 2},  // under 15 % available
+        {MemoryStall{50, 5}, 500, total, 4}, // every task stalled 5 % of the time
+        {MemoryStall{0, 0}, 49, total, 4},   // under 5 % available
+        {std::nullopt, 500, total, 1},       // no PSI: the available share alone
         {std::nullopt, 100, total, 2},
         {std::nullopt, 10, total, 4},
-        {std::nullopt, 0, 0, 1},                 // nothing known
+        {std::nullopt, 0, 0, 1}, // nothing known
         {MemoryStall{20, 0}, 0, 0, 2},
     };
     for (const auto& c : cases) {
-        SCOPED_TRACE(testing::Message() << c.available << "/" << c.total << " some="
-                                        << (c.stall ? c.stall->someAvg10 : -1));
+        SCOPED_TRACE(testing::Message()
+                     << c.available << "/" << c.total << " some=" << (c.stall ? c.stall->someAvg10 : -1));
         EXPECT_EQ(memoryPressureLevel(c.stall, c.available, c.total), c.want);
     }
 }
 
 TEST(MemoryPressure, ParsesStallText) {
-    const auto both = parseMemoryStall("some avg10=12.50 avg60=1 avg300=0 total=9\nfull avg10=3.25 avg60=0 avg300=0 total=1\n");
+    const auto both = parseMemoryStall(
+        "some avg10=12.50 avg60=1 avg300=0 total=9\nfull avg10=3.25 avg60=0 avg300=0 total=1\n");
     ASSERT_TRUE(both);
     EXPECT_DOUBLE_EQ(both->someAvg10, 12.5);
     EXPECT_DOUBLE_EQ(both->fullAvg10, 3.25);
@@ -139,9 +143,11 @@ TEST(ProcHostStatsLive, VolumeAgreesWithDf) {
     const auto v = host.volumeCapacities();
     ASSERT_TRUE(v && v->totalBytes && v->availableBytes);
     QProcess df;
-    df.start(QStringLiteral("df"), {QStringLiteral("-B1"), QStringLiteral("--output=size,avail"), QDir::homePath()});
+    df.start(QStringLiteral("df"),
+             {QStringLiteral("-B1"), QStringLiteral("--output=size,avail"), QDir::homePath()});
     ASSERT_TRUE(df.waitForFinished(10000));
-    const QStringList lines = QString::fromUtf8(df.readAllStandardOutput()).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    const QStringList lines =
+        QString::fromUtf8(df.readAllStandardOutput()).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
     ASSERT_GE(lines.size(), 2);
     const QStringList f = lines[1].simplified().split(QLatin1Char(' '));
     ASSERT_EQ(f.size(), 2);

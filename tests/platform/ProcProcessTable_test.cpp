@@ -16,7 +16,8 @@ namespace {
 
 std::vector<qint32> pidsOf(const std::vector<ProcessReading>& rs) {
     std::vector<qint32> out;
-    for (const auto& r : rs) out.push_back(r.pid);
+    for (const auto& r : rs)
+        out.push_back(r.pid);
     std::sort(out.begin(), out.end());
     return out;
 }
@@ -24,21 +25,23 @@ std::vector<qint32> pidsOf(const std::vector<ProcessReading>& rs) {
 } // namespace
 
 TEST(ProcProcessTable, ParsesStatLines) {
-    const auto s = ProcProcessTable::parseStat(
-        "42 (a) b) (c) S 1 42 42 0 -1 4194304 0 0 0 0 300 200 0 0 20 0 1 0 9876 1000 55 18446744073709551615 0\n");
+    const auto s = ProcProcessTable::parseStat("42 (a) b) (c) S 1 42 42 0 -1 4194304 0 0 0 0 300 200 0 0 20 "
+                                               "0 1 0 9876 1000 55 18446744073709551615 0\n");
     ASSERT_TRUE(s);
-    EXPECT_EQ(s->name, QByteArray("a) b) (c"));   // the name ends at the last ')'
+    EXPECT_EQ(s->name, QByteArray("a) b) (c")); // the name ends at the last ')'
     EXPECT_FALSE(s->kernelThread);
     EXPECT_EQ(s->utimeTicks, 300u);
     EXPECT_EQ(s->stimeTicks, 200u);
     EXPECT_EQ(s->startTicks, 9876u);
     EXPECT_EQ(s->rssPages, 55u);
 
-    const auto k = ProcProcessTable::parseStat("2 (kthreadd) S 0 0 0 0 -1 2129984 0 0 0 0 1 0 0 0 20 0 1 0 25 0 0 0");
+    const auto k =
+        ProcProcessTable::parseStat("2 (kthreadd) S 0 0 0 0 -1 2129984 0 0 0 0 1 0 0 0 20 0 1 0 25 0 0 0");
     ASSERT_TRUE(k);
     EXPECT_TRUE(k->kernelThread);
 
-    for (const char* bad : {"", "1 (x", "1 x) S 1", "1 (x) S 1 1 1 0 -1 0 0 0 0 0 1 2", "1 (x) SS 1 1 1 0 -1 0 0 0 0 0 1 2 0 0 20 0 1 0 5 0 3",
+    for (const char* bad : {"", "1 (x", "1 x) S 1", "1 (x) S 1 1 1 0 -1 0 0 0 0 0 1 2",
+                            "1 (x) SS 1 1 1 0 -1 0 0 0 0 0 1 2 0 0 20 0 1 0 5 0 3",
                             "1 (x) S 1 1 1 0 -1 0 0 0 0 0 a 2 0 0 20 0 1 0 5 0 3"}) {
         SCOPED_TRACE(bad);
         EXPECT_FALSE(ProcProcessTable::parseStat(bad));
@@ -62,12 +65,13 @@ TEST(ProcProcessTable, ListsTheFixtureWithoutKernelThreads) {
     EXPECT_EQ(web->task.startTime, 5000u);
 
     EXPECT_EQ(table.shortName(101), QByteArray("weird) name (x"));
-    EXPECT_EQ(table.executablePath(100), QByteArray("/opt/Example Editor/bin/editor"));   // " (deleted)" dropped
+    EXPECT_EQ(table.executablePath(100),
+              QByteArray("/opt/Example Editor/bin/editor")); // " (deleted)" dropped
     EXPECT_FALSE(table.executablePath(1));
     EXPECT_EQ(table.appScope(100), QStringLiteral("app-gnome-org.example.Editor-4242.scope"));
     EXPECT_FALSE(table.appScope(200));
     EXPECT_EQ(table.commandLine(200), (QStringList{QStringLiteral("bash"), QStringLiteral("-l")}));
-    EXPECT_FALSE(table.taskInfo(2));   // kernel thread
+    EXPECT_FALSE(table.taskInfo(2)); // kernel thread
 }
 
 TEST(ProcProcessTable, BadEntriesAreLeftOut) {
@@ -88,12 +92,13 @@ TEST(ProcProcessTable, AppScopeOfCgroupText) {
     const Case cases[] = {
         {"0::/user.slice/user-1000.slice/user@1000.service/app.slice/app-gnome-firefox-1234.scope\n",
          QStringLiteral("app-gnome-firefox-1234.scope")},
-        {"0::/user.slice/user-1000.slice/user@1000.service/app.slice/app-org.gnome.Nautilus@ab12.service/sub\n",
+        {"0::/user.slice/user-1000.slice/user@1000.service/app.slice/app-org.gnome.Nautilus@ab12.service/"
+         "sub\n",
          QStringLiteral("app-org.gnome.Nautilus@ab12.service")},
         {"0::/user.slice/user-1000.slice/user@1000.service/app.slice/snap.firefox.firefox-1a2b.scope\n",
          QStringLiteral("snap.firefox.firefox-1a2b.scope")},
         {"0::/user.slice/user-1000.slice/session-2.scope\n", std::nullopt},
-        {"1:name=systemd:/app-gnome-x-1.scope\n", std::nullopt},   // only the unified hierarchy counts
+        {"1:name=systemd:/app-gnome-x-1.scope\n", std::nullopt}, // only the unified hierarchy counts
         {"", std::nullopt},
     };
     for (const auto& c : cases) {
@@ -113,12 +118,12 @@ TEST(ProcProcessTableLive, SignalRefusesAProcessWhoseStartTimeChanged) {
     const auto info = table.taskInfo(child);
     ASSERT_TRUE(info);
     EXPECT_EQ(table.sendSignal(child, SIGTERM, info->startTime + 1), ESRCH);
-    EXPECT_EQ(::waitpid(child, nullptr, WNOHANG), 0);   // still running
+    EXPECT_EQ(::waitpid(child, nullptr, WNOHANG), 0); // still running
 
     EXPECT_EQ(table.sendSignal(child, SIGTERM, info->startTime), 0);
     int status = 0;
     ASSERT_EQ(::waitpid(child, &status, 0), child);
     EXPECT_TRUE(WIFSIGNALED(status));
     EXPECT_EQ(WTERMSIG(status), SIGTERM);
-    EXPECT_EQ(table.sendSignal(child, SIGTERM, std::nullopt), ESRCH);   // reaped: nothing to signal
+    EXPECT_EQ(table.sendSignal(child, SIGTERM, std::nullopt), ESRCH); // reaped: nothing to signal
 }

@@ -15,20 +15,29 @@ using nlohmann::json;
 
 namespace {
 
-double share(quint64 part, quint64 whole) { return whole ? 100.0 * static_cast<double>(part) / static_cast<double>(whole) : 0.0; }
-double round1(double v) { return std::round(v * 10.0) / 10.0; }
+double share(quint64 part, quint64 whole) {
+    return whole ? 100.0 * static_cast<double>(part) / static_cast<double>(whole) : 0.0;
+}
+double round1(double v) {
+    return std::round(v * 10.0) / 10.0;
+}
 
 json compositionJson(const MemoryComposition& c) {
-    return {{"appBytes", c.appBytes},           {"wiredBytes", c.wiredBytes},         {"compressedBytes", c.compressedBytes},
-            {"cachedFilesBytes", c.cachedFilesBytes}, {"availableBytes", c.availableBytes}, {"totalBytes", c.totalBytes}};
+    return {{"appBytes", c.appBytes},
+            {"wiredBytes", c.wiredBytes},
+            {"compressedBytes", c.compressedBytes},
+            {"cachedFilesBytes", c.cachedFilesBytes},
+            {"availableBytes", c.availableBytes},
+            {"totalBytes", c.totalBytes}};
 }
 
 json cpuShares(const std::optional<SystemStats::CPUTicks>& a, const std::optional<SystemStats::CPUTicks>& b,
                const std::optional<std::vector<SystemStats::CoreTicks>>& ca,
                const std::optional<std::vector<SystemStats::CoreTicks>>& cb) {
     json out;
-    out["total"] = a && b && b->total > a->total && b->used >= a->used ? json(round1(share(b->used - a->used, b->total - a->total)))
-                                                                       : json(nullptr);
+    out["total"] = a && b && b->total > a->total && b->used >= a->used
+                       ? json(round1(share(b->used - a->used, b->total - a->total)))
+                       : json(nullptr);
     json cores = json::array();
     double user = 0, system = 0;
     if (ca && cb && ca->size() == cb->size()) {
@@ -68,11 +77,14 @@ int main(int argc, char** argv) {
     json readers;
     readers["pageSize"] = vm ? json(vm->pageSize) : json(nullptr);
     readers["swapouts"] = vm ? json(vm->swapouts) : json(nullptr);
-    readers["memory"] = {{"usedBytes", usage.used}, {"freeBytes", usage.free}, {"totalBytes", usage.total},
+    readers["memory"] = {{"usedBytes", usage.used},
+                         {"freeBytes", usage.free},
+                         {"totalBytes", usage.total},
                          {"availableBytes", SystemStats::availableMemoryBytes()},
                          {"usedPercent", round1(share(usage.used, usage.total))}};
     readers["memoryComposition"] = compositionJson(SystemStats::memoryComposition());
-    readers["volume"] = {{"totalBytes", volume.total}, {"usedBytes", volume.used}, {"purgeableBytes", volume.purgeable}};
+    readers["volume"] = {
+        {"totalBytes", volume.total}, {"usedBytes", volume.used}, {"purgeableBytes", volume.purgeable}};
     readers["swap"] = {{"usedBytes", swap.used}, {"totalBytes", swap.total}};
     readers["pressureLevel"] = SystemStats::pressureLevel();
     readers["processCount"] = ProcessEnumerator::listPIDs().size();
@@ -90,12 +102,13 @@ int main(int argc, char** argv) {
     json busiest = json::array();
     for (qsizetype i = 0; i < std::min<qsizetype>(10, ranked.size()); ++i) {
         const auto& p = ranked[i];
-        busiest.push_back({{"pid", p.id},
-                           {"name", p.name.toStdString()},
-                           {"command", p.command.toStdString()},
-                           {"cpu", round1(p.cpu)},
-                           {"memoryBytes", p.memoryBytes},
-                           {"application", p.bundleURL ? json(p.bundleURL->toLocalFile().toStdString()) : json(nullptr)}});
+        busiest.push_back(
+            {{"pid", p.id},
+             {"name", p.name.toStdString()},
+             {"command", p.command.toStdString()},
+             {"cpu", round1(p.cpu)},
+             {"memoryBytes", p.memoryBytes},
+             {"application", p.bundleURL ? json(p.bundleURL->toLocalFile().toStdString()) : json(nullptr)}});
     }
 
     json out;

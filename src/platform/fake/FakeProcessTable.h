@@ -13,11 +13,11 @@ class FakeProcessTable final : public ProcessTable {
 public:
     struct Process {
         std::optional<QByteArray> name;
-        std::optional<TaskInfo> task;          // absent: the task info cannot be read
+        std::optional<TaskInfo> task; // absent: the task info cannot be read
         std::optional<QByteArray> exe;
         std::optional<QString> scope;
         QStringList args;
-        int signalError = 0;                   // what sending a signal fails with (EPERM, …)
+        int signalError = 0; // what sending a signal fails with (EPERM, …)
     };
     struct Sent {
         qint32 pid;
@@ -40,7 +40,8 @@ public:
 
     std::vector<qint32> listPids() override {
         std::vector<qint32> out;
-        for (const auto& [pid, p] : processes) out.push_back(pid);
+        for (const auto& [pid, p] : processes)
+            out.push_back(pid);
         return out;
     }
     std::vector<ProcessReading> readAll() override {

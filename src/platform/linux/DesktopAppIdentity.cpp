@@ -9,7 +9,9 @@
 
 namespace kestrova::platform {
 
-std::shared_ptr<AppIdentity> AppIdentity::makeDefault() { return std::make_shared<linux_::DesktopAppIdentity>(); }
+std::shared_ptr<AppIdentity> AppIdentity::makeDefault() {
+    return std::make_shared<linux_::DesktopAppIdentity>();
+}
 
 namespace linux_ {
 namespace {
@@ -18,10 +20,10 @@ namespace {
 // is the application, so they never match by executable.
 bool isLauncher(const QString& base) {
     static const QSet<QString> names = {
-        QStringLiteral("sh"),     QStringLiteral("bash"),  QStringLiteral("dash"),    QStringLiteral("zsh"),
-        QStringLiteral("env"),    QStringLiteral("flatpak"), QStringLiteral("snap"),  QStringLiteral("gjs"),
-        QStringLiteral("sudo"),   QStringLiteral("pkexec"), QStringLiteral("xdg-open"), QStringLiteral("wine"),
-        QStringLiteral("java"),   QStringLiteral("node"),  QStringLiteral("electron")};
+        QStringLiteral("sh"),   QStringLiteral("bash"),    QStringLiteral("dash"),     QStringLiteral("zsh"),
+        QStringLiteral("env"),  QStringLiteral("flatpak"), QStringLiteral("snap"),     QStringLiteral("gjs"),
+        QStringLiteral("sudo"), QStringLiteral("pkexec"),  QStringLiteral("xdg-open"), QStringLiteral("wine"),
+        QStringLiteral("java"), QStringLiteral("node"),    QStringLiteral("electron")};
     if (names.contains(base)) return true;
     for (const char* prefix : {"python", "perl", "ruby"})
         if (base.startsWith(QLatin1String(prefix))) return true;
@@ -34,8 +36,11 @@ QString unescapeValue(const QString& v) {
     for (qsizetype i = 0; i < v.size(); ++i) {
         if (v[i] == QLatin1Char('\\') && i + 1 < v.size()) {
             const QChar c = v[++i];
-            out += c == QLatin1Char('s') ? QChar(' ') : c == QLatin1Char('n') ? QChar('\n')
-                 : c == QLatin1Char('t') ? QChar('\t') : c == QLatin1Char('r') ? QChar('\r') : c;
+            out += c == QLatin1Char('s')   ? QChar(' ')
+                   : c == QLatin1Char('n') ? QChar('\n')
+                   : c == QLatin1Char('t') ? QChar('\t')
+                   : c == QLatin1Char('r') ? QChar('\r')
+                                           : c;
         } else {
             out += v[i];
         }
@@ -52,9 +57,12 @@ QStringList execArguments(const QString& exec) {
     for (qsizetype i = 0; i < exec.size(); ++i) {
         const QChar c = exec[i];
         if (quoted) {
-            if (c == QLatin1Char('\\') && i + 1 < exec.size()) cur += exec[++i];
-            else if (c == QLatin1Char('"')) quoted = false;
-            else cur += c;
+            if (c == QLatin1Char('\\') && i + 1 < exec.size())
+                cur += exec[++i];
+            else if (c == QLatin1Char('"'))
+                quoted = false;
+            else
+                cur += c;
         } else if (c == QLatin1Char('"')) {
             quoted = any = true;
         } else if (c == QLatin1Char(' ') || c == QLatin1Char('\t')) {
@@ -75,7 +83,10 @@ QString execProgram(const QString& exec) {
     const QStringList args = execArguments(exec);
     qsizetype i = 0;
     if (!args.isEmpty() && QFileInfo(args[0]).fileName() == QLatin1String("env")) {
-        for (i = 1; i < args.size() && (args[i].contains(QLatin1Char('=')) || args[i].startsWith(QLatin1Char('-'))); ++i) {}
+        for (i = 1;
+             i < args.size() && (args[i].contains(QLatin1Char('=')) || args[i].startsWith(QLatin1Char('-')));
+             ++i) {
+        }
     }
     return i < args.size() ? args[i] : QString();
 }
@@ -116,8 +127,8 @@ QStringList DesktopAppIdentity::dataDirs() const {
     QString system = qEnvironmentVariable("XDG_DATA_DIRS");
     if (system.isEmpty()) system = QStringLiteral("/usr/local/share:/usr/share");
     dirs << system.split(QLatin1Char(':'), Qt::SkipEmptyParts);
-    dirs << home + QStringLiteral("/flatpak/exports/share") << QStringLiteral("/var/lib/flatpak/exports/share")
-         << QStringLiteral("/var/lib/snapd/desktop");
+    dirs << home + QStringLiteral("/flatpak/exports/share")
+         << QStringLiteral("/var/lib/flatpak/exports/share") << QStringLiteral("/var/lib/snapd/desktop");
     dirs.removeDuplicates();
     return dirs;
 }
@@ -126,8 +137,9 @@ QString DesktopAppIdentity::signature(const QStringList& appDirs) const {
     QString sig;
     for (const QString& d : appDirs) {
         const QFileInfo fi(d);
-        sig += d + QLatin1Char('=') + (fi.exists() ? QString::number(fi.lastModified().toMSecsSinceEpoch()) : QString())
-             + QLatin1Char('\n');
+        sig += d + QLatin1Char('=') +
+               (fi.exists() ? QString::number(fi.lastModified().toMSecsSinceEpoch()) : QString()) +
+               QLatin1Char('\n');
     }
     return sig;
 }
@@ -144,7 +156,7 @@ void DesktopAppIdentity::addEntry(const QString& id, const QString& file) {
         const QString line = QString::fromUtf8(f.readLine()).trimmed();
         if (line.isEmpty() || line.startsWith(QLatin1Char('#'))) continue;
         if (line.startsWith(QLatin1Char('['))) {
-            if (inMain) break;   // only the main group describes the application
+            if (inMain) break; // only the main group describes the application
             inMain = line == QLatin1String("[Desktop Entry]");
             continue;
         }
@@ -153,12 +165,18 @@ void DesktopAppIdentity::addEntry(const QString& id, const QString& file) {
         if (eq <= 0) continue;
         const QString key = line.left(eq).trimmed();
         const QString value = unescapeValue(line.mid(eq + 1).trimmed());
-        if (key == QLatin1String("Name")) name = value;
-        else if (key == QLatin1String("Type")) type = value;
-        else if (key == QLatin1String("Exec")) exec = value;
-        else if (key == QLatin1String("TryExec")) tryExec = value;
-        else if (key == QLatin1String("Hidden")) hidden = value == QLatin1String("true");
-        else if (key.startsWith(QLatin1String("Name["))) localized.insert(key.mid(5, key.size() - 6), value);
+        if (key == QLatin1String("Name"))
+            name = value;
+        else if (key == QLatin1String("Type"))
+            type = value;
+        else if (key == QLatin1String("Exec"))
+            exec = value;
+        else if (key == QLatin1String("TryExec"))
+            tryExec = value;
+        else if (key == QLatin1String("Hidden"))
+            hidden = value == QLatin1String("true");
+        else if (key.startsWith(QLatin1String("Name[")))
+            localized.insert(key.mid(5, key.size() - 6), value);
     }
     if (hidden || type != QLatin1String("Application") || name.isEmpty()) return;
     for (const QString& k : nameKeys) {
@@ -169,11 +187,12 @@ void DesktopAppIdentity::addEntry(const QString& id, const QString& file) {
     }
     byId_.insert(id, Entry{name, QUrl::fromLocalFile(file)});
 
-    const QString idBase = id.chopped(8);   // without ".desktop"
+    const QString idBase = id.chopped(8); // without ".desktop"
     QSet<QString> paths;
     for (const QString& program : {execProgram(exec), tryExec}) {
         if (program.isEmpty() || isLauncher(QFileInfo(program).fileName())) continue;
-        const QString resolved = QDir::isAbsolutePath(program) ? program : QStandardPaths::findExecutable(program);
+        const QString resolved =
+            QDir::isAbsolutePath(program) ? program : QStandardPaths::findExecutable(program);
         if (resolved.isEmpty()) continue;
         paths.insert(resolved);
         const QString canonical = QFileInfo(resolved).canonicalFilePath();
@@ -186,8 +205,10 @@ void DesktopAppIdentity::addEntry(const QString& id, const QString& file) {
         } else if (*it != id) {
             // Several entries start one program: only an entry named after the program may claim it.
             const QString base = QFileInfo(p).fileName();
-            if (idBase == base || idBase.endsWith(QLatin1Char('.') + base)) *it = id;
-            else if (!(it->chopped(8) == base || it->chopped(8).endsWith(QLatin1Char('.') + base))) *it = QString();
+            if (idBase == base || idBase.endsWith(QLatin1Char('.') + base))
+                *it = id;
+            else if (!(it->chopped(8) == base || it->chopped(8).endsWith(QLatin1Char('.') + base)))
+                *it = QString();
         }
     }
 }
@@ -198,13 +219,14 @@ void DesktopAppIdentity::rebuild(const QStringList& appDirs) {
     for (const QString& dir : appDirs) {
         QDirIterator it(dir, {QStringLiteral("*.desktop")}, QDir::Files, QDirIterator::Subdirectories);
         QStringList files;
-        while (it.hasNext()) files << it.next();
+        while (it.hasNext())
+            files << it.next();
         files.sort();
         for (const QString& file : files) {
             // The desktop id is the path below applications/, with "/" written as "-".
             QString id = file.mid(dir.size() + 1);
             id.replace(QLatin1Char('/'), QLatin1Char('-'));
-            if (byId_.contains(id)) continue;   // an earlier folder's entry of the same id wins
+            if (byId_.contains(id)) continue; // an earlier folder's entry of the same id wins
             addEntry(id, file);
         }
     }
@@ -228,7 +250,7 @@ QStringList DesktopAppIdentity::desktopIdCandidates(const QString& unit) {
         rest = unit.mid(4, unit.size() - 10);
         const auto dash = rest.lastIndexOf(QLatin1Char('-'));
         if (dash <= 0) return out;
-        rest.truncate(dash);   // the random suffix
+        rest.truncate(dash); // the random suffix
     } else if (unit.endsWith(QLatin1String(".service"))) {
         rest = unit.mid(4, unit.size() - 12);
         if (const auto at = rest.indexOf(QLatin1Char('@')); at >= 0) rest.truncate(at);
@@ -259,9 +281,11 @@ QStringList DesktopAppIdentity::desktopIdCandidates(const QString& unit) {
     return out;
 }
 
-std::optional<AppEntry> DesktopAppIdentity::resolve(const QString& executablePath, const std::optional<QString>& scope) {
+std::optional<AppEntry> DesktopAppIdentity::resolve(const QString& executablePath,
+                                                    const std::optional<QString>& scope) {
     QStringList appDirs;
-    for (const QString& d : dataDirs()) appDirs << d + QStringLiteral("/applications");
+    for (const QString& d : dataDirs())
+        appDirs << d + QStringLiteral("/applications");
     std::lock_guard lock(mutex_);
     const QString sig = signature(appDirs);
     if (!built_ || sig != signature_) {

@@ -19,7 +19,8 @@ public:
     // Folders to search instead of the XDG ones (each an applications folder's parent).
     explicit DesktopAppIdentity(QStringList dataDirs);
 
-    std::optional<AppEntry> resolve(const QString& executablePath, const std::optional<QString>& scope) override;
+    std::optional<AppEntry> resolve(const QString& executablePath,
+                                    const std::optional<QString>& scope) override;
 
     // Desktop ids a launch unit may name, most specific first.
     static QStringList desktopIdCandidates(const QString& unit);
@@ -39,7 +40,7 @@ private:
     QString signature_;
     bool built_ = false;
     QHash<QString, Entry> byId_;
-    QHash<QString, QString> byExecutable_;   // executable path → desktop id; empty id when ambiguous
+    QHash<QString, QString> byExecutable_; // executable path → desktop id; empty id when ambiguous
 };
 
 } // namespace kestrova::platform::linux_

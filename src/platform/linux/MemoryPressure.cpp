@@ -5,9 +5,11 @@
 
 namespace kestrova::platform::linux_ {
 
-qint64 memoryPressureLevel(const std::optional<MemoryStall>& stall, quint64 availableBytes, quint64 totalBytes) {
+qint64 memoryPressureLevel(const std::optional<MemoryStall>& stall, quint64 availableBytes,
+                           quint64 totalBytes) {
     const bool shareKnown = totalBytes > 0;
-    const double share = shareKnown ? static_cast<double>(availableBytes) / static_cast<double>(totalBytes) : 1.0;
+    const double share =
+        shareKnown ? static_cast<double>(availableBytes) / static_cast<double>(totalBytes) : 1.0;
     if ((stall && stall->fullAvg10 >= kCriticalFullStall) || (shareKnown && share < kCriticalAvailableShare))
         return 4;
     if ((stall && stall->someAvg10 >= kWarningSomeStall) || (shareKnown && share < kWarningAvailableShare))
@@ -36,8 +38,10 @@ std::optional<MemoryStall> parseMemoryStall(std::string_view text) {
     while (!text.empty()) {
         const auto nl = text.find('\n');
         const std::string_view line = text.substr(0, nl);
-        if (line.starts_with("some ")) some = avg10Of(line);
-        else if (line.starts_with("full ")) full = avg10Of(line);
+        if (line.starts_with("some "))
+            some = avg10Of(line);
+        else if (line.starts_with("full "))
+            full = avg10Of(line);
         if (nl == std::string_view::npos) break;
         text.remove_prefix(nl + 1);
     }

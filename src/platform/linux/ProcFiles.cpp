@@ -48,7 +48,8 @@ std::optional<quint64> parseUnsigned(std::string_view text) {
 
 std::string joinRoot(const QString& root, std::string_view rel) {
     std::string r = root.toStdString();
-    while (!r.empty() && r.back() == '/') r.pop_back();
+    while (!r.empty() && r.back() == '/')
+        r.pop_back();
     r.append(rel);
     return r;
 }

@@ -21,13 +21,14 @@ bool readInto(const char* path, std::string& buf);
 std::optional<quint64> parseUnsigned(std::string_view text);
 
 // Splits at runs of spaces and tabs.
-template <class F>
-void forEachField(std::string_view line, F&& f) {
+template <class F> void forEachField(std::string_view line, F&& f) {
     size_t i = 0;
     while (i < line.size()) {
-        while (i < line.size() && (line[i] == ' ' || line[i] == '\t')) ++i;
+        while (i < line.size() && (line[i] == ' ' || line[i] == '\t'))
+            ++i;
         size_t j = i;
-        while (j < line.size() && line[j] != ' ' && line[j] != '\t') ++j;
+        while (j < line.size() && line[j] != ' ' && line[j] != '\t')
+            ++j;
         if (j > i && !f(line.substr(i, j - i))) return;
         i = j;
     }

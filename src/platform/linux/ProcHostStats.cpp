@@ -12,7 +12,9 @@
 
 namespace kestrova::platform {
 
-std::shared_ptr<HostStats> HostStats::makeDefault() { return std::make_shared<linux_::ProcHostStats>(); }
+std::shared_ptr<HostStats> HostStats::makeDefault() {
+    return std::make_shared<linux_::ProcHostStats>();
+}
 
 namespace linux_ {
 namespace {
@@ -31,7 +33,8 @@ std::optional<Meminfo> readMeminfo(const QString& root) {
         const auto colon = line.find(':');
         if (colon != std::string_view::npos && colon > 0) {
             std::string_view value = line.substr(colon + 1);
-            while (!value.empty() && (value.front() == ' ' || value.front() == '\t')) value.remove_prefix(1);
+            while (!value.empty() && (value.front() == ' ' || value.front() == '\t'))
+                value.remove_prefix(1);
             if (const auto v = parseUnsigned(value)) m.emplace(std::string(line.substr(0, colon)), *v);
         }
         if (nl == std::string_view::npos) break;
@@ -159,7 +162,8 @@ std::optional<VmReading> ProcHostStats::vmReading() {
     r.availableBytes = saturatingMul(availableKb(*m), 1024);
     if (const auto vmstat = readSmallFile(joinRoot(root_, "/proc/vmstat"))) {
         const auto at = vmstat->find("\npswpout ");
-        if (at != std::string::npos) r.swapouts = parseUnsigned(std::string_view(*vmstat).substr(at + 9)).value_or(0);
+        if (at != std::string::npos)
+            r.swapouts = parseUnsigned(std::string_view(*vmstat).substr(at + 9)).value_or(0);
     }
     return r;
 }
@@ -183,8 +187,10 @@ std::optional<qint64> ProcHostStats::pressureLevel() {
     const auto m = readMeminfo(root_);
     if (!m) return std::nullopt;
     std::optional<MemoryStall> stall;
-    if (const auto text = readSmallFile(joinRoot(root_, "/proc/pressure/memory"))) stall = parseMemoryStall(*text);
-    return memoryPressureLevel(stall, saturatingMul(availableKb(*m), 1024), saturatingMul(kb(*m, "MemTotal"), 1024));
+    if (const auto text = readSmallFile(joinRoot(root_, "/proc/pressure/memory")))
+        stall = parseMemoryStall(*text);
+    return memoryPressureLevel(stall, saturatingMul(availableKb(*m), 1024),
+                               saturatingMul(kb(*m, "MemTotal"), 1024));
 }
 
 std::optional<VolumeCapacities> ProcHostStats::volumeCapacities() {

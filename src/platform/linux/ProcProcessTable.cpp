@@ -10,7 +10,9 @@
 
 namespace kestrova::platform {
 
-std::shared_ptr<ProcessTable> ProcessTable::makeDefault() { return std::make_shared<linux_::ProcProcessTable>(); }
+std::shared_ptr<ProcessTable> ProcessTable::makeDefault() {
+    return std::make_shared<linux_::ProcProcessTable>();
+}
 
 namespace linux_ {
 namespace {
@@ -18,8 +20,12 @@ namespace {
 constexpr quint64 kPfKthread = 0x00200000;
 
 // Called through syscall(2): glibc 2.36's <sys/pidfd.h> lacks C linkage for C++.
-int openPidfd(pid_t pid) { return static_cast<int>(::syscall(SYS_pidfd_open, pid, 0)); }
-int signalPidfd(int fd, int sig) { return static_cast<int>(::syscall(SYS_pidfd_send_signal, fd, sig, nullptr, 0)); }
+int openPidfd(pid_t pid) {
+    return static_cast<int>(::syscall(SYS_pidfd_open, pid, 0));
+}
+int signalPidfd(int fd, int sig) {
+    return static_cast<int>(::syscall(SYS_pidfd_send_signal, fd, sig, nullptr, 0));
+}
 
 std::optional<qint32> pidOfName(const char* name) {
     qint64 v = 0;
@@ -47,7 +53,8 @@ std::optional<ProcStat> ProcProcessTable::parseStat(std::string_view text) {
     // "pid (comm) state ppid …": comm may itself hold spaces and parentheses, so it ends at the last ')'.
     const auto open = text.find('(');
     const auto close = text.rfind(')');
-    if (open == std::string_view::npos || close == std::string_view::npos || close < open) return std::nullopt;
+    if (open == std::string_view::npos || close == std::string_view::npos || close < open)
+        return std::nullopt;
     ProcStat s;
     s.name = QByteArray(text.data() + open + 1, static_cast<qsizetype>(close - open - 1));
     // Fields from 3 (state) on; we need up to 24 (rss).
@@ -62,11 +69,21 @@ std::optional<ProcStat> ProcProcessTable::parseStat(std::string_view text) {
             if (!v && !(field == 24 && f.starts_with('-'))) ok = false;
             const quint64 x = v.value_or(0);
             switch (field) {
-            case 9: s.kernelThread = (x & kPfKthread) != 0; break;
-            case 14: s.utimeTicks = x; break;
-            case 15: s.stimeTicks = x; break;
-            case 22: s.startTicks = x; break;
-            default: s.rssPages = x; break;
+            case 9:
+                s.kernelThread = (x & kPfKthread) != 0;
+                break;
+            case 14:
+                s.utimeTicks = x;
+                break;
+            case 15:
+                s.stimeTicks = x;
+                break;
+            case 22:
+                s.startTicks = x;
+                break;
+            default:
+                s.rssPages = x;
+                break;
             }
         }
         ++field;
@@ -86,14 +103,14 @@ std::optional<ProcStat> ProcProcessTable::readStat(qint32 pid, std::string& buf)
 TaskInfo ProcProcessTable::toTaskInfo(const ProcStat& s) const {
     TaskInfo t;
     const quint64 ticks = s.utimeTicks + s.stimeTicks;
-    t.cpuNanos = ticks / clockTicks_ * 1'000'000'000ull + ticks % clockTicks_ * 1'000'000'000ull / clockTicks_;
+    t.cpuNanos =
+        ticks / clockTicks_ * 1'000'000'000ull + ticks % clockTicks_ * 1'000'000'000ull / clockTicks_;
     t.residentBytes = s.rssPages * pageSize_;
     t.startTime = s.startTicks;
     return t;
 }
 
-template <class F>
-void ProcProcessTable::forEachPid(F&& f) {
+template <class F> void ProcProcessTable::forEachPid(F&& f) {
     DIR* d = ::opendir(procDir_.c_str());
     if (!d) return;
     while (const dirent* e = ::readdir(d)) {
@@ -181,8 +198,9 @@ std::optional<QString> ProcProcessTable::appScopeOf(std::string_view text) {
     while (!path.empty()) {
         const auto slash = path.rfind('/');
         const std::string_view unit = path.substr(slash == std::string_view::npos ? 0 : slash + 1);
-        const bool appUnit = (unit.starts_with("app-") && (unit.ends_with(".scope") || unit.ends_with(".service"))) ||
-                             (unit.starts_with("snap.") && unit.ends_with(".scope"));
+        const bool appUnit =
+            (unit.starts_with("app-") && (unit.ends_with(".scope") || unit.ends_with(".service"))) ||
+            (unit.starts_with("snap.") && unit.ends_with(".scope"));
         if (appUnit) return QString::fromUtf8(unit.data(), static_cast<qsizetype>(unit.size()));
         if (slash == std::string_view::npos) break;
         path = path.substr(0, slash);
@@ -201,7 +219,9 @@ int ProcProcessTable::activeCores() {
     return n > 0 ? static_cast<int>(n) : 1;
 }
 
-qint32 ProcProcessTable::ownPid() { return static_cast<qint32>(::getpid()); }
+qint32 ProcProcessTable::ownPid() {
+    return static_cast<qint32>(::getpid());
+}
 
 int ProcProcessTable::sendSignal(qint32 pid, int sig, std::optional<quint64> expectedStart) {
     if (pid <= 0) return ESRCH;

@@ -9,8 +9,8 @@ namespace kestrova::platform::linux_ {
 
 // Fields of /proc/PID/stat that the process table uses.
 struct ProcStat {
-    QByteArray name;            // the kernel's short name, as in /proc/PID/comm
-    bool kernelThread = false;  // PF_KTHREAD
+    QByteArray name;           // the kernel's short name, as in /proc/PID/comm
+    bool kernelThread = false; // PF_KTHREAD
     quint64 utimeTicks = 0;
     quint64 stimeTicks = 0;
     quint64 startTicks = 0;
