@@ -28,6 +28,10 @@ void sendPropertiesChanged(const QString& path, const QString& interface, const 
     QDBusConnection(QString::fromLatin1(kFakeConnection)).send(signal);
 }
 
+// Qt learns a watched name's owner asynchronously; one blocking round trip to the bus afterwards
+// makes sure it has, so the first signal is not dropped as coming from an unknown sender.
+void settleBus() { QDBusConnection::sessionBus().interface()->serviceOwner(QStringLiteral("org.freedesktop.DBus")); }
+
 } // namespace
 
 class FakeUPower : public QObject {
@@ -106,6 +110,7 @@ TEST_F(PowerBudgetTest, BudgetFollowsTheServices) {
     UserDefaults defaults(kestrova::test::tempRoot() + "/power-budget.json");
     MonitorCoordinator c(MonitorRegistry{}, defaults);
     c.startUp();
+    settleBus();
     EXPECT_EQ(c.budget(), PowerBudget::wall);
 
     upower.set(true);
@@ -127,14 +132,16 @@ TEST_F(PowerBudgetTest, BudgetFollowsTheServices) {
 }
 
 TEST_F(PowerBudgetTest, ScreenSaverAndWakeSignals) {
+    // The services run before the adapters subscribe, as on a desktop session.
+    ASSERT_TRUE(services.registerService("org.gnome.ScreenSaver"));
+    ASSERT_TRUE(services.registerService("org.freedesktop.login1"));
     kestrova::platform::linux_::DBusDisplaySleep displays(QDBusConnection::sessionBus());
     kestrova::platform::linux_::DBusSystemPowerEvents logind(QDBusConnection::sessionBus());
     std::vector<bool> asleep;
     int wakes = 0;
     displays.observe([&](bool a) { asleep.push_back(a); });
     logind.observeWake([&] { ++wakes; });
-    ASSERT_TRUE(services.registerService("org.gnome.ScreenSaver"));
-    ASSERT_TRUE(services.registerService("org.freedesktop.login1"));
+    settleBus();
 
     const auto emitSignal = [&](const char* path, const char* iface, const char* name, bool value) {
         QDBusMessage s = QDBusMessage::createSignal(path, iface, name);
