@@ -75,6 +75,17 @@ int main(int argc, char** argv) {
     const auto volume = SystemStats::rootVolumeCapacity();
     const auto swap = SystemStats::swapUsage();
     json readers;
+    const auto ticks = SystemStats::cpuTicks();
+    const auto cores = SystemStats::coreTicks();
+    readers["cpuTicks"] = ticks ? json{{"used", ticks->used}, {"total", ticks->total}} : json(nullptr);
+    readers["coreCount"] = cores ? json(cores->size()) : json(nullptr);
+    readers["pageCounts"] = vm ? json{{"free", vm->freeCount},
+                                      {"active", vm->activeCount},
+                                      {"inactive", vm->inactiveCount},
+                                      {"wired", vm->wireCount},
+                                      {"compressed", vm->compressorCount},
+                                      {"fileBacked", vm->externalCount}}
+                               : json(nullptr);
     readers["pageSize"] = vm ? json(vm->pageSize) : json(nullptr);
     readers["swapouts"] = vm ? json(vm->swapouts) : json(nullptr);
     readers["memory"] = {{"usedBytes", usage.used},
