@@ -54,11 +54,16 @@ TEST(DesktopAppIdentity, ResolvesByLaunchUnitThenExecutable) {
     // Not matched: an action's Exec, a program run by a shell, a hidden entry, a program two entries
     // share, and an unknown unit.
     for (const char* path : {"/opt/other/bin/not-this", "/usr/bin/sh", "/bin/sh", "/opt/removed/bin/removed",
-                             "/opt/suite/bin/suite"}) {
+                             "/opt/office/bin/run"}) {
         SCOPED_TRACE(path);
         EXPECT_FALSE(ids.resolve(QString::fromUtf8(path), std::nullopt));
     }
     EXPECT_FALSE(ids.resolve(QString(), QStringLiteral("app-gnome-org.example.Missing-1.scope")));
+
+    // Of the entries that start one program, the one named after it claims it.
+    const auto suite = ids.resolve("/opt/suite/bin/suite", std::nullopt);
+    ASSERT_TRUE(suite);
+    EXPECT_EQ(suite->name, QStringLiteral("Suite"));
 }
 
 TEST(DesktopAppIdentity, NameFollowsTheLocale) {

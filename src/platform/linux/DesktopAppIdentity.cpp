@@ -203,11 +203,15 @@ void DesktopAppIdentity::addEntry(const QString& id, const QString& file) {
         if (it == byExecutable_.end()) {
             byExecutable_.insert(p, id);
         } else if (*it != id) {
-            // Several entries start one program: only an entry named after the program may claim it.
+            // Several entries start one program: only an entry named after the program may claim it;
+            // otherwise the program stays unclaimed (an empty id).
             const QString base = QFileInfo(p).fileName();
-            if (idBase == base || idBase.endsWith(QLatin1Char('.') + base))
+            const auto namedAfter = [&](const QString& stem) {
+                return stem == base || stem.endsWith(QLatin1Char('.') + base);
+            };
+            if (namedAfter(idBase))
                 *it = id;
-            else if (!(it->chopped(8) == base || it->chopped(8).endsWith(QLatin1Char('.') + base)))
+            else if (!it->isEmpty() && !namedAfter(it->chopped(8)))
                 *it = QString();
         }
     }
