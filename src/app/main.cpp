@@ -5,6 +5,7 @@
 #include "app/DashboardWindow.h"
 #include "app/InstanceChannel.h"
 #include "app/QuitSignals.h"
+#include "app/Relaunch.h"
 #include "app/WindowBridge.h"
 
 #include <QApplication>
@@ -47,6 +48,11 @@ int main(int argc, char** argv) {
 
     if (delegate.opensDashboardAtLaunch()) dashboard.present();
     QTimer::singleShot(0, &delegate, [&delegate] { delegate.didFinishLaunching(); });
+    // Tests restart the real program this way; the new copy must not restart again.
+    if (const int after = qEnvironmentVariableIntValue("KESTROVA_TEST_RELAUNCH_MS"); after > 0) {
+        qunsetenv("KESTROVA_TEST_RELAUNCH_MS");
+        QTimer::singleShot(after, &delegate, [] { relaunchApplication(); });
+    }
     const int status = QApplication::exec();
     WindowBridge::shared() = WindowBridge{};
     return status;

@@ -1,0 +1,166 @@
+#include "app/dashboard/DashboardModel.h"
+
+#include "app/AppState.h"
+#include "app/UserSettings.h"
+#include "core/MonitorSurface.h"
+#include "core/UserDefaults.h"
+
+namespace kestrova::app {
+namespace {
+
+double storedInterval(const core::UserDefaults& defaults, const QString& key) {
+    if (auto value = defaults.doubleValue(key)) return *value;
+    const auto setting = userSetting(key);
+    return setting ? setting->defaultValue.toDouble() : 0.0;
+}
+
+} // namespace
+
+const QStringList& DashboardModel::intervalKeys() {
+    static const QStringList keys = {
+        QStringLiteral("cpuRefreshInterval"),    QStringLiteral("networkRefreshInterval"),
+        QStringLiteral("packetRefreshInterval"), QStringLiteral("streamRefreshInterval"),
+        QStringLiteral("tokenRefreshInterval"),  QStringLiteral("diskRefreshInterval"),
+        QStringLiteral("sensorRefreshInterval"), QStringLiteral("driveRefreshInterval"),
+    };
+    return keys;
+}
+
+DashboardModel::DashboardModel(AppState& state, core::UserDefaults& defaults, Hooks hooks, QObject* parent)
+    : QObject(parent), state_(state), defaults_(defaults), hooks_(std::move(hooks)) {
+    connect(&state_, &AppState::selectionChanged, this, &DashboardModel::onSelectionChanged);
+    connect(&defaults_, &core::UserDefaults::changed, this, &DashboardModel::onSettingChanged);
+    reevaluateGate();
+}
+
+void DashboardModel::reevaluateGate() {
+    QString next;
+    if (hooks_.isAccepted && !hooks_.isAccepted()) {
+        next = QStringLiteral("agreement");
+    } else if (hooks_.didGuidedPass && !hooks_.didGuidedPass()) {
+        next = QStringLiteral("welcome");
+    } else {
+        next = QStringLiteral("dashboard");
+    }
+    if (next == gate_) return;
+    gate_ = next;
+    // The observers start afresh each time the dashboard appears: what changed meanwhile is not replayed.
+    if (gate_ == QLatin1String("dashboard")) snapshotIntervals();
+    emit gateChanged();
+}
+
+void DashboardModel::snapshotIntervals() {
+    for (const QString& key : intervalKeys()) intervals_[key] = storedInterval(defaults_, key);
+}
+
+void DashboardModel::onSelectionChanged() {
+    emit selectionChanged();
+    if (gate_ == QLatin1String("dashboard") && hooks_.visitSection) hooks_.visitSection(selection());
+}
+
+void DashboardModel::onSettingChanged(const QString& key) {
+    if (gate_ != QLatin1String("dashboard") || !intervalKeys().contains(key)) return;
+    const double now = storedInterval(defaults_, key);
+    // A write of the value already there is no change.
+    if (intervals_.value(key) == now) return;
+    intervals_[key] = now;
+    if (hooks_.applyPlan) hooks_.applyPlan();
+}
+
+QString DashboardModel::selection() const { return state_.selection().rawValue(); }
+QString DashboardModel::title() const { return state_.selection().title(); }
+QString DashboardModel::subtitle() const { return state_.selection().subtitle(); }
+QString DashboardModel::explanation() const { return state_.selection().explanation(); }
+QString DashboardModel::surface() const { return surfaceFor(state_.selection()); }
+bool DashboardModel::sectionBuilt() const { return state_.selection() == NavItem::settings; }
+QString DashboardModel::placeholderText() const { return placeholderFor(state_.selection()); }
+
+QString DashboardModel::surfaceFor(NavItem item) {
+    using core::MonitorSurface;
+    std::optional<MonitorSurface> surface;
+    switch (item.value()) {
+    case NavItem::rig:
+    case NavItem::overview: surface = MonitorSurface::overview; break;
+    case NavItem::tracer: surface = MonitorSurface::tracer; break;
+    case NavItem::cpu:
+    case NavItem::memory: surface = MonitorSurface::processes; break;
+    case NavItem::cores: surface = MonitorSurface::cores; break;
+    case NavItem::network: surface = MonitorSurface::network; break;
+    case NavItem::aiusage: surface = MonitorSurface::aiUsage; break;
+    case NavItem::streams: surface = MonitorSurface::streams; break;
+    case NavItem::drives: surface = MonitorSurface::drives; break;
+    case NavItem::diskio: surface = MonitorSurface::diskIO; break;
+    case NavItem::uninstall: surface = MonitorSurface::installedApps; break;
+    case NavItem::sensors: surface = MonitorSurface::sensors; break;
+    default: break;
+    }
+    return surface ? core::toString(*surface) : QString();
+}
+
+QString DashboardModel::placeholderFor(NavItem item) {
+    return QStringLiteral("%1 is not built yet.").arg(item.title());
+}
+
+QString DashboardModel::noMatchTextFor(const QString& query) {
+    return QStringLiteral("Nothing matches \u201C") + query +
+           QStringLiteral("\u201D. Kestrova reports on what this computer is doing and helps you free space "
+                          "\u2014 it is not an antivirus or a repair tool.");
+}
+
+void DashboardModel::setQuery(const QString& query) {
+    if (query == query_) return;
+    query_ = query;
+    emit queryChanged();
+}
+
+QString DashboardModel::listMode() const {
+    if (query_.trimmed().isEmpty()) return QStringLiteral("groups");
+    return NavItem::matching(query_).isEmpty() ? QStringLiteral("none") : QStringLiteral("results");
+}
+
+QVariantMap DashboardModel::row(NavItem item) {
+    return {{QStringLiteral("name"), item.rawValue()},
+            {QStringLiteral("title"), item.title()},
+            {QStringLiteral("subtitle"), item.subtitle()},
+            {QStringLiteral("symbol"), item.symbol()},
+            {QStringLiteral("tint"), item.tint()}};
+}
+
+QVariantList DashboardModel::groups() const {
+    QVariantList list;
+    for (NavItem::Group group : NavItem::allGroups()) {
+        QVariantList items;
+        for (NavItem item : NavItem::items(group)) items.append(row(item));
+        list.append(QVariantMap{{QStringLiteral("title"), NavItem::groupRawValue(group)},
+                                {QStringLiteral("items"), items}});
+    }
+    return list;
+}
+
+QVariantList DashboardModel::results() const {
+    QVariantList list;
+    if (query_.trimmed().isEmpty()) return list;
+    for (NavItem item : NavItem::matching(query_)) list.append(row(item));
+    return list;
+}
+
+QString DashboardModel::noMatchText() const { return noMatchTextFor(query_); }
+
+bool DashboardModel::isLoading() const { return hooks_.isLoading && hooks_.isLoading(); }
+
+void DashboardModel::selectFromList(const QString& name) {
+    const auto item = NavItem::fromRawValue(name);
+    state_.setSelection(item.value_or(NavItem::overview));
+}
+
+void DashboardModel::submitSearch() {
+    if (query_.trimmed().isEmpty()) return;
+    const auto matches = NavItem::matching(query_);
+    if (!matches.isEmpty()) state_.setSelection(matches.first());
+}
+
+void DashboardModel::refresh() {
+    if (!isLoading() && hooks_.refresh) hooks_.refresh();
+}
+
+} // namespace kestrova::app

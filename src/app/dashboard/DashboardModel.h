@@ -1,0 +1,110 @@
+#pragma once
+
+#include "app/NavItem.h"
+
+#include <QHash>
+#include <QObject>
+#include <QString>
+#include <QVariantList>
+#include <functional>
+
+namespace kestrova::core {
+class UserDefaults;
+}
+
+namespace kestrova::app {
+
+class AppState;
+
+// What the dashboard window shows and does: the first-run gate, the sidebar and its search, the
+// detail header, the refresh button, and the two dashboard observers (section visits, re-planning on
+// interval changes). The view only draws these properties and calls these methods.
+class DashboardModel : public QObject {
+    Q_OBJECT
+    Q_PROPERTY(QString gate READ gate NOTIFY gateChanged)
+    Q_PROPERTY(QString selection READ selection NOTIFY selectionChanged)
+    Q_PROPERTY(QString title READ title NOTIFY selectionChanged)
+    Q_PROPERTY(QString subtitle READ subtitle NOTIFY selectionChanged)
+    Q_PROPERTY(QString explanation READ explanation NOTIFY selectionChanged)
+    Q_PROPERTY(QString surface READ surface NOTIFY selectionChanged)
+    Q_PROPERTY(bool sectionBuilt READ sectionBuilt NOTIFY selectionChanged)
+    Q_PROPERTY(QString placeholderText READ placeholderText NOTIFY selectionChanged)
+    Q_PROPERTY(QString query READ query WRITE setQuery NOTIFY queryChanged)
+    Q_PROPERTY(bool showsClearButton READ showsClearButton NOTIFY queryChanged)
+    Q_PROPERTY(QString listMode READ listMode NOTIFY queryChanged)
+    Q_PROPERTY(QVariantList groups READ groups CONSTANT)
+    Q_PROPERTY(QVariantList results READ results NOTIFY queryChanged)
+    Q_PROPERTY(QString noMatchText READ noMatchText NOTIFY queryChanged)
+    Q_PROPERTY(bool isLoading READ isLoading NOTIFY isLoadingChanged)
+public:
+    // The services the window reaches; every hook may be absent.
+    struct Hooks {
+        std::function<bool()> isAccepted;
+        std::function<bool()> didGuidedPass;     // absent: the welcome flow does not exist yet
+        std::function<void(const QString&)> visitSection;
+        std::function<void()> applyPlan;
+        std::function<void()> refresh;
+        std::function<bool()> isLoading;
+    };
+
+    // The eight refresh-interval settings the dashboard watches, in the order their observers attach.
+    static const QStringList& intervalKeys();
+
+    DashboardModel(AppState& state, core::UserDefaults& defaults, Hooks hooks, QObject* parent = nullptr);
+
+    QString gate() const { return gate_; }
+    QString selection() const;
+    QString title() const;
+    QString subtitle() const;
+    QString explanation() const;
+    QString surface() const;            // the monitor surface the section's view raises, or ""
+    bool sectionBuilt() const;
+    QString placeholderText() const;
+
+    QString query() const { return query_; }
+    void setQuery(const QString& query);
+    bool showsClearButton() const { return !query_.isEmpty(); }
+    // "groups" while the trimmed query is empty, "results" when it matches, "none" otherwise.
+    QString listMode() const;
+    QVariantList groups() const;
+    QVariantList results() const;
+    QString noMatchText() const;
+    bool isLoading() const;
+
+    static QVariantMap row(NavItem item);
+    static QString surfaceFor(NavItem item);
+    static QString placeholderFor(NavItem item);
+    static QString noMatchTextFor(const QString& query);
+
+    // A list that hands back no selection (an empty name) selects the overview.
+    Q_INVOKABLE void selectFromList(const QString& name);
+    // Return in the search field: the first match, when there is one.
+    Q_INVOKABLE void submitSearch();
+    Q_INVOKABLE void clearSearch() { setQuery(QString()); }
+    Q_INVOKABLE void refresh();
+
+public slots:
+    // The legal acceptance or the guided pass changed.
+    void reevaluateGate();
+    void loadingChanged() { emit isLoadingChanged(); }
+
+signals:
+    void gateChanged();
+    void selectionChanged();
+    void queryChanged();
+    void isLoadingChanged();
+
+private:
+    void onSelectionChanged();
+    void onSettingChanged(const QString& key);
+    void snapshotIntervals();
+
+    AppState& state_;
+    core::UserDefaults& defaults_;
+    Hooks hooks_;
+    QString gate_;
+    QString query_;
+    QHash<QString, double> intervals_;
+};
+
+} // namespace kestrova::app

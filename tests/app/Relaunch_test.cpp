@@ -1,0 +1,57 @@
+#include "app/Relaunch.h"
+#include "app/WindowBridge.h"
+#include "core/DiagnosticsJournal.h"
+
+#include "TestEnv.h"
+
+#include <QDeadlineTimer>
+#include <QFile>
+#include <QFileInfo>
+#include <QProcess>
+#include <QTest>
+#include <gtest/gtest.h>
+
+using namespace kestrova::app;
+
+TEST(Relaunch, TheProgramPathTravelsAsItsOwnArgument) {
+    const QString odd = "/opt/Kestrova \"beta\"/it's here/kestrova";
+    const RelaunchCommand command = relaunchCommand(4242, odd);
+    EXPECT_EQ(command.program, "/bin/sh");
+    ASSERT_EQ(command.arguments.size(), 3);
+    EXPECT_EQ(command.arguments[0], "-c");
+    EXPECT_EQ(command.arguments[1], "while kill -0 4242 2>/dev/null; do sleep 0.2; done; exec \"$0\"");
+    EXPECT_EQ(command.arguments[2], odd);
+}
+
+TEST(Relaunch, TheNewCopyStartsOnlyAfterTheOldProcessHasGone) {
+    // A stand-in program in a folder whose name needs quoting; it leaves a mark when it runs.
+    const QString folder = kestrova::test::tempRoot() + "/relaunch dir \"q\" 'a'";
+    const QString mark = kestrova::test::tempRoot() + "/relaunched.mark";
+    const QString program = folder + "/kestrova";
+    ASSERT_TRUE(kestrova::test::writeFile(program, "#!/bin/sh\necho started > \"" + mark.toUtf8() + "\"\n"));
+    QFile::setPermissions(program, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+
+    QProcess old;
+    old.start("/bin/sleep", {"1.5"});
+    ASSERT_TRUE(old.waitForStarted());
+    ASSERT_TRUE(startRelaunchHelper(old.processId(), program));
+
+    QTest::qWait(700);
+    EXPECT_FALSE(QFileInfo::exists(mark)) << "started while the old process still ran";
+    ASSERT_TRUE(old.waitForFinished(5000));
+    QDeadlineTimer deadline(5000);
+    while (!QFileInfo::exists(mark) && !deadline.hasExpired()) QTest::qWait(50);
+    EXPECT_TRUE(QFileInfo::exists(mark));
+}
+
+TEST(Relaunch, AHelperThatCannotStartKeepsTheProgramRunningAndSaysWhy) {
+    int quits = 0;
+    WindowBridge::shared().quit = [&] { ++quits; };
+    EXPECT_FALSE(relaunchApplication("/nonexistent/sh"));
+    EXPECT_EQ(quits, 0);
+    const QStringList lines = kestrova::core::readLastLines(kestrova::core::DiagnosticsJournal::shared().errorsLogPath(), 5);
+    ASSERT_FALSE(lines.isEmpty());
+    EXPECT_TRUE(lines.last().contains("[error] relaunch: Restart failed: the helper shell could not start"))
+        << lines.last().toStdString();
+    WindowBridge::shared() = WindowBridge{};
+}
