@@ -39,7 +39,7 @@ QVariant unwrapPortalValue(QVariant value) {
 DesktopSettings::DesktopSettings(QDBusConnection bus, QObject* parent) : QObject(parent), bus_(bus) {
     if (!bus_.isConnected()) return;
     bus_.connect(kService, kPath, kInterface, QStringLiteral("SettingChanged"), this,
-                 SLOT(onSettingChanged(QString, QString, QDBusVariant)));
+                 SLOT(onSettingChanged(QDBusMessage)));
     watcher_ = new QDBusServiceWatcher(kService, bus_, QDBusServiceWatcher::WatchForOwnerChange, this);
     connect(watcher_, &QDBusServiceWatcher::serviceOwnerChanged, this,
             [this](const QString&, const QString&, const QString& owner) {
@@ -78,8 +78,10 @@ void DesktopSettings::read(const QString& ns, const QString& key) {
     });
 }
 
-void DesktopSettings::onSettingChanged(const QString& ns, const QString& key, const QDBusVariant& value) {
-    store(ns, key, unwrapPortalValue(value.variant()));
+void DesktopSettings::onSettingChanged(const QDBusMessage& message) {
+    const QVariantList args = message.arguments();
+    if (args.size() != 3) return;
+    store(args[0].toString(), args[1].toString(), unwrapPortalValue(args[2]));
 }
 
 void DesktopSettings::store(const QString& ns, const QString& key, const QVariant& value) {
