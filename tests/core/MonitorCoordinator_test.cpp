@@ -79,7 +79,11 @@ protected:
         for (auto* m : all()) n += static_cast<int>(m->calls.size());
         return n;
     }
-    void settle() { QTest::qWait(120); }
+    // Lets a pending debounced apply run (the debounce is 40 ms here).
+    void settle() {
+        EXPECT_TRUE(QTest::qWaitFor([this] { return !c || !c->hasPendingApply(); }, 5000));
+        QTest::qWait(20);
+    }
 };
 
 } // namespace
