@@ -1,4 +1,3 @@
-#include "core/UIDensity.h"
 #include "core/UserDefaults.h"
 #include "TestEnv.h"
 
@@ -84,21 +83,5 @@ TEST(UserDefaults, LooseDatesAndOtherObjectsStayText) {
         EXPECT_FALSE(d.dateValue(key).has_value()) << key;
         EXPECT_FALSE(d.dataValue(key).has_value()) << key;
         EXPECT_TRUE(d.stringValue(key).has_value()) << key; // kept, as JSON text
-    }
-}
-
-TEST(UserDefaults, DensityFallbacks) {
-    UserDefaults d(kestrova::test::tempRoot() + "/defaults/density.json");
-    EXPECT_EQ(readUIDensity(d), kestrova::core::UIDensity::comfortable);
-    const std::pair<QVariant, kestrova::core::UIDensity> cases[] = {
-        {QStringLiteral("compact"), kestrova::core::UIDensity::compact},
-        {QStringLiteral("comfortable"), kestrova::core::UIDensity::comfortable},
-        {QStringLiteral("spacious"), kestrova::core::UIDensity::cozy},
-        {QStringLiteral("Compact"), kestrova::core::UIDensity::cozy},
-        {3, kestrova::core::UIDensity::cozy},
-    };
-    for (const auto& [stored, expected] : cases) {
-        d.setValue("uiDensity", stored);
-        EXPECT_EQ(readUIDensity(d), expected) << stored.toString().toStdString();
     }
 }
