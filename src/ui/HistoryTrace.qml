@@ -27,9 +27,9 @@ Item {
         accessibilityTitle: root.accessibilityTitle
     }
 
-    Item {
+    CutCornerClip {
         anchors.fill: parent
-        clip: true
+        cut: 6
 
         ArcadeShape {
             anchors.fill: parent

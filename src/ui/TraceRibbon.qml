@@ -45,9 +45,9 @@ Item {
         easing.type: Easing.BezierSpline; easing.bezierCurve: Motion.easeCurve
     }
 
-    Item {
+    CutCornerClip {
         anchors.fill: parent
-        clip: true
+        cut: 6
 
         ArcadeShape {
             anchors.fill: parent

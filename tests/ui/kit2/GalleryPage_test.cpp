@@ -69,6 +69,14 @@ TEST(GalleryPage, DrawsEveryComponentWithoutWarnings) {
         EXPECT_TRUE(hasColourNear(image, QColor::fromRgbF(0.45f, 0.85f, 0.85f), 40));
         EXPECT_TRUE(hasColourNear(image, kestrova::ui::Theme::instance().red(), 12));
 
+        // The ribbon's fill stops at its cut bottom-right corner.
+        auto* ribbon = window.rootObject()->findChild<QQuickItem*>(QStringLiteral("galleryRibbon"));
+        ASSERT_TRUE(ribbon);
+        const QPoint corner = ribbon->mapToScene(QPointF(ribbon->width() - 1.5, ribbon->height() - 1.5)).toPoint();
+        const QPoint inside = ribbon->mapToScene(QPointF(ribbon->width() - 14, ribbon->height() - 2)).toPoint();
+        EXPECT_EQ(image.pixelColor(corner).rgb(), kestrova::ui::Theme::instance().window().rgb());
+        EXPECT_NE(image.pixelColor(inside).rgb(), kestrova::ui::Theme::instance().window().rgb());
+
         if (const QByteArray out = qgetenv("KESTROVA_GALLERY_OUT"); !out.isEmpty())
             image.save(QString::fromLocal8Bit(out) + (dark ? "-dark.png" : "-light.png"));
     }

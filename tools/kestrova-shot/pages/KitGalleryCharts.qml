@@ -137,6 +137,7 @@ Item {
             Layout.fillWidth: true
             spacing: 12
             TraceRibbon {
+                objectName: "galleryRibbon"
                 Layout.fillWidth: true
                 Layout.preferredHeight: 64
                 values: page.cpuSeries
