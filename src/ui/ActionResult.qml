@@ -48,9 +48,10 @@ Item {
         else progress = 1
     }
 
-    // The shadow: black at a quarter, 4 down, softened by two wider layers.
+    // The shadow, 4 down: stacked faint layers that add up to a quarter black in the middle and fade out
+    // over the blur radius (the kit has no blur effect to draw with).
     Repeater {
-        model: [{ "grow": 0, "alpha": 0.12 }, { "grow": 3, "alpha": 0.08 }, { "grow": 6, "alpha": 0.05 }]
+        model: [0, 2, 4, 6, 8, 10].map(g => ({ "grow": g, "alpha": 0.04 }))
         ArcadeShape {
             required property var modelData
             x: -modelData.grow

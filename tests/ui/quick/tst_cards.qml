@@ -1,0 +1,56 @@
+import QtQuick
+import QtTest
+import Kestrova.UI
+
+Item {
+    width: 600
+    height: 400
+
+    MetricTile { id: bare; width: 200; title: "Disk"; value: "1.2 TB"; symbol: "internaldrive"; history: [5] }
+    MetricTile {
+        id: full
+        x: 220
+        width: 200
+        title: "CPU"; value: "42.0%"; symbol: "cpu"; fraction: 0.42; history: [1, 2, 3]; detail: "8 cores"
+    }
+    CardLabel { id: label; y: 200; text: "cpu"; symbol: "cpu" }
+    CardBackground { id: unpadded; y: 240; density: UIDensity.Compact; padding: 0; Item { width: 10; height: 10 } }
+    CardBackground { id: compactCard; x: 100; y: 240; density: UIDensity.Compact; Item { width: 10; height: 10 } }
+    CardBackground { id: highlighted; x: 200; y: 240; highlight: "red"; Item { width: 10; height: 10 } }
+
+    TestCase {
+        name: "Cards"
+        when: windowShown
+
+        function test_tileHidesGaugeSparklineAndDetailWithoutThem() {
+            verify(!findChild(bare, "tileGauge").visible)
+            verify(!findChild(bare, "tileSparkline").visible)
+            verify(!findChild(bare, "tileDetail").visible)
+            verify(findChild(bare, "tileValue").visible)
+            verify(findChild(full, "tileGauge").visible)
+            verify(findChild(full, "tileSparkline").visible)
+            verify(findChild(full, "tileDetail").visible)
+        }
+
+        function test_labelIsUpperCaseButReadInItsOwnCase() {
+            var caption = findChild(label, "caption")
+            compare(caption.font.capitalization, Font.AllUppercase)
+            compare(caption.Accessible.name, "cpu")
+        }
+
+        function test_densityWithoutInjectorIsComfortable() {
+            compare(label.density, UIDensity.Comfortable)
+            compare(full.padding, 18)
+        }
+
+        function test_cardPaddingAndHighlight() {
+            compare(unpadded.padding, 0)
+            compare(compactCard.padding, 10)
+            var outline = findChild(highlighted, "outline")
+            compare(outline.strokeWidth, 1.5)
+            fuzzyCompare(outline.strokeColor.a, 0.45, 0.01)
+            compare(findChild(highlighted, "brackets").strokeWidth, 1.6)
+            compare(findChild(compactCard, "outline").strokeWidth, 1)
+        }
+    }
+}

@@ -1,0 +1,43 @@
+import QtQuick
+import QtTest
+import Kestrova.UI
+
+Item {
+    width: 300
+    height: 200
+
+    TacticalGauge { id: gauge; fraction: 0.1 }
+    MeterBar { id: bar; y: 80; width: 200; height: 6; fraction: 0.1 }
+    LiveValue { id: live; y: 100; text: "9.9%" }
+
+    TestCase {
+        name: "ReduceMotion"
+        when: windowShown
+
+        function cleanup() { TestSettings.remove("reduceAppMotion") }
+
+        function test_withReduceMotionValuesJumpAtOnce() {
+            TestSettings.set("reduceAppMotion", true)
+            verify(Motion.still)
+            gauge.fraction = 0.8
+            compare(gauge.shown, 0.8)
+            bar.fraction = 0.9
+            compare(bar.meter.shownFraction, 0.9)
+            live.text = "10.0%"
+            compare(live.roll, 1)
+        }
+
+        function test_otherwiseTheyMoveWithTheSpring() {
+            verify(!Motion.still) // the private test bus has no desktop portal
+            gauge.fraction = 0.3
+            verify(gauge.shown !== 0.3)
+            tryCompare(gauge, "shown", 0.3, 2000)
+            bar.fraction = 0.2
+            verify(bar.meter.shownFraction !== 0.2)
+            tryCompare(bar.meter, "shownFraction", 0.2, 2000)
+            live.text = "11.0%"
+            verify(live.roll < 1)
+            tryCompare(live, "roll", 1, 2000)
+        }
+    }
+}
