@@ -6,6 +6,7 @@
 #include "app/InstanceChannel.h"
 #include "app/QuitSignals.h"
 #include "app/Relaunch.h"
+#include "app/UpdaterService.h"
 #include "app/WindowBridge.h"
 
 #include <QApplication>
@@ -18,6 +19,12 @@
 int main(int argc, char** argv) {
     using namespace kestrova::app;
 
+    // On Wayland with XWayland at hand, run on X11: Wayland clients cannot keep a panel above others
+    // or place a popup by the tray icon.
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM") && !qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY") &&
+        !qEnvironmentVariableIsEmpty("DISPLAY")) {
+        qputenv("QT_QPA_PLATFORM", "xcb");
+    }
     QApplication app(argc, argv);
     QApplication::setOrganizationName(QStringLiteral("vond"));
     QApplication::setApplicationName(QStringLiteral("Kestrova"));
@@ -38,7 +45,7 @@ int main(int argc, char** argv) {
     ActivationPolicy policy;
     AppDelegate delegate(services, policy);
 
-    DashboardWindow dashboard;
+    DashboardWindow dashboard(services.updater());
     WindowBridge::shared().openMain = [&dashboard] { dashboard.present(); };
 
     QObject::connect(&channel, &InstanceChannel::showDashboardRequested, &delegate, &AppDelegate::showDashboard);

@@ -1,7 +1,9 @@
 #include "app/dashboard/DashboardModel.h"
 
 #include "app/AppState.h"
+#include "app/LegalBlock.h"
 #include "app/UserSettings.h"
+#include "app/WindowBridge.h"
 #include "core/MonitorSurface.h"
 #include "core/UserDefaults.h"
 
@@ -143,6 +145,68 @@ QVariantList DashboardModel::results() const {
     for (NavItem item : NavItem::matching(query_)) list.append(row(item));
     return list;
 }
+
+QVariantList DashboardModel::sidebarRows() const {
+    QVariantList rows;
+    const QString mode = listMode();
+    if (mode == QLatin1String("groups")) {
+        for (NavItem::Group group : NavItem::allGroups()) {
+            rows.append(QVariantMap{{QStringLiteral("kind"), QStringLiteral("header")},
+                                    {QStringLiteral("title"), NavItem::groupRawValue(group)}});
+            for (NavItem item : NavItem::items(group)) {
+                QVariantMap line = row(item);
+                line.insert(QStringLiteral("kind"), QStringLiteral("row"));
+                rows.append(line);
+            }
+        }
+    } else if (mode == QLatin1String("results")) {
+        for (NavItem item : NavItem::matching(query_)) {
+            QVariantMap line = row(item);
+            line.insert(QStringLiteral("kind"), QStringLiteral("row"));
+            rows.append(line);
+        }
+    } else {
+        rows.append(QVariantMap{{QStringLiteral("kind"), QStringLiteral("none")},
+                                {QStringLiteral("title"), noMatchText()}});
+    }
+    return rows;
+}
+
+int DashboardModel::rowIndex(const QString& name) const {
+    const QVariantList rows = sidebarRows();
+    for (int i = 0; i < rows.size(); ++i) {
+        const QVariantMap line = rows[i].toMap();
+        if (line.value(QStringLiteral("kind")) == QLatin1String("row") && line.value(QStringLiteral("name")) == name)
+            return i;
+    }
+    return -1;
+}
+
+QVariantList DashboardModel::legalBlocks(const QString& name) const {
+    QVariantList list;
+    const auto text = LegalBlock::loadDocument(name);
+    if (!text) return list;
+    for (const LegalBlock& block : LegalBlock::parse(*text)) {
+        const char* kind = block.kind == LegalBlock::Kind::heading   ? "heading"
+                           : block.kind == LegalBlock::Kind::bullet ? "bullet"
+                                                                    : "paragraph";
+        list.append(QVariantMap{{QStringLiteral("kind"), QString::fromLatin1(kind)},
+                                {QStringLiteral("text"), block.text}});
+    }
+    return list;
+}
+
+bool DashboardModel::legalDocumentLoads(const QString& name) const {
+    return LegalBlock::loadDocument(name).has_value();
+}
+
+void DashboardModel::acceptAgreement() {
+    if (hooks_.accept) hooks_.accept();
+    reevaluateGate();
+}
+
+// Nothing is stored: the agreement shows again at the next launch.
+void DashboardModel::declineAndQuit() { WindowBridge::call(WindowBridge::shared().quit); }
 
 QString DashboardModel::noMatchText() const { return noMatchTextFor(query_); }
 

@@ -34,6 +34,8 @@ class DashboardModel : public QObject {
     Q_PROPERTY(QString listMode READ listMode NOTIFY queryChanged)
     Q_PROPERTY(QVariantList groups READ groups CONSTANT)
     Q_PROPERTY(QVariantList results READ results NOTIFY queryChanged)
+    // What the sidebar list shows, one entry per line: {kind: "header"|"row"|"none", …}.
+    Q_PROPERTY(QVariantList sidebarRows READ sidebarRows NOTIFY queryChanged)
     Q_PROPERTY(QString noMatchText READ noMatchText NOTIFY queryChanged)
     Q_PROPERTY(bool isLoading READ isLoading NOTIFY isLoadingChanged)
 public:
@@ -45,6 +47,7 @@ public:
         std::function<void()> applyPlan;
         std::function<void()> refresh;
         std::function<bool()> isLoading;
+        std::function<void()> accept;           // the agreement's "I Agree"
     };
 
     // The eight refresh-interval settings the dashboard watches, in the order their observers attach.
@@ -68,6 +71,8 @@ public:
     QString listMode() const;
     QVariantList groups() const;
     QVariantList results() const;
+    QVariantList sidebarRows() const;
+    int rowIndex(const QString& name) const;
     QString noMatchText() const;
     bool isLoading() const;
 
@@ -82,6 +87,14 @@ public:
     Q_INVOKABLE void submitSearch();
     Q_INVOKABLE void clearSearch() { setQuery(QString()); }
     Q_INVOKABLE void refresh();
+    // The position of a section's line in sidebarRows, or -1 while it is not listed.
+    Q_INVOKABLE int sidebarIndex(const QString& name) const { return rowIndex(name); }
+
+    // The legal gate: a document's blocks ({kind, text}); empty when it cannot be loaded.
+    Q_INVOKABLE QVariantList legalBlocks(const QString& name) const;
+    Q_INVOKABLE bool legalDocumentLoads(const QString& name) const;
+    Q_INVOKABLE void acceptAgreement();
+    Q_INVOKABLE void declineAndQuit();
 
 public slots:
     // The legal acceptance or the guided pass changed.

@@ -1,5 +1,6 @@
 #include "app/dashboard/PreferencesLogic.h"
 
+#include "app/ThirdPartyLicense.h"
 #include "app/UserSettings.h"
 #include "app/WindowBridge.h"
 #include "core/UserDefaults.h"
@@ -186,6 +187,13 @@ void PreferencesLogic::applyAuthorization(bool granted) {
 
 void PreferencesLogic::toggleFloatingMonitor() { WindowBridge::call(WindowBridge::shared().toggleFloating); }
 void PreferencesLogic::applyFloatingLevel() { WindowBridge::call(WindowBridge::shared().applyFloatingLevel); }
+QVariantList PreferencesLogic::licenses() const {
+    QVariantList list;
+    for (const ThirdPartyLicense& license : ThirdPartyLicense::loadAll(ThirdPartyLicense::bundledFiles()))
+        list.append(QVariantMap{{QStringLiteral("name"), license.name}, {QStringLiteral("text"), license.text}});
+    return list;
+}
+
 void PreferencesLogic::quit() { WindowBridge::call(WindowBridge::shared().quit); }
 
 } // namespace kestrova::app

@@ -61,6 +61,9 @@ public:
     double opacity() const;
     QString opacityText() const;
 
+    Q_INVOKABLE QString secondsLabel(double value) const { return secondsText(value); }
+    Q_INVOKABLE QString levelLabel(double value) const { return levelText(value); }
+
     // The stored value when it has the key's type, else the key's default.
     Q_INVOKABLE QVariant value(const QString& key) const;
     Q_INVOKABLE void setValue(const QString& key, const QVariant& value);
@@ -73,6 +76,8 @@ public:
     Q_INVOKABLE void toggleFloatingMonitor();
     Q_INVOKABLE void applyFloatingLevel();
     Q_INVOKABLE void quit();
+    // The bundled licence texts, ordered by name: {name, text}.
+    Q_INVOKABLE QVariantList licenses() const;
 
     // The answer of an authorisation request (also from the alert center, once it asks itself).
     void applyAuthorization(bool granted);

@@ -234,3 +234,25 @@ TEST_F(KestrovaRun, ARestartBringsUpANewCopyOnlyAfterTheOldOneExits) {
     while (::kill(static_cast<pid_t>(newPid), 0) == 0 && !gone.hasExpired()) QTest::qWait(100);
     EXPECT_NE(::kill(static_cast<pid_t>(newPid), 0), 0);
 }
+
+TEST_F(KestrovaRun, WithoutASessionBusALocalSocketKeepsOneCopy) {
+    QProcessEnvironment env = environment();
+    env.insert("DBUS_SESSION_BUS_ADDRESS", "unix:path=" + home_.path() + "/no-bus-here");
+    QProcess* first = launch(env);
+    ASSERT_TRUE(waitUntilRunning(first)) << output(first).toStdString();
+
+    QProcess* second = launch(env);
+    ASSERT_TRUE(second->waitForFinished(2000)) << "the second copy is still running";
+    EXPECT_EQ(second->exitCode(), 0);
+    QDeadlineTimer deadline(3000);
+    while (!output(first).contains("AppDelegate showDashboard") && !deadline.hasExpired()) QTest::qWait(50);
+    EXPECT_TRUE(output(first).contains("AppDelegate showDashboard"));
+
+    // A copy that died without cleaning up leaves nothing that blocks the next one.
+    first->kill();
+    ASSERT_TRUE(first->waitForFinished(5000));
+    QFile::remove(marker());
+    QProcess* next = launch(env);
+    EXPECT_TRUE(waitUntilRunning(next)) << output(next).toStdString();
+    EXPECT_EQ(next->state(), QProcess::Running);
+}

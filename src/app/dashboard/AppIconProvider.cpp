@@ -1,0 +1,80 @@
+#include "app/dashboard/AppIconProvider.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <QGuiApplication>
+#include <QIcon>
+#include <QMimeDatabase>
+#include <QTextStream>
+#include <QUrl>
+
+namespace kestrova::app {
+namespace {
+
+QImage themeIcon(const QString& name, int side) {
+    if (name.isEmpty()) return {};
+    if (QFileInfo(name).isAbsolute()) {
+        QImage image(name);
+        return image.isNull() ? image : image.scaled(side, side, Qt::KeepAspectRatio, Qt::SmoothTransformation);
+    }
+    const QIcon icon = QIcon::fromTheme(name);
+    return icon.isNull() ? QImage() : icon.pixmap(side, side).toImage();
+}
+
+} // namespace
+
+AppIconProvider::AppIconProvider() : QQuickImageProvider(QQuickImageProvider::Image) {
+    cache_.setMaxCost(cacheEntries);
+}
+
+QString AppIconProvider::desktopEntryIcon(const QString& path) {
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly | QIODevice::Text)) return {};
+    QTextStream in(&file);
+    bool inEntry = false;
+    while (!in.atEnd()) {
+        const QString line = in.readLine().trimmed();
+        if (line.startsWith(QLatin1Char('['))) {
+            // Only the main group names the program's icon; actions have their own.
+            if (inEntry) break;
+            inEntry = line == QLatin1String("[Desktop Entry]");
+        } else if (inEntry && line.startsWith(QLatin1String("Icon="))) {
+            return line.mid(5).trimmed();
+        }
+    }
+    return {};
+}
+
+QImage AppIconProvider::lookUp(const QString& path, int side) {
+    if (path.isEmpty()) {
+        const QIcon own = QGuiApplication::windowIcon();
+        if (!own.isNull()) return own.pixmap(side, side).toImage();
+        return themeIcon(QStringLiteral("utilities-system-monitor"), side);
+    }
+    if (path.endsWith(QLatin1String(".desktop"))) {
+        if (QImage image = themeIcon(desktopEntryIcon(path), side); !image.isNull()) return image;
+    }
+    const QMimeType type = QMimeDatabase().mimeTypeForFile(path);
+    for (const QString& name : {type.iconName(), type.genericIconName(), QStringLiteral("application-x-executable")}) {
+        if (QImage image = themeIcon(name, side); !image.isNull()) return image;
+    }
+    return {};
+}
+
+QImage AppIconProvider::requestImage(const QString& id, QSize* size, const QSize& requestedSize) {
+    const QString path = QUrl::fromPercentEncoding(id.toUtf8());
+    const int side = requestedSize.isValid() ? std::max(requestedSize.width(), requestedSize.height()) : 64;
+    QMutexLocker lock(&mutex_);
+    QImage image;
+    if (const QImage* cached = cache_.object(path)) {
+        image = *cached;
+    } else {
+        ++lookups_;
+        image = lookUp(path, side);
+        cache_.insert(path, new QImage(image), 1);
+    }
+    if (size) *size = image.size();
+    return image;
+}
+
+} // namespace kestrova::app

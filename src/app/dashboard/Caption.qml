@@ -1,0 +1,13 @@
+import QtQuick
+import QtQuick.Layouts
+import Kestrova.UI
+
+// An explanatory line under a setting.
+Text {
+    property bool alert: false
+    Layout.fillWidth: true
+    wrapMode: Text.Wrap
+    font.family: Theme.fontFamily
+    font.pixelSize: Theme.captionSize
+    color: alert ? Theme.red : Theme.secondary
+}

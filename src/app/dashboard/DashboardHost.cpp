@@ -1,0 +1,88 @@
+#include "app/dashboard/DashboardHost.h"
+
+#include "app/AppServices.h"
+#include "app/AppState.h"
+#include "app/LegalService.h"
+#include "app/UpdaterService.h"
+#include "app/dashboard/AppIconProvider.h"
+#include "app/dashboard/DashboardModel.h"
+#include "app/dashboard/MenuCommands.h"
+#include "app/dashboard/MonitorSurfaceModifier.h"
+#include "app/dashboard/PreferencesLogic.h"
+#include "core/LoginItemManager.h"
+#include "core/MonitorCoordinator.h"
+#include "core/SystemMonitor.h"
+#include "platform/NotificationAuthority.h"
+#include "platform/Port.h"
+#include "progression/RigProgress.h"
+#include "ui/KitSetup.h"
+
+#include <QQmlApplicationEngine>
+#include <QQmlContext>
+#include <QQuickWindow>
+
+namespace kestrova::app {
+
+void installDashboardContext(QQmlApplicationEngine& engine, DashboardModel& model, PreferencesLogic& preferences,
+                             MenuCommands& commands, QObject* login, QObject* updater) {
+    ui::installKit(engine);
+    engine.addImageProvider(QStringLiteral("appicon"), new AppIconProvider);
+    QQmlContext* context = engine.rootContext();
+    context->setContextProperty(QStringLiteral("dashboard"), &model);
+    context->setContextProperty(QStringLiteral("preferences"), &preferences);
+    context->setContextProperty(QStringLiteral("commands"), &commands);
+    context->setContextProperty(QStringLiteral("login"), login);
+    context->setContextProperty(QStringLiteral("updater"), updater);
+}
+
+DashboardHost::DashboardHost(AppServices& services, QObject* parent) : QObject(parent), services_(services) {
+    DashboardModel::Hooks hooks;
+    hooks.isAccepted = [&services] { return services.legal().isAccepted(); };
+    // The welcome flow is not built yet: past the agreement comes the dashboard.
+    hooks.visitSection = [&services](const QString& section) { services.rig().visitSection(section); };
+    hooks.applyPlan = [&services] { services.coordinator().apply(); };
+    hooks.refresh = [&services] { services.monitor().refresh(); };
+    hooks.isLoading = [&services] { return services.monitor().isLoading(); };
+    hooks.accept = [&services] { services.legal().accept(); };
+    model_ = std::make_unique<DashboardModel>(services.appState(), services.defaults(), std::move(hooks));
+    connect(&services.legal(), &LegalService::isAcceptedChanged, model_.get(), &DashboardModel::reevaluateGate);
+    connect(&services.monitor(), &core::SystemMonitor::isLoadingChanged, model_.get(),
+            &DashboardModel::loadingChanged);
+
+    preferences_ = std::make_unique<PreferencesLogic>(services.defaults(),
+                                                      platform::portShared<platform::NotificationAuthority>());
+    commands_ = std::make_unique<MenuCommands>(services.appState(), &services.updater());
+
+    MonitorSurfaceModifier::setDemandHook([&services](const QString& name, bool raise) {
+        const auto surface = core::monitorSurfaceFromString(name);
+        if (!surface) return;
+        raise ? services.coordinator().raiseDemand(*surface) : services.coordinator().lowerDemand(*surface);
+    });
+}
+
+DashboardHost::~DashboardHost() {
+    // The views go before the models they bind to, and lower their demand while the services exist.
+    engine_.reset();
+    MonitorSurfaceModifier::setDemandHook({});
+}
+
+QQuickWindow* DashboardHost::window() {
+    if (window_) return window_;
+    if (engine_) return nullptr;
+    engine_ = std::make_unique<QQmlApplicationEngine>();
+    installDashboardContext(*engine_, *model_, *preferences_, *commands_, &services_.login(), &services_.updater());
+    engine_->load(QUrl(QStringLiteral("qrc:/Kestrova/App/Main.qml")));
+    const auto roots = engine_->rootObjects();
+    window_ = roots.isEmpty() ? nullptr : qobject_cast<QQuickWindow*>(roots.first());
+    return window_;
+}
+
+void DashboardHost::present() {
+    QQuickWindow* w = window();
+    if (!w) return;
+    w->show();
+    w->raise();
+    w->requestActivate();
+}
+
+} // namespace kestrova::app

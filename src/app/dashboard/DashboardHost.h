@@ -1,0 +1,47 @@
+#pragma once
+
+#include <QObject>
+#include <QPointer>
+#include <memory>
+
+class QQmlApplicationEngine;
+class QQuickWindow;
+
+namespace kestrova::app {
+
+class AppServices;
+class DashboardModel;
+class MenuCommands;
+class PreferencesLogic;
+
+// Owns the dashboard window "main": its QML engine, the models its views bind to, and the wiring of
+// those models to the program's services. The window is built on first use and lives until exit.
+class DashboardHost : public QObject {
+    Q_OBJECT
+public:
+    explicit DashboardHost(AppServices& services, QObject* parent = nullptr);
+    ~DashboardHost() override;
+
+    // Opens the window, or brings it forward when it is open.
+    void present();
+    // The window, building it when needed; null when its QML failed to load.
+    QQuickWindow* window();
+
+    DashboardModel& model() const { return *model_; }
+    PreferencesLogic& preferences() const { return *preferences_; }
+    MenuCommands& commands() const { return *commands_; }
+
+private:
+    AppServices& services_;
+    std::unique_ptr<DashboardModel> model_;
+    std::unique_ptr<PreferencesLogic> preferences_;
+    std::unique_ptr<MenuCommands> commands_;
+    std::unique_ptr<QQmlApplicationEngine> engine_;
+    QPointer<QQuickWindow> window_;
+};
+
+// Registers the dashboard's context objects with an engine (the window, the screenshot tool, tests).
+void installDashboardContext(QQmlApplicationEngine& engine, DashboardModel& model, PreferencesLogic& preferences,
+                             MenuCommands& commands, QObject* login, QObject* updater);
+
+} // namespace kestrova::app

@@ -1,0 +1,49 @@
+import QtQuick
+import QtQuick.Controls.Basic
+import QtQuick.Layouts
+import Kestrova.UI
+
+// One refresh-interval row: its label, then a 140-point stepper that reads the value in seconds.
+RowLayout {
+    id: row
+    property string label
+    property string key
+    readonly property real value: (preferences.revision, preferences.value(key))
+    Layout.fillWidth: true
+    spacing: 8
+
+    Text {
+        text: row.label
+        font.family: Theme.fontFamily
+        font.pixelSize: Theme.bodySize
+        color: Theme.primary
+    }
+    Item { Layout.fillWidth: true }
+    RowLayout {
+        objectName: "stepper_" + row.key
+        Layout.preferredWidth: 140
+        spacing: 4
+        Text {
+            Layout.fillWidth: true
+            horizontalAlignment: Text.AlignRight
+            text: preferences.secondsLabel(row.value)
+            font.family: Theme.fontFamily
+            font.pixelSize: Theme.bodySize
+            color: Theme.primary
+        }
+        Button {
+            objectName: "decrement"
+            text: "\u2212"
+            implicitWidth: 26
+            implicitHeight: 22
+            onClicked: preferences.stepInterval(row.key, false)
+        }
+        Button {
+            objectName: "increment"
+            text: "+"
+            implicitWidth: 26
+            implicitHeight: 22
+            onClicked: preferences.stepInterval(row.key, true)
+        }
+    }
+}

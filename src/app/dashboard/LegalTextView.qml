@@ -1,0 +1,65 @@
+import QtQuick
+import QtQuick.Controls.Basic
+import QtQuick.Layouts
+import Kestrova.UI
+
+// One legal document, block by block; a message in its place when it cannot be loaded.
+ScrollView {
+    id: root
+    property string name
+    readonly property bool loaded: dashboard.legalDocumentLoads(name)
+    readonly property var blocks: dashboard.legalBlocks(name)
+    clip: true
+    contentWidth: availableWidth
+    ScrollBar.vertical.policy: ScrollBar.AlwaysOn
+
+    ColumnLayout {
+        width: root.availableWidth - 28
+        x: 14
+        spacing: 10
+
+        Item { implicitHeight: 4 }
+
+        Text {
+            visible: !root.loaded
+            Layout.fillWidth: true
+            wrapMode: Text.Wrap
+            text: "The document could not be loaded. Reinstall Kestrova from the original download."
+            font.family: Theme.fontFamily
+            font.pixelSize: Theme.calloutSize
+            color: Theme.secondary
+        }
+
+        Repeater {
+            model: root.blocks
+            delegate: RowLayout {
+                required property var modelData
+                Layout.fillWidth: true
+                Layout.topMargin: modelData.kind === "heading" ? 6 : 0
+                spacing: 6
+                Text {
+                    visible: modelData.kind === "bullet"
+                    Layout.alignment: Qt.AlignTop
+                    text: "•"
+                    font.family: Theme.fontFamily
+                    font.pixelSize: Theme.calloutSize
+                    color: Theme.primary
+                }
+                TextEdit {
+                    Layout.fillWidth: true
+                    readOnly: true
+                    selectByMouse: true
+                    wrapMode: Text.Wrap
+                    text: modelData.text
+                    textFormat: modelData.kind === "heading" ? Text.PlainText : Text.MarkdownText
+                    font.family: Theme.fontFamily
+                    font.pixelSize: modelData.kind === "heading" ? Theme.headlineSize : Theme.calloutSize
+                    font.weight: modelData.kind === "heading" ? Font.DemiBold : Font.Normal
+                    color: Theme.primary
+                }
+            }
+        }
+
+        Item { implicitHeight: 4 }
+    }
+}

@@ -1,0 +1,27 @@
+import QtQuick
+import QtQuick.Controls.Basic
+import QtQuick.Window
+import Kestrova.UI
+import Kestrova.App
+
+// The dashboard window "main": one window, 1100 × 700 at first, never smaller than 840 × 540.
+ApplicationWindow {
+    id: window
+    objectName: "main"
+    width: 1100
+    height: 700
+    minimumWidth: 840
+    minimumHeight: 540
+    visible: false
+    color: Theme.window
+    // Linux windows have no subtitle: the section's subtitle stands under its title in the detail.
+    title: dashboard.gate === "dashboard" ? dashboard.title : "Kestrova"
+    property int density: Density.setting
+
+    menuBar: DashboardMenuBar {}
+
+    ContentView {
+        anchors.fill: parent
+        onScreen: window.visible && window.visibility !== Window.Minimized
+    }
+}

@@ -1,0 +1,385 @@
+import QtQuick
+import QtQuick.Controls.Basic
+import QtQuick.Layouts
+import Kestrova.UI
+import Kestrova.App
+
+// The settings section. Every control writes its setting at once; there is no Apply.
+ScrollView {
+    id: root
+    objectName: "preferencesView"
+    clip: true
+    contentWidth: availableWidth
+    ScrollBar.vertical.policy: ScrollBar.AlwaysOn
+    property bool showingAcknowledgements: false
+    property bool showingLegal: false
+    readonly property bool alertsOn: (preferences.revision, preferences.value("alertsEnabled") === true)
+
+    ColumnLayout {
+        width: root.availableWidth
+        spacing: 20
+
+        Item { implicitHeight: 0 }
+
+        ColumnLayout {
+            Layout.fillWidth: true
+            Layout.leftMargin: 20
+            Layout.rightMargin: 24
+            spacing: 20
+
+            SettingsGroup {
+                title: "General"
+                symbol: "gear"
+                Switch {
+                    id: loginSwitch
+                    objectName: "loginSwitch"
+                    text: "Open Kestrova at login"
+                    font.family: Theme.fontFamily
+                    font.pixelSize: Theme.bodySize
+                    checked: login ? login.isEnabled : false
+                    onToggled: if (login) login.setEnabled(checked)
+                }
+                Caption {
+                    visible: login && login.lastError.length > 0
+                    text: login ? login.lastError : ""
+                    alert: true
+                }
+                RowLayout {
+                    Layout.fillWidth: true
+                    Text {
+                        text: "Temperature unit"
+                        font.family: Theme.fontFamily
+                        font.pixelSize: Theme.bodySize
+                        color: Theme.primary
+                    }
+                    Item { Layout.fillWidth: true }
+                    Segmented {
+                        Layout.preferredWidth: 220
+                        key: "temperatureUnit"
+                        options: [{ label: "Celsius (°C)", value: "C" }, { label: "Fahrenheit (°F)", value: "F" }]
+                    }
+                }
+            }
+
+            Divider {}
+
+            SettingsGroup {
+                title: "Appearance"
+                symbol: "square.resize"
+                Segmented {
+                    Layout.maximumWidth: 320
+                    Layout.fillWidth: true
+                    key: "uiDensity"
+                    options: [{ label: "Compact", value: "compact" }, { label: "Cozy", value: "cozy" },
+                              { label: "Comfortable", value: "comfortable" }]
+                }
+                Caption { text: "Compact tightens padding across every tab, the tray popover and the floating panel at once. Type stays the same size — only the space around it changes." }
+                SettingSwitch { text: "Explain each screen the first time I open it"; key: "explainInPlainLanguage" }
+                Caption { text: "One plain sentence at the top of a section you have never opened, saying what it is and what normal looks like. It never appears on the same section twice. The Guide has this and the rest of Kestrova's explaining in one place." }
+                SettingSwitch { text: "Reduce animations in Kestrova"; key: "reduceAppMotion" }
+                Caption { text: "Turns off the rolling digits, sliding meters and pane transitions. The desktop's own reduce-animations setting is honoured as well, so this only needs switching on to calm Kestrova specifically." }
+                SettingSwitch { text: "Play a sound when you unlock something"; key: "milestoneSound" }
+                Caption { text: "A short click, and only for a level, an achievement, a new rank or a personal best — never for an ordinary action. Turn it off before a screen share; Kestrova cannot read your Do Not Disturb setting, so it will not do that for you." }
+            }
+
+            Divider {}
+
+            SettingsGroup {
+                title: "Windows"
+                symbol: "macwindow.on.rectangle"
+                // The taskbar shows a program exactly while one of its windows is open; there is no
+                // entry without a window to keep.
+                SettingSwitch {
+                    objectName: "taskbarSwitch"
+                    text: "Show in taskbar and app switcher (Alt+Tab)"
+                    key: "alwaysShowInDock"
+                    enabled: false
+                }
+                Caption { text: "The taskbar and Alt+Tab show Kestrova while one of its windows is open; Linux keeps no entry for a program without a window." }
+                RowLayout {
+                    Layout.fillWidth: true
+                    Button {
+                        text: "Open Floating Monitor"
+                        font.family: Theme.fontFamily
+                        font.pixelSize: Theme.bodySize
+                        onClicked: preferences.toggleFloatingMonitor()
+                    }
+                    Item { Layout.fillWidth: true }
+                    Switch {
+                        text: "Keep floating window on top"
+                        font.family: Theme.fontFamily
+                        font.pixelSize: Theme.bodySize
+                        checked: (preferences.revision, preferences.value("floatingAlwaysOnTop") === true)
+                        onToggled: {
+                            preferences.setValue("floatingAlwaysOnTop", checked)
+                            preferences.applyFloatingLevel()
+                        }
+                    }
+                }
+                Caption { text: "The floating monitor stays visible across workspaces and on a second display." }
+                RowLayout {
+                    Layout.fillWidth: true
+                    spacing: 10
+                    Accessible.role: Accessible.Grouping
+                    Accessible.name: "Floating monitor opacity " + preferences.opacityText
+                    Text {
+                        text: "Floating monitor opacity"
+                        font.family: Theme.fontFamily
+                        font.pixelSize: Theme.bodySize
+                        color: Theme.primary
+                    }
+                    Slider {
+                        objectName: "opacitySlider"
+                        Layout.maximumWidth: 220
+                        Layout.fillWidth: true
+                        from: 0.35
+                        to: 1
+                        value: preferences.opacity
+                        onMoved: preferences.setOpacity(value)
+                    }
+                    Text {
+                        objectName: "opacityText"
+                        Layout.preferredWidth: 44
+                        horizontalAlignment: Text.AlignRight
+                        text: preferences.opacityText
+                        font.family: Theme.fontFamily
+                        font.pixelSize: Theme.bodySize
+                        color: Theme.secondary
+                    }
+                }
+                Caption { text: "How much of the desktop shows through behind the panel — the readouts stay fully opaque." }
+            }
+
+            Divider {}
+
+            SettingsGroup {
+                title: "Refresh Intervals"
+                symbol: "clock.arrow.circlepath"
+                Repeater {
+                    model: preferences.intervalRows
+                    delegate: IntervalStepper {
+                        required property var modelData
+                        label: modelData.label
+                        key: modelData.key
+                    }
+                }
+                Caption { text: "Packet counters are a single kernel read, so they cost almost nothing and can run faster than the per-process sweep, which reads every process's sockets. Changes apply on the next refresh cycle." }
+            }
+
+            Divider {}
+
+            SettingsGroup {
+                title: "AI Usage"
+                symbol: "sparkles"
+                Caption { text: "AI Usage settings are not built yet." }
+            }
+
+            Divider {}
+
+            SettingsGroup {
+                title: "Capacity Alerts"
+                symbol: "exclamationmark.triangle"
+                SettingSwitch {
+                    text: "Warn when CPU, memory, disk or swap near capacity"
+                    key: "alertsEnabled"
+                    hoverEnabled: true
+                    ToolTip.visible: hovered
+                    ToolTip.text: "Also gates the AI spend budget set under AI Usage."
+                }
+                SettingSwitch {
+                    id: notifySwitch
+                    objectName: "notificationsSwitch"
+                    text: "Also send system notifications"
+                    key: ""
+                    enabled: root.alertsOn
+                    checked: (preferences.revision, preferences.value("alertNotificationsEnabled") === true)
+                    onToggled: preferences.setNotificationsEnabled(checked)
+                }
+                Caption {
+                    objectName: "notificationStatus"
+                    visible: preferences.notificationStatus.length > 0
+                    text: preferences.notificationStatus
+                    alert: true
+                }
+                LevelRow {
+                    label: "Warning level"
+                    key: "alertWarnPercent"
+                    from: 50
+                    to: 90
+                    enabled: root.alertsOn
+                    onMoved: (value) => preferences.setWarningLevel(value)
+                }
+                LevelRow {
+                    label: "Critical level"
+                    key: "alertCritPercent"
+                    from: 70
+                    to: 98
+                    enabled: root.alertsOn
+                    onMoved: (value) => preferences.setCriticalLevel(value)
+                }
+                Caption { text: "CPU and swap must stay above the level for ~30 seconds before an alert fires, so short spikes are ignored. Every alert comes with a safe, reviewable fix — nothing is ever removed automatically. Disk alerts also wait until free space is genuinely low (under 50 GB, or 20 GB for critical), so a big, mostly-full disk with room to spare stays quiet. These levels apply to capacity only; the AI spend budget has its own limits under AI Usage, and is silenced by the toggle above." }
+            }
+
+            Divider {}
+
+            SettingsGroup {
+                title: "Health & diagnostics"
+                symbol: "stethoscope"
+                Caption { text: "Health & diagnostics is not built yet." }
+            }
+
+            Divider {}
+
+            SettingsGroup {
+                title: "About"
+                symbol: "info.circle"
+                spacing: 6
+                RowLayout {
+                    Layout.topMargin: 4
+                    spacing: 12
+                    Accessible.role: Accessible.StaticText
+                    Accessible.name: "Kestrova, version " + preferences.versionText
+                    Image {
+                        source: "image://appicon/"
+                        sourceSize: Qt.size(48, 48)
+                        Layout.preferredWidth: 48
+                        Layout.preferredHeight: 48
+                        Accessible.ignored: true
+                    }
+                    ColumnLayout {
+                        spacing: 2
+                        Text {
+                            text: "Kestrova"
+                            font.family: Theme.fontFamily
+                            font.pixelSize: Theme.title3Size
+                            font.weight: Font.DemiBold
+                            color: Theme.primary
+                        }
+                        Text {
+                            objectName: "versionText"
+                            text: "Version " + preferences.versionText
+                            font.family: Theme.fontFamily
+                            font.pixelSize: Theme.bodySize
+                            color: Theme.secondary
+                        }
+                    }
+                }
+                Text {
+                    Layout.fillWidth: true
+                    wrapMode: Text.Wrap
+                    text: "A system-tray system monitor and cleanup utility for Linux. Monitor CPU, memory, disk, network, and sensors. Clean caches and manage startup items."
+                    font.family: Theme.fontFamily
+                    font.pixelSize: Theme.calloutSize
+                    color: Theme.secondary
+                }
+                RowLayout {
+                    Layout.topMargin: 4
+                    spacing: 12
+                    Button {
+                        visible: updater && updater.isConfigured
+                        enabled: updater && updater.canCheckForUpdates
+                        text: "Check for Updates…"
+                        onClicked: commands.checkForUpdates()
+                    }
+                    Button {
+                        text: "Acknowledgements…"
+                        onClicked: root.showingAcknowledgements = true
+                    }
+                    Button {
+                        text: "License Agreement & Privacy Policy…"
+                        onClicked: root.showingLegal = true
+                    }
+                }
+            }
+
+            Divider {}
+
+            ColumnLayout {
+                spacing: 10
+                Button {
+                    objectName: "quitButton"
+                    text: "Quit Kestrova"
+                    palette.buttonText: Theme.red
+                    onClicked: preferences.quit()
+                }
+            }
+
+            Item { implicitHeight: 12 }
+        }
+    }
+
+    Popup {
+        id: legalSheet
+        parent: Overlay.overlay
+        modal: true
+        visible: root.showingLegal
+        onClosed: root.showingLegal = false
+        width: Math.min(620, (parent ? parent.width : 620) - 40)
+        height: Math.min(640, (parent ? parent.height : 640) - 40)
+        anchors.centerIn: parent
+        background: Rectangle { color: Theme.window; radius: 10; border.color: Theme.alpha(Theme.primary, 0.15) }
+        contentItem: ColumnLayout {
+            spacing: 12
+            LegalTextView { name: "EULA"; Layout.fillWidth: true; Layout.fillHeight: true }
+            Divider {}
+            LegalTextView { name: "PRIVACY"; Layout.fillWidth: true; Layout.fillHeight: true }
+            RowLayout {
+                Item { Layout.fillWidth: true }
+                Button { text: "Done"; onClicked: root.showingLegal = false }
+            }
+        }
+    }
+
+    Popup {
+        id: acknowledgementsSheet
+        parent: Overlay.overlay
+        modal: true
+        visible: root.showingAcknowledgements
+        onClosed: root.showingAcknowledgements = false
+        width: Math.min(620, (parent ? parent.width : 620) - 40)
+        height: Math.min(640, (parent ? parent.height : 640) - 40)
+        anchors.centerIn: parent
+        background: Rectangle { color: Theme.window; radius: 10; border.color: Theme.alpha(Theme.primary, 0.15) }
+        contentItem: ColumnLayout {
+            spacing: 12
+            ScrollView {
+                Layout.fillWidth: true
+                Layout.fillHeight: true
+                clip: true
+                contentWidth: availableWidth
+                ColumnLayout {
+                    width: parent.width
+                    spacing: 10
+                    Repeater {
+                        model: root.showingAcknowledgements ? preferences.licenses() : []
+                        delegate: ColumnLayout {
+                            required property var modelData
+                            Layout.fillWidth: true
+                            spacing: 4
+                            Text {
+                                text: modelData.name
+                                font.family: Theme.fontFamily
+                                font.pixelSize: Theme.headlineSize
+                                font.weight: Font.DemiBold
+                                color: Theme.primary
+                            }
+                            Text {
+                                Layout.fillWidth: true
+                                text: modelData.text
+                                wrapMode: Text.Wrap
+                                textFormat: Text.PlainText
+                                font.family: Theme.fontFamily
+                                font.pixelSize: Theme.captionSize
+                                color: Theme.secondary
+                            }
+                        }
+                    }
+                }
+            }
+            RowLayout {
+                Item { Layout.fillWidth: true }
+                Button { text: "Done"; onClicked: root.showingAcknowledgements = false }
+            }
+        }
+    }
+}

@@ -1,0 +1,39 @@
+import QtQuick
+import QtQuick.Controls.Basic
+import Kestrova.UI
+
+// Samples CPU and memory once more, now; unavailable while a sample pass runs.
+Button {
+    id: button
+    objectName: "refreshButton"
+    text: "Refresh"
+    enabled: !dashboard.isLoading
+    flat: true
+    hoverEnabled: true
+    ToolTip.visible: hovered
+    ToolTip.delay: 600
+    ToolTip.text: "Sample CPU and memory again right now"
+    contentItem: Row {
+        spacing: 6
+        SymbolImage {
+            anchors.verticalCenter: parent.verticalCenter
+            symbol: "arrow.clockwise"
+            size: Theme.bodySize
+            width: size
+            height: size
+            color: button.enabled ? Theme.primary : Theme.tertiary
+        }
+        Text {
+            anchors.verticalCenter: parent.verticalCenter
+            text: button.text
+            font.family: Theme.fontFamily
+            font.pixelSize: Theme.bodySize
+            color: button.enabled ? Theme.primary : Theme.tertiary
+        }
+    }
+    background: Rectangle {
+        radius: 6
+        color: button.hovered && button.enabled ? Theme.alpha(Theme.primary, 0.08) : "transparent"
+    }
+    onClicked: dashboard.refresh()
+}

@@ -1,0 +1,42 @@
+import QtQuick
+import QtQuick.Controls.Basic
+import QtQuick.Layouts
+import Kestrova.UI
+
+// A segmented picker over one text setting: options are [{label, value}].
+RowLayout {
+    id: picker
+    property string key
+    property var options: []
+    readonly property string current: (preferences.revision, preferences.value(key))
+    spacing: 0
+
+    Repeater {
+        model: picker.options
+        delegate: Button {
+            required property var modelData
+            required property int index
+            objectName: "option_" + modelData.value
+            Layout.fillWidth: true
+            checkable: true
+            checked: picker.current === modelData.value
+            text: modelData.label
+            font.family: Theme.fontFamily
+            font.pixelSize: Theme.calloutSize
+            implicitHeight: 24
+            onClicked: preferences.setValue(picker.key, modelData.value)
+            background: Rectangle {
+                radius: 5
+                color: parent.checked ? Theme.alpha(Theme.blue, 0.85) : Theme.alpha(Theme.primary, 0.07)
+                border.color: Theme.alpha(Theme.primary, 0.12)
+            }
+            contentItem: Text {
+                text: parent.text
+                font: parent.font
+                horizontalAlignment: Text.AlignHCenter
+                verticalAlignment: Text.AlignVCenter
+                color: parent.checked ? "white" : Theme.primary
+            }
+        }
+    }
+}

@@ -1,0 +1,23 @@
+import QtQuick
+import QtQuick.Controls.Basic
+import QtQuick.Layouts
+import Kestrova.UI
+
+// A switch bound to one flag setting; it writes on every change.
+Switch {
+    id: control
+    property string key
+    Layout.fillWidth: true
+    checked: preferences.revision, preferences.value(key) === true
+    font.family: Theme.fontFamily
+    font.pixelSize: Theme.bodySize
+    onToggled: if (key.length > 0) preferences.setValue(key, checked)
+    contentItem: Text {
+        leftPadding: control.indicator.width + control.spacing
+        text: control.text
+        wrapMode: Text.Wrap
+        font: control.font
+        color: control.enabled ? Theme.primary : Theme.tertiary
+        verticalAlignment: Text.AlignVCenter
+    }
+}

@@ -1,0 +1,138 @@
+import QtQuick
+import QtQuick.Controls.Basic
+import QtQuick.Layouts
+import Kestrova.UI
+
+// The section list in its four groups, or the search results, with the search bar above.
+Rectangle {
+    id: root
+    color: Theme.alpha(Theme.secondaryBackground, 0.6)
+
+    ColumnLayout {
+        anchors.fill: parent
+        spacing: 0
+
+        SearchBar {
+            id: search
+            Layout.fillWidth: true
+        }
+
+        ListView {
+            id: list
+            objectName: "sectionList"
+            Layout.fillWidth: true
+            Layout.fillHeight: true
+            clip: true
+            boundsBehavior: Flickable.StopAtBounds
+            model: dashboard.sidebarRows
+            ScrollBar.vertical: ScrollBar {}
+
+            delegate: Loader {
+                required property var modelData
+                required property int index
+                width: ListView.view.width
+                sourceComponent: modelData.kind === "header" ? header
+                               : modelData.kind === "row" ? sectionRow : noMatch
+                property var line: modelData
+            }
+
+            Behavior on contentY {
+                id: scrollEase
+                enabled: false
+                EaseAnimation {}
+            }
+        }
+    }
+
+    // The selected row comes to the middle whenever the selection changes (not when first shown).
+    Connections {
+        target: dashboard
+        function onSelectionChanged() {
+            const index = dashboard.sidebarIndex(dashboard.selection)
+            if (index < 0) return
+            scrollEase.enabled = !Motion.still
+            const from = list.contentY
+            list.positionViewAtIndex(index, ListView.Center)
+            const to = list.contentY
+            if (scrollEase.enabled && from !== to) {
+                scrollEase.enabled = false
+                list.contentY = from
+                scrollEase.enabled = true
+                list.contentY = to
+            }
+        }
+    }
+
+    Component {
+        id: header
+        Text {
+            topPadding: 12
+            bottomPadding: 4
+            leftPadding: 16
+            text: line.title
+            font.family: Theme.fontFamily
+            font.pixelSize: Theme.captionSize
+            font.weight: Font.DemiBold
+            color: Theme.tertiary
+        }
+    }
+
+    Component {
+        id: noMatch
+        Text {
+            objectName: "noMatchText"
+            topPadding: 6
+            bottomPadding: 6
+            leftPadding: 16
+            rightPadding: 12
+            width: Math.max(140, root.width)
+            text: line.title
+            textFormat: Text.PlainText
+            wrapMode: Text.Wrap
+            font.family: Theme.fontFamily
+            font.pixelSize: Theme.calloutSize
+            color: Theme.secondary
+        }
+    }
+
+    Component {
+        id: sectionRow
+        ItemDelegate {
+            id: rowItem
+            objectName: "row_" + line.name
+            readonly property bool selected: line.name === dashboard.selection
+            height: 28
+            leftPadding: 16
+            hoverEnabled: true
+            ToolTip.visible: hovered
+            ToolTip.delay: 800
+            ToolTip.text: line.subtitle
+            background: Rectangle {
+                x: 8
+                width: parent.width - 16
+                radius: 6
+                color: rowItem.selected ? Theme.alpha(Theme.blue, 0.22)
+                     : rowItem.hovered ? Theme.alpha(Theme.primary, 0.06) : "transparent"
+            }
+            contentItem: RowLayout {
+                spacing: 8
+                SymbolImage {
+                    symbol: line.symbol
+                    size: Theme.bodySize
+                    implicitWidth: size
+                    implicitHeight: size
+                    color: Theme[line.tint] !== undefined ? Theme[line.tint] : Theme.blue
+                }
+                Text {
+                    Layout.fillWidth: true
+                    text: line.title
+                    elide: Text.ElideRight
+                    font.family: Theme.fontFamily
+                    font.pixelSize: Theme.bodySize
+                    color: Theme.primary
+                }
+            }
+            onClicked: dashboard.selectFromList(line.name)
+        }
+    }
+}
