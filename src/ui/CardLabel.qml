@@ -30,7 +30,6 @@ RowLayout {
         color: Theme.secondary
         maximumLineCount: 1
         elide: Text.ElideRight
-        Layout.fillWidth: true
         Layout.alignment: Qt.AlignVCenter
         Accessible.role: Accessible.StaticText
         Accessible.name: root.text

@@ -87,18 +87,21 @@ Item {
             Layout.fillWidth: true
             MetricTile {
                 Layout.fillWidth: true
+                Layout.fillHeight: true
                 Layout.preferredWidth: 1
                 title: "CPU"; value: "42.0%"; symbol: "cpu"; tint: Theme.cpuTint; fraction: 0.42
                 history: [12, 18, 30, 26, 40, 35, 42]; detail: "8 cores · 3.1 GHz"
             }
             MetricTile {
                 Layout.fillWidth: true
+                Layout.fillHeight: true
                 Layout.preferredWidth: 1
                 title: "Memory"; value: "72.0%"; symbol: "memorychip"; tint: Theme.memoryTint; fraction: 0.72
                 history: [60, 64, 70, 72]
             }
             MetricTile {
                 Layout.fillWidth: true
+                Layout.fillHeight: true
                 Layout.preferredWidth: 1
                 title: "Disk"; value: "1.2 TB"; symbol: "internaldrive"; tint: Theme.diskTint
                 history: [5]; detail: "No gauge without a fraction, no sparkline from one value"
