@@ -15,6 +15,7 @@ Item {
     Behavior on scale { enabled: !Motion.still; SnappySpringAnimation {} }
 
     Rectangle {
+        objectName: "wash"
         anchors.fill: parent
         radius: root.radius
         color: root.tint

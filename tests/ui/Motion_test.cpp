@@ -1,5 +1,6 @@
 #include "ui/DesktopSettings.h"
 #include "ui/Motion.h"
+#include "ui/Theme.h"
 
 #include "core/UserDefaults.h"
 
@@ -113,6 +114,30 @@ TEST(StillnessReader, FollowsAFakePortalAndTheAppSetting) {
     EXPECT_TRUE(QTest::qWaitFor([&] { return !reader.still(); }, 3000));
     bus.unregisterObject(QStringLiteral("/org/freedesktop/portal/desktop"));
     QDBusConnection::disconnectFromBus(QStringLiteral("fake-portal"));
+}
+
+TEST(Theme, FollowsThePortalsColourScheme) {
+    if (!QDBusConnection::sessionBus().isConnected()) GTEST_SKIP() << "no session bus";
+    Theme& theme = Theme::instance();
+    theme.followDesktop();
+    FakePortal portal;
+    portal.values[{kAppearance, QStringLiteral("color-scheme")}] = quint32(1);
+    QDBusConnection bus = QDBusConnection::connectToBus(QDBusConnection::SessionBus, QStringLiteral("fake-portal-2"));
+    ASSERT_TRUE(bus.registerObject(QStringLiteral("/org/freedesktop/portal/desktop"), &portal,
+                                   QDBusConnection::ExportAllSlots | QDBusConnection::ExportAllSignals));
+    ASSERT_TRUE(bus.registerService(QStringLiteral("org.freedesktop.portal.Desktop")));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return theme.dark(); }, 3000));
+    EXPECT_EQ(theme.window(), themeColors(true).window);
+    portal.change(kAppearance, QStringLiteral("color-scheme"), quint32(2));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !theme.dark(); }, 3000));
+    theme.setDark(true); // an explicit choice stops following the desktop
+    portal.change(kAppearance, QStringLiteral("color-scheme"), quint32(2));
+    QTest::qWait(100);
+    EXPECT_TRUE(theme.dark());
+    theme.followDesktop();
+    bus.unregisterService(QStringLiteral("org.freedesktop.portal.Desktop"));
+    bus.unregisterObject(QStringLiteral("/org/freedesktop/portal/desktop"));
+    QDBusConnection::disconnectFromBus(QStringLiteral("fake-portal-2"));
 }
 
 TEST(DesktopSettings, PreferenceRules) {

@@ -14,9 +14,15 @@ Item {
         title: "CPU"; value: "42.0%"; symbol: "cpu"; fraction: 0.42; history: [1, 2, 3]; detail: "8 cores"
     }
     CardLabel { id: label; y: 200; text: "cpu"; symbol: "cpu" }
-    CardBackground { id: unpadded; y: 240; density: UIDensity.Compact; padding: 0; Item { width: 10; height: 10 } }
-    CardBackground { id: compactCard; x: 100; y: 240; density: UIDensity.Compact; Item { width: 10; height: 10 } }
-    CardBackground { id: highlighted; x: 200; y: 240; highlight: "red"; Item { width: 10; height: 10 } }
+    CardBackground { id: unpadded; y: 240; density: UIDensity.Compact; padding: 0; Item { implicitWidth: 10; implicitHeight: 10 } }
+    CardBackground { id: compactCard; x: 100; y: 240; density: UIDensity.Compact; Item { implicitWidth: 10; implicitHeight: 10 } }
+    CardBackground { id: highlighted; x: 200; y: 240; highlight: "red"; Item { implicitWidth: 10; implicitHeight: 10 } }
+
+    LiveDot { id: offDot; x: 300; y: 200; size: 10; active: false }
+    LiveDot { id: onDot; x: 340; y: 200; size: 10; active: true }
+    ArcadePanel { id: compactPanel; x: 300; y: 300; density: UIDensity.Compact; Item { implicitWidth: 10; implicitHeight: 10 } }
+    ArcadePanel { id: paddedPanel; x: 400; y: 300; density: UIDensity.Compact; padding: 4; Item { implicitWidth: 10; implicitHeight: 10 } }
+    ArcadePanel { id: plainPanel; x: 500; y: 300; Item { implicitWidth: 10; implicitHeight: 10 } }
 
     TestCase {
         name: "Cards"
@@ -41,6 +47,21 @@ Item {
         function test_densityWithoutInjectorIsComfortable() {
             compare(label.density, UIDensity.Comfortable)
             compare(full.padding, 18)
+        }
+
+        function test_liveDotKeepsItsFrame() {
+            compare(offDot.width, onDot.width)
+            compare(offDot.width, 19)
+            verify(!findChild(offDot, "ring").visible)
+            verify(findChild(onDot, "ring").visible)
+            fuzzyCompare(findChild(offDot, "dot").color.a, Theme.secondary.a * 0.45, 0.01)
+        }
+
+        function test_arcadePanelPadding() {
+            compare(compactPanel.padding, 10)
+            compare(paddedPanel.padding, 4)
+            compare(plainPanel.padding, 18)
+            compare(compactPanel.width, 30)
         }
 
         function test_cardPaddingAndHighlight() {
