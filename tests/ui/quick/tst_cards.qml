@@ -18,6 +18,9 @@ Item {
     CardBackground { id: compactCard; x: 100; y: 240; density: UIDensity.Compact; Item { implicitWidth: 10; implicitHeight: 10 } }
     CardBackground { id: highlighted; x: 200; y: 240; highlight: "red"; Item { implicitWidth: 10; implicitHeight: 10 } }
 
+    MeterBar { id: overfull; y: 320; width: 100; height: 4; fraction: 1.7 }
+    MeterBar { id: negative; y: 330; width: 100; height: 4; fraction: -0.2 }
+    MeterBar { id: notANumber; y: 340; width: 100; height: 4; fraction: NaN }
     LiveDot { id: offDot; x: 300; y: 200; size: 10; active: false }
     LiveDot { id: onDot; x: 340; y: 200; size: 10; active: true }
     ArcadePanel { id: compactPanel; x: 300; y: 300; density: UIDensity.Compact; Item { implicitWidth: 10; implicitHeight: 10 } }
@@ -47,6 +50,14 @@ Item {
         function test_densityWithoutInjectorIsComfortable() {
             compare(label.density, UIDensity.Comfortable)
             compare(full.padding, 18)
+        }
+
+        function test_meterBarMakesItsFractionSafe() {
+            compare(overfull.meter.count, 14)
+            compare(overfull.meter.lit, 14)
+            compare(negative.meter.lit, 0)
+            compare(notANumber.meter.lit, 0)
+            compare(overfull.meter.spacing, 1.5)
         }
 
         function test_liveDotKeepsItsFrame() {
