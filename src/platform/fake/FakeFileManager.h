@@ -1,0 +1,19 @@
+#pragma once
+
+#include "platform/FileManager.h"
+
+#include <QList>
+
+namespace kestrova::platform::fake {
+
+class FakeFileManager final : public FileManager {
+public:
+    std::optional<QString> showItem(const QUrl& fileUrl) override {
+        shown << fileUrl;
+        return failure;
+    }
+    QList<QUrl> shown;
+    std::optional<QString> failure;
+};
+
+} // namespace kestrova::platform::fake

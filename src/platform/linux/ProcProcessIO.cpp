@@ -1,0 +1,128 @@
+#include "platform/linux/ProcProcessIO.h"
+
+#include "platform/linux/ProcFiles.h"
+#include "platform/linux/ProcProcessScheduling.h"
+
+#include <QByteArray>
+#include <cerrno>
+#include <dirent.h>
+#include <fcntl.h>
+#include <unistd.h>
+
+namespace kestrova::platform::linux_ {
+namespace {
+
+// Reads a small file whole, keeping errno so a refusal can be told from a vanished process.
+bool readFile(const std::string& path, std::string& out, int& error) {
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) {
+        error = errno;
+        return false;
+    }
+    out.clear();
+    char chunk[4096];
+    for (;;) {
+        const ssize_t n = ::read(fd, chunk, sizeof chunk);
+        if (n < 0) {
+            if (errno == EINTR) continue;
+            error = errno;
+            ::close(fd);
+            return false;
+        }
+        if (n == 0) break;
+        out.append(chunk, static_cast<size_t>(n));
+    }
+    ::close(fd);
+    return true;
+}
+
+std::optional<quint64> field(std::string_view text, std::string_view key) {
+    size_t pos = 0;
+    while (pos < text.size()) {
+        size_t end = text.find('\n', pos);
+        if (end == std::string_view::npos) end = text.size();
+        std::string_view line = text.substr(pos, end - pos);
+        if (line.size() > key.size() && line.substr(0, key.size()) == key && line[key.size()] == ':') {
+            std::string_view value = line.substr(key.size() + 1);
+            while (!value.empty() && value.front() == ' ') value.remove_prefix(1);
+            return parseUnsigned(value);
+        }
+        pos = end + 1;
+    }
+    return std::nullopt;
+}
+
+} // namespace
+
+std::optional<std::pair<quint64, quint64>> ProcProcessIO::parseIo(std::string_view text) {
+    const auto readBytes = field(text, "read_bytes");
+    const auto writeBytes = field(text, "write_bytes");
+    if (!readBytes || !writeBytes) return std::nullopt;
+    return std::make_pair(*readBytes, *writeBytes);
+}
+
+std::vector<qint32> ProcProcessIO::listPIDs() {
+    std::vector<qint32> pids;
+    const std::string dir = joinRoot(root_, "/proc");
+    DIR* d = ::opendir(dir.c_str());
+    if (!d) return pids;
+    while (dirent* e = ::readdir(d)) {
+        const auto n = parseUnsigned(e->d_name);
+        if (n && *n > 0 && *n <= 0x7fffffff && std::string_view(e->d_name).find_first_not_of("0123456789") ==
+                                                    std::string_view::npos)
+            pids.push_back(static_cast<qint32>(*n));
+    }
+    ::closedir(d);
+    return pids;
+}
+
+ProcessIOReading ProcProcessIO::read(qint32 pid) {
+    ProcessIOReading reading;
+    if (pid <= 0) return reading;
+    const std::string base = joinRoot(root_, "/proc/" + std::to_string(pid));
+    int error = 0;
+    if (!readFile(base + "/io", buf_, error)) {
+        reading.status = (error == EACCES || error == EPERM) ? ProcessIOStatus::restricted : ProcessIOStatus::gone;
+        return reading;
+    }
+    const auto io = parseIo(buf_);
+    if (!io) {
+        // The file opened but says nothing (a kernel without I/O accounting): as good as refused.
+        reading.status = ProcessIOStatus::restricted;
+        return reading;
+    }
+    reading.counters.readBytes = io->first;
+    reading.counters.writeBytes = io->second;
+
+    std::string stat;
+    if (!readFile(base + "/stat", stat, error)) return reading; // gone while being read
+    if (const auto sched = ProcProcessScheduling::parseStat(QByteArray::fromStdString(stat))) {
+        reading.counters.policy = sched->policy;
+        reading.counters.nice = sched->nice;
+    }
+    std::string schedstat;
+    if (readFile(base + "/schedstat", schedstat, error)) {
+        reading.counters.cpuNanos = parseUnsigned(schedstat).value_or(0);
+    } else {
+        // Without schedstat: utime + stime (fields 14 and 15) in clock ticks.
+        const size_t close = stat.rfind(')');
+        if (close != std::string::npos) {
+            int index = 3;
+            quint64 ticks = 0;
+            forEachField(std::string_view(stat).substr(close + 1), [&](std::string_view f) {
+                if (index == 14 || index == 15) ticks += parseUnsigned(f).value_or(0);
+                return ++index <= 15;
+            });
+            const long hz = ::sysconf(_SC_CLK_TCK);
+            reading.counters.cpuNanos = ticks * (1000000000ull / static_cast<quint64>(hz > 0 ? hz : 100));
+        }
+    }
+    reading.status = ProcessIOStatus::ok;
+    return reading;
+}
+
+} // namespace kestrova::platform::linux_
+
+namespace kestrova::platform {
+std::shared_ptr<ProcessIO> ProcessIO::makeDefault() { return std::make_shared<linux_::ProcProcessIO>(); }
+} // namespace kestrova::platform

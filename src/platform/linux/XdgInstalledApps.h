@@ -1,0 +1,41 @@
+#pragma once
+
+#include "platform/InstalledApps.h"
+
+#include <QDateTime>
+#include <QHash>
+#include <QStringList>
+
+namespace kestrova::platform::linux_ {
+
+// Installed applications are the desktop entries of the XDG application folders (and the Flatpak and
+// snap export folders), plus AppImages in ~/Applications. Sizes: dpkg's Installed-Size for packaged
+// entries, the Flatpak app folder, the snap's squashfs file, the AppImage file; otherwise the Exec target.
+class XdgInstalledApps final : public InstalledApps {
+public:
+    struct Layout {
+        QStringList applicationDirs; // searched in order, not recursively
+        QString appImageDir;         // ~/Applications
+        QString home;                // for ~/.local/share/flatpak
+        QString root = QStringLiteral("/"); // for /var/lib/dpkg, /var/lib/flatpak, /var/lib/snapd
+    };
+    XdgInstalledApps();
+    explicit XdgInstalledApps(Layout layout) : layout_(std::move(layout)) {}
+
+    std::vector<InstalledApp> list() override;
+
+    // Installed-Size (KiB) of every package in a dpkg status file, keyed by package name
+    // (":arch" qualifiers dropped).
+    static QHash<QString, quint64> parseDpkgStatus(const QByteArray& status);
+
+private:
+    void loadDpkg();
+    InstalledApp entryApp(const QString& path, const QHash<QString, QString>& keys, const QString& id);
+
+    Layout layout_;
+    QDateTime dpkgStamp_;
+    QHash<QString, quint64> installedKiB_; // package → Installed-Size
+    QHash<QString, QString> ownerOfPath_;  // desktop entry path → package
+};
+
+} // namespace kestrova::platform::linux_
