@@ -76,10 +76,7 @@ QString pickTabularFamily(const QStringList& candidates) {
 
 Theme::Theme(QObject* parent) : QObject(parent) {
     if (qGuiApp) qGuiApp->installEventFilter(this);
-    connect(&DesktopSettings::instance(), &DesktopSettings::preferencesChanged, this, [this] {
-        if (followsDesktop_) apply(desktopPrefersDark());
-    });
-    apply(desktopPrefersDark());
+    followDesktop();
 }
 
 Theme& Theme::instance() {
@@ -109,13 +106,22 @@ void Theme::setDark(bool dark) {
     apply(dark);
 }
 
-void Theme::followDesktop() {
+void Theme::followDesktop(DesktopSettings* desktop) {
+    DesktopSettings* source = desktop ? desktop : &DesktopSettings::instance();
+    if (source != desktop_) {
+        disconnect(desktopConnection_);
+        desktop_ = source;
+        desktopConnection_ = connect(desktop_, &DesktopSettings::preferencesChanged, this, [this] {
+            if (followsDesktop_) apply(desktopPrefersDark());
+        });
+    }
     followsDesktop_ = true;
     apply(desktopPrefersDark());
 }
 
 bool Theme::desktopPrefersDark() const {
-    if (const auto stated = ui::desktopPrefersDark(DesktopSettings::instance().preferences())) return *stated;
+    if (desktop_)
+        if (const auto stated = ui::desktopPrefersDark(desktop_->preferences())) return *stated;
     if (!qGuiApp) return false;
     return QGuiApplication::palette().color(QPalette::Window).lightness() < 128;
 }

@@ -2,11 +2,14 @@
 
 #include <QColor>
 #include <QObject>
+#include <QPointer>
 #include <QQmlEngine>
 #include <QString>
 #include <QStringList>
 
 namespace kestrova::ui {
+
+class DesktopSettings;
 
 // Named colours in their light and dark forms, the label hierarchy and the surfaces.
 struct ThemeColors {
@@ -80,7 +83,8 @@ public:
     // An explicit choice (the screenshot tool, tests) stops following the desktop.
     void setDark(bool dark);
     // Follow the desktop again: its colour scheme when it states one, else the palette's lightness.
-    void followDesktop();
+    // The scheme comes from the given settings reader (tests), else the process's portal reader.
+    void followDesktop(DesktopSettings* desktop = nullptr);
 
     const ThemeColors& colors() const { return colors_; }
     QColor cpuTint() const { return colors_.blue; }
@@ -125,6 +129,8 @@ private:
 
     bool dark_ = false;
     bool followsDesktop_ = true;
+    QPointer<DesktopSettings> desktop_; // may be a reader that goes away before the theme
+    QMetaObject::Connection desktopConnection_;
     ThemeColors colors_;
     mutable QString fontFamily_;
     int largeTitleSize_ = 26, titleSize_ = 22, title2Size_ = 17, title3Size_ = 15, headlineSize_ = 13,

@@ -10,6 +10,7 @@
 #include <QDBusConnectionInterface>
 #include <QDBusContext>
 #include <QDBusMessage>
+#include <QProcess>
 #include <QSignalSpy>
 #include <QTest>
 
@@ -62,27 +63,59 @@ public:
     }
 };
 
+// A bus daemon of the test's own, so tests running side by side never see each other's portal.
+class PrivateBus {
+public:
+    PrivateBus() {
+        daemon_.setProgram(QStringLiteral("dbus-daemon"));
+        daemon_.setArguments({QStringLiteral("--session"), QStringLiteral("--nofork"), QStringLiteral("--print-address=1")});
+        daemon_.start();
+        if (!daemon_.waitForStarted(5000) || !daemon_.waitForReadyRead(5000)) return;
+        address_ = QString::fromUtf8(daemon_.readLine()).trimmed();
+    }
+    ~PrivateBus() {
+        for (const QString& name : names_) QDBusConnection::disconnectFromBus(name);
+        daemon_.terminate();
+        daemon_.waitForFinished(3000);
+    }
+    bool ok() const { return !address_.isEmpty(); }
+    QDBusConnection connect(const QString& name) {
+        names_.append(name);
+        return QDBusConnection::connectToBus(address_, name);
+    }
+
+private:
+    QProcess daemon_;
+    QString address_;
+    QStringList names_;
+};
+
+bool publish(QDBusConnection& bus, FakePortal& portal) {
+    return bus.registerObject(QStringLiteral("/org/freedesktop/portal/desktop"), &portal,
+                              QDBusConnection::ExportAllSlots | QDBusConnection::ExportAllSignals) &&
+           bus.registerService(QStringLiteral("org.freedesktop.portal.Desktop"));
+}
+
 const QString kGnome = QStringLiteral("org.gnome.desktop.interface");
 const QString kAppearance = QStringLiteral("org.freedesktop.appearance");
 
 } // namespace
 
 TEST(StillnessReader, FollowsAFakePortalAndTheAppSetting) {
-    if (!QDBusConnection::sessionBus().isConnected()) GTEST_SKIP() << "no session bus";
+    PrivateBus bus;
+    if (!bus.ok()) GTEST_SKIP() << "cannot start a private bus";
     auto& store = kestrova::core::UserDefaults::standard();
     store.remove(QStringLiteral("reduceAppMotion"));
 
-    DesktopSettings desktop; // no portal yet: nothing asks for reduced motion
+    DesktopSettings desktop(bus.connect(QStringLiteral("reader"))); // no portal yet: motion is not reduced
     StillnessReader reader(&desktop);
     QTest::qWait(100);
     EXPECT_FALSE(reader.still());
 
     FakePortal portal;
     portal.values[{kGnome, QStringLiteral("enable-animations")}] = false;
-    QDBusConnection bus = QDBusConnection::connectToBus(QDBusConnection::SessionBus, QStringLiteral("fake-portal"));
-    ASSERT_TRUE(bus.registerObject(QStringLiteral("/org/freedesktop/portal/desktop"), &portal,
-                                   QDBusConnection::ExportAllSlots | QDBusConnection::ExportAllSignals));
-    ASSERT_TRUE(bus.registerService(QStringLiteral("org.freedesktop.portal.Desktop")));
+    QDBusConnection portalBus = bus.connect(QStringLiteral("portal"));
+    ASSERT_TRUE(publish(portalBus, portal));
 
     // The portal appears later: its name owner change triggers the reads.
     EXPECT_TRUE(QTest::qWaitFor([&] { return reader.still(); }, 3000));
@@ -110,34 +143,31 @@ TEST(StillnessReader, FollowsAFakePortalAndTheAppSetting) {
     // The portal leaving means no desktop preference any more.
     portal.change(kGnome, QStringLiteral("enable-animations"), false);
     EXPECT_TRUE(QTest::qWaitFor([&] { return reader.still(); }, 3000));
-    bus.unregisterService(QStringLiteral("org.freedesktop.portal.Desktop"));
+    portalBus.unregisterService(QStringLiteral("org.freedesktop.portal.Desktop"));
     EXPECT_TRUE(QTest::qWaitFor([&] { return !reader.still(); }, 3000));
-    bus.unregisterObject(QStringLiteral("/org/freedesktop/portal/desktop"));
-    QDBusConnection::disconnectFromBus(QStringLiteral("fake-portal"));
 }
 
 TEST(Theme, FollowsThePortalsColourScheme) {
-    if (!QDBusConnection::sessionBus().isConnected()) GTEST_SKIP() << "no session bus";
-    Theme& theme = Theme::instance();
-    theme.followDesktop();
+    PrivateBus bus;
+    if (!bus.ok()) GTEST_SKIP() << "cannot start a private bus";
     FakePortal portal;
     portal.values[{kAppearance, QStringLiteral("color-scheme")}] = quint32(1);
-    QDBusConnection bus = QDBusConnection::connectToBus(QDBusConnection::SessionBus, QStringLiteral("fake-portal-2"));
-    ASSERT_TRUE(bus.registerObject(QStringLiteral("/org/freedesktop/portal/desktop"), &portal,
-                                   QDBusConnection::ExportAllSlots | QDBusConnection::ExportAllSignals));
-    ASSERT_TRUE(bus.registerService(QStringLiteral("org.freedesktop.portal.Desktop")));
+    QDBusConnection portalBus = bus.connect(QStringLiteral("portal"));
+    ASSERT_TRUE(publish(portalBus, portal));
+
+    DesktopSettings desktop(bus.connect(QStringLiteral("reader")));
+    Theme& theme = Theme::instance();
+    theme.followDesktop(&desktop);
     EXPECT_TRUE(QTest::qWaitFor([&] { return theme.dark(); }, 3000));
     EXPECT_EQ(theme.window(), themeColors(true).window);
     portal.change(kAppearance, QStringLiteral("color-scheme"), quint32(2));
     EXPECT_TRUE(QTest::qWaitFor([&] { return !theme.dark(); }, 3000));
+
     theme.setDark(true); // an explicit choice stops following the desktop
     portal.change(kAppearance, QStringLiteral("color-scheme"), quint32(2));
     QTest::qWait(100);
     EXPECT_TRUE(theme.dark());
     theme.followDesktop();
-    bus.unregisterService(QStringLiteral("org.freedesktop.portal.Desktop"));
-    bus.unregisterObject(QStringLiteral("/org/freedesktop/portal/desktop"));
-    QDBusConnection::disconnectFromBus(QStringLiteral("fake-portal-2"));
 }
 
 TEST(DesktopSettings, PreferenceRules) {
