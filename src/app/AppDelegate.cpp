@@ -69,6 +69,7 @@ AppDelegate::AppDelegate(AppServices& services, ActivationPolicy& policy, QObjec
 
 AppDelegate::~AppDelegate() {
     if (watchingWindows_ && qApp) qApp->removeEventFilter(this);
+    services_.setWindowsVisibleProvider({});
 }
 
 bool AppDelegate::opensDashboardAtLaunch() const {

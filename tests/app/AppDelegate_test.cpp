@@ -4,6 +4,8 @@
 #include "app/WindowBridge.h"
 #include "core/UserDefaults.h"
 #include "menubar/FloatingPanelController.h"
+#include "platform/Port.h"
+#include "platform/fake/FakeSecretStore.h"
 
 #include "TestEnv.h"
 
@@ -19,13 +21,16 @@ namespace {
 class AppDelegateTest : public ::testing::Test {
 protected:
     AppDelegateTest()
-        : defaults_(kestrova::test::tempRoot() + "/delegate-" + QUuid::createUuid().toString(QUuid::WithoutBraces) + ".json"),
+        : secrets_(std::make_shared<kestrova::platform::fake::FakeSecretStore>()),
+          defaults_(kestrova::test::tempRoot() + "/delegate-" + QUuid::createUuid().toString(QUuid::WithoutBraces) + ".json"),
           services_(defaults_), delegate_(services_, policy_) {
         delegate_.setFailsafeStarter([this] { ++failsafes_; });
         delegate_.setTitledWindowsProvider([this] { return windows_; });
     }
     ~AppDelegateTest() override { WindowBridge::shared() = WindowBridge{}; }
 
+    // The keyring stays out of it: applying the fleet settings reads the pairing token.
+    kestrova::platform::ScopedPort<kestrova::platform::SecretStore> secrets_;
     kestrova::core::UserDefaults defaults_;
     AppServices services_;
     ActivationPolicy policy_;
