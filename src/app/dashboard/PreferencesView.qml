@@ -1,6 +1,7 @@
 import QtQuick
 import QtQuick.Controls.Basic
 import QtQuick.Layouts
+import QtQuick.Templates as T
 import Kestrova.UI
 import Kestrova.App
 
@@ -310,7 +311,7 @@ ScrollView {
 
     Popup {
         id: legalSheet
-        parent: Overlay.overlay
+        parent: T.Overlay.overlay
         modal: true
         visible: root.showingLegal
         onClosed: root.showingLegal = false
@@ -332,7 +333,7 @@ ScrollView {
 
     Popup {
         id: acknowledgementsSheet
-        parent: Overlay.overlay
+        parent: T.Overlay.overlay
         modal: true
         visible: root.showingAcknowledgements
         onClosed: root.showingAcknowledgements = false

@@ -24,6 +24,8 @@ Rectangle {
             Layout.fillHeight: true
             clip: true
             boundsBehavior: Flickable.StopAtBounds
+            // Twenty-five lines at most: keep them all built.
+            cacheBuffer: 2000
             model: dashboard.sidebarRows
             ScrollBar.vertical: ScrollBar {}
 

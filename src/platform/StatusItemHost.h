@@ -1,0 +1,27 @@
+#pragma once
+
+#include <QString>
+#include <functional>
+#include <memory>
+
+namespace kestrova::platform {
+
+// The program's item in the system tray. Hosts that can show text show `label`; every host shows the
+// tooltip. Main thread only.
+class StatusItemHost {
+public:
+    virtual ~StatusItemHost() = default;
+
+    // Whether a tray host runs on this desktop now.
+    virtual bool isAvailable() const = 0;
+    // Puts the item in the tray (again, after the tray restarts); false when there is none.
+    virtual bool show() = 0;
+    virtual void setLabel(const QString& label, const QString& tooltip) = 0;
+
+    std::function<void()> onActivate;          // primary click
+    std::function<void()> onSecondaryActivate; // middle click
+
+    static std::shared_ptr<StatusItemHost> makeDefault();
+};
+
+} // namespace kestrova::platform

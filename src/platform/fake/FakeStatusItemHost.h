@@ -1,0 +1,21 @@
+#pragma once
+
+#include "platform/StatusItemHost.h"
+
+namespace kestrova::platform::fake {
+
+// A tray whose presence a test sets; keeps what the program last showed.
+class FakeStatusItemHost final : public StatusItemHost {
+public:
+    bool available = true;
+    bool shown = false;
+    QString label, tooltip;
+    bool isAvailable() const override { return available; }
+    bool show() override { return shown = available; }
+    void setLabel(const QString& l, const QString& t) override {
+        label = l;
+        tooltip = t;
+    }
+};
+
+} // namespace kestrova::platform::fake
