@@ -37,14 +37,38 @@ void settle(int ms) {
     loop.exec();
 }
 
+// One page under the other, on the page colour of the theme.
+QImage stacked(const QList<QImage>& parts, const QColor& ground) {
+    int width = 0, height = 0;
+    for (const QImage& part : parts) {
+        width = std::max(width, part.width());
+        height += part.height();
+    }
+    QImage sheet(width, height, QImage::Format_ARGB32_Premultiplied);
+    sheet.fill(ground);
+    QPainter painter(&sheet);
+    int y = 0;
+    for (const QImage& part : parts) {
+        painter.drawImage(0, y, part);
+        y += part.height();
+    }
+    return sheet;
+}
+
 QImage renderGallery(ShotOptions& options) {
-    const QString url = QStringLiteral("qrc:/kestrova-shot/pages/KitGallery.qml");
+    // The components first, then the outcome chips, charts, traces, scan indicator and primer.
+    const QStringList urls = {QStringLiteral("qrc:/kestrova-shot/pages/KitGallery.qml"),
+                              QStringLiteral("qrc:/kestrova-shot/pages/KitGalleryCharts.qml")};
     QList<QImage> tiles;
     const bool wasDark = ui::Theme::instance().dark();
     for (bool dark : {false, true})
         for (ui::UIDensity density : ui::kAllDensities) {
-            tiles.append(renderQml(url, static_cast<int>(density), dark, options));
-            if (tiles.back().isNull()) return {};
+            QList<QImage> parts;
+            for (const QString& url : urls) {
+                parts.append(renderQml(url, static_cast<int>(density), dark, options));
+                if (parts.back().isNull()) return {};
+            }
+            tiles.append(stacked(parts, ui::themeColors(dark).window));
         }
     ui::Theme::instance().setDark(wasDark);
 
