@@ -2,19 +2,28 @@
 #include "app/ActivationPolicy.h"
 #include "app/AppDelegate.h"
 #include "app/AppServices.h"
-#include "app/DashboardWindow.h"
 #include "app/InstanceChannel.h"
 #include "app/QuitSignals.h"
 #include "app/Relaunch.h"
 #include "app/UpdaterService.h"
 #include "app/WindowBridge.h"
+#include "app/dashboard/DashboardHost.h"
+#include "app/dashboard/TrayController.h"
+#include "core/SystemMonitor.h"
+#include "platform/Port.h"
+#include "platform/StatusItemHost.h"
 
 #include <QApplication>
+#include <QQmlEngineExtensionPlugin>
 #include <QTimer>
 
 #ifndef KESTROVA_VERSION
 #define KESTROVA_VERSION "0.0.0"
 #endif
+
+Q_IMPORT_QML_PLUGIN(Kestrova_ArcadePlugin)
+Q_IMPORT_QML_PLUGIN(Kestrova_UIPlugin)
+Q_IMPORT_QML_PLUGIN(Kestrova_AppPlugin)
 
 int main(int argc, char** argv) {
     using namespace kestrova::app;
@@ -45,8 +54,12 @@ int main(int argc, char** argv) {
     ActivationPolicy policy;
     AppDelegate delegate(services, policy);
 
-    DashboardWindow dashboard(services.updater());
+    DashboardHost dashboard(services);
     WindowBridge::shared().openMain = [&dashboard] { dashboard.present(); };
+    // Without a tray the dashboard is the program's only face: it opens at launch and closing it quits.
+    TrayController tray(kestrova::platform::portShared<kestrova::platform::StatusItemHost>());
+    delegate.setHasTrayHost(tray.install());
+    tray.follow(services.monitor());
 
     QObject::connect(&channel, &InstanceChannel::showDashboardRequested, &delegate, &AppDelegate::showDashboard);
     QuitSignals quitSignals;

@@ -17,6 +17,8 @@
 #include "progression/RigProgress.h"
 #include "ui/KitSetup.h"
 
+#include <QMessageBox>
+#include <QPushButton>
 #include <QQmlApplicationEngine>
 #include <QQmlContext>
 #include <QQuickWindow>
@@ -53,6 +55,8 @@ DashboardHost::DashboardHost(AppServices& services, QObject* parent) : QObject(p
                                                       platform::portShared<platform::NotificationAuthority>());
     commands_ = std::make_unique<MenuCommands>(services.appState(), &services.updater());
 
+    connect(&services.updater(), &UpdaterService::checkFinished, this, &DashboardHost::tellUpdateResult);
+
     MonitorSurfaceModifier::setDemandHook([&services](const QString& name, bool raise) {
         const auto surface = core::monitorSurfaceFromString(name);
         if (!surface) return;
@@ -75,6 +79,19 @@ QQuickWindow* DashboardHost::window() {
     const auto roots = engine_->rootObjects();
     window_ = roots.isEmpty() ? nullptr : qobject_cast<QQuickWindow*>(roots.first());
     return window_;
+}
+
+void DashboardHost::tellUpdateResult(bool userInitiated) {
+    UpdaterService& updater = services_.updater();
+    const bool newer = updater.lastOutcome() == UpdaterService::Outcome::updateAvailable;
+    // The silent daily check speaks up only when there is something new.
+    if (!userInitiated && !newer) return;
+    QMessageBox box(newer ? QMessageBox::Information : QMessageBox::NoIcon, QStringLiteral("Kestrova"),
+                    updater.statusText(), QMessageBox::NoButton);
+    QPushButton* open = newer ? box.addButton(QStringLiteral("Open Download Page"), QMessageBox::AcceptRole) : nullptr;
+    box.addButton(newer ? QStringLiteral("Later") : QStringLiteral("OK"), QMessageBox::RejectRole);
+    box.exec();
+    if (open && box.clickedButton() == open) updater.openDownloadPage();
 }
 
 void DashboardHost::present() {

@@ -32,6 +32,9 @@ public:
     MenuCommands& commands() const { return *commands_; }
 
 private:
+    // The answer of an update check: always for one the user asked for, else only news of a newer version.
+    void tellUpdateResult(bool userInitiated);
+
     AppServices& services_;
     std::unique_ptr<DashboardModel> model_;
     std::unique_ptr<PreferencesLogic> preferences_;

@@ -1,6 +1,7 @@
 #include "app/dashboard/TrayController.h"
 
 #include "app/WindowBridge.h"
+#include "core/SystemMonitor.h"
 #include "platform/StatusItemHost.h"
 
 #include <algorithm>
@@ -36,6 +37,16 @@ QString TrayController::labelText(double cpuPercent, double memoryPercent) {
 
 QString TrayController::tooltipText(double cpuPercent, double memoryPercent) {
     return QStringLiteral("CPU %1% \u00B7 Memory %2%").arg(wholePercent(cpuPercent)).arg(wholePercent(memoryPercent));
+}
+
+void TrayController::follow(core::SystemMonitor& monitor) {
+    connect(&monitor, &core::SystemMonitor::snapshotChanged, this, [this, &monitor] {
+        const auto snapshot = monitor.snapshot();
+        const double memory = snapshot.totalMemoryBytes > 0
+                                  ? 100.0 * double(snapshot.usedMemoryBytes) / double(snapshot.totalMemoryBytes)
+                                  : 0.0;
+        update(snapshot.totalCPU, memory);
+    });
 }
 
 void TrayController::update(double cpuPercent, double memoryPercent) {

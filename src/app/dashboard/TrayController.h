@@ -4,6 +4,9 @@
 #include <QString>
 #include <memory>
 
+namespace kestrova::core {
+class SystemMonitor;
+}
 namespace kestrova::platform {
 class StatusItemHost;
 }
@@ -23,6 +26,8 @@ public:
 
     // Percent of the whole machine and percent of memory used; truncated to whole numbers.
     void update(double cpuPercent, double memoryPercent);
+    // Follows every snapshot of the sampler.
+    void follow(core::SystemMonitor& monitor);
     static QString labelText(double cpuPercent, double memoryPercent);
     static QString tooltipText(double cpuPercent, double memoryPercent);
 

@@ -1,0 +1,369 @@
+// The dashboard's and the settings section's logic, without a window.
+#include "app/AppState.h"
+#include "app/WindowBridge.h"
+#include "app/dashboard/AppIconProvider.h"
+#include "app/dashboard/DashboardModel.h"
+#include "app/dashboard/MenuCommands.h"
+#include "app/dashboard/MonitorSurfaceModifier.h"
+#include "app/dashboard/PreferencesLogic.h"
+#include "app/dashboard/TrayController.h"
+#include "core/UserDefaults.h"
+#include "platform/fake/FakeNotificationAuthority.h"
+#include "platform/fake/FakeStatusItemHost.h"
+#include "TestEnv.h"
+
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+#include <cmath>
+
+using namespace kestrova;
+using app::DashboardModel;
+using app::PreferencesLogic;
+
+namespace {
+
+struct Store {
+    QTemporaryDir dir;
+    core::UserDefaults defaults{dir.filePath("settings.json")};
+};
+
+struct Counts {
+    bool accepted = true;
+    int applies = 0;
+    int refreshes = 0;
+    bool loading = false;
+    QStringList visits;
+};
+
+DashboardModel::Hooks hooksFor(Counts& c) {
+    DashboardModel::Hooks hooks;
+    hooks.isAccepted = [&c] { return c.accepted; };
+    hooks.visitSection = [&c](const QString& s) { c.visits.append(s); };
+    hooks.applyPlan = [&c] { ++c.applies; };
+    hooks.refresh = [&c] { ++c.refreshes; };
+    hooks.isLoading = [&c] { return c.loading; };
+    hooks.accept = [&c] { c.accepted = true; };
+    return hooks;
+}
+
+} // namespace
+
+TEST(PreferencesLogic, StepperArithmetic) {
+    struct Case { double value, step, lowest, highest; bool up; double expected; };
+    const Case cases[] = {
+        {10, 1, 1, 10, true, 10},     // "CPU & Memory" stops at 10
+        {1, 1, 1, 10, false, 1},      // … and at 1
+        {60, 30, 30, 300, false, 30}, // "Disk by App"
+        {30, 30, 30, 300, false, 30},
+        {60, 30, 30, 300, true, 90},
+        {270, 30, 30, 300, true, 300},
+        {15, 5, 5, 120, false, 10},   // "AI token ledger"
+        {10, 5, 5, 120, false, 5},
+        {5, 5, 5, 120, false, 5},
+        {10, 30, 30, 300, false, 30}, // a stored value below the range: not snapped, only stepped
+        {10, 30, 30, 300, true, 40},
+        {7.5, 1, 1, 10, true, 8.5},
+    };
+    for (const Case& c : cases) {
+        const double got = c.up ? PreferencesLogic::increment(c.value, c.step, c.highest)
+                                : PreferencesLogic::decrement(c.value, c.step, c.lowest);
+        EXPECT_DOUBLE_EQ(got, c.expected) << c.value << (c.up ? " up" : " down");
+    }
+    EXPECT_EQ(PreferencesLogic::secondsText(3), "3s");
+    EXPECT_EQ(PreferencesLogic::secondsText(60), "60s");
+    EXPECT_EQ(PreferencesLogic::intervalTable().size(), 8);
+}
+
+TEST(PreferencesLogic, SteppingWritesTheStoreFromTheDefault) {
+    Store store;
+    PreferencesLogic logic(store.defaults, nullptr);
+    logic.stepInterval("diskRefreshInterval", false); // default 60
+    EXPECT_EQ(store.defaults.doubleValue("diskRefreshInterval"), 30.0);
+    store.defaults.setValue("diskRefreshInterval", 10.0);
+    EXPECT_EQ(logic.secondsLabel(logic.value("diskRefreshInterval").toDouble()), "10s");
+    logic.stepInterval("diskRefreshInterval", true);
+    EXPECT_EQ(store.defaults.doubleValue("diskRefreshInterval"), 40.0);
+    // A stored value of another type reads as the default.
+    store.defaults.setValue("cpuRefreshInterval", QStringLiteral("fast"));
+    EXPECT_EQ(logic.value("cpuRefreshInterval").toDouble(), 3.0);
+}
+
+TEST(PreferencesLogic, OpacityEndsAndText) {
+    EXPECT_DOUBLE_EQ(PreferencesLogic::readOpacity(0.1), 0.35);
+    EXPECT_DOUBLE_EQ(PreferencesLogic::readOpacity(5.0), 1.0);
+    EXPECT_DOUBLE_EQ(PreferencesLogic::readOpacity(std::nan("")), 0.88);
+    EXPECT_DOUBLE_EQ(PreferencesLogic::readOpacity(QStringLiteral("0.5")), 0.88);
+    EXPECT_EQ(PreferencesLogic::opacityPercentText(0.35), "35%");
+    EXPECT_EQ(PreferencesLogic::opacityPercentText(0.2), "35%");
+    EXPECT_EQ(PreferencesLogic::opacityPercentText(5), "100%");
+    EXPECT_EQ(PreferencesLogic::opacityPercentText(0.885), "89%"); // halves away from zero
+    EXPECT_EQ(PreferencesLogic::opacityPercentText(std::nan("")), "88%");
+
+    Store store;
+    PreferencesLogic logic(store.defaults, nullptr);
+    int grounds = 0;
+    app::WindowBridge::shared().applyFloatingGround = [&grounds] { ++grounds; };
+    EXPECT_EQ(logic.opacityText(), "88%"); // never stored
+    logic.setOpacity(0.0);                  // the slider's left end
+    EXPECT_EQ(store.defaults.doubleValue("floatingGroundOpacity"), 0.35);
+    EXPECT_EQ(logic.opacityText(), "35%");
+    EXPECT_EQ(grounds, 1);
+    store.defaults.setValue("floatingGroundOpacity", 5.0);
+    EXPECT_DOUBLE_EQ(logic.opacity(), 1.0);
+    EXPECT_EQ(logic.opacityText(), "100%");
+    app::WindowBridge::shared() = app::WindowBridge{};
+}
+
+TEST(PreferencesLogic, WarningAndCriticalLevelsStayThreeApart) {
+    struct Case { double warn, crit; bool moveWarn; double to; double expectWarn, expectCrit; };
+    const Case cases[] = {
+        {80, 92, true, 90, 90, 93},
+        {80, 92, false, 75, 72, 75},
+        {60, 92, false, 70, 60, 70},  // already 3 apart: untouched
+        {80, 92, false, 70, 67, 70},
+        {80, 92, true, 96, 96, 98},   // the critical level tops out at 98
+        {52, 70, false, 52, 50, 52},  // the warning level bottoms out at 50
+        {80, 92, true, 85, 85, 92},
+    };
+    for (const Case& c : cases) {
+        Store store;
+        PreferencesLogic logic(store.defaults, nullptr);
+        store.defaults.setValue("alertWarnPercent", c.warn);
+        store.defaults.setValue("alertCritPercent", c.crit);
+        c.moveWarn ? logic.setWarningLevel(c.to) : logic.setCriticalLevel(c.to);
+        EXPECT_EQ(store.defaults.doubleValue("alertWarnPercent"), c.expectWarn) << c.warn << "/" << c.crit;
+        EXPECT_EQ(store.defaults.doubleValue("alertCritPercent"), c.expectCrit) << c.warn << "/" << c.crit;
+    }
+    EXPECT_EQ(PreferencesLogic::levelText(80), "80%");
+}
+
+TEST(PreferencesLogic, VersionText) {
+    EXPECT_EQ(PreferencesLogic::versionTextFor(std::nullopt, std::nullopt), "1.0.0 (1)");
+    EXPECT_EQ(PreferencesLogic::versionTextFor(QString(), QString()), "1.0.0 (1)");
+    EXPECT_EQ(PreferencesLogic::versionTextFor(QStringLiteral("2.3.1"), QStringLiteral("47")), "2.3.1 (47)");
+}
+
+TEST(PreferencesLogic, NotificationAuthorisation) {
+    Store store;
+    auto authority = std::make_shared<platform::fake::FakeNotificationAuthority>();
+    PreferencesLogic logic(store.defaults, authority);
+    authority->granted = false;
+    logic.setNotificationsEnabled(true);
+    EXPECT_EQ(logic.notificationStatus(), PreferencesLogic::deniedText);
+    // Switching off asks nothing and leaves the message.
+    logic.setNotificationsEnabled(false);
+    EXPECT_EQ(authority->requests, 1);
+    EXPECT_EQ(logic.notificationStatus(), PreferencesLogic::deniedText);
+    EXPECT_EQ(store.defaults.boolValue("alertNotificationsEnabled"), false);
+    authority->granted = true;
+    logic.setNotificationsEnabled(true);
+    EXPECT_TRUE(logic.notificationStatus().isEmpty());
+}
+
+TEST(DashboardModel, GateFollowsTheAgreement) {
+    Store store;
+    app::AppState state;
+    Counts c;
+    c.accepted = false;
+    DashboardModel model(state, store.defaults, hooksFor(c));
+    EXPECT_EQ(model.gate(), "agreement");
+    // Nothing of the dashboard observes while the gate shows.
+    state.setSelection(app::NavItem::cpu);
+    store.defaults.setValue("cpuRefreshInterval", 7.0);
+    EXPECT_TRUE(c.visits.isEmpty());
+    EXPECT_EQ(c.applies, 0);
+    model.acceptAgreement();
+    EXPECT_EQ(model.gate(), "dashboard");
+    // The change made while the gate showed is not replayed; a new one is.
+    store.defaults.setValue("cpuRefreshInterval", 7.0);
+    EXPECT_EQ(c.applies, 0);
+    store.defaults.setValue("cpuRefreshInterval", 8.0);
+    EXPECT_EQ(c.applies, 1);
+}
+
+TEST(DashboardModel, WelcomeSitsBetweenAgreementAndDashboard) {
+    Store store;
+    app::AppState state;
+    Counts c;
+    bool guided = false;
+    auto hooks = hooksFor(c);
+    hooks.didGuidedPass = [&guided] { return guided; };
+    DashboardModel model(state, store.defaults, hooks);
+    EXPECT_EQ(model.gate(), "welcome");
+    guided = true;
+    model.reevaluateGate();
+    EXPECT_EQ(model.gate(), "dashboard");
+    guided = false; // the guide asks to show the welcome again
+    model.reevaluateGate();
+    EXPECT_EQ(model.gate(), "welcome");
+}
+
+TEST(DashboardModel, EachRealIntervalChangeAppliesThePlanOnce) {
+    Store store;
+    app::AppState state;
+    Counts c;
+    DashboardModel model(state, store.defaults, hooksFor(c));
+    store.defaults.setValue("cpuRefreshInterval", 3.0); // the default: no change
+    EXPECT_EQ(c.applies, 0);
+    for (const QString& key : DashboardModel::intervalKeys()) store.defaults.setValue(key, 29.0);
+    EXPECT_EQ(c.applies, 8);
+    store.defaults.setValue("networkRefreshInterval", 29.0);
+    store.defaults.setValue("alertWarnPercent", 70.0); // not an interval
+    EXPECT_EQ(c.applies, 8);
+}
+
+TEST(DashboardModel, SelectionVisitsAndListFallback) {
+    Store store;
+    app::AppState state;
+    Counts c;
+    DashboardModel model(state, store.defaults, hooksFor(c));
+    EXPECT_TRUE(c.visits.isEmpty()); // the first section is not a visit
+    model.selectFromList("memory");
+    model.selectFromList(QString()); // the list handed back no selection
+    EXPECT_EQ(c.visits, (QStringList{"memory", "overview"}));
+    EXPECT_EQ(model.title(), "Overview");
+    EXPECT_EQ(model.surface(), "overview");
+}
+
+TEST(DashboardModel, SearchListAndSubmit) {
+    Store store;
+    app::AppState state;
+    Counts c;
+    DashboardModel model(state, store.defaults, hooksFor(c));
+    EXPECT_EQ(model.listMode(), "groups");
+    EXPECT_EQ(model.sidebarRows().size(), 21 + 4);
+
+    model.setQuery("   ");
+    EXPECT_EQ(model.listMode(), "groups");
+    EXPECT_TRUE(model.showsClearButton());
+    model.submitSearch();
+    EXPECT_EQ(state.selection(), app::NavItem::rig);
+
+    model.setQuery("mem");
+    EXPECT_EQ(model.listMode(), "results");
+    QStringList names;
+    for (const QVariant& row : model.sidebarRows()) names.append(row.toMap().value("name").toString());
+    EXPECT_EQ(names, (QStringList{"overview", "memory", "drives", "tracer"}));
+    // Typing never selects; Return selects the first match and keeps the query.
+    EXPECT_EQ(state.selection(), app::NavItem::rig);
+    model.submitSearch();
+    EXPECT_EQ(state.selection(), app::NavItem::overview);
+    EXPECT_EQ(model.query(), "mem");
+
+    model.setQuery(" zzq ");
+    EXPECT_EQ(model.listMode(), "none");
+    EXPECT_EQ(model.noMatchText(),
+              QString::fromUtf8("Nothing matches \u201C zzq \u201D. Kestrova reports on what this computer is doing "
+                                "and helps you free space \u2014 it is not an antivirus or a repair tool."));
+    model.submitSearch();
+    EXPECT_EQ(state.selection(), app::NavItem::overview);
+    model.clearSearch();
+    EXPECT_EQ(model.query(), "");
+    EXPECT_FALSE(model.showsClearButton());
+}
+
+TEST(DashboardModel, SurfacesAndPlaceholders) {
+    struct Case { app::NavItem item; const char* surface; };
+    const Case cases[] = {
+        {app::NavItem::rig, "overview"},      {app::NavItem::overview, "overview"},
+        {app::NavItem::advisor, ""},          {app::NavItem::tracer, "tracer"},
+        {app::NavItem::cpu, "processes"},     {app::NavItem::memory, "processes"},
+        {app::NavItem::cores, "cores"},       {app::NavItem::network, "network"},
+        {app::NavItem::aiusage, "aiUsage"},   {app::NavItem::streams, "streams"},
+        {app::NavItem::fleet, ""},            {app::NavItem::drives, "drives"},
+        {app::NavItem::diskio, "diskIO"},     {app::NavItem::storage, ""},
+        {app::NavItem::uninstall, "installedApps"}, {app::NavItem::sensors, "sensors"},
+        {app::NavItem::settings, ""},
+    };
+    for (const Case& c : cases) EXPECT_EQ(DashboardModel::surfaceFor(c.item), c.surface) << c.item.rawValue().toStdString();
+    EXPECT_EQ(DashboardModel::placeholderFor(app::NavItem::diskio), "Disk I/O is not built yet.");
+}
+
+TEST(DashboardModel, RefreshOnlyWhileIdle) {
+    Store store;
+    app::AppState state;
+    Counts c;
+    DashboardModel model(state, store.defaults, hooksFor(c));
+    c.loading = true;
+    model.refresh();
+    EXPECT_TRUE(model.isLoading());
+    c.loading = false;
+    model.refresh();
+    EXPECT_EQ(c.refreshes, 1);
+}
+
+TEST(MonitorSurfaceModifier, RaisesWhileActiveAndLowersOnLeaving) {
+    QStringList calls;
+    app::MonitorSurfaceModifier::setDemandHook(
+        [&calls](const QString& s, bool raise) { calls.append((raise ? "+" : "-") + s); });
+    {
+        app::MonitorSurfaceModifier modifier;
+        modifier.setSurface("overview");
+        modifier.setActive(false);
+        modifier.setActive(true);
+        modifier.setSurface("cores");
+    }
+    EXPECT_EQ(calls, (QStringList{"+overview", "-overview", "+overview", "+cores", "-overview", "-cores"}));
+    app::MonitorSurfaceModifier::setDemandHook({});
+}
+
+TEST(MenuCommands, StepAboutAndOpen) {
+    app::AppState state;
+    app::MenuCommands commands(state, nullptr);
+    EXPECT_FALSE(commands.offersUpdateCheck());
+    int shown = 0;
+    commands.openDashboard(); // before launching finished: nothing
+    app::WindowBridge::shared().openMain = [&shown] { ++shown; };
+    commands.previousSection();
+    EXPECT_EQ(state.selection(), app::NavItem::settings); // rig is first: wraps to the last
+    commands.nextSection();
+    EXPECT_EQ(state.selection(), app::NavItem::rig);
+    state.setSelection(app::NavItem::diskio);
+    commands.nextSection();
+    EXPECT_EQ(state.selection(), app::NavItem::advisor);
+    commands.about();
+    EXPECT_EQ(state.selection(), app::NavItem::settings);
+    EXPECT_EQ(shown, 4);
+    app::WindowBridge::shared().showMain = [&shown] { shown += 10; };
+    commands.openDashboard();
+    EXPECT_EQ(shown, 14);
+    app::WindowBridge::shared() = app::WindowBridge{};
+}
+
+TEST(TrayController, LabelTooltipAndClick) {
+    auto host = std::make_shared<platform::fake::FakeStatusItemHost>();
+    app::TrayController tray(host);
+    EXPECT_TRUE(tray.install());
+    tray.update(12.9, 48.2);
+    EXPECT_EQ(host->label, QString::fromUtf8("12% \u00B7 48%"));
+    EXPECT_EQ(host->tooltip, QString::fromUtf8("CPU 12% \u00B7 Memory 48%"));
+    tray.update(std::nan(""), 140);
+    EXPECT_EQ(host->label, QString::fromUtf8("0% \u00B7 100%"));
+    int shown = 0;
+    app::WindowBridge::shared().showMain = [&shown] { ++shown; };
+    host->onActivate();
+    EXPECT_EQ(shown, 1);
+    app::WindowBridge::shared() = app::WindowBridge{};
+
+    auto none = std::make_shared<platform::fake::FakeStatusItemHost>();
+    none->available = false;
+    app::TrayController without(none);
+    EXPECT_FALSE(without.install());
+}
+
+TEST(AppIconProvider, DesktopEntryIconAndCache) {
+    const QString entry = test::tempRoot() + "/apps/org.example.Editor.desktop";
+    ASSERT_TRUE(test::writeFile(entry, "[Desktop Entry]\nName=Editor\nIcon=/nonexistent/editor.png\n"
+                                       "[Desktop Action new]\nIcon=other\n"));
+    EXPECT_EQ(app::AppIconProvider::desktopEntryIcon(entry), "/nonexistent/editor.png");
+    const QString image = test::tempRoot() + "/apps/icon.png";
+    QImage square(32, 32, QImage::Format_ARGB32);
+    square.fill(Qt::red);
+    ASSERT_TRUE(square.save(image));
+    ASSERT_TRUE(test::writeFile(entry, ("[Desktop Entry]\nIcon=" + image + "\n").toUtf8()));
+    app::AppIconProvider provider;
+    QSize size;
+    EXPECT_EQ(provider.requestImage(QUrl::toPercentEncoding(entry), &size, QSize(16, 16)).size(), QSize(16, 16));
+    provider.requestImage(QUrl::toPercentEncoding(entry), &size, QSize(16, 16));
+    EXPECT_EQ(provider.lookups(), 1); // one lookup per path while it stays cached
+}

@@ -1,0 +1,131 @@
+// Qt Quick tests of the dashboard window's views over its real models, with counting stand-ins for the
+// services: the agreement, the coordinator's demand, the plan, the sampler.
+#include "app/AppState.h"
+#include "app/WindowBridge.h"
+#include "app/dashboard/AppIconProvider.h"
+#include "app/dashboard/DashboardModel.h"
+#include "app/dashboard/MenuCommands.h"
+#include "app/dashboard/MonitorSurfaceModifier.h"
+#include "app/dashboard/PreferencesLogic.h"
+#include "core/UserDefaults.h"
+#include "platform/fake/FakeNotificationAuthority.h"
+
+#include <QQmlApplicationEngine>
+#include <QQmlContext>
+#include <QQmlEngineExtensionPlugin>
+#include <QTemporaryDir>
+#include <QtQuickTest>
+
+Q_IMPORT_QML_PLUGIN(Kestrova_ArcadePlugin)
+Q_IMPORT_QML_PLUGIN(Kestrova_UIPlugin)
+Q_IMPORT_QML_PLUGIN(Kestrova_AppPlugin)
+
+using namespace kestrova;
+
+// What the tests read and steer.
+class Probe : public QObject {
+    Q_OBJECT
+    Q_PROPERTY(bool accepted MEMBER accepted NOTIFY changed)
+    Q_PROPERTY(bool loading READ loading WRITE setLoading NOTIFY changed)
+    Q_PROPERTY(int applies MEMBER applies NOTIFY changed)
+    Q_PROPERTY(int refreshes MEMBER refreshes NOTIFY changed)
+    Q_PROPERTY(int quits MEMBER quits NOTIFY changed)
+    Q_PROPERTY(QStringList visits MEMBER visits NOTIFY changed)
+    Q_PROPERTY(QString selection READ selection NOTIFY changed)
+public:
+    bool accepted = false;
+    bool loading_ = false;
+    int applies = 0, refreshes = 0, quits = 0;
+    QStringList visits;
+    QHash<QString, int> demand;
+    app::AppState* state = nullptr;
+    app::DashboardModel* model = nullptr;
+    core::UserDefaults* defaults = nullptr;
+
+    bool loading() const { return loading_; }
+    void setLoading(bool on) {
+        loading_ = on;
+        if (model) model->loadingChanged();
+        emit changed();
+    }
+    QString selection() const { return state->selectionName(); }
+
+    Q_INVOKABLE int demandFor(const QString& surface) const { return demand.value(surface); }
+    Q_INVOKABLE void select(const QString& name) { state->setSelectionName(name); }
+    Q_INVOKABLE void setAccepted(bool on) {
+        accepted = on;
+        model->reevaluateGate();
+    }
+    Q_INVOKABLE void store(const QString& key, const QVariant& value) { defaults->setValue(key, value); }
+    Q_INVOKABLE QVariant stored(const QString& key) const { return defaults->value(key); }
+    Q_INVOKABLE void reset() {
+        applies = refreshes = quits = 0;
+        visits.clear();
+        emit changed();
+    }
+
+signals:
+    void changed();
+};
+
+class Setup : public QObject {
+    Q_OBJECT
+public slots:
+    void qmlEngineAvailable(QQmlEngine* engine) {
+        engine->addImportPath(QStringLiteral("qrc:/"));
+        engine->addImageProvider(QStringLiteral("appicon"), new app::AppIconProvider);
+        defaults_ = std::make_unique<core::UserDefaults>(dir_.filePath(QStringLiteral("settings.json")));
+        probe_.state = &state_;
+        probe_.defaults = defaults_.get();
+        app::DashboardModel::Hooks hooks;
+        hooks.isAccepted = [this] { return probe_.accepted; };
+        hooks.accept = [this] { probe_.accepted = true; };
+        hooks.visitSection = [this](const QString& s) {
+            probe_.visits.append(s);
+            emit probe_.changed();
+        };
+        hooks.applyPlan = [this] {
+            ++probe_.applies;
+            emit probe_.changed();
+        };
+        hooks.refresh = [this] {
+            ++probe_.refreshes;
+            emit probe_.changed();
+        };
+        hooks.isLoading = [this] { return probe_.loading_; };
+        model_ = std::make_unique<app::DashboardModel>(state_, *defaults_, hooks);
+        probe_.model = model_.get();
+        preferences_ = std::make_unique<app::PreferencesLogic>(
+            *defaults_, std::make_shared<platform::fake::FakeNotificationAuthority>());
+        commands_ = std::make_unique<app::MenuCommands>(state_, nullptr);
+        app::MonitorSurfaceModifier::setDemandHook([this](const QString& surface, bool raise) {
+            probe_.demand[surface] += raise ? 1 : -1;
+        });
+        app::WindowBridge::shared().quit = [this] { ++probe_.quits; };
+
+        auto* context = engine->rootContext();
+        context->setContextProperty(QStringLiteral("dashboard"), model_.get());
+        context->setContextProperty(QStringLiteral("preferences"), preferences_.get());
+        context->setContextProperty(QStringLiteral("commands"), commands_.get());
+        context->setContextProperty(QStringLiteral("login"), nullptr);
+        context->setContextProperty(QStringLiteral("updater"), nullptr);
+        context->setContextProperty(QStringLiteral("probe"), &probe_);
+    }
+    void cleanupTestCase() {
+        app::MonitorSurfaceModifier::setDemandHook({});
+        app::WindowBridge::shared() = app::WindowBridge{};
+    }
+
+private:
+    QTemporaryDir dir_;
+    std::unique_ptr<core::UserDefaults> defaults_;
+    app::AppState state_;
+    Probe probe_;
+    std::unique_ptr<app::DashboardModel> model_;
+    std::unique_ptr<app::PreferencesLogic> preferences_;
+    std::unique_ptr<app::MenuCommands> commands_;
+};
+
+QUICK_TEST_MAIN_WITH_SETUP(dashboard_quick, Setup)
+
+#include "DashboardQuickMain.moc"

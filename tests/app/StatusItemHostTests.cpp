@@ -1,0 +1,143 @@
+// The tray item on a private session bus, seen by a stand-in for the panel's StatusNotifierWatcher.
+#include "platform/linux/SniStatusItemHost.h"
+
+#include <QCoreApplication>
+#include <QDBusAbstractAdaptor>
+#include <QDBusConnection>
+#include <QDBusConnectionInterface>
+#include <QDBusMessage>
+#include <QDBusMetaType>
+#include <QDBusPendingCallWatcher>
+#include <QDBusReply>
+#include <QDBusVariant>
+#include <QDeadlineTimer>
+#include <QMutex>
+#include <QThread>
+#include <gtest/gtest.h>
+
+using kestrova::platform::SniStatusItemHost;
+using kestrova::platform::SniToolTip;
+
+namespace {
+
+// The watcher a panel runs. It lives on its own connection in its own thread, as the panel is another
+// process: on registration it reads the item's tooltip and label back over the bus.
+class FakeWatcher : public QObject {
+    Q_OBJECT
+    Q_CLASSINFO("D-Bus Interface", "org.kde.StatusNotifierWatcher")
+    Q_PROPERTY(bool IsStatusNotifierHostRegistered READ hostRegistered)
+public:
+    QMutex mutex;
+    QStringList registered;
+    QString tooltip, label;
+
+    bool hostRegistered() const { return true; }
+
+public slots:
+    void RegisterStatusNotifierItem(const QString& service, const QDBusMessage& message) {
+        {
+            QMutexLocker lock(&mutex);
+            registered.append(service);
+        }
+        QDBusConnection bus = QDBusConnection(QStringLiteral("watcher"));
+        QDBusMessage get = QDBusMessage::createMethodCall(message.service(), QStringLiteral("/StatusNotifierItem"),
+                                                          QStringLiteral("org.freedesktop.DBus.Properties"),
+                                                          QStringLiteral("GetAll"));
+        get << QStringLiteral("org.kde.StatusNotifierItem");
+        auto* w = new QDBusPendingCallWatcher(bus.asyncCall(get), this);
+        connect(w, &QDBusPendingCallWatcher::finished, this, [this](QDBusPendingCallWatcher* call) {
+            call->deleteLater();
+            const QDBusMessage reply = call->reply();
+            if (reply.type() != QDBusMessage::ReplyMessage) return;
+            const QVariantMap props = qdbus_cast<QVariantMap>(reply.arguments().first());
+            SniToolTip tip;
+            props.value(QStringLiteral("ToolTip")).value<QDBusArgument>() >> tip;
+            QMutexLocker lock(&mutex);
+            tooltip = tip.title + QLatin1Char('|') + tip.description;
+            label = props.value(QStringLiteral("XAyatanaLabel")).toString();
+        });
+    }
+};
+
+class WatcherThread : public QThread {
+public:
+    FakeWatcher* watcher = nullptr;
+    QMutex ready;
+    bool up = false;
+    void run() override {
+        QDBusConnection bus = QDBusConnection::connectToBus(QDBusConnection::SessionBus, QStringLiteral("watcher"));
+        qDBusRegisterMetaType<kestrova::platform::SniPixmap>();
+        qDBusRegisterMetaType<QList<kestrova::platform::SniPixmap>>();
+        qDBusRegisterMetaType<SniToolTip>();
+        FakeWatcher w;
+        bus.registerObject(QStringLiteral("/StatusNotifierWatcher"), &w,
+                           QDBusConnection::ExportAllSlots | QDBusConnection::ExportAllProperties);
+        bus.registerService(QStringLiteral("org.kde.StatusNotifierWatcher"));
+        {
+            QMutexLocker lock(&ready);
+            watcher = &w;
+            up = true;
+        }
+        exec();
+        bus.unregisterService(QStringLiteral("org.kde.StatusNotifierWatcher"));
+        QMutexLocker lock(&ready);
+        watcher = nullptr;
+    }
+};
+
+bool waitFor(const std::function<bool()>& condition, int ms = 3000) {
+    QDeadlineTimer deadline(ms);
+    while (!condition()) {
+        if (deadline.hasExpired()) return false;
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+        QThread::msleep(5);
+    }
+    return true;
+}
+
+} // namespace
+
+TEST(SniStatusItemHost, NoWatcherMeansNoTray) {
+    ASSERT_TRUE(QDBusConnection::sessionBus().isConnected()) << "runs on a private session bus";
+    SniStatusItemHost host;
+    EXPECT_FALSE(host.isAvailable());
+}
+
+TEST(SniStatusItemHost, RegistersWithTheWatcherAndCarriesTheText) {
+    ASSERT_TRUE(QDBusConnection::sessionBus().isConnected());
+    WatcherThread thread;
+    thread.start();
+    ASSERT_TRUE(waitFor([&] {
+        return QDBusConnection::sessionBus().interface()->isServiceRegistered(
+            QStringLiteral("org.kde.StatusNotifierWatcher"));
+    }));
+
+    SniStatusItemHost host;
+    EXPECT_TRUE(host.isAvailable());
+    host.setLabel(QString::fromUtf8("12% \u00B7 48%"), QString::fromUtf8("CPU 12% \u00B7 Memory 48%"));
+    ASSERT_TRUE(host.show());
+    const auto read = [&thread](auto getter) {
+        QMutexLocker lock(&thread.ready);
+        if (!thread.watcher) return decltype(getter(*thread.watcher))();
+        QMutexLocker inner(&thread.watcher->mutex);
+        return getter(*thread.watcher);
+    };
+    ASSERT_TRUE(waitFor([&] { return !read([](FakeWatcher& w) { return w.tooltip; }).isEmpty(); }));
+    EXPECT_EQ(read([](FakeWatcher& w) { return w.registered; }), QStringList{host.serviceName()});
+    EXPECT_EQ(read([](FakeWatcher& w) { return w.tooltip; }), QString::fromUtf8("Kestrova|CPU 12% \u00B7 Memory 48%"));
+    EXPECT_EQ(read([](FakeWatcher& w) { return w.label; }), QString::fromUtf8("12% \u00B7 48%"));
+
+    int activations = 0;
+    host.onActivate = [&activations] { ++activations; };
+    QDBusMessage click = QDBusMessage::createMethodCall(host.serviceName(), QStringLiteral("/StatusNotifierItem"),
+                                                        QStringLiteral("org.kde.StatusNotifierItem"),
+                                                        QStringLiteral("Activate"));
+    click << 0 << 0;
+    QDBusConnection(QStringLiteral("watcher")).send(click);
+    EXPECT_TRUE(waitFor([&] { return activations == 1; }));
+
+    thread.quit();
+    thread.wait();
+}
+
+#include "StatusItemHostTests.moc"

@@ -1,0 +1,137 @@
+import QtQuick
+import QtTest
+import Kestrova.App
+
+Item {
+    id: root
+    // The offscreen screen is 800 × 600; input reaches only what lies on it.
+    width: 800
+    height: 560
+
+    Component {
+        id: contentComponent
+        ContentView { anchors.fill: parent }
+    }
+
+    TestCase {
+        name: "Dashboard"
+        when: windowShown
+        property var view: null
+
+        function init() {
+            probe.setAccepted(true)
+            dashboard.clearSearch()
+            probe.select("rig")
+            probe.reset()
+            view = createTemporaryObject(contentComponent, root)
+            verify(view)
+            waitForRendering(view)
+        }
+
+        function type(text) {
+            for (let i = 0; i < text.length; ++i) keyClick(text[i])
+        }
+
+        function item(name) {
+            const found = findChild(view, name)
+            verify(found, name)
+            return found
+        }
+
+        function test_agreement_gate_then_dashboard() {
+            probe.setAccepted(false)
+            tryVerify(() => findChild(view, "legalAgreementView") !== null)
+            tryVerify(() => findChild(view, "sectionList") === null, 1000, "no sidebar behind the gate")
+            const agree = item("agreeButton")
+            verify(!agree.enabled)
+            agree.forceActiveFocus()
+            keyClick(Qt.Key_Return)
+            verify(!probe.accepted, "Return does nothing while I Agree is disabled")
+            // Nothing of the dashboard observes while the gate shows.
+            probe.store("cpuRefreshInterval", 9)
+            probe.select("memory")
+            compare(probe.applies, 0)
+            compare(probe.visits.length, 0)
+            mouseClick(item("agreeBox"))
+            verify(agree.enabled)
+            mouseClick(agree)
+            verify(probe.accepted)
+            tryVerify(() => findChild(view, "sectionList") !== null)
+            tryVerify(() => findChild(view, "legalAgreementView") === null)
+        }
+
+        function test_search_no_match_quotes_the_query() {
+            const field = item("searchField")
+            field.forceActiveFocus()
+            type("  zzq")
+            compare(dashboard.query, "  zzq")
+            const text = item("noMatchText")
+            compare(text.text, "Nothing matches \u201C  zzq\u201D. Kestrova reports on what this computer is doing and helps you free space \u2014 it is not an antivirus or a repair tool.")
+            verify(item("clearSearch").visible)
+            keyClick(Qt.Key_Return)
+            compare(probe.selection, "rig")
+            keyClick(Qt.Key_Escape)
+            compare(dashboard.query, "")
+            compare(field.text, "")
+            tryVerify(() => findChild(view, "row_settings") !== null, 1000, "the grouped list returns")
+        }
+
+        function test_search_return_selects_first_match() {
+            const field = item("searchField")
+            field.forceActiveFocus()
+            type("I/O")
+            tryVerify(() => findChild(view, "row_diskio") !== null)
+            verify(findChild(view, "row_overview") === null)
+            compare(probe.selection, "rig", "typing never selects")
+            keyClick(Qt.Key_Return)
+            compare(probe.selection, "diskio")
+            compare(dashboard.query, "I/O")
+            compare(item("sectionTitle").text, "Disk I/O")
+        }
+
+        function test_selection_raises_and_lowers_surfaces() {
+            const before = probe.demandFor("overview")
+            compare(probe.demandFor("overview"), before)
+            mouseClick(item("row_cpu"))
+            compare(probe.selection, "cpu")
+            tryCompare(item("placeholderText"), "text", "CPU is not built yet.")
+            compare(probe.demandFor("processes"), 1)
+            tryVerify(() => probe.demandFor("overview") === before - 1, 1000, "the old section lowers its demand")
+            probe.select("settings")
+            tryVerify(() => findChild(view, "preferencesView") !== null)
+            tryCompare(probe, "selection", "settings")
+            tryVerify(() => probe.demandFor("processes") === 0, 1000, "leaving the section lowers its demand")
+            compare(probe.visits, ["cpu", "settings"])
+        }
+
+        function test_interval_change_applies_plan_once() {
+            probe.store("cpuRefreshInterval", 3)
+            probe.store("streamRefreshInterval", 2)
+            probe.reset()
+            probe.store("streamRefreshInterval", 11)
+            compare(probe.applies, 1)
+            probe.store("streamRefreshInterval", 11)
+            compare(probe.applies, 1)
+            // The settings section's stepper is one more writer.
+            probe.select("settings")
+            tryVerify(() => findChild(view, "stepper_cpuRefreshInterval") !== null)
+            const stepper = item("stepper_cpuRefreshInterval")
+            findChild(stepper, "increment").clicked()
+            compare(probe.applies, 2)
+            compare(probe.stored("cpuRefreshInterval"), 4)
+        }
+
+        function test_refresh_button_disabled_while_loading() {
+            const button = item("refreshButton")
+            verify(button.enabled)
+            probe.loading = true
+            verify(!button.enabled)
+            mouseClick(button)
+            compare(probe.refreshes, 0)
+            probe.loading = false
+            verify(button.enabled)
+            mouseClick(button)
+            compare(probe.refreshes, 1)
+        }
+    }
+}
