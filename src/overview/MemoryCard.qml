@@ -1,0 +1,148 @@
+import QtQuick
+import QtQuick.Controls.Basic
+import QtQuick.Layouts
+import Kestrova.UI
+import Kestrova.Overview
+
+// The memory tile: a gauge, the pressure chip, the used amount (or the hovered app, or what the cleaner
+// freed) and a bar that splits memory among the applications holding most of it.
+CardBackground {
+    id: root
+    property OverviewModel model
+    property MemoryCleaner cleaner: model ? model.cleaner : null
+    property string hoveredID: ""
+    readonly property var segments: model ? model.memorySegments : []
+    readonly property var status: model ? model.memoryStatus(hoveredID) : ({ kind: "used", text: "" })
+    readonly property var chip: model ? model.pressureChip() : ({ text: "Normal", color: "green" })
+
+    implicitHeight: 118
+
+    RowLayout {
+        anchors.fill: parent
+        spacing: 11
+        TacticalGauge {
+            fraction: root.model && root.model.totalMemoryBytes > 0
+                      ? root.model.usedMemoryBytes / root.model.totalMemoryBytes : 0
+            tint: Theme.memoryTint
+            redline: 0.85
+            diameter: 72
+            ring: 6
+            Layout.alignment: Qt.AlignVCenter
+            SymbolImage { anchors.centerIn: parent; symbol: "memorychip"; size: 18; color: Theme.memoryTint }
+        }
+        ColumnLayout {
+            Layout.preferredHeight: 72
+            Layout.fillWidth: true
+            Layout.alignment: Qt.AlignVCenter
+            spacing: 6
+            RowLayout {
+                Layout.preferredHeight: 18
+                Layout.fillWidth: true
+                spacing: 6
+                CardLabel { text: "Memory" }
+                ToolButton {
+                    objectName: "cleanButton"
+                    enabled: !(root.cleaner && root.cleaner.running)
+                    implicitWidth: 20
+                    implicitHeight: 18
+                    padding: 0
+                    background: null
+                    ToolTip.visible: hovered
+                    ToolTip.text: "Free inactive memory"
+                    onClicked: if (root.cleaner) root.cleaner.boost()
+                    contentItem: Item {
+                        BusyIndicator {
+                            anchors.centerIn: parent
+                            width: 14; height: 14
+                            visible: root.cleaner && root.cleaner.running
+                            running: visible
+                        }
+                        SymbolImage {
+                            anchors.centerIn: parent
+                            visible: !(root.cleaner && root.cleaner.running)
+                            symbol: "sparkles"
+                            size: Theme.captionSize
+                            color: Theme.teal
+                        }
+                    }
+                }
+                Item { Layout.fillWidth: true; Layout.minimumWidth: 4 }
+                StatusChip { objectName: "pressure"; text: root.chip.text; tint: Theme[root.chip.color] }
+            }
+            Item {
+                Layout.preferredHeight: 24
+                Layout.fillWidth: true
+                RowLayout {
+                    anchors.verticalCenter: parent.verticalCenter
+                    width: parent.width
+                    visible: root.status.kind === "segment"
+                    spacing: 6
+                    Rectangle { width: 8; height: 8; radius: 4; color: root.status.color ? Theme[root.status.color] : "transparent" }
+                    Text {
+                        text: root.status.text
+                        elide: Text.ElideMiddle
+                        Layout.fillWidth: true
+                        Layout.maximumWidth: implicitWidth
+                        font.family: Theme.fontFamily
+                        font.pixelSize: Theme.subheadlineSize
+                        font.weight: Font.DemiBold
+                        color: Theme.primary
+                    }
+                    Text {
+                        text: root.status.detail
+                        font.family: Theme.fontFamily
+                        font.pixelSize: Theme.subheadlineSize
+                        font.weight: Font.DemiBold
+                        font.features: { "tnum": 1 }
+                        color: Theme.secondary
+                    }
+                }
+                Text {
+                    objectName: "statusLine"
+                    anchors.verticalCenter: parent.verticalCenter
+                    visible: root.status.kind !== "segment"
+                    text: root.status.text
+                    font.family: Theme.fontFamily
+                    font.pixelSize: root.status.kind === "freed" ? Theme.subheadlineSize : Theme.title2Size
+                    font.weight: Font.DemiBold
+                    font.features: { "tnum": 1 }
+                    color: root.status.kind === "freed" ? Theme.teal : Theme.primary
+                }
+            }
+            Item {
+                id: bar
+                Layout.preferredHeight: 6
+                Layout.fillWidth: true
+                CutCornerClip {
+                    anchors.fill: parent
+                    cut: 3
+                    Rectangle { anchors.fill: parent; color: Theme.alpha(Theme.quaternary, 0.35) }
+                    Row {
+                        spacing: 1
+                        height: parent.height
+                        Repeater {
+                            model: root.segments
+                            Rectangle {
+                                required property var modelData
+                                height: bar.height
+                                width: root.model ? root.model.segmentWidth(bar.width, modelData) : 2
+                                color: Theme[modelData.color]
+                                opacity: root.hoveredID === "" || root.hoveredID === modelData.id ? 0.95 : 0.35
+                                HoverHandler {
+                                    id: hover
+                                    onHoveredChanged: {
+                                        if (hovered) root.hoveredID = parent.modelData.id
+                                        else if (root.hoveredID === parent.modelData.id) root.hoveredID = ""
+                                    }
+                                }
+                                ToolTip.visible: hover.hovered
+                                ToolTip.text: root.model ? root.model.segmentTooltip(modelData) : ""
+                            }
+                        }
+                    }
+                }
+            }
+            Item { Layout.fillHeight: true }
+        }
+    }
+}

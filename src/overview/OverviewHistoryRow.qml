@@ -1,0 +1,89 @@
+import QtQuick
+import QtQuick.Layouts
+import Kestrova.UI
+import Kestrova.Overview
+
+// The history cards (CPU, memory, GPU when known) over the chosen span, and the per-core bars.
+RowLayout {
+    id: root
+    property OverviewModel model
+    readonly property var guides: [{ value: 60, tint: Theme.yellow }, { value: 85, tint: Theme.red }]
+
+    spacing: 16
+
+    Repeater {
+        model: root.model ? root.model.trendCards : []
+        CardBackground {
+            id: card
+            required property var modelData
+            Layout.fillWidth: true
+            Layout.alignment: Qt.AlignTop
+            padding: 12
+            ColumnLayout {
+                anchors.fill: parent
+                spacing: 6
+                CardLabel { text: card.modelData.title }
+                Loader {
+                    Layout.fillWidth: true
+                    Layout.preferredHeight: 66
+                    sourceComponent: card.modelData.live ? ribbon : trace
+                    Component {
+                        id: ribbon
+                        TraceRibbon {
+                            values: card.modelData.values
+                            tint: Theme[card.modelData.tint]
+                            ceiling: 100
+                            height: 66
+                            guides: root.guides
+                            placeholder: "Collecting…"
+                            accessibilityTitle: card.modelData.accessibilityTitle
+                        }
+                    }
+                    Component {
+                        id: trace
+                        HistoryTrace {
+                            buckets: card.modelData.buckets
+                            tint: Theme[card.modelData.tint]
+                            ceiling: 100
+                            height: 66
+                            guides: root.guides
+                            placeholder: "Nothing recorded yet"
+                            accessibilityTitle: card.modelData.accessibilityTitle
+                        }
+                    }
+                }
+                Text {
+                    objectName: "caption"
+                    text: card.modelData.caption
+                    elide: Text.ElideRight
+                    maximumLineCount: 1
+                    Layout.fillWidth: true
+                    font.family: Theme.fontFamily
+                    font.pixelSize: Theme.caption2Size
+                    color: Theme.tertiary
+                }
+            }
+        }
+    }
+
+    CardBackground {
+        visible: root.model ? root.model.coresShown : false
+        Layout.alignment: Qt.AlignTop
+        padding: 12
+        ColumnLayout {
+            spacing: 6
+            CardLabel { text: root.model ? root.model.coresTitle : "" }
+            CoreBars {
+                usages: root.model ? root.model.coreUsages : []
+                clusters: root.model ? root.model.coreClusters : []
+                barHeight: 52
+            }
+            Text {
+                text: qsTr("Now")
+                font.family: Theme.fontFamily
+                font.pixelSize: Theme.caption2Size
+                color: Theme.tertiary
+            }
+        }
+    }
+}

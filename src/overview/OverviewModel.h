@@ -1,0 +1,218 @@
+#pragma once
+
+#include "core/AppDiskUsage.h"
+#include "core/AppUsage.h"
+#include "core/BatteryStatus.h"
+#include "core/MetricHistory.h"
+#include "core/MetricHistoryRecorder.h"
+#include "core/ProcessManager.h"
+#include "core/SystemMonitor.h"
+#include "core/UserDefaults.h"
+#include "core/ResourceSnapshot.h"
+#include "overview/MemoryCardModel.h"
+#include "overview/MemoryCleaner.h"
+#include "overview/ResourceCardModel.h"
+#include "overview/TopAppsListModel.h"
+#include "ui/ChartWindow.h"
+
+#include <QDateTime>
+#include <QList>
+#include <QObject>
+#include <QPointer>
+#include <QVariant>
+#include <QtQml/qqmlregistration.h>
+#include <functional>
+#include <optional>
+
+namespace kestrova::overview {
+
+// The overview section's state and everything it derives from the monitors: the resource grid, the
+// three application lists, the quit flow and the history row. The view only lays these out. The disk
+// and power monitors live above this folder, so their values come in through plain properties that
+// the view binds.
+class OverviewModel : public QObject {
+    Q_OBJECT
+    QML_ELEMENT
+    Q_PROPERTY(kestrova::core::SystemMonitor* monitor READ monitor WRITE setMonitor NOTIFY inputsChanged)
+    Q_PROPERTY(kestrova::core::ProcessManager* processManager READ processManager WRITE setProcessManager NOTIFY inputsChanged)
+    Q_PROPERTY(kestrova::core::MetricHistoryRecorder* history READ history WRITE setHistory NOTIFY inputsChanged)
+    Q_PROPERTY(kestrova::core::UserDefaults* defaults READ defaults WRITE setDefaults NOTIFY inputsChanged)
+    Q_PROPERTY(kestrova::overview::MemoryCleaner* cleaner READ cleaner WRITE setCleaner NOTIFY inputsChanged)
+    Q_PROPERTY(QVariantList appDisks READ appDisksVariant WRITE setAppDisksVariant NOTIFY inputsChanged)
+    Q_PROPERTY(QString diskError READ diskError WRITE setDiskError NOTIFY inputsChanged)
+    Q_PROPERTY(QVariant gpuUsage READ gpuUsageVariant WRITE setGpuUsageVariant NOTIFY inputsChanged)
+    Q_PROPERTY(QList<double> gpuHistory READ gpuHistory WRITE setGpuHistory NOTIFY inputsChanged)
+    Q_PROPERTY(QVariant battery READ batteryVariant WRITE setBatteryVariant NOTIFY inputsChanged)
+
+    Q_PROPERTY(QString tab READ tab WRITE setTab NOTIFY tabChanged)
+    Q_PROPERTY(QStringList tabs READ tabs CONSTANT)
+    Q_PROPERTY(QString window READ windowName WRITE setWindowName NOTIFY windowChanged)
+    Q_PROPERTY(QString message READ messageText NOTIFY messageChanged)
+    Q_PROPERTY(bool hasMessage READ hasMessage NOTIFY messageChanged)
+    Q_PROPERTY(bool messageFailed READ messageFailed NOTIFY messageChanged)
+    Q_PROPERTY(bool confirmingForceQuit READ confirmingForceQuit WRITE setConfirmingForceQuit NOTIFY forceQuitChanged)
+    Q_PROPERTY(QString forceQuitTitle READ forceQuitTitle NOTIFY forceQuitChanged)
+    Q_PROPERTY(QString forceQuitMessage READ forceQuitMessage CONSTANT)
+
+    Q_PROPERTY(QVariantList resourceCards READ resourceCardsVariant NOTIFY figuresChanged)
+    Q_PROPERTY(quint64 usedMemoryBytes READ usedMemoryBytes NOTIFY figuresChanged)
+    Q_PROPERTY(quint64 totalMemoryBytes READ totalMemoryBytes NOTIFY figuresChanged)
+    Q_PROPERTY(qint64 pressureLevel READ pressureLevel NOTIFY figuresChanged)
+    Q_PROPERTY(QVariantList memorySegments READ memorySegmentsVariant NOTIFY figuresChanged)
+    Q_PROPERTY(QVariantList rows READ rowsVariant NOTIFY figuresChanged)
+    Q_PROPERTY(QString listTitle READ listTitle NOTIFY tabChanged)
+    Q_PROPERTY(QString listHint READ listHint NOTIFY tabChanged)
+    Q_PROPERTY(QString listTint READ listTint NOTIFY tabChanged)
+    Q_PROPERTY(bool listQuits READ listQuits NOTIFY tabChanged)
+    Q_PROPERTY(bool diskTabShown READ diskTabShown NOTIFY tabChanged)
+    Q_PROPERTY(QString samplerError READ samplerError NOTIFY figuresChanged)
+
+    Q_PROPERTY(QVariantList trendCards READ trendCards NOTIFY figuresChanged)
+    Q_PROPERTY(bool coresShown READ coresShown NOTIFY figuresChanged)
+    Q_PROPERTY(QVariantList coreUsages READ coreUsages NOTIFY figuresChanged)
+    Q_PROPERTY(QVariantList coreClusters READ coreClusters CONSTANT)
+    Q_PROPERTY(QString coresTitle READ coresTitle CONSTANT)
+public:
+    enum class OverviewTab { cpu, memory, diskByApp };
+    Q_ENUM(OverviewTab)
+
+    static constexpr int rowLimit = 40;
+    static constexpr int memorySegmentLimit = 6;
+
+    explicit OverviewModel(QObject* parent = nullptr);
+
+    // Derivations, each from published values only.
+    static QString tabRawValue(OverviewTab tab);
+    static std::optional<OverviewTab> tabFromRaw(const QString& raw);
+    static std::optional<double> peakFraction(const QList<double>& history);
+    static std::optional<QString> diskFreeText(const core::ResourceSnapshot& snapshot);
+    static std::optional<QString> swapStatus(double swapOutRate, quint64 swapUsedBytes);
+    static ResourceCardModel batteryCard(const core::BatteryStatus& battery);
+    struct GridInputs {
+        core::ResourceSnapshot snapshot;
+        QList<double> cpuHistory;
+        std::optional<double> gpuUsage;
+        QList<double> gpuHistory;
+        std::optional<core::BatteryStatus> battery;
+        double swapOutRate = 0;
+    };
+    // CPU, Disk, GPU (with a reading), Battery (with a battery), Swap; the memory card goes second.
+    static QList<ResourceCardModel> resourceCards(const GridInputs& in);
+    static QList<TopAppsRow> cpuRows(const QList<core::AppUsage>& apps);
+    static QList<TopAppsRow> memoryRows(const QList<core::AppUsage>& apps, quint64 totalMemory);
+    static QList<TopAppsRow> diskRows(const QList<core::AppDiskUsage>& apps);
+    static QString processCountText(qint64 count);
+
+    // The history row: the GPU card shows with live readings or one archived minute.
+    static bool gpuTrendShown(const QList<double>& liveGpu, const core::MetricHistory& archived);
+    static double windowSeconds(ui::ChartWindow window);
+    static QString trendCaption(ui::ChartWindow window, const QList<double>& live, const core::MetricHistory& archived,
+                                double refreshInterval, const QDateTime& now);
+
+    // The quit flow. A plain quit goes at once; a forced one waits for the confirmation.
+    Q_INVOKABLE void handleQuit(const QVariant& row, bool force);
+    void handleQuit(const TopAppsRow& row, bool force);
+    void quitApp(const TopAppsRow& row, bool force);
+    Q_INVOKABLE void confirmForceQuit();
+    Q_INVOKABLE void cancelForceQuit();
+    const std::optional<TopAppsRow>& pendingForceQuit() const { return pendingForceQuit_; }
+    // Sends the signals; absent on success. Defaults to the process manager; tests stand in for it.
+    std::function<std::optional<QString>(const QList<qint32>& pids, bool force)> quit;
+
+    // The memory card's hover and status line.
+    Q_INVOKABLE QVariantMap memoryStatus(const QString& hoveredID) const;
+    Q_INVOKABLE QString segmentTooltip(const QVariant& segment) const;
+    Q_INVOKABLE double segmentWidth(double barWidth, const QVariant& segment) const;
+    Q_INVOKABLE QVariantMap pressureChip() const;
+    Q_INVOKABLE QString revealInFileManager(const QUrl& url);
+
+    core::SystemMonitor* monitor() const { return monitor_; }
+    void setMonitor(core::SystemMonitor* monitor);
+    core::ProcessManager* processManager() const { return processManager_; }
+    void setProcessManager(core::ProcessManager* manager);
+    core::MetricHistoryRecorder* history() const { return history_; }
+    void setHistory(core::MetricHistoryRecorder* history);
+    core::UserDefaults* defaults() const { return defaults_; }
+    void setDefaults(core::UserDefaults* defaults);
+    MemoryCleaner* cleaner() const { return cleaner_; }
+    void setCleaner(MemoryCleaner* cleaner);
+
+    QVariantList appDisksVariant() const;
+    void setAppDisksVariant(const QVariantList& list);
+    void setAppDisks(QList<core::AppDiskUsage> disks);
+    QString diskError() const { return diskError_; }
+    void setDiskError(const QString& error);
+    QVariant gpuUsageVariant() const { return gpuUsage_ ? QVariant(*gpuUsage_) : QVariant(); }
+    void setGpuUsageVariant(const QVariant& value);
+    QList<double> gpuHistory() const { return gpuHistory_; }
+    void setGpuHistory(const QList<double>& history);
+    QVariant batteryVariant() const { return battery_ ? QVariant::fromValue(*battery_) : QVariant(); }
+    void setBatteryVariant(const QVariant& value);
+
+    QString tab() const { return tabRawValue(tab_); }
+    OverviewTab currentTab() const { return tab_; }
+    void setTab(const QString& raw);
+    QStringList tabs() const;
+    ui::ChartWindow window() const;
+    QString windowName() const { return ui::chartWindowName(window()); }
+    void setWindowName(const QString& name);
+    const std::optional<QString>& message() const { return message_; }
+    QString messageText() const { return message_.value_or(QString()); }
+    bool hasMessage() const { return message_.has_value(); }
+    bool messageFailed() const { return message_ && message_->contains(QLatin1String("failed")); }
+    bool confirmingForceQuit() const { return confirmingForceQuit_; }
+    void setConfirmingForceQuit(bool on);
+    QString forceQuitTitle() const;
+    static QString forceQuitMessage();
+
+    QList<ResourceCardModel> resourceCards() const;
+    QVariantList resourceCardsVariant() const;
+    quint64 usedMemoryBytes() const;
+    quint64 totalMemoryBytes() const;
+    qint64 pressureLevel() const;
+    QList<MemorySegment> memorySegments() const;
+    QVariantList memorySegmentsVariant() const;
+    QList<TopAppsRow> rows() const;
+    QVariantList rowsVariant() const;
+    QString listTitle() const;
+    QString listHint() const;
+    QString listTint() const;
+    bool listQuits() const { return tab_ != OverviewTab::diskByApp; }
+    bool diskTabShown() const { return tab_ == OverviewTab::diskByApp; }
+    QString samplerError() const;
+    QVariantList trendCards() const;
+    bool coresShown() const;
+    QVariantList coreUsages() const;
+    QVariantList coreClusters() const;
+    QString coresTitle() const;
+
+signals:
+    void inputsChanged();
+    void figuresChanged();
+    void tabChanged();
+    void windowChanged();
+    void messageChanged();
+    void forceQuitChanged();
+
+private:
+    void setMessage(std::optional<QString> text);
+
+    QPointer<core::SystemMonitor> monitor_;
+    QPointer<core::ProcessManager> processManager_;
+    QPointer<core::MetricHistoryRecorder> history_;
+    QPointer<core::UserDefaults> defaults_;
+    QPointer<MemoryCleaner> cleaner_;
+    QList<core::AppDiskUsage> appDisks_;
+    QString diskError_;
+    std::optional<double> gpuUsage_;
+    QList<double> gpuHistory_;
+    std::optional<core::BatteryStatus> battery_;
+
+    OverviewTab tab_ = OverviewTab::cpu;
+    std::optional<QString> message_;
+    std::optional<TopAppsRow> pendingForceQuit_;
+    bool confirmingForceQuit_ = false;
+    QList<QMetaObject::Connection> monitorConnections_;
+};
+
+} // namespace kestrova::overview

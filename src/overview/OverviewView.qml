@@ -1,0 +1,225 @@
+import QtQuick
+import QtQuick.Controls.Basic
+import QtQuick.Layouts
+import Kestrova.UI
+import Kestrova.Overview
+
+// The Overview section: the last quit's result, the resource grid, the chart range, the history row,
+// the tab picker and the selected application list. The host hands in the services; the disk and
+// power monitors are read through their published properties.
+Item {
+    id: root
+    property var monitor: null        // SystemMonitor
+    property var disk: null           // DiskMonitor
+    property var power: null          // PowerMonitor
+    property var processManager: null // ProcessManager
+    property var history: null        // MetricHistoryRecorder
+    property var cleaner: null        // MemoryCleaner
+    property var defaults: null       // UserDefaults ("chartWindow")
+    // True exactly while the installed-apps tab is shown; the host raises its monitor surface then.
+    readonly property bool diskByAppShown: ov.diskTabShown
+    readonly property alias overview: ov
+
+    OverviewModel {
+        id: ov
+        monitor: root.monitor
+        processManager: root.processManager
+        history: root.history
+        cleaner: root.cleaner
+        defaults: root.defaults
+        appDisks: root.disk ? root.disk.appDisks : []
+        diskError: root.disk ? root.disk.lastError : ""
+        gpuUsage: root.power ? root.power.gpuUsage : undefined
+        gpuHistory: root.power ? root.power.gpuHistory : []
+        battery: root.power ? root.power.battery : undefined
+    }
+
+    component Segments: Row {
+        id: seg
+        property var titles: []
+        property int current: 0
+        signal picked(int index)
+        spacing: 0
+        Repeater {
+            model: seg.titles
+            Button {
+                required property int index
+                required property string modelData
+                text: modelData
+                checkable: true
+                checked: index === seg.current
+                onClicked: seg.picked(index)
+                font.family: Theme.fontFamily
+                font.pixelSize: Theme.subheadlineSize
+                width: seg.width > 0 ? seg.width / seg.titles.length : implicitWidth
+                background: Rectangle {
+                    radius: 5
+                    color: parent.checked ? Theme.alpha(Theme.primary, 0.14) : Theme.alpha(Theme.primary, 0.04)
+                    border.color: Theme.alpha(Theme.primary, 0.1)
+                }
+                contentItem: Text {
+                    text: parent.text
+                    font: parent.font
+                    horizontalAlignment: Text.AlignHCenter
+                    color: parent.checked ? Theme.primary : Theme.secondary
+                }
+            }
+        }
+    }
+
+    ColumnLayout {
+        anchors.fill: parent
+        anchors.margins: 16
+        spacing: 16
+
+        Text {
+            objectName: "message"
+            visible: ov.hasMessage
+            text: ov.message
+            wrapMode: Text.Wrap
+            maximumLineCount: 2
+            Layout.fillWidth: true
+            font.family: Theme.fontFamily
+            font.pixelSize: Theme.captionSize
+            color: ov.messageFailed ? Theme.red : Theme.secondary
+        }
+
+        GridLayout {
+            id: grid
+            objectName: "resourceGrid"
+            Layout.fillWidth: true
+            columns: Math.max(1, Math.floor((width + 16) / (212 + 16)))
+            rowSpacing: 16
+            columnSpacing: 16
+            ResourceCard {
+                card: ov.resourceCards[0]
+                Layout.fillWidth: true
+                Layout.minimumWidth: 212
+            }
+            MemoryCard {
+                model: ov
+                Layout.fillWidth: true
+                Layout.minimumWidth: 212
+            }
+            Repeater {
+                model: ov.resourceCards.slice(1)
+                ResourceCard {
+                    required property var modelData
+                    card: modelData
+                    Layout.fillWidth: true
+                    Layout.minimumWidth: 212
+                }
+            }
+        }
+
+        RowLayout {
+            spacing: 8
+            Segments {
+                objectName: "rangePicker"
+                width: 260
+                Layout.preferredWidth: 260
+                titles: ["Live", "24 h", "7 d"]
+                current: ["live", "day", "week"].indexOf(ov.window)
+                onPicked: index => ov.window = ["live", "day", "week"][index]
+                Accessible.name: "Chart time range"
+            }
+            Item { Layout.fillWidth: true }
+        }
+
+        OverviewHistoryRow {
+            model: ov
+            Layout.fillWidth: true
+        }
+
+        Segments {
+            objectName: "tabPicker"
+            Layout.fillWidth: true
+            titles: ov.tabs
+            current: ov.tabs.indexOf(ov.tab)
+            onPicked: index => ov.tab = ov.tabs[index]
+        }
+
+        ColumnLayout {
+            Layout.fillWidth: true
+            Layout.fillHeight: true
+            spacing: 8
+            RowLayout {
+                spacing: 8
+                Text {
+                    objectName: "listTitle"
+                    text: ov.listTitle
+                    font.family: Theme.fontFamily
+                    font.pixelSize: Theme.headlineSize
+                    font.weight: Font.DemiBold
+                    color: Theme.primary
+                    Layout.alignment: Qt.AlignBaseline
+                }
+                Text {
+                    visible: ov.listHint !== ""
+                    text: ov.listHint
+                    font.family: Theme.fontFamily
+                    font.pixelSize: Theme.captionSize
+                    color: Theme.tertiary
+                    Layout.alignment: Qt.AlignBaseline
+                }
+            }
+            TopAppsList {
+                objectName: "appList"
+                Layout.fillWidth: true
+                Layout.fillHeight: true
+                Layout.minimumHeight: 80
+                rows: ov.rows
+                tint: Theme[ov.listTint]
+                canQuit: ov.listQuits
+                onQuitRequested: (row, force) => ov.handleQuit(row, force)
+                onRevealRequested: location => ov.revealInFileManager(location)
+            }
+        }
+
+        Text {
+            visible: ov.samplerError !== ""
+            text: ov.samplerError
+            color: Theme.red
+            font.family: Theme.fontFamily
+            font.pixelSize: Theme.captionSize
+        }
+        Text {
+            visible: ov.diskError !== ""
+            text: ov.diskError
+            color: Theme.red
+            font.family: Theme.fontFamily
+            font.pixelSize: Theme.captionSize
+        }
+    }
+
+    Dialog {
+        id: confirm
+        objectName: "forceQuitDialog"
+        anchors.centerIn: parent
+        modal: true
+        visible: ov.confirmingForceQuit
+        title: ov.forceQuitTitle
+        onClosed: ov.confirmingForceQuit = false
+        contentItem: Text {
+            text: ov.forceQuitMessage
+            wrapMode: Text.Wrap
+            width: 320
+            font.family: Theme.fontFamily
+            font.pixelSize: Theme.bodySize
+            color: Theme.primary
+        }
+        footer: DialogButtonBox {
+            Button {
+                objectName: "confirmForceQuit"
+                text: qsTr("Force Quit")
+                DialogButtonBox.buttonRole: DialogButtonBox.DestructiveRole
+                onClicked: { ov.confirmForceQuit(); confirm.close() }
+            }
+            Button {
+                text: qsTr("Cancel")
+                DialogButtonBox.buttonRole: DialogButtonBox.RejectRole
+                onClicked: { ov.cancelForceQuit(); confirm.close() }
+            }
+        }
+    }
+}

@@ -1,0 +1,138 @@
+import QtQuick
+import QtQuick.Controls.Basic
+import QtQuick.Layouts
+import Kestrova.UI
+import Kestrova.Overview
+
+// The ranking under the overview's tabs: one row per application, in the order given, with a share
+// bar and a value; right-click to quit, force quit or show the application's entry.
+ScrollView {
+    id: root
+    property var rows: []
+    property color tint: Theme.blue
+    property bool canQuit: false
+    // Asked with the row and the force flag; the owner decides what quitting means.
+    signal quitRequested(var row, bool force)
+    signal revealRequested(url location)
+
+    ScrollBar.vertical.policy: ScrollBar.AsNeeded
+    contentWidth: availableWidth
+    clip: true
+
+    ListView {
+        id: list
+        objectName: "rows"
+        model: root.rows
+        spacing: 2
+        boundsBehavior: Flickable.StopAtBounds
+        delegate: Item {
+            id: rowItem
+            required property var modelData
+            width: list.width
+            implicitHeight: content.implicitHeight + 10
+            readonly property bool hovered: hover.hovered
+
+            Rectangle {
+                anchors.fill: parent
+                radius: 6
+                color: rowItem.hovered ? Theme.alpha(Theme.primary, 0.06) : "transparent"
+            }
+            HoverHandler { id: hover }
+            TapHandler {
+                acceptedButtons: Qt.RightButton
+                onTapped: {
+                    const entries = TopAppsList.menuEntriesFor(rowItem.modelData, root.canQuit)
+                    if (entries.length > 0) menu.popup()
+                }
+            }
+            Menu {
+                id: menu
+                readonly property var entries: TopAppsList.menuEntriesFor(rowItem.modelData, root.canQuit)
+                MenuItem {
+                    text: "Quit"
+                    visible: menu.entries.indexOf("Quit") >= 0
+                    height: visible ? implicitHeight : 0
+                    onTriggered: root.quitRequested(rowItem.modelData, false)
+                }
+                MenuItem {
+                    text: "Force Quit"
+                    visible: menu.entries.indexOf("Force Quit") >= 0
+                    height: visible ? implicitHeight : 0
+                    onTriggered: root.quitRequested(rowItem.modelData, true)
+                }
+                MenuSeparator {
+                    visible: menu.entries.indexOf("-") >= 0
+                    height: visible ? implicitHeight : 0
+                }
+                MenuItem {
+                    text: "Show in File Manager"
+                    visible: menu.entries.indexOf("Show in File Manager") >= 0
+                    height: visible ? implicitHeight : 0
+                    onTriggered: root.revealRequested(rowItem.modelData.bundleURL)
+                }
+            }
+
+            RowLayout {
+                id: content
+                anchors.fill: parent
+                anchors.leftMargin: 8
+                anchors.rightMargin: 8
+                anchors.topMargin: 5
+                anchors.bottomMargin: 5
+                spacing: 9
+                Item {
+                    implicitWidth: 22
+                    implicitHeight: 22
+                    SymbolImage {
+                        anchors.fill: parent
+                        symbol: "app.fill"
+                        size: 22
+                        color: Theme.secondary
+                    }
+                }
+                ColumnLayout {
+                    spacing: 1
+                    Layout.fillWidth: true
+                    Layout.alignment: Qt.AlignVCenter
+                    Text {
+                        text: rowItem.modelData.name
+                        elide: Text.ElideMiddle
+                        maximumLineCount: 1
+                        Layout.fillWidth: true
+                        font.family: Theme.fontFamily
+                        font.pixelSize: Theme.calloutSize
+                        color: Theme.primary
+                    }
+                    Text {
+                        visible: rowItem.modelData.hasDetail
+                        text: rowItem.modelData.detail
+                        elide: Text.ElideRight
+                        Layout.fillWidth: true
+                        font.family: Theme.fontFamily
+                        font.pixelSize: Theme.caption2Size
+                        color: Theme.tertiary
+                    }
+                }
+                Item { Layout.minimumWidth: 12; implicitWidth: 12 }
+                MeterBar {
+                    fraction: rowItem.modelData.fraction
+                    tint: root.tint
+                    Layout.preferredWidth: 96
+                    Layout.preferredHeight: 6
+                    Layout.alignment: Qt.AlignVCenter
+                }
+                Text {
+                    text: rowItem.modelData.value
+                    horizontalAlignment: Text.AlignRight
+                    Layout.preferredWidth: 58
+                    elide: Text.ElideLeft
+                    font.family: Theme.fontFamily
+                    font.pixelSize: Theme.calloutSize
+                    font.weight: Font.DemiBold
+                    font.features: { "tnum": 1 }
+                    color: rowItem.hovered ? Theme.primary : Theme.secondary
+                }
+            }
+        }
+    }
+}

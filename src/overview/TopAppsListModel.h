@@ -1,0 +1,63 @@
+#pragma once
+
+#include <QList>
+#include <QMetaType>
+#include <QObject>
+#include <QString>
+#include <QStringList>
+#include <QUrl>
+#include <QVariant>
+#include <QtQml/qqmlregistration.h>
+#include <optional>
+
+namespace kestrova::overview {
+
+// One row of a top-apps list, built by the list's owner.
+struct TopAppsRow {
+    Q_GADGET
+    Q_PROPERTY(QString id MEMBER id)
+    Q_PROPERTY(QString name MEMBER name)
+    Q_PROPERTY(QUrl bundleURL READ bundleUrlOrEmpty)
+    Q_PROPERTY(bool hasBundle READ hasBundle)
+    Q_PROPERTY(QString detail READ detailText)
+    Q_PROPERTY(bool hasDetail READ hasDetail)
+    Q_PROPERTY(QString value MEMBER value)
+    Q_PROPERTY(double fraction MEMBER fraction)
+    Q_PROPERTY(QList<qint32> pids MEMBER pids)
+public:
+    QString id;
+    QString name;
+    std::optional<QUrl> bundleURL;
+    std::optional<QString> detail;
+    QString value;
+    double fraction = 0;
+    QList<qint32> pids;
+
+    QUrl bundleUrlOrEmpty() const { return bundleURL.value_or(QUrl()); }
+    bool hasBundle() const { return bundleURL.has_value(); }
+    QString detailText() const { return detail.value_or(QString()); }
+    bool hasDetail() const { return detail.has_value(); }
+    bool operator==(const TopAppsRow&) const = default;
+};
+
+// The row menu and the reveal action of the top-apps list.
+class TopAppsList : public QObject {
+    Q_OBJECT
+    QML_ELEMENT
+    QML_SINGLETON
+public:
+    using QObject::QObject;
+
+    // Entry titles top to bottom; "-" is the divider. Quit entries only with a quit action and pids,
+    // the divider and "Show in File Manager" only with a bundle.
+    static QStringList menuEntries(const TopAppsRow& row, bool canQuit);
+    Q_INVOKABLE QStringList menuEntriesFor(const QVariant& row, bool canQuit) const;
+
+    // Opens a file manager window with the item selected; absent on success, else the reason.
+    static std::optional<QString> revealInFileManager(const QUrl& url);
+    Q_INVOKABLE QString reveal(const QUrl& url) const { return revealInFileManager(url).value_or(QString()); }
+};
+
+} // namespace kestrova::overview
+
+Q_DECLARE_METATYPE(kestrova::overview::TopAppsRow)
