@@ -1,0 +1,44 @@
+import QtQuick
+import QtQuick.Controls.Basic
+import Kestrova.Arcade
+import Kestrova.UI
+
+// One core's bar: an empty cut-corner track, filled from the bottom by the core's load.
+Item {
+    id: root
+    property var cell
+    property real barHeight: 92
+    readonly property color tint: Theme[cell.tint]
+    width: 11
+    height: barHeight
+
+    ArcadeShape {
+        anchors.fill: parent
+        cut: 3
+        fillColor: Theme.alpha(Theme.primary, 0.09)
+    }
+    Rectangle {
+        objectName: "fill"
+        anchors.bottom: parent.bottom
+        width: parent.width
+        height: root.cell.barHeight
+        gradient: Gradient {
+            GradientStop { position: 0; color: Theme.alpha(root.tint, 0.55) }
+            GradientStop { position: 1; color: root.tint }
+        }
+        Behavior on height {
+            enabled: !Motion.still
+            SoftSpringAnimation {}
+        }
+    }
+    ArcadeShape {
+        anchors.fill: parent
+        cut: 3
+        strokeColor: Theme.alpha(root.tint, root.cell.outlineOpacity)
+        strokeWidth: 1
+    }
+    HoverHandler { id: hover }
+    ToolTip.visible: hover.hovered
+    ToolTip.text: cell.tooltip
+    ToolTip.delay: 300
+}

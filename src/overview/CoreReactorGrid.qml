@@ -1,0 +1,49 @@
+import QtQuick
+import QtQuick.Controls.Basic
+import Kestrova.Arcade
+import Kestrova.UI
+import Kestrova.Overview
+
+// One small vertical bar per logical core, grouped by cluster, each coloured by its load band.
+Column {
+    id: root
+    property QtObject monitor: null
+    property real barHeight: 92
+    readonly property var columns: { monitor ? monitor.cores : 0; return SectionFigures.reactorColumns(monitor, barHeight) }
+    spacing: 4
+
+    ArcadeLabel { text: "Cores"; size: 8 }
+    Row {
+        spacing: 10
+        Repeater {
+            model: root.columns
+            delegate: Column {
+                required property var modelData
+                anchors.bottom: parent ? parent.bottom : undefined
+                spacing: 3
+                Row {
+                    anchors.horizontalCenter: parent.horizontalCenter
+                    spacing: 3
+                    Repeater {
+                        model: modelData.cells
+                        delegate: CoreCell {
+                            required property var modelData
+                            cell: modelData
+                            barHeight: root.barHeight
+                        }
+                    }
+                }
+                Text {
+                    visible: modelData.caption !== ""
+                    anchors.horizontalCenter: parent.horizontalCenter
+                    text: modelData.caption
+                    font.family: Theme.fontFamily
+                    font.pixelSize: 8
+                    font.weight: Font.Black
+                    font.letterSpacing: 0.6
+                    color: Theme.alpha(Theme[modelData.captionTint], 0.8)
+                }
+            }
+        }
+    }
+}

@@ -1,0 +1,61 @@
+import QtQuick
+import QtQuick.Controls.Basic
+import QtQuick.Layouts
+import Kestrova.UI
+import Kestrova.Overview
+
+// One core: its number, stacked user/system/nice load, a short history and its clamped total.
+RowLayout {
+    id: root
+    property var core
+    property color tint: Theme.performanceTint
+    spacing: 10
+
+    Text {
+        text: "Core " + root.core.id
+        font.family: Theme.fontFamily
+        font.pixelSize: Theme.captionSize
+        color: Theme.secondary
+        Layout.preferredWidth: 54
+    }
+    Item {
+        id: bar
+        Layout.fillWidth: true
+        implicitHeight: 14
+        readonly property var widths: SectionFigures.coreSegments(root.core, width)
+        Rectangle { anchors.fill: parent; radius: 3; color: Theme.alpha(Theme.quaternary, 0.35) }
+        Item {
+            anchors.fill: parent
+            clip: true
+            Row {
+                height: parent.height
+                Rectangle { objectName: "userSegment"; height: parent.height; width: bar.widths[0]; color: Theme.blue }
+                Rectangle { height: parent.height; width: bar.widths[1]; color: Theme.orange }
+                Rectangle { height: parent.height; width: bar.widths[2]; color: Theme.purple }
+            }
+        }
+    }
+    Item {
+        Layout.preferredWidth: 90
+        Layout.preferredHeight: 16
+        Sparkline {
+            anchors.fill: parent
+            values: root.core.history
+            tint: root.tint
+            filled: true
+            maxValue: 100
+        }
+    }
+    Text {
+        text: root.core.totalText
+        horizontalAlignment: Text.AlignRight
+        font.family: Theme.fontFamily
+        font.pixelSize: Theme.captionSize
+        color: Theme.primary
+        Layout.preferredWidth: 52
+    }
+    HoverHandler { id: hover }
+    ToolTip.visible: hover.hovered
+    ToolTip.text: root.core.tooltip
+    ToolTip.delay: 500
+}

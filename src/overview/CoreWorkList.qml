@@ -1,0 +1,66 @@
+import QtQuick
+import QtQuick.Controls.Basic
+import QtQuick.Layouts
+import Kestrova.UI
+import Kestrova.Overview
+
+// The processes that ask the most of one scheduling class, with a bar on one scale shared by all classes.
+ColumnLayout {
+    id: root
+    property string workClass: "performance"
+    property var workload
+    property int limit: 6
+    property color tint: Theme.performanceTint
+    readonly property var list: SectionFigures.workList(workload, workClass, limit)
+    spacing: 8
+
+    Text {
+        visible: root.list.placeholder !== ""
+        text: root.list.placeholder
+        wrapMode: Text.WordWrap
+        font.family: Theme.fontFamily
+        font.pixelSize: Theme.calloutSize
+        color: Theme.secondary
+        Layout.fillWidth: true
+    }
+    Repeater {
+        model: root.list.rows
+        delegate: RowLayout {
+            required property var modelData
+            spacing: 8
+            Layout.fillWidth: true
+            SymbolImage { symbol: "app.fill"; size: 16; color: Theme.tertiary }
+            ColumnLayout {
+                spacing: 3
+                Layout.fillWidth: true
+                Text {
+                    text: modelData.name
+                    elide: Text.ElideMiddle
+                    maximumLineCount: 1
+                    font.family: Theme.fontFamily
+                    font.pixelSize: Theme.calloutSize
+                    color: Theme.primary
+                    Layout.fillWidth: true
+                }
+                MeterBar {
+                    fraction: modelData.fraction
+                    tint: root.tint
+                    Layout.fillWidth: true
+                    Layout.preferredHeight: 5
+                }
+            }
+            Text {
+                text: modelData.percentText
+                horizontalAlignment: Text.AlignRight
+                font.family: Theme.fontFamily
+                font.pixelSize: Theme.captionSize
+                color: Theme.secondary
+                Layout.preferredWidth: 56
+            }
+            HoverHandler { id: hover }
+            ToolTip.visible: hover.hovered
+            ToolTip.text: modelData.tooltip
+            ToolTip.delay: 500
+        }
+    }
+}

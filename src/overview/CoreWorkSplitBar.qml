@@ -1,0 +1,80 @@
+import QtQuick
+import QtQuick.Layouts
+import Kestrova.UI
+import Kestrova.Overview
+
+// How the busy capacity divides into the scheduling classes the user's processes asked for, plus the
+// "System" remainder no process of the user accounts for.
+ColumnLayout {
+    id: root
+    property var workload
+    property real systemBusy: 0
+    property int capacity: 1
+    readonly property var bar: SectionFigures.splitBar(workload, systemBusy, capacity, track.width)
+    spacing: 6
+
+    Item {
+        id: track
+        Layout.fillWidth: true
+        implicitHeight: 16
+        Rectangle { anchors.fill: parent; radius: 4; color: Theme.alpha(Theme.quaternary, 0.3) }
+        Item {
+            anchors.fill: parent
+            clip: true
+            Row {
+                objectName: "splitSegments"
+                height: parent.height
+                spacing: 1
+                Repeater {
+                    model: 3
+                    delegate: Rectangle {
+                        required property int index
+                        height: track.height
+                        width: root.bar.classWidths[index]
+                        gradient: Gradient {
+                            GradientStop { position: 0; color: Theme[root.bar.classTints[index]] }
+                            GradientStop { position: 1; color: Qt.darker(Theme[root.bar.classTints[index]], 1.15) }
+                        }
+                        Behavior on width { enabled: !Motion.still; NumberAnimation { duration: 400; easing.type: Easing.InOutQuad } }
+                    }
+                }
+                Rectangle {
+                    objectName: "remainderSegment"
+                    height: track.height
+                    width: root.bar.remainderWidth
+                    color: Theme.alpha(Theme.tertiary, 0.55)
+                }
+            }
+        }
+    }
+    RowLayout {
+        spacing: 14
+        Layout.fillWidth: true
+        Repeater {
+            model: root.bar.legend
+            delegate: Row {
+                required property string modelData
+                required property int index
+                spacing: 4
+                Rectangle {
+                    anchors.verticalCenter: parent.verticalCenter
+                    width: 7; height: 7; radius: 3.5
+                    color: index < 3 ? Theme[root.bar.classTints[index]] : Theme.tertiary
+                }
+                Text { text: modelData; font.family: Theme.fontFamily; font.pixelSize: Theme.captionSize; color: Theme.secondary }
+            }
+        }
+        Item { Layout.fillWidth: true }
+        Text { text: root.bar.capacityText; font.family: Theme.fontFamily; font.pixelSize: Theme.captionSize; color: Theme.tertiary }
+    }
+    Text {
+        objectName: "systemNote"
+        visible: root.bar.showsSystem
+        text: root.bar.note
+        wrapMode: Text.WordWrap
+        font.family: Theme.fontFamily
+        font.pixelSize: Theme.captionSize
+        color: Theme.tertiary
+        Layout.fillWidth: true
+    }
+}

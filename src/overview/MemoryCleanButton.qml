@@ -1,0 +1,54 @@
+import QtQuick
+import QtQuick.Controls.Basic
+import QtQuick.Layouts
+import Kestrova.UI
+import Kestrova.Overview
+
+// Starts the memory cleaner; with `showsStatus`, its last word stands beside the button.
+RowLayout {
+    id: root
+    property QtObject cleaner: null
+    property bool showsStatus: false
+    readonly property bool running: cleaner ? cleaner.running : false
+    spacing: 8
+
+    Button {
+        id: button
+        objectName: "cleanButton"
+        enabled: root.cleaner !== undefined && root.cleaner !== null && !root.running
+        onClicked: root.cleaner.boost()
+        ToolTip.visible: hovered
+        ToolTip.text: "Free inactive memory (like a one-click memory boost)"
+        ToolTip.delay: 500
+        contentItem: Item {
+            implicitWidth: root.running ? spinner.implicitWidth : label.implicitWidth
+            implicitHeight: label.implicitHeight
+            BusyIndicator {
+                id: spinner
+                anchors.centerIn: parent
+                visible: root.running
+                running: visible
+                implicitWidth: 16
+                implicitHeight: 16
+            }
+            CardLabel {
+                id: label
+                anchors.centerIn: parent
+                visible: !root.running
+                text: "Free Up Memory"
+                symbol: "sparkles"
+            }
+        }
+    }
+    Text {
+        objectName: "cleanStatus"
+        visible: { root.cleaner ? root.cleaner.phaseKind : 0; return SectionFigures.cleanStatusVisible(root.cleaner, root.showsStatus) }
+        text: root.cleaner ? root.cleaner.statusText : ""
+        color: { root.cleaner ? root.cleaner.phaseKind : 0; return Theme[SectionFigures.cleanStatusColor(root.cleaner)] }
+        font.family: Theme.fontFamily
+        font.pixelSize: Theme.captionSize
+        maximumLineCount: 1
+        elide: Text.ElideRight
+        Layout.maximumWidth: 320
+    }
+}

@@ -1,0 +1,53 @@
+import QtQuick
+import QtQuick.Controls.Basic
+import Kestrova.Arcade
+import Kestrova.UI
+import Kestrova.Overview
+
+// The kernel's memory-pressure level as a word and a tinted dot.
+Item {
+    id: root
+    property int level: 1
+    readonly property var badge: SectionFigures.pressureBadge(level)
+    readonly property color tint: Theme[badge.tint]
+
+    implicitWidth: row.implicitWidth + 16
+    implicitHeight: row.implicitHeight + 8
+
+    ArcadeShape {
+        anchors.fill: parent
+        cut: 5
+        fillColor: Theme.alpha(root.tint, 0.13)
+        strokeColor: Theme.alpha(root.tint, 0.45)
+        strokeWidth: 1
+    }
+    Row {
+        id: row
+        anchors.centerIn: parent
+        spacing: 5
+        LiveDot {
+            anchors.verticalCenter: parent.verticalCenter
+            tint: root.tint
+            active: root.badge.active
+            size: 6
+        }
+        Column {
+            anchors.verticalCenter: parent.verticalCenter
+            spacing: 0
+            Text {
+                objectName: "pressureWord"
+                text: root.badge.word
+                font.family: Theme.fontFamily
+                font.pixelSize: 10
+                font.weight: Font.Black
+                font.letterSpacing: 0.8
+                color: root.tint
+            }
+            ArcadeLabel { text: "Pressure"; size: 8 }
+        }
+    }
+    HoverHandler { id: hover }
+    ToolTip.visible: hover.hovered
+    ToolTip.text: badge.tooltip
+    ToolTip.delay: 500
+}

@@ -1,0 +1,418 @@
+#include "overview/ProcessTableModel.h"
+
+#include "core/Formatters.h"
+#include "core/ProcessManager.h"
+#include "core/SystemMonitor.h"
+#include "core/UserDefaults.h"
+
+#include <QClipboard>
+#include <QDBusConnection>
+#include <QDBusMessage>
+#include <QGuiApplication>
+#include <algorithm>
+
+namespace kestrova::overview {
+namespace {
+
+const QString kShowGraphicsKey = QStringLiteral("showActivityGraphics");
+
+template <typename T>
+int compareValues(const T& a, const T& b) {
+    return a < b ? -1 : (b < a ? 1 : 0);
+}
+
+} // namespace
+
+ProcessTableModel::ProcessTableModel(QObject* parent)
+    : QAbstractListModel(parent), sortOrder_(defaultSortOrder(Resource::cpu)) {
+    setDefaults(&core::UserDefaults::standard());
+}
+
+ProcessTableModel::~ProcessTableModel() = default;
+
+int ProcessTableModel::rowCount(const QModelIndex& parent) const {
+    return parent.isValid() ? 0 : int(visible_.size());
+}
+
+QVariant ProcessTableModel::data(const QModelIndex& index, int role) const {
+    if (!index.isValid() || index.row() >= visible_.size()) return {};
+    const core::ProcessSample& p = visible_.at(index.row());
+    switch (role) {
+    case PidRole: return p.id;
+    case NameRole: return p.name;
+    case CommandTextRole: return commandCell(p).first;
+    case CommandSecondaryRole: return commandCell(p).second;
+    case CommandHelpRole: return commandCell(p).first;
+    case CpuTextRole: return QString::asprintf("%.1f%%", p.cpu);
+    case CpuFractionRole: return p.cpu / cpuScale_;
+    case MemoryTextRole: return core::formatMemoryBytes(p.memoryBytes);
+    case MemoryFractionRole: return double(p.memoryBytes) / memoryScale_;
+    case SelectedRole: return selection_.contains(p.id);
+    case HasBundleRole: return p.bundleURL.has_value();
+    default: return {};
+    }
+}
+
+QHash<int, QByteArray> ProcessTableModel::roleNames() const {
+    return {{PidRole, "pid"},
+            {NameRole, "name"},
+            {CommandTextRole, "commandText"},
+            {CommandSecondaryRole, "commandSecondary"},
+            {CommandHelpRole, "commandHelp"},
+            {CpuTextRole, "cpuText"},
+            {CpuFractionRole, "cpuFraction"},
+            {MemoryTextRole, "memoryText"},
+            {MemoryFractionRole, "memoryFraction"},
+            {SelectedRole, "selected"},
+            {HasBundleRole, "hasBundle"}};
+}
+
+void ProcessTableModel::setResource(Resource r) {
+    if (r == resource_) return;
+    resource_ = r;
+    sortOrder_ = defaultSortOrder(r);
+    emit resourceChanged();
+    emit sortChanged();
+    emit swapChanged();
+    emit showGraphicsChanged();
+    rebuild();
+}
+
+QObject* ProcessTableModel::monitor() const { return monitor_.data(); }
+
+void ProcessTableModel::setMonitor(QObject* monitor) {
+    auto* m = qobject_cast<core::SystemMonitor*>(monitor);
+    if (m == monitor_) return;
+    if (monitor_) disconnect(monitor_, nullptr, this, nullptr);
+    monitor_ = m;
+    if (m) {
+        connect(m, &core::SystemMonitor::processesChanged, this, &ProcessTableModel::pullFromMonitor);
+        connect(m, &core::SystemMonitor::snapshotChanged, this, &ProcessTableModel::swapChanged);
+        connect(m, &core::SystemMonitor::swapOutChanged, this, &ProcessTableModel::swapChanged);
+    }
+    emit monitorChanged();
+    emit swapChanged();
+    pullFromMonitor();
+}
+
+QObject* ProcessTableModel::processManager() const { return manager_.data(); }
+
+void ProcessTableModel::setProcessManager(QObject* manager) {
+    auto* m = qobject_cast<core::ProcessManager*>(manager);
+    if (m == manager_) return;
+    manager_ = m;
+    emit processManagerChanged();
+}
+
+void ProcessTableModel::setDefaults(core::UserDefaults* defaults) {
+    if (defaults_) disconnect(defaults_, nullptr, this, nullptr);
+    defaults_ = defaults;
+    if (defaults_)
+        connect(defaults_, &core::UserDefaults::changed, this, [this](const QString& key) {
+            if (key == kShowGraphicsKey) {
+                emit showGraphicsChanged();
+                emit swapChanged();
+            }
+        });
+    emit showGraphicsChanged();
+    emit swapChanged();
+}
+
+void ProcessTableModel::pullFromMonitor() {
+    if (monitor_) setProcesses(monitor_->processes());
+}
+
+void ProcessTableModel::setProcesses(QList<core::ProcessSample> processes) {
+    all_ = std::move(processes);
+    rebuild();
+}
+
+void ProcessTableModel::setSearchText(const QString& text) {
+    if (text == searchText_) return;
+    searchText_ = text;
+    emit searchTextChanged();
+    rebuild();
+}
+
+QList<ProcessTableModel::SortKey> ProcessTableModel::defaultSortOrder(Resource r) {
+    return {{r == Resource::cpu ? Column::cpu : Column::memory, false}, {Column::pid, true}};
+}
+
+void ProcessTableModel::sortBy(Column column) {
+    if (sortOrder_.first().column == column) {
+        sortOrder_.first().ascending = !sortOrder_.first().ascending;
+    } else {
+        // Numbers open largest first, texts and identifiers in ascending order, as the table's headers do.
+        const bool ascending = column != Column::cpu && column != Column::memory;
+        sortOrder_ = {{column, ascending}};
+        if (column != Column::pid) sortOrder_.append({Column::pid, true});
+    }
+    emit sortChanged();
+    rebuild();
+}
+
+double ProcessTableModel::roundedCPU(double cpu) { return core::roundHalfAwayFromZero(cpu * 10) / 10; }
+
+bool ProcessTableModel::less(const core::ProcessSample& a, const core::ProcessSample& b) const {
+    for (const SortKey& key : sortOrder_) {
+        int c = 0;
+        switch (key.column) {
+        case Column::pid: c = compareValues(a.id, b.id); break;
+        case Column::app: c = compareValues(a.name, b.name); break;
+        case Column::command: c = compareValues(a.command, b.command); break;
+        case Column::cpu: c = compareValues(roundedCPU(a.cpu), roundedCPU(b.cpu)); break;
+        case Column::memory: c = compareValues(a.memoryBytes, b.memoryBytes); break;
+        }
+        if (c != 0) return key.ascending ? c < 0 : c > 0;
+    }
+    return false;
+}
+
+void ProcessTableModel::rebuild() {
+    beginResetModel();
+    visible_.clear();
+    for (const core::ProcessSample& p : all_) {
+        if (searchText_.isEmpty() || p.name.contains(searchText_, Qt::CaseInsensitive) ||
+            p.command.contains(searchText_, Qt::CaseInsensitive))
+            visible_.append(p);
+    }
+    std::stable_sort(visible_.begin(), visible_.end(),
+                     [this](const core::ProcessSample& a, const core::ProcessSample& b) { return less(a, b); });
+    cpuScale_ = 1;
+    memoryScale_ = 1;
+    for (const core::ProcessSample& p : visible_) {
+        cpuScale_ = std::max(cpuScale_, p.cpu);
+        memoryScale_ = std::max(memoryScale_, double(p.memoryBytes));
+    }
+    // The anchor is a row position; a new order makes it meaningless.
+    anchor_.reset();
+    endResetModel();
+    emit layoutRefreshed();
+}
+
+void ProcessTableModel::emitSelectedRows() {
+    if (!visible_.isEmpty()) emit dataChanged(index(0), index(int(visible_.size()) - 1), {SelectedRole});
+    emit selectionChanged();
+}
+
+void ProcessTableModel::clickRow(int row, int modifiers) {
+    if (row < 0 || row >= visible_.size()) return;
+    const qint32 pid = visible_.at(row).id;
+    const bool ctrl = modifiers & (Qt::ControlModifier | Qt::MetaModifier);
+    const bool shift = modifiers & Qt::ShiftModifier;
+    if (shift && anchor_) {
+        QSet<qint32> range = ctrl ? selection_ : QSet<qint32>{};
+        const int from = std::min(*anchor_, row), to = std::max(*anchor_, row);
+        for (int i = from; i <= to; ++i) range.insert(visible_.at(i).id);
+        selection_ = range;
+    } else if (ctrl) {
+        if (!selection_.remove(pid)) selection_.insert(pid);
+        anchor_ = row;
+    } else {
+        selection_ = {pid};
+        anchor_ = row;
+    }
+    emitSelectedRows();
+}
+
+void ProcessTableModel::clearSelection() {
+    if (selection_.isEmpty()) return;
+    selection_.clear();
+    anchor_.reset();
+    emitSelectedRows();
+}
+
+QVariantList ProcessTableModel::menuTargets(int row) const {
+    QVariantList ids;
+    if (row < 0 || row >= visible_.size()) return ids;
+    const qint32 pid = visible_.at(row).id;
+    if (selection_.contains(pid)) {
+        QList<qint32> sorted(selection_.begin(), selection_.end());
+        std::sort(sorted.begin(), sorted.end());
+        for (qint32 id : sorted) ids.append(id);
+    } else {
+        ids.append(pid);
+    }
+    return ids;
+}
+
+QSet<qint32> ProcessTableModel::idSet(const QVariantList& ids) {
+    QSet<qint32> set;
+    for (const QVariant& v : ids) set.insert(v.value<qint32>());
+    return set;
+}
+
+QVariantList ProcessTableModel::menuEntries(const QVariantList& ids) const {
+    QVariantList entries;
+    const QSet<qint32> set = idSet(ids);
+    if (set.isEmpty()) return entries;
+    const auto entry = [](const QString& action, const QString& text, bool enabled) {
+        return QVariantMap{{QStringLiteral("action"), action},
+                           {QStringLiteral("text"), text},
+                           {QStringLiteral("enabled"), enabled}};
+    };
+    entries.append(entry(QStringLiteral("quit"), QStringLiteral("Quit"), true));
+    entries.append(entry(QStringLiteral("forceQuit"), QStringLiteral("Force Quit"), true));
+    if (set.size() == 1) {
+        if (const auto sample = processWithID(*set.begin())) {
+            entries.append(entry(QStringLiteral("divider"), QString(), false));
+            entries.append(
+                entry(QStringLiteral("reveal"), QStringLiteral("Show in File Manager"), sample->bundleURL.has_value()));
+            entries.append(entry(QStringLiteral("copyPid"), QStringLiteral("Copy PID"), true));
+        }
+    }
+    return entries;
+}
+
+void ProcessTableModel::triggerMenu(const QString& action, const QVariantList& ids) {
+    const QSet<qint32> set = idSet(ids);
+    if (action == QLatin1String("quit")) {
+        quitSelected(set, false);
+    } else if (action == QLatin1String("forceQuit")) {
+        requestForceQuit(set);
+    } else if (set.size() == 1) {
+        if (action == QLatin1String("reveal")) revealInFileManager(*set.begin());
+        else if (action == QLatin1String("copyPid")) copyPID(*set.begin());
+    }
+}
+
+void ProcessTableModel::setMessage(std::optional<QString> m) {
+    message_ = std::move(m);
+    emit messageChanged();
+}
+
+void ProcessTableModel::quitSelected(const QSet<qint32>& ids, bool force) {
+    if (ids.isEmpty()) return;
+    QList<qint32> pids(ids.begin(), ids.end());
+    std::sort(pids.begin(), pids.end());
+    std::optional<QString> problem;
+    if (quitter_) problem = quitter_(pids, force);
+    else if (manager_) problem = manager_->quit(pids, force);
+    else problem = QStringLiteral("Quit failed: no process manager");
+    if (problem) {
+        setMessage(problem); // the selection stays so the user can retry or use the other quit
+        return;
+    }
+    setMessage(force ? kForceQuitSent : kQuitSent);
+    selection_.clear();
+    anchor_.reset();
+    emitSelectedRows();
+}
+
+void ProcessTableModel::requestForceQuit(const QSet<qint32>& ids) {
+    if (ids.isEmpty()) return;
+    pendingForceQuit_ = ids;
+    confirming_ = true;
+    emit forceQuitChanged();
+}
+
+void ProcessTableModel::confirmForceQuit() {
+    const QSet<qint32> ids = pendingForceQuit_;
+    pendingForceQuit_.clear();
+    confirming_ = false;
+    emit forceQuitChanged();
+    quitSelected(ids, true);
+}
+
+void ProcessTableModel::cancelForceQuit() {
+    pendingForceQuit_.clear();
+    confirming_ = false;
+    emit forceQuitChanged();
+}
+
+QString ProcessTableModel::forceQuitTitle() const {
+    if (pendingForceQuit_.size() == 1)
+        if (const auto sample = processWithID(*pendingForceQuit_.begin()))
+            return QStringLiteral("Force quit ") + sample->name + QLatin1Char('?');
+    const qsizetype n = std::max<qsizetype>(1, pendingForceQuit_.size());
+    return QStringLiteral("Force quit %1 process%2?").arg(n).arg(n == 1 ? QString() : QStringLiteral("es"));
+}
+
+QString ProcessTableModel::forceQuitMessage() {
+    return QStringLiteral(
+        "Force quit ends the process immediately without letting it save. Use Quit first when you can.");
+}
+
+std::optional<core::ProcessSample> ProcessTableModel::processWithID(qint32 pid) const {
+    for (const core::ProcessSample& p : all_)
+        if (p.id == pid) return p;
+    return std::nullopt;
+}
+
+void ProcessTableModel::copyPID(qint32 pid) const {
+    if (auto* clipboard = QGuiApplication::clipboard()) {
+        clipboard->clear();
+        clipboard->setText(QString::number(pid));
+    }
+}
+
+void ProcessTableModel::revealInFileManager(qint32 pid) const {
+    const auto sample = processWithID(pid);
+    if (!sample || !sample->bundleURL) return;
+    // The desktops' shared file-manager interface selects the item in a new or existing window.
+    QDBusMessage call = QDBusMessage::createMethodCall(
+        QStringLiteral("org.freedesktop.FileManager1"), QStringLiteral("/org/freedesktop/FileManager1"),
+        QStringLiteral("org.freedesktop.FileManager1"), QStringLiteral("ShowItems"));
+    call << QStringList{sample->bundleURL->toString()} << QString();
+    QDBusConnection::sessionBus().call(call, QDBus::NoBlock);
+}
+
+void ProcessTableModel::refreshNow() {
+    if (monitor_) monitor_->refresh();
+}
+
+QString ProcessTableModel::title() const {
+    return resource_ == Resource::cpu ? QStringLiteral("Processes by CPU") : QStringLiteral("Processes by Memory");
+}
+
+QString ProcessTableModel::hint() const {
+    return resource_ == Resource::cpu
+               ? QStringLiteral("Sorted by current processor share — click a column to re-sort.")
+               : QStringLiteral("Sorted by resident memory footprint — click a column to re-sort.");
+}
+
+bool ProcessTableModel::showGraphics() const {
+    if (!defaults_) return true;
+    return defaults_->boolValue(kShowGraphicsKey).value_or(true);
+}
+
+void ProcessTableModel::toggleGraphics() {
+    if (defaults_) defaults_->setValue(kShowGraphicsKey, !showGraphics());
+}
+
+QString ProcessTableModel::graphicsToggleText() const {
+    return showGraphics() ? QStringLiteral("Hide graph") : QStringLiteral("Show graph");
+}
+
+QString ProcessTableModel::graphicsToggleSymbol() const {
+    return showGraphics() ? QStringLiteral("chevron.up") : QStringLiteral("chart.bar.xaxis");
+}
+
+QString ProcessTableModel::graphicsToggleHelp() const {
+    const QString word = resource_ == Resource::cpu ? QStringLiteral("processor") : QStringLiteral("memory");
+    return showGraphics() ? QStringLiteral("Hide the live %1 graphics and give the table the space").arg(word)
+                          : QStringLiteral("Show the live %1 graphics").arg(word);
+}
+
+bool ProcessTableModel::showsSwapLine() const { return resource_ == Resource::memory && !showGraphics(); }
+
+QString ProcessTableModel::swapLineText() const {
+    const core::ResourceSnapshot s = monitor_ ? monitor_->snapshot() : core::ResourceSnapshot{};
+    return QStringLiteral("Swap: ") + core::formatBytes(s.swapUsedBytes) + QStringLiteral(" used of ") +
+           core::formatBytes(s.swapTotalBytes) + QStringLiteral(" allocated");
+}
+
+bool ProcessTableModel::showsSwapOut() const { return monitor_ && swapOutShown(monitor_->swapOutRate()); }
+
+QString ProcessTableModel::swapOutText() const {
+    return QStringLiteral("Swapping out at ") + core::formatByteRate(monitor_ ? monitor_->swapOutRate() : 0);
+}
+
+std::pair<QString, bool> ProcessTableModel::commandCell(const core::ProcessSample& p) {
+    if (p.command != p.name) return {p.command, false};
+    // The sampler found no longer command line: the application's file says more than the name again.
+    if (p.bundleURL) return {p.bundleURL->isLocalFile() ? p.bundleURL->toLocalFile() : p.bundleURL->toString(), true};
+    return {p.command, true};
+}
+
+} // namespace kestrova::overview

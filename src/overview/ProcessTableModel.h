@@ -1,0 +1,222 @@
+#pragma once
+
+#include "core/ProcessSample.h"
+
+#include <QAbstractListModel>
+#include <QList>
+#include <QPointer>
+#include <QQmlEngine>
+#include <QSet>
+#include <QString>
+#include <QVariantList>
+#include <functional>
+#include <optional>
+
+namespace kestrova::core {
+class SystemMonitor;
+class ProcessManager;
+class UserDefaults;
+}
+
+namespace kestrova::overview {
+
+// The process table of the CPU and Memory sections: the sampler's latest process list filtered by the
+// search text and sorted by a chain of columns, plus the view state around it (selection, quit message,
+// force-quit confirmation). Qt Quick's table has no selection of its own, so clicks arrive here with
+// their modifier keys. Main thread only.
+class ProcessTableModel : public QAbstractListModel {
+    Q_OBJECT
+    QML_ELEMENT
+    Q_PROPERTY(Resource resource READ resource WRITE setResource NOTIFY resourceChanged)
+    Q_PROPERTY(QString resourceName READ resourceName WRITE setResourceName NOTIFY resourceChanged)
+    Q_PROPERTY(int sortColumnIndex READ sortColumnIndex NOTIFY sortChanged)
+    Q_PROPERTY(QObject* monitor READ monitor WRITE setMonitor NOTIFY monitorChanged)
+    Q_PROPERTY(QObject* processManager READ processManager WRITE setProcessManager NOTIFY processManagerChanged)
+    Q_PROPERTY(QString searchText READ searchText WRITE setSearchText NOTIFY searchTextChanged)
+    Q_PROPERTY(int count READ rowCountProperty NOTIFY layoutRefreshed)
+    Q_PROPERTY(Column sortColumn READ sortColumn NOTIFY sortChanged)
+    Q_PROPERTY(bool sortAscending READ sortAscending NOTIFY sortChanged)
+    Q_PROPERTY(int selectionCount READ selectionCount NOTIFY selectionChanged)
+    Q_PROPERTY(QString message READ message NOTIFY messageChanged)
+    Q_PROPERTY(bool messageIsFailure READ messageIsFailure NOTIFY messageChanged)
+    Q_PROPERTY(bool confirmingForceQuit READ confirmingForceQuit NOTIFY forceQuitChanged)
+    Q_PROPERTY(QString forceQuitTitle READ forceQuitTitle NOTIFY forceQuitChanged)
+    Q_PROPERTY(QString forceQuitMessage READ forceQuitMessage CONSTANT)
+    Q_PROPERTY(double cpuScale READ cpuScale NOTIFY layoutRefreshed)
+    Q_PROPERTY(double memoryScale READ memoryScale NOTIFY layoutRefreshed)
+    Q_PROPERTY(QString title READ title NOTIFY resourceChanged)
+    Q_PROPERTY(QString hint READ hint NOTIFY resourceChanged)
+    Q_PROPERTY(bool showGraphics READ showGraphics NOTIFY showGraphicsChanged)
+    Q_PROPERTY(QString graphicsToggleText READ graphicsToggleText NOTIFY showGraphicsChanged)
+    Q_PROPERTY(QString graphicsToggleSymbol READ graphicsToggleSymbol NOTIFY showGraphicsChanged)
+    Q_PROPERTY(QString graphicsToggleHelp READ graphicsToggleHelp NOTIFY showGraphicsChanged)
+    Q_PROPERTY(bool showsSwapLine READ showsSwapLine NOTIFY swapChanged)
+    Q_PROPERTY(QString swapLineText READ swapLineText NOTIFY swapChanged)
+    Q_PROPERTY(bool showsSwapOut READ showsSwapOut NOTIFY swapChanged)
+    Q_PROPERTY(QString swapOutText READ swapOutText NOTIFY swapChanged)
+public:
+    enum class Resource { cpu, memory };
+    Q_ENUM(Resource)
+    enum class Column { pid, app, command, cpu, memory };
+    Q_ENUM(Column)
+    enum Role {
+        PidRole = Qt::UserRole + 1,
+        NameRole,
+        CommandTextRole,
+        CommandSecondaryRole,
+        CommandHelpRole,
+        CpuTextRole,
+        CpuFractionRole,
+        MemoryTextRole,
+        MemoryFractionRole,
+        SelectedRole,
+        HasBundleRole,
+    };
+
+    // One comparator of the sort chain.
+    struct SortKey {
+        Column column = Column::cpu;
+        bool ascending = false;
+        bool operator==(const SortKey&) const = default;
+    };
+    // Sends the quit signals; the default goes through the process manager. None means every signal went out.
+    using Quitter = std::function<std::optional<QString>(const QList<qint32>&, bool)>;
+
+    static inline const QString kQuitSent = QStringLiteral("Quit sent.");
+    static inline const QString kForceQuitSent = QStringLiteral("Force quit sent.");
+
+    explicit ProcessTableModel(QObject* parent = nullptr);
+    ~ProcessTableModel() override;
+
+    int rowCount(const QModelIndex& parent = {}) const override;
+    QVariant data(const QModelIndex& index, int role) const override;
+    QHash<int, QByteArray> roleNames() const override;
+
+    Resource resource() const { return resource_; }
+    void setResource(Resource r);
+    // "cpu" or "memory", for views.
+    QString resourceName() const { return resource_ == Resource::cpu ? QStringLiteral("cpu") : QStringLiteral("memory"); }
+    void setResourceName(const QString& name) { setResource(name == QLatin1String("memory") ? Resource::memory : Resource::cpu); }
+    int sortColumnIndex() const { return int(sortColumn()); }
+    // A header click by column position: PID, App, Command, CPU %, Memory.
+    Q_INVOKABLE void sortByColumn(int column) { if (column >= 0 && column <= int(Column::memory)) sortBy(Column(column)); }
+    QObject* monitor() const;
+    void setMonitor(QObject* monitor);
+    QObject* processManager() const;
+    void setProcessManager(QObject* manager);
+    void setQuitter(Quitter quitter) { quitter_ = std::move(quitter); }
+    void setDefaults(core::UserDefaults* defaults);
+
+    // The sampler's unfiltered list; normally taken from the monitor on every publication.
+    void setProcesses(QList<core::ProcessSample> processes);
+    const QList<core::ProcessSample>& visibleProcesses() const { return visible_; }
+
+    QString searchText() const { return searchText_; }
+    void setSearchText(const QString& text);
+
+    static QList<SortKey> defaultSortOrder(Resource r);
+    const QList<SortKey>& sortOrder() const { return sortOrder_; }
+    Column sortColumn() const { return sortOrder_.first().column; }
+    bool sortAscending() const { return sortOrder_.first().ascending; }
+    // A header click: that column leads the chain; clicking the leading column again reverses it.
+    void sortBy(Column column);
+
+    // Selection. Modifiers are Qt::KeyboardModifiers as QML hands them over.
+    Q_INVOKABLE void clickRow(int row, int modifiers);
+    Q_INVOKABLE void clearSelection();
+    const QSet<qint32>& selection() const { return selection_; }
+    int selectionCount() const { return int(selection_.size()); }
+    Q_INVOKABLE bool isSelected(qint32 pid) const { return selection_.contains(pid); }
+
+    // The identifiers a right-click on a row applies to: the selection when the row is in it, else the row alone.
+    Q_INVOKABLE QVariantList menuTargets(int row) const;
+    // The row menu for a set of identifiers: maps of {action, text, enabled}; action "divider" separates.
+    Q_INVOKABLE QVariantList menuEntries(const QVariantList& ids) const;
+    Q_INVOKABLE void triggerMenu(const QString& action, const QVariantList& ids);
+
+    // Quitting.
+    Q_INVOKABLE void quitSelection() { quitSelected(selection_, false); }
+    Q_INVOKABLE void requestForceQuitSelection() { requestForceQuit(selection_); }
+    // The Delete key: a plain quit of the selection; nothing with an empty selection.
+    Q_INVOKABLE void deletePressed() { quitSelected(selection_, false); }
+    void quitSelected(const QSet<qint32>& ids, bool force);
+    void requestForceQuit(const QSet<qint32>& ids);
+    Q_INVOKABLE void confirmForceQuit();
+    Q_INVOKABLE void cancelForceQuit();
+    bool confirmingForceQuit() const { return confirming_; }
+    const QSet<qint32>& pendingForceQuit() const { return pendingForceQuit_; }
+    QString forceQuitTitle() const;
+    static QString forceQuitMessage();
+    QString message() const { return message_.value_or(QString()); }
+    bool messageIsFailure() const { return message_ && message_->contains(QLatin1String("failed")); }
+
+    // Row actions.
+    std::optional<core::ProcessSample> processWithID(qint32 pid) const;
+    Q_INVOKABLE void copyPID(qint32 pid) const;
+    Q_INVOKABLE void revealInFileManager(qint32 pid) const;
+    Q_INVOKABLE void refreshNow();
+
+    // Meter scales over the visible list: (processor, memory), each at least 1.
+    std::pair<double, double> meterScales() const { return {cpuScale_, memoryScale_}; }
+    double cpuScale() const { return cpuScale_; }
+    double memoryScale() const { return memoryScale_; }
+
+    // Header texts.
+    QString title() const;
+    QString hint() const;
+    bool showGraphics() const;
+    Q_INVOKABLE void toggleGraphics();
+    QString graphicsToggleText() const;
+    QString graphicsToggleSymbol() const;
+    QString graphicsToggleHelp() const;
+    bool showsSwapLine() const;
+    QString swapLineText() const;
+    bool showsSwapOut() const;
+    QString swapOutText() const;
+
+    // The command cell: its text and whether it is drawn in the secondary style.
+    static std::pair<QString, bool> commandCell(const core::ProcessSample& p);
+    static double roundedCPU(double cpu);
+    static bool swapOutShown(double rate) { return rate > 1024; }
+
+signals:
+    void resourceChanged();
+    void monitorChanged();
+    void processManagerChanged();
+    void searchTextChanged();
+    void sortChanged();
+    void selectionChanged();
+    void messageChanged();
+    void forceQuitChanged();
+    void layoutRefreshed();
+    void showGraphicsChanged();
+    void swapChanged();
+
+private:
+    void rebuild();
+    void pullFromMonitor();
+    void setMessage(std::optional<QString> m);
+    void emitSelectedRows();
+    int rowCountProperty() const { return int(visible_.size()); }
+    bool less(const core::ProcessSample& a, const core::ProcessSample& b) const;
+    static QSet<qint32> idSet(const QVariantList& ids);
+
+    Resource resource_ = Resource::cpu;
+    QPointer<core::SystemMonitor> monitor_;
+    QPointer<core::ProcessManager> manager_;
+    QPointer<core::UserDefaults> defaults_;
+    Quitter quitter_;
+    QList<core::ProcessSample> all_;
+    QList<core::ProcessSample> visible_;
+    QString searchText_;
+    QList<SortKey> sortOrder_;
+    QSet<qint32> selection_;
+    std::optional<qint32> anchor_;
+    std::optional<QString> message_;
+    QSet<qint32> pendingForceQuit_;
+    bool confirming_ = false;
+    double cpuScale_ = 1;
+    double memoryScale_ = 1;
+};
+
+} // namespace kestrova::overview

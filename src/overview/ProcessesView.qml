@@ -1,0 +1,210 @@
+import QtQuick
+import QtQuick.Controls.Basic
+import QtQuick.Layouts
+import Kestrova.Arcade
+import Kestrova.UI
+import Kestrova.Overview
+
+// The CPU and Memory sections: every process of the sampler's latest pass, searchable, sortable by any
+// column, with multiple selection, quit and force quit, above the resource's live activity panel.
+Item {
+    id: root
+    // "cpu" or "memory"; fixed for the view's life.
+    property string resource: "cpu"
+    property QtObject monitor: null
+    property QtObject processManager: null
+    property QtObject cleaner: null
+    readonly property bool isMemory: resource === "memory"
+    readonly property alias table: model
+
+    implicitWidth: 900
+    implicitHeight: 720
+
+    ProcessTableModel {
+        id: model
+        objectName: "processModel"
+        resourceName: root.resource
+        monitor: root.monitor
+        processManager: root.processManager
+    }
+    MemoryCleanerOutcome {
+        id: cleanerOutcome
+        cleaner: root.isMemory ? root.cleaner : null
+    }
+
+    ColumnLayout {
+        anchors.fill: parent
+        spacing: 0
+
+        // Header
+        RowLayout {
+            spacing: 12
+            Layout.fillWidth: true
+            Layout.leftMargin: 16
+            Layout.rightMargin: 16
+            Layout.topMargin: 16
+            ColumnLayout {
+                spacing: 2
+                Layout.alignment: Qt.AlignTop
+                Text {
+                    objectName: "sectionTitle"
+                    text: model.title
+                    font.family: Theme.fontFamily
+                    font.pixelSize: Theme.headlineSize
+                    font.weight: Font.DemiBold
+                    color: Theme.primary
+                }
+                Text {
+                    text: model.hint
+                    font.family: Theme.fontFamily
+                    font.pixelSize: Theme.captionSize
+                    color: Theme.secondary
+                }
+                RowLayout {
+                    objectName: "swapLine"
+                    visible: model.showsSwapLine
+                    spacing: 14
+                    Layout.topMargin: 2
+                    Row {
+                        spacing: 4
+                        SymbolImage { symbol: "arrow.down.doc"; size: Theme.captionSize; color: Theme.secondary; anchors.verticalCenter: parent.verticalCenter }
+                        Text { text: model.swapLineText; font.family: Theme.fontFamily; font.pixelSize: Theme.captionSize; color: Theme.secondary }
+                    }
+                    Row {
+                        visible: model.showsSwapOut
+                        spacing: 4
+                        SymbolImage { symbol: "arrow.up.circle"; size: Theme.captionSize; color: Theme.orange; anchors.verticalCenter: parent.verticalCenter }
+                        Text { text: model.swapOutText; font.family: Theme.fontFamily; font.pixelSize: Theme.captionSize; color: Theme.secondary }
+                    }
+                }
+            }
+            Item { Layout.fillWidth: true; Layout.minimumWidth: 12 }
+            Button {
+                objectName: "graphicsToggle"
+                flat: true
+                Layout.alignment: Qt.AlignTop
+                onClicked: model.toggleGraphics()
+                ToolTip.visible: hovered
+                ToolTip.text: model.graphicsToggleHelp
+                ToolTip.delay: 500
+                contentItem: CardLabel { text: model.graphicsToggleText; symbol: model.graphicsToggleSymbol }
+                background: Item {}
+            }
+        }
+
+        // Activity panel
+        Loader {
+            objectName: "activityPanel"
+            active: model.showGraphics
+            visible: active
+            Layout.fillWidth: true
+            Layout.leftMargin: 16
+            Layout.rightMargin: 16
+            Layout.topMargin: 10
+            sourceComponent: root.isMemory ? memoryPanel : cpuPanel
+        }
+        Component { id: cpuPanel; CPUActivityPanel { monitor: root.monitor } }
+        Component { id: memoryPanel; MemoryActivityPanel { monitor: root.monitor } }
+
+        // Toolbar
+        RowLayout {
+            spacing: 12
+            Layout.fillWidth: true
+            Layout.margins: 16
+            Button {
+                objectName: "quitButton"
+                text: "Quit"
+                enabled: model.selectionCount > 0
+                onClicked: model.quitSelection()
+            }
+            Button {
+                objectName: "forceQuitButton"
+                text: "Force Quit"
+                enabled: model.selectionCount > 0
+                onClicked: model.requestForceQuitSelection()
+            }
+            Button {
+                objectName: "refreshButton"
+                onClicked: model.refreshNow()
+                ToolTip.visible: hovered
+                ToolTip.text: "Sample running processes again right now"
+                ToolTip.delay: 500
+                contentItem: CardLabel { text: "Refresh"; symbol: "arrow.clockwise" }
+            }
+            Loader {
+                active: root.isMemory
+                visible: active
+                sourceComponent: MemoryCleanButton { cleaner: root.cleaner; showsStatus: true }
+            }
+            BusyIndicator {
+                visible: root.monitor ? root.monitor.isLoading : false
+                running: visible
+                implicitWidth: 16
+                implicitHeight: 16
+            }
+            Item { Layout.fillWidth: true }
+            TextField {
+                objectName: "searchField"
+                placeholderText: "Search"
+                text: model.searchText
+                onTextEdited: model.searchText = text
+                Layout.preferredWidth: 180
+            }
+            Text {
+                objectName: "quitMessage"
+                visible: model.message !== ""
+                text: model.message
+                color: model.messageIsFailure ? Theme.red : Theme.secondary
+                font.family: Theme.fontFamily
+                font.pixelSize: Theme.captionSize
+                horizontalAlignment: Text.AlignRight
+                wrapMode: Text.WordWrap
+                maximumLineCount: 2
+                elide: Text.ElideRight
+                Layout.maximumWidth: 260
+            }
+        }
+
+        ProcessTable {
+            model: model
+            resource: root.resource
+            Layout.fillWidth: true
+            Layout.fillHeight: true
+        }
+    }
+
+    Dialog {
+        id: forceQuitDialog
+        objectName: "forceQuitDialog"
+        anchors.centerIn: parent
+        modal: true
+        visible: model.confirmingForceQuit
+        title: model.forceQuitTitle
+        closePolicy: Popup.CloseOnEscape
+        onRejected: model.cancelForceQuit()
+        Text {
+            width: 320
+            text: model.forceQuitMessage
+            wrapMode: Text.WordWrap
+            font.family: Theme.fontFamily
+            font.pixelSize: Theme.bodySize
+            color: Theme.primary
+        }
+        footer: DialogButtonBox {
+            Button {
+                text: "Force Quit"
+                DialogButtonBox.buttonRole: DialogButtonBox.DestructiveRole
+                onClicked: model.confirmForceQuit()
+            }
+            Button {
+                text: "Cancel"
+                DialogButtonBox.buttonRole: DialogButtonBox.RejectRole
+            }
+        }
+    }
+
+    ReportsActionResult {
+        anchors.fill: parent
+        reported: cleanerOutcome.outcome
+    }
+}

@@ -1,0 +1,226 @@
+#include "overview/ProcessTableModel.h"
+
+#include "QtPrinters.h"
+#include "core/UserDefaults.h"
+
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+using kestrova::core::ProcessSample;
+using kestrova::overview::ProcessTableModel;
+using Column = ProcessTableModel::Column;
+
+namespace {
+
+ProcessSample proc(qint32 id, const QString& name, double cpu, quint64 memory, const QString& command = {},
+                   std::optional<QUrl> bundle = std::nullopt) {
+    ProcessSample p;
+    p.id = id;
+    p.name = name;
+    p.command = command.isEmpty() ? name : command;
+    p.cpu = cpu;
+    p.memoryBytes = memory;
+    p.bundleURL = std::move(bundle);
+    return p;
+}
+
+QList<qint32> pids(const ProcessTableModel& m) {
+    QList<qint32> out;
+    for (const auto& p : m.visibleProcesses()) out.append(p.id);
+    return out;
+}
+
+struct Quits {
+    QList<QPair<QList<qint32>, bool>> calls;
+    std::optional<QString> answer;
+};
+
+class ProcessTableModelTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        defaults = std::make_unique<kestrova::core::UserDefaults>(dir.filePath("settings.json"));
+        model.setDefaults(defaults.get());
+        model.setQuitter([this](const QList<qint32>& ids, bool force) {
+            quits.calls.append({ids, force});
+            return quits.answer;
+        });
+        model.setProcesses({proc(40, "Safari", 12.34, 300, "/usr/bin/safari --x"), proc(7, "zsh", 12.26, 900),
+                            proc(12, "Xorg", 50, 100, "/usr/lib/xorg/Xorg"), proc(99, "bash", 0, 50, "bash -l")});
+    }
+    QTemporaryDir dir;
+    std::unique_ptr<kestrova::core::UserDefaults> defaults;
+    ProcessTableModel model;
+    Quits quits;
+};
+
+} // namespace
+
+TEST_F(ProcessTableModelTest, DefaultOrderTiesOnTheShownTenthGoByPid) {
+    // 12.34 and 12.26 both read 12.3, so the identifier decides.
+    EXPECT_EQ(pids(model), (QList<qint32>{12, 7, 40, 99}));
+    model.setResource(ProcessTableModel::Resource::memory);
+    EXPECT_EQ(pids(model), (QList<qint32>{7, 40, 12, 99}));
+}
+
+TEST_F(ProcessTableModelTest, HeaderClicksLeadAndReverseWithPlainStringOrder) {
+    model.sortBy(Column::app);
+    // Plain ordering: capitals before lower case.
+    EXPECT_EQ(pids(model), (QList<qint32>{40, 12, 99, 7}));
+    model.sortBy(Column::app);
+    EXPECT_EQ(pids(model), (QList<qint32>{7, 99, 12, 40}));
+    EXPECT_FALSE(model.sortAscending());
+    model.sortBy(Column::pid);
+    EXPECT_EQ(pids(model), (QList<qint32>{7, 12, 40, 99}));
+}
+
+TEST_F(ProcessTableModelTest, SearchMatchesNameThenCommandIgnoringCase) {
+    model.setSearchText("SAF");
+    EXPECT_EQ(pids(model), (QList<qint32>{40}));
+    model.setSearchText("xorg/");
+    EXPECT_EQ(pids(model), (QList<qint32>{12}));
+    model.setSearchText(" zsh"); // used as typed, not trimmed
+    EXPECT_TRUE(pids(model).isEmpty());
+    EXPECT_EQ(model.meterScales(), std::make_pair(1.0, 1.0));
+    model.setSearchText("");
+    EXPECT_EQ(pids(model), (QList<qint32>{12, 7, 40, 99}));
+}
+
+TEST_F(ProcessTableModelTest, MeterScalesFollowTheVisibleListAndNeverDropBelowOne) {
+    EXPECT_EQ(model.meterScales(), std::make_pair(50.0, 900.0));
+    model.setSearchText("bash");
+    EXPECT_EQ(model.meterScales(), std::make_pair(1.0, 50.0));
+    model.setProcesses({});
+    EXPECT_EQ(model.rowCount(), 0);
+    EXPECT_EQ(model.meterScales(), std::make_pair(1.0, 1.0));
+}
+
+TEST_F(ProcessTableModelTest, CommandCellPrefersTheApplicationFileWhenTheCommandIsOnlyTheName) {
+    const QUrl desktop = QUrl::fromLocalFile("/usr/share/applications/org.gnome.Terminal.desktop");
+    EXPECT_EQ(ProcessTableModel::commandCell(proc(1, "term", 0, 0, "term", desktop)),
+              std::make_pair(QString("/usr/share/applications/org.gnome.Terminal.desktop"), true));
+    EXPECT_EQ(ProcessTableModel::commandCell(proc(1, "term", 0, 0)), std::make_pair(QString("term"), true));
+    EXPECT_EQ(ProcessTableModel::commandCell(proc(1, "term", 0, 0, "term --x", desktop)),
+              std::make_pair(QString("term --x"), false));
+}
+
+TEST_F(ProcessTableModelTest, ClickCtrlAndShiftSelect) {
+    // Rows: 12, 7, 40, 99.
+    model.clickRow(1, Qt::NoModifier);
+    EXPECT_EQ(model.selection(), (QSet<qint32>{7}));
+    model.clickRow(3, Qt::ShiftModifier);
+    EXPECT_EQ(model.selection(), (QSet<qint32>{7, 40, 99}));
+    model.clickRow(2, Qt::ControlModifier);
+    EXPECT_EQ(model.selection(), (QSet<qint32>{7, 99}));
+    model.clickRow(0, Qt::ShiftModifier | Qt::ControlModifier); // extends from the last Ctrl-click
+    EXPECT_EQ(model.selection(), (QSet<qint32>{12, 7, 40, 99}));
+    model.clickRow(0, Qt::NoModifier);
+    EXPECT_EQ(model.selection(), (QSet<qint32>{12}));
+    EXPECT_TRUE(model.data(model.index(0), ProcessTableModel::SelectedRole).toBool());
+    // A new process list leaves the selection alone.
+    model.setProcesses({proc(5, "new", 1, 1)});
+    EXPECT_EQ(model.selection(), (QSet<qint32>{12}));
+}
+
+TEST_F(ProcessTableModelTest, QuitOutcomes) {
+    model.deletePressed(); // empty selection: nothing is sent
+    EXPECT_TRUE(quits.calls.isEmpty());
+
+    model.clickRow(0, Qt::NoModifier);
+    model.clickRow(1, Qt::ControlModifier);
+    quits.answer = "Quit failed: Operation not permitted";
+    model.deletePressed();
+    ASSERT_EQ(quits.calls.size(), 1);
+    EXPECT_EQ(quits.calls[0].first, (QList<qint32>{7, 12}));
+    EXPECT_FALSE(quits.calls[0].second);
+    EXPECT_EQ(model.message(), "Quit failed: Operation not permitted");
+    EXPECT_TRUE(model.messageIsFailure());
+    EXPECT_EQ(model.selection(), (QSet<qint32>{7, 12})); // kept for a retry
+
+    quits.answer = "That is a protected system process.";
+    model.quitSelection();
+    EXPECT_FALSE(model.messageIsFailure()); // a refusal without "failed" is not red
+    EXPECT_EQ(model.selectionCount(), 2);
+
+    quits.answer.reset();
+    model.quitSelection();
+    EXPECT_EQ(model.message(), "Quit sent.");
+    EXPECT_EQ(model.selectionCount(), 0);
+}
+
+TEST_F(ProcessTableModelTest, ForceQuitAsksFirstAndNamesWhatItEnds) {
+    model.clickRow(0, Qt::NoModifier);
+    model.clickRow(1, Qt::ShiftModifier);
+    model.requestForceQuitSelection();
+    EXPECT_TRUE(model.confirmingForceQuit());
+    EXPECT_EQ(model.forceQuitTitle(), "Force quit 2 processes?");
+    EXPECT_TRUE(quits.calls.isEmpty());
+    model.cancelForceQuit();
+    EXPECT_FALSE(model.confirmingForceQuit());
+    EXPECT_TRUE(quits.calls.isEmpty());
+    EXPECT_EQ(model.selectionCount(), 2);
+
+    model.requestForceQuit({40});
+    EXPECT_EQ(model.forceQuitTitle(), "Force quit Safari?");
+    model.requestForceQuit({4242}); // no longer listed
+    EXPECT_EQ(model.forceQuitTitle(), "Force quit 1 process?");
+    model.requestForceQuit({});
+    EXPECT_EQ(model.pendingForceQuit(), (QSet<qint32>{4242})); // an empty request changes nothing
+
+    model.requestForceQuitSelection();
+    model.confirmForceQuit();
+    ASSERT_EQ(quits.calls.size(), 1);
+    EXPECT_TRUE(quits.calls[0].second);
+    EXPECT_EQ(model.message(), "Force quit sent.");
+    EXPECT_TRUE(model.pendingForceQuit().isEmpty());
+    EXPECT_EQ(model.selectionCount(), 0);
+}
+
+TEST_F(ProcessTableModelTest, RowMenuBySizeOfItsTargets) {
+    const auto actions = [&](const QVariantList& ids) {
+        QStringList out;
+        for (const QVariant& e : model.menuEntries(ids)) {
+            const auto m = e.toMap();
+            out << m["action"].toString() + (m["enabled"].toBool() ? "" : "-off");
+        }
+        return out;
+    };
+    EXPECT_TRUE(actions({}).isEmpty());
+    EXPECT_EQ(actions({40}), (QStringList{"quit", "forceQuit", "divider-off", "reveal-off", "copyPid"}));
+    EXPECT_EQ(actions({4242}), (QStringList{"quit", "forceQuit"})); // not listed: no row actions
+    EXPECT_EQ(actions({40, 7}), (QStringList{"quit", "forceQuit"}));
+
+    const QUrl desktop = QUrl::fromLocalFile("/usr/share/applications/a.desktop");
+    model.setProcesses({proc(3, "a", 0, 0, "a", desktop)});
+    EXPECT_EQ(actions({3}), (QStringList{"quit", "forceQuit", "divider-off", "reveal", "copyPid"}));
+}
+
+TEST_F(ProcessTableModelTest, RightClickOnAnUnselectedRowActsOnThatRowOnly) {
+    model.clickRow(0, Qt::NoModifier);
+    model.clickRow(1, Qt::ControlModifier);
+    EXPECT_EQ(model.menuTargets(1), (QVariantList{7, 12}));
+    EXPECT_EQ(model.menuTargets(3), (QVariantList{99}));
+    model.triggerMenu("quit", model.menuTargets(3));
+    ASSERT_EQ(quits.calls.size(), 1);
+    EXPECT_EQ(quits.calls[0].first, (QList<qint32>{99}));
+}
+
+TEST_F(ProcessTableModelTest, GraphicsSettingIsSharedAndDrivesTheSwapLine) {
+    ProcessTableModel memory;
+    memory.setDefaults(defaults.get());
+    memory.setResource(ProcessTableModel::Resource::memory);
+    EXPECT_TRUE(model.showGraphics());
+    EXPECT_EQ(model.graphicsToggleText(), "Hide graph");
+    EXPECT_EQ(model.graphicsToggleHelp(), "Hide the live processor graphics and give the table the space");
+    EXPECT_FALSE(memory.showsSwapLine());
+
+    QSignalSpy spy(&memory, &ProcessTableModel::showGraphicsChanged);
+    model.toggleGraphics();
+    EXPECT_EQ(spy.size(), 1);
+    EXPECT_EQ(memory.graphicsToggleText(), "Show graph");
+    EXPECT_EQ(memory.graphicsToggleHelp(), "Show the live memory graphics");
+    EXPECT_TRUE(memory.showsSwapLine());
+    EXPECT_FALSE(model.showsSwapLine()); // never in the CPU section
+    EXPECT_FALSE(ProcessTableModel::swapOutShown(1024));
+    EXPECT_TRUE(ProcessTableModel::swapOutShown(1025));
+}

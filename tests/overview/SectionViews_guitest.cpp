@@ -1,0 +1,141 @@
+// The CPU, Memory and Cores sections over the real sampler on this machine's /proc, rendered offscreen.
+#include "QtPrinters.h"
+#include "core/SystemMonitor.h"
+#include "core/ProcessManager.h"
+#include "overview/CoreWorkload.h"
+#include "overview/MemoryCleaner.h"
+#include "overview/ProcessTableModel.h"
+#include "ui/KitSetup.h"
+
+#include <gtest/gtest.h>
+
+#include <QClipboard>
+#include <QEventLoop>
+#include <QGuiApplication>
+#include <QQmlEngine>
+#include <QQmlEngineExtensionPlugin>
+#include <QQuickItem>
+#include <QQuickView>
+#include <QSignalSpy>
+#include <QTimer>
+#include <unistd.h>
+
+Q_IMPORT_QML_PLUGIN(Kestrova_ArcadePlugin)
+Q_IMPORT_QML_PLUGIN(Kestrova_UIPlugin)
+Q_IMPORT_QML_PLUGIN(Kestrova_HardwarePlugin)
+Q_IMPORT_QML_PLUGIN(Kestrova_OverviewPlugin)
+
+using kestrova::overview::ProcessTableModel;
+
+namespace {
+
+// Stands in for a window of the program: the kit's views read its density.
+class SectionWindow : public QQuickView {
+    Q_OBJECT
+    Q_PROPERTY(int density READ density CONSTANT)
+public:
+    int density() const { return 1; }
+};
+
+void settle(int ms) {
+    QEventLoop loop;
+    QTimer::singleShot(ms, &loop, &QEventLoop::quit);
+    loop.exec();
+}
+
+struct Rendered {
+    std::unique_ptr<SectionWindow> window;
+    QStringList warnings;
+};
+
+std::unique_ptr<Rendered> render(const QString& file, const QVariantMap& properties) {
+    auto r = std::make_unique<Rendered>();
+    r->window = std::make_unique<SectionWindow>();
+    kestrova::ui::installKit(*r->window->engine());
+    QObject::connect(r->window->engine(), &QQmlEngine::warnings, [w = &r->warnings](const QList<QQmlError>& list) {
+        for (const auto& e : list) w->append(e.toString());
+    });
+    r->window->setInitialProperties(properties);
+    r->window->setResizeMode(QQuickView::SizeRootObjectToView);
+    r->window->resize(1000, 900);
+    r->window->setSource(QUrl(QStringLiteral("qrc:/Kestrova/Overview/") + file));
+    for (const auto& e : r->window->errors()) r->warnings.append(e.toString());
+    if (r->window->status() == QQuickView::Ready) r->window->show();
+    settle(400);
+    return r;
+}
+
+class SectionViews : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() {
+        monitor = new kestrova::core::SystemMonitor();
+        QSignalSpy finished(monitor, &kestrova::core::SystemMonitor::passFinished);
+        // Two passes: the second one has processor shares to show.
+        for (int pass = 0; pass < 2; ++pass) {
+            monitor->refresh();
+            ASSERT_TRUE(finished.wait(15000));
+            settle(300);
+        }
+    }
+    void SetUp() override { ASSERT_FALSE(monitor->processes().isEmpty()); }
+    static void TearDownTestSuite() { delete monitor; }
+    static inline kestrova::core::SystemMonitor* monitor = nullptr;
+    kestrova::core::ProcessManager manager;
+    kestrova::overview::MemoryCleaner cleaner;
+};
+
+} // namespace
+
+TEST_F(SectionViews, CPUSectionListsThisProcessFromTheRealSampler) {
+    auto r = render("ProcessesView.qml", {{"resource", "cpu"},
+                                          {"monitor", QVariant::fromValue<QObject*>(monitor)},
+                                          {"processManager", QVariant::fromValue<QObject*>(&manager)}});
+    ASSERT_EQ(r->window->status(), QQuickView::Ready) << r->warnings.join('\n').toStdString();
+    EXPECT_TRUE(r->warnings.isEmpty()) << r->warnings.join('\n').toStdString();
+
+    auto* model = r->window->rootObject()->findChild<ProcessTableModel*>("processModel");
+    ASSERT_TRUE(model);
+    EXPECT_EQ(model->monitor(), monitor);
+    EXPECT_GT(model->rowCount(), 1);
+    const qint32 self = qint32(::getpid());
+    ASSERT_TRUE(model->processWithID(self).has_value());
+    auto* list = r->window->rootObject()->findChild<QQuickItem*>("processList");
+    ASSERT_TRUE(list);
+    EXPECT_GT(list->property("count").toInt(), 1);
+
+    // Searching by this test's own name keeps it listed.
+    model->setSearchText(model->processWithID(self)->name.toUpper());
+    bool listed = false;
+    for (const auto& p : model->visibleProcesses()) listed |= p.id == self;
+    EXPECT_TRUE(listed);
+    EXPECT_FALSE(r->window->grabWindow().isNull());
+}
+
+TEST_F(SectionViews, MemoryAndCoresSectionsDrawWithoutWarnings) {
+    auto memory = render("ProcessesView.qml", {{"resource", "memory"},
+                                               {"monitor", QVariant::fromValue<QObject*>(monitor)},
+                                               {"processManager", QVariant::fromValue<QObject*>(&manager)},
+                                               {"cleaner", QVariant::fromValue<QObject*>(&cleaner)}});
+    ASSERT_EQ(memory->window->status(), QQuickView::Ready) << memory->warnings.join('\n').toStdString();
+    EXPECT_TRUE(memory->warnings.isEmpty()) << memory->warnings.join('\n').toStdString();
+    auto* title = memory->window->rootObject()->findChild<QQuickItem*>("sectionTitle");
+    ASSERT_TRUE(title);
+    EXPECT_EQ(title->property("text").toString(), "Processes by Memory");
+
+    kestrova::overview::CoreWorkload workload;
+    workload.hasSample = true;
+    workload.performance = 0.4;
+    workload.processes = {{1, "worker", std::nullopt, 0.4, 0, 0}};
+    auto cores = render("CoresView.qml", {{"monitor", QVariant::fromValue<QObject*>(monitor)},
+                                          {"workload", QVariant::fromValue(workload)}});
+    ASSERT_EQ(cores->window->status(), QQuickView::Ready) << cores->warnings.join('\n').toStdString();
+    EXPECT_TRUE(cores->warnings.isEmpty()) << cores->warnings.join('\n').toStdString();
+}
+
+TEST(ProcessRowActions, CopyPIDPutsTheDecimalTextOnTheClipboard) {
+    ProcessTableModel model;
+    model.copyPID(4242);
+    EXPECT_EQ(QGuiApplication::clipboard()->text(), "4242");
+}
+
+#include "SectionViews_guitest.moc"
