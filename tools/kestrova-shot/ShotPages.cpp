@@ -1,5 +1,7 @@
 #include "ShotPages.h"
 
+#include "ShotDashboard.h"
+
 #include "ui/KitSetup.h"
 #include "ui/Theme.h"
 #include "ui/UIDensity.h"
@@ -113,10 +115,14 @@ QImage renderQml(const QString& url, int density, bool dark, ShotOptions& option
 }
 
 const QList<ShotPage>& shotPages() {
-    static const QList<ShotPage> pages = {
-        {QStringLiteral("gallery"),
-         QStringLiteral("every interface kit component at the three densities, light and dark"), renderGallery},
-    };
+    static const QList<ShotPage> pages = [] {
+        QList<ShotPage> list = {
+            {QStringLiteral("gallery"),
+             QStringLiteral("every interface kit component at the three densities, light and dark"), renderGallery},
+        };
+        list.append(dashboardPages());
+        return list;
+    }();
     return pages;
 }
 

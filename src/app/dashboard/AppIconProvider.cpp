@@ -1,10 +1,13 @@
 #include "app/dashboard/AppIconProvider.h"
 
+#include "ui/Icons.h"
+
 #include <QFile>
 #include <QFileInfo>
 #include <QGuiApplication>
 #include <QIcon>
 #include <QMimeDatabase>
+#include <QPainter>
 #include <QTextStream>
 #include <QUrl>
 
@@ -19,6 +22,17 @@ QImage themeIcon(const QString& name, int side) {
     }
     const QIcon icon = QIcon::fromTheme(name);
     return icon.isNull() ? QImage() : icon.pixmap(side, side).toImage();
+}
+
+// The generic program symbol, for a location the desktop has no icon for: the view always shows one.
+QImage genericIcon(int side) {
+    QImage image(side, side, QImage::Format_ARGB32_Premultiplied);
+    image.fill(Qt::transparent);
+    if (const auto drawing = ui::iconFor(QStringLiteral("app.fill"))) {
+        QPainter painter(&image);
+        ui::paintIcon(painter, *drawing, QRectF(0, 0, side, side), QColor(128, 128, 128));
+    }
+    return image;
 }
 
 } // namespace
@@ -71,6 +85,7 @@ QImage AppIconProvider::requestImage(const QString& id, QSize* size, const QSize
     } else {
         ++lookups_;
         image = lookUp(path, side);
+        if (image.isNull()) image = genericIcon(side);
         cache_.insert(path, new QImage(image), 1);
     }
     if (size) *size = image.size();

@@ -13,7 +13,7 @@ Item {
     Image {
         id: icon
         anchors.fill: parent
-        visible: root.url.length > 0 && status === Image.Ready && sourceSize.width > 0
+        visible: root.url.length > 0 && status === Image.Ready
         source: root.url.length > 0 ? "image://appicon/" + encodeURIComponent(root.url.replace(/^file:\/\//, "")) : ""
         sourceSize: Qt.size(root.size * 2, root.size * 2)
         fillMode: Image.PreserveAspectFit

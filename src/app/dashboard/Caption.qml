@@ -6,6 +6,9 @@ import Kestrova.UI
 Text {
     property bool alert: false
     Layout.fillWidth: true
+    // A caption belongs to the control above it.
+    Layout.topMargin: -4
+    Layout.bottomMargin: 4
     wrapMode: Text.Wrap
     font.family: Theme.fontFamily
     font.pixelSize: Theme.captionSize

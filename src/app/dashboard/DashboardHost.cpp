@@ -74,6 +74,7 @@ QQuickWindow* DashboardHost::window() {
     if (window_) return window_;
     if (engine_) return nullptr;
     engine_ = std::make_unique<QQmlApplicationEngine>();
+    if (onWarnings) connect(engine_.get(), &QQmlEngine::warnings, this, onWarnings);
     installDashboardContext(*engine_, *model_, *preferences_, *commands_, &services_.login(), &services_.updater());
     engine_->load(QUrl(QStringLiteral("qrc:/Kestrova/App/Main.qml")));
     const auto roots = engine_->rootObjects();

@@ -1,7 +1,10 @@
 #pragma once
 
+#include <QList>
 #include <QObject>
+#include <QQmlError>
 #include <QPointer>
+#include <functional>
 #include <memory>
 
 class QQmlApplicationEngine;
@@ -26,6 +29,9 @@ public:
     void present();
     // The window, building it when needed; null when its QML failed to load.
     QQuickWindow* window();
+
+    // Receives the engine's QML warnings (the screenshot tool fails on any); set before window().
+    std::function<void(const QList<QQmlError>&)> onWarnings;
 
     DashboardModel& model() const { return *model_; }
     PreferencesLogic& preferences() const { return *preferences_; }

@@ -56,6 +56,7 @@ ScrollView {
                     Item { Layout.fillWidth: true }
                     Segmented {
                         Layout.preferredWidth: 220
+                        Layout.maximumWidth: 220
                         key: "temperatureUnit"
                         options: [{ label: "Celsius (°C)", value: "C" }, { label: "Fahrenheit (°F)", value: "F" }]
                     }
@@ -68,8 +69,8 @@ ScrollView {
                 title: "Appearance"
                 symbol: "square.resize"
                 Segmented {
+                    Layout.preferredWidth: 320
                     Layout.maximumWidth: 320
-                    Layout.fillWidth: true
                     key: "uiDensity"
                     options: [{ label: "Compact", value: "compact" }, { label: "Cozy", value: "cozy" },
                               { label: "Comfortable", value: "comfortable" }]
@@ -287,7 +288,7 @@ ScrollView {
                         onClicked: root.showingAcknowledgements = true
                     }
                     Button {
-                        text: "License Agreement & Privacy Policy…"
+                        text: "License Agreement && Privacy Policy…"
                         onClicked: root.showingLegal = true
                     }
                 }

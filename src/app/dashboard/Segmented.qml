@@ -17,7 +17,9 @@ RowLayout {
             required property var modelData
             required property int index
             objectName: "option_" + modelData.value
+            // Equal segments, whatever their labels.
             Layout.fillWidth: true
+            Layout.preferredWidth: 1
             checkable: true
             checked: picker.current === modelData.value
             text: modelData.label

@@ -11,6 +11,8 @@ Switch {
     checked: preferences.revision, preferences.value(key) === true
     font.family: Theme.fontFamily
     font.pixelSize: Theme.bodySize
+    topPadding: 2
+    bottomPadding: 2
     onToggled: if (key.length > 0) preferences.setValue(key, checked)
     contentItem: Text {
         leftPadding: control.indicator.width + control.spacing

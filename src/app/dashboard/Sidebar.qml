@@ -68,8 +68,8 @@ Rectangle {
     Component {
         id: header
         Text {
-            topPadding: 12
-            bottomPadding: 4
+            topPadding: 16
+            bottomPadding: 2
             leftPadding: 16
             text: line.title
             font.family: Theme.fontFamily

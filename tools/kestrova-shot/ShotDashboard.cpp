@@ -1,0 +1,57 @@
+#include "ShotDashboard.h"
+
+#include "app/AppServices.h"
+#include "app/AppState.h"
+#include "app/LegalService.h"
+#include "app/NavItem.h"
+#include "app/dashboard/DashboardHost.h"
+#include "core/UserDefaults.h"
+
+#include <QEventLoop>
+#include <QQmlEngineExtensionPlugin>
+#include <QQuickWindow>
+#include <QTimer>
+
+Q_IMPORT_QML_PLUGIN(Kestrova_AppPlugin)
+
+namespace kestrova::shot {
+namespace {
+
+QImage renderSection(const app::NavItem section, ShotOptions& options) {
+    core::UserDefaults& defaults = core::UserDefaults::standard();
+    // The dashboard itself, not the agreement, unless a --settings says otherwise.
+    if (!defaults.contains(app::LegalService::versionKey))
+        defaults.setValue(app::LegalService::versionKey, app::LegalService::currentVersion);
+
+    app::AppServices& services = app::AppServices::shared();
+    services.start();
+    services.appState().setSelection(section);
+    app::DashboardHost host(services);
+    host.onWarnings = [&options](const QList<QQmlError>& warnings) {
+        for (const QQmlError& w : warnings) options.qmlWarnings.append(w.toString());
+    };
+    QQuickWindow* window = host.window();
+    if (!window) return {};
+    window->resize(options.size.isValid() ? options.size : QSize(1100, 700));
+    window->show();
+    // Let the monitors sample and the views settle.
+    QEventLoop loop;
+    QTimer::singleShot(3000, &loop, &QEventLoop::quit);
+    loop.exec();
+    const QImage image = window->grabWindow();
+    services.stopAllMonitors();
+    return image;
+}
+
+} // namespace
+
+QList<ShotPage> dashboardPages() {
+    QList<ShotPage> pages;
+    for (const app::NavItem item : app::NavItem::sidebarOrder()) {
+        pages.append({item.rawValue(), QStringLiteral("the dashboard on %1").arg(item.title()),
+                      [item](ShotOptions& options) { return renderSection(item, options); }});
+    }
+    return pages;
+}
+
+} // namespace kestrova::shot
