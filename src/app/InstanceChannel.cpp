@@ -21,11 +21,15 @@ bool InstanceChannel::claim() {
     if (bus.isConnected() && bus.interface()) {
         const auto reply = bus.interface()->registerService(busName, QDBusConnectionInterface::DontQueueService,
                                                             QDBusConnectionInterface::DontAllowReplacement);
-        usesBus_ = true;
-        if (!reply.isValid() || reply.value() != QDBusConnectionInterface::ServiceRegistered) return false;
-        bus.connect(QString(), objectPath, interfaceName, showDashboardMember, this,
-                    SLOT(handleShowDashboardRequest()));
-        return true;
+        // A bus that refuses the request outright (a policy, a broken daemon) says nothing about another
+        // copy: fall back to the local lock rather than exit with nobody running.
+        if (reply.isValid()) {
+            usesBus_ = true;
+            if (reply.value() != QDBusConnectionInterface::ServiceRegistered) return false;
+            bus.connect(QString(), objectPath, interfaceName, showDashboardMember, this,
+                        SLOT(handleShowDashboardRequest()));
+            return true;
+        }
     }
     return claimLocal();
 }
