@@ -24,9 +24,9 @@ const QString busName = QStringLiteral("com.vond.Kestrova");
 // A dbus-daemon of our own, without service activation, so nothing else gets started.
 class PrivateBus {
 public:
-    explicit PrivateBus(const QString& folder) {
+    explicit PrivateBus(const QString& folder, const QString& extraPolicy = {}) {
         const QString config = folder + "/bus.conf";
-        kestrova::test::writeFile(config, R"(<!DOCTYPE busconfig PUBLIC "-//freedesktop//DTD D-Bus Bus Configuration 1.0//EN"
+        kestrova::test::writeFile(config, QString(R"(<!DOCTYPE busconfig PUBLIC "-//freedesktop//DTD D-Bus Bus Configuration 1.0//EN"
  "http://www.freedesktop.org/standards/dbus/1.0/busconfig.dtd">
 <busconfig>
   <type>session</type>
@@ -36,9 +36,10 @@ public:
     <allow send_destination="*" eavesdrop="true"/>
     <allow eavesdrop="true"/>
     <allow own="*"/>
+    %1
   </policy>
 </busconfig>
-)");
+)").arg(extraPolicy).toUtf8());
         daemon_.start("dbus-daemon", {"--config-file=" + config, "--nofork", "--print-address=1"});
         if (!daemon_.waitForStarted(5000)) return;
         QDeadlineTimer deadline(5000);
@@ -255,4 +256,21 @@ TEST_F(KestrovaRun, WithoutASessionBusALocalSocketKeepsOneCopy) {
     QProcess* next = launch(env);
     EXPECT_TRUE(waitUntilRunning(next)) << output(next).toStdString();
     EXPECT_EQ(next->state(), QProcess::Running);
+}
+
+TEST_F(KestrovaRun, ABusThatRefusesTheNameStillLeavesOneCopyRunning) {
+    PrivateBus strict(home_.path(), R"(<deny own="com.vond.Kestrova"/>)");
+    ASSERT_FALSE(strict.address().isEmpty());
+    QProcessEnvironment env = environment();
+    env.insert("DBUS_SESSION_BUS_ADDRESS", strict.address());
+    QProcess* first = launch(env);
+    ASSERT_TRUE(waitUntilRunning(first)) << output(first).toStdString();
+
+    QProcess* second = launch(env);
+    ASSERT_TRUE(second->waitForFinished(2000)) << "the second copy is still running";
+    EXPECT_EQ(second->exitCode(), 0);
+    QDeadlineTimer deadline(3000);
+    while (!output(first).contains("AppDelegate showDashboard") && !deadline.hasExpired()) QTest::qWait(50);
+    EXPECT_TRUE(output(first).contains("AppDelegate showDashboard"));
+    EXPECT_EQ(first->state(), QProcess::Running);
 }
