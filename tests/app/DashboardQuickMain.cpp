@@ -50,6 +50,9 @@ public:
     }
     QString selection() const { return state->selectionName(); }
 
+    std::shared_ptr<platform::fake::FakeNotificationAuthority> authority =
+        std::make_shared<platform::fake::FakeNotificationAuthority>();
+    Q_INVOKABLE void setNotificationsGranted(bool granted) { authority->granted = granted; }
     Q_INVOKABLE int demandFor(const QString& surface) const { return demand.value(surface); }
     Q_INVOKABLE void select(const QString& name) { state->setSelectionName(name); }
     Q_INVOKABLE void setAccepted(bool on) {
@@ -95,8 +98,7 @@ public slots:
         hooks.isLoading = [this] { return probe_.loading_; };
         model_ = std::make_unique<app::DashboardModel>(state_, *defaults_, hooks);
         probe_.model = model_.get();
-        preferences_ = std::make_unique<app::PreferencesLogic>(
-            *defaults_, std::make_shared<platform::fake::FakeNotificationAuthority>());
+        preferences_ = std::make_unique<app::PreferencesLogic>(*defaults_, probe_.authority);
         commands_ = std::make_unique<app::MenuCommands>(state_, nullptr);
         app::MonitorSurfaceModifier::setDemandHook([this](const QString& surface, bool raise) {
             probe_.demand[surface] += raise ? 1 : -1;

@@ -1,0 +1,63 @@
+import QtQuick
+import QtTest
+import Kestrova.App
+
+Item {
+    id: root
+    width: 800
+    height: 560
+
+    Component {
+        id: preferencesComponent
+        PreferencesView { anchors.fill: parent }
+    }
+
+    TestCase {
+        name: "Preferences"
+        when: windowShown
+        property var view: null
+
+        function init() {
+            view = createTemporaryObject(preferencesComponent, root)
+            verify(view)
+        }
+
+        function test_about_reads_version_without_version_information() {
+            compare(findChild(view, "versionText").text, "Version 1.0.0 (1)")
+        }
+
+        function test_opacity_slider_ends() {
+            const slider = findChild(view, "opacitySlider")
+            const text = findChild(view, "opacityText")
+            compare(text.text, "88%")
+            probe.store("floatingGroundOpacity", 5)
+            compare(slider.value, 1)
+            compare(text.text, "100%")
+            probe.store("floatingGroundOpacity", 0.2)
+            compare(slider.value, 0.35)
+            compare(text.text, "35%")
+        }
+
+        function test_denied_notifications_show_the_red_status() {
+            probe.store("alertsEnabled", true)
+            probe.store("alertNotificationsEnabled", false)
+            const toggle = findChild(view, "notificationsSwitch")
+            const status = findChild(view, "notificationStatus")
+            verify(toggle.enabled)
+            probe.setNotificationsGranted(false)
+            toggle.toggle()
+            toggle.toggled()
+            compare(probe.stored("alertNotificationsEnabled"), true)
+            verify(status.visible)
+            compare(status.text, "Notifications are unavailable: no notification service answers on this desktop.")
+            verify(status.alert, "shown in red")
+            probe.setNotificationsGranted(true)
+            toggle.toggle()
+            toggle.toggled()
+            verify(status.visible, "switching off asks nothing and leaves the message")
+            probe.store("alertsEnabled", false)
+            verify(!toggle.enabled)
+            compare(probe.stored("alertNotificationsEnabled"), false, "a disabled switch keeps its value")
+        }
+    }
+}
