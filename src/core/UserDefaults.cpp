@@ -142,7 +142,8 @@ void UserDefaults::setValue(const QString& key, const QVariant& value) {
         remove(key);
         return;
     }
-    if (settings_->contains(key) && settings_->value(key) == value) {
+    // Compare the stored forms: QVariant calls true and "true" equal, which would keep the text.
+    if (settings_->contains(key) && toJson(settings_->value(key)) == toJson(value)) {
         return; // nothing changed; no signal
     }
     settings_->setValue(key, value);

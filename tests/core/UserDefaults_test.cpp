@@ -43,6 +43,17 @@ TEST(UserDefaults, OneSignalPerChangedKey) {
     EXPECT_EQ(spy.at(2).at(0).toString(), "a");
 }
 
+TEST(UserDefaults, AValueOfAnotherTypeReplacesTheStoredOne) {
+    UserDefaults d(kestrova::test::tempRoot() + "/defaults/retype.json");
+    d.setValue("flag", QStringLiteral("true"));
+    d.setValue("flag", true);
+    EXPECT_EQ(d.boolValue("flag"), true);
+    d.setValue("count", 5);
+    QSignalSpy spy(&d, &UserDefaults::changed);
+    d.setValue("count", QVariant::fromValue<qlonglong>(5)); // same stored number: no change
+    EXPECT_EQ(spy.count(), 0);
+}
+
 TEST(UserDefaults, UnreadableFileStartsEmpty) {
     const QString path = kestrova::test::tempRoot() + "/defaults/broken.json";
     ASSERT_TRUE(kestrova::test::writeFile(path, "{not json"));
