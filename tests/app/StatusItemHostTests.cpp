@@ -1,4 +1,5 @@
 // The tray item on a private session bus, seen by a stand-in for the panel's StatusNotifierWatcher.
+#include "core/UserDefaults.h"
 #include "platform/linux/SniStatusItemHost.h"
 
 #include <QCoreApplication>
@@ -12,6 +13,7 @@
 #include <QDBusVariant>
 #include <QDeadlineTimer>
 #include <QMutex>
+#include <QProcess>
 #include <QThread>
 #include <gtest/gtest.h>
 
@@ -96,6 +98,58 @@ bool waitFor(const std::function<bool()>& condition, int ms = 3000) {
 }
 
 } // namespace
+
+#ifdef KESTROVA_BINARY
+// The real program, past the agreement; true when its dashboard came up within `ms`.
+bool dashboardComesUpAtLaunch(int ms) {
+    kestrova::core::UserDefaults::standard().setValue(QStringLiteral("legalAcceptedVersion"),
+                                                      QStringLiteral("2026-11-13"));
+    kestrova::core::UserDefaults::standard().sync();
+    QProcess program;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    env.insert(QStringLiteral("QT_LOGGING_RULES"), QStringLiteral("com.vond.Kestrova.dashboard.debug=true"));
+    program.setProcessEnvironment(env);
+    program.setProcessChannelMode(QProcess::MergedChannels);
+    program.start(QStringLiteral(KESTROVA_BINARY), {});
+    if (!program.waitForStarted(5000)) return false;
+    QByteArray output;
+    QDeadlineTimer deadline(ms);
+    while (!deadline.hasExpired() && !output.contains("dashboard window shown")) {
+        program.waitForReadyRead(100);
+        output += program.readAll();
+        QCoreApplication::processEvents();
+    }
+    const bool shown = output.contains("dashboard window shown");
+    program.terminate();
+    program.waitForFinished(10000);
+    return shown;
+}
+
+TEST(TrayLaunch, WithoutATrayTheDashboardOpensAtLaunch) {
+    ASSERT_TRUE(QDBusConnection::sessionBus().isConnected());
+    EXPECT_TRUE(dashboardComesUpAtLaunch(8000));
+}
+
+TEST(TrayLaunch, WithATrayTheProgramStartsInIt) {
+    ASSERT_TRUE(QDBusConnection::sessionBus().isConnected());
+    WatcherThread thread;
+    thread.start();
+    ASSERT_TRUE(waitFor([&] {
+        return QDBusConnection::sessionBus().interface()->isServiceRegistered(
+            QStringLiteral("org.kde.StatusNotifierWatcher"));
+    }));
+    EXPECT_FALSE(dashboardComesUpAtLaunch(6000));
+    {
+        QMutexLocker lock(&thread.ready);
+        ASSERT_TRUE(thread.watcher);
+        QMutexLocker inner(&thread.watcher->mutex);
+        EXPECT_EQ(thread.watcher->registered.size(), 1) << "the program's item registered with the tray";
+    }
+    thread.quit();
+    thread.wait();
+}
+#endif
 
 TEST(SniStatusItemHost, NoWatcherMeansNoTray) {
     ASSERT_TRUE(QDBusConnection::sessionBus().isConnected()) << "runs on a private session bus";

@@ -17,6 +17,7 @@
 #include "progression/RigProgress.h"
 #include "ui/KitSetup.h"
 
+#include <QLoggingCategory>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QQmlApplicationEngine>
@@ -24,6 +25,15 @@
 #include <QQuickWindow>
 
 namespace kestrova::app {
+namespace {
+
+// Off unless asked for (QT_LOGGING_RULES); end-to-end runs watch it to see the window come up.
+const QLoggingCategory& dashboardLog() {
+    static const QLoggingCategory category("com.vond.Kestrova.dashboard", QtWarningMsg);
+    return category;
+}
+
+} // namespace
 
 void installDashboardContext(QQmlApplicationEngine& engine, DashboardModel& model, PreferencesLogic& preferences,
                              MenuCommands& commands, QObject* login, QObject* updater) {
@@ -101,6 +111,7 @@ void DashboardHost::present() {
     w->show();
     w->raise();
     w->requestActivate();
+    qCDebug(dashboardLog).noquote() << "dashboard window shown";
 }
 
 } // namespace kestrova::app
