@@ -31,12 +31,13 @@ RowLayout {
                 implicitWidth: 16
                 implicitHeight: 16
             }
-            CardLabel {
+            IconText {
                 id: label
                 anchors.centerIn: parent
                 visible: !root.running
                 text: "Free Up Memory"
                 symbol: "sparkles"
+                pixelSize: Theme.bodySize
             }
         }
     }

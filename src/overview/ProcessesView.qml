@@ -87,7 +87,7 @@ Item {
                 ToolTip.visible: hovered
                 ToolTip.text: model.graphicsToggleHelp
                 ToolTip.delay: 500
-                contentItem: CardLabel { text: model.graphicsToggleText; symbol: model.graphicsToggleSymbol }
+                contentItem: IconText { text: model.graphicsToggleText; symbol: model.graphicsToggleSymbol; color: Theme.secondary }
                 background: Item {}
             }
         }
@@ -129,7 +129,7 @@ Item {
                 ToolTip.visible: hovered
                 ToolTip.text: "Sample running processes again right now"
                 ToolTip.delay: 500
-                contentItem: CardLabel { text: "Refresh"; symbol: "arrow.clockwise" }
+                contentItem: IconText { text: "Refresh"; symbol: "arrow.clockwise"; pixelSize: Theme.bodySize }
             }
             Loader {
                 active: root.isMemory

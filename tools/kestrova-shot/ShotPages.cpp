@@ -1,5 +1,7 @@
 #include "ShotPages.h"
 
+#include "SectionShots.h"
+
 #include "ShotDashboard.h"
 
 #include "ui/KitSetup.h"
@@ -120,6 +122,11 @@ const QList<ShotPage>& shotPages() {
             {QStringLiteral("gallery"),
              QStringLiteral("every interface kit component at the three densities, light and dark"), renderGallery},
         };
+        list.append({QStringLiteral("cpu"), QStringLiteral("the CPU section over the real sampler"), renderCpuSection});
+        list.append({QStringLiteral("memory"), QStringLiteral("the Memory section over the real sampler"),
+                     renderMemorySection});
+        list.append({QStringLiteral("cores"), QStringLiteral("the Cores section over the real sampler"),
+                     renderCoresSection});
         list.append(dashboardPages());
         return list;
     }();

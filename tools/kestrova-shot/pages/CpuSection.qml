@@ -1,0 +1,18 @@
+import QtQuick
+import Kestrova.UI
+import Kestrova.Overview
+import Kestrova.Shot
+
+// The cpu section over the real sampler.
+Rectangle {
+    width: 1100
+    height: 900
+    color: Theme.window
+    ProcessesView {
+        anchors.fill: parent
+        resource: "cpu"
+        monitor: ShotServices.monitor
+        processManager: ShotServices.processManager
+        cleaner: ShotServices.cleaner
+    }
+}
