@@ -93,6 +93,8 @@ TEST(PreferencesLogic, OpacityEndsAndText) {
     EXPECT_DOUBLE_EQ(PreferencesLogic::readOpacity(5.0), 1.0);
     EXPECT_DOUBLE_EQ(PreferencesLogic::readOpacity(std::nan("")), 0.88);
     EXPECT_DOUBLE_EQ(PreferencesLogic::readOpacity(QStringLiteral("0.5")), 0.88);
+    EXPECT_DOUBLE_EQ(PreferencesLogic::readOpacity(true), 0.88);
+    EXPECT_DOUBLE_EQ(PreferencesLogic::readOpacity(QVariant()), 0.88);
     EXPECT_EQ(PreferencesLogic::opacityPercentText(0.35), "35%");
     EXPECT_EQ(PreferencesLogic::opacityPercentText(0.2), "35%");
     EXPECT_EQ(PreferencesLogic::opacityPercentText(5), "100%");

@@ -16,6 +16,7 @@
 #include "platform/Port.h"
 #include "progression/RigProgress.h"
 #include "ui/KitSetup.h"
+#include "ui/SectionPrimerModel.h"
 
 #include <QLoggingCategory>
 #include <QMessageBox>
@@ -67,6 +68,13 @@ DashboardHost::DashboardHost(AppServices& services, QObject* parent) : QObject(p
 
     connect(&services.updater(), &UpdaterService::checkFinished, this, &DashboardHost::tellUpdateResult);
 
+    // The primer explains the sections not yet visited when the program started. The profile is loaded
+    // once launching has finished, so the set is taken when a primer first asks, which is after that.
+    ui::SectionPrimerModel::setVisitedSectionsProvider([&services] {
+        static const QSet<QString> atLaunch = services.rig().profile().stats.sectionsVisited;
+        return atLaunch;
+    });
+
     MonitorSurfaceModifier::setDemandHook([&services](const QString& name, bool raise) {
         const auto surface = core::monitorSurfaceFromString(name);
         if (!surface) return;
@@ -78,6 +86,7 @@ DashboardHost::~DashboardHost() {
     // The views go before the models they bind to, and lower their demand while the services exist.
     engine_.reset();
     MonitorSurfaceModifier::setDemandHook({});
+    ui::SectionPrimerModel::setVisitedSectionsProvider({});
 }
 
 QQuickWindow* DashboardHost::window() {

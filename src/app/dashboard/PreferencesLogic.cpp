@@ -45,9 +45,16 @@ double PreferencesLogic::clampOpacity(double value) {
 }
 
 double PreferencesLogic::readOpacity(const QVariant& stored) {
-    bool ok = false;
-    const double value = stored.typeId() == QMetaType::QString ? qQNaN() : stored.toDouble(&ok);
-    return clampOpacity(ok ? value : qQNaN());
+    // Only a stored number counts; text, flags and absence read as the default.
+    switch (stored.typeId()) {
+    case QMetaType::Double:
+    case QMetaType::Float:
+    case QMetaType::Int:
+    case QMetaType::LongLong:
+    case QMetaType::UInt:
+    case QMetaType::ULongLong: return clampOpacity(stored.toDouble());
+    default: return clampOpacity(qQNaN());
+    }
 }
 
 QString PreferencesLogic::opacityPercentText(double fraction) {
