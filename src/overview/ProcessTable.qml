@@ -151,16 +151,18 @@ FocusScope {
                         emphasised: root.isMemory
                     }
                 }
-                TapHandler {
-                    acceptedButtons: Qt.LeftButton
-                    onTapped: (point) => { list.forceActiveFocus(); root.model.clickRow(row.index, point.modifiers) }
-                }
-                TapHandler {
-                    acceptedButtons: Qt.RightButton
-                    onTapped: {
-                        rowMenu.targets = root.model.menuTargets(row.index)
-                        rowMenu.entries = root.model.menuEntries(rowMenu.targets)
-                        if (rowMenu.entries.length > 0) rowMenu.popup()
+                MouseArea {
+                    anchors.fill: parent
+                    acceptedButtons: Qt.LeftButton | Qt.RightButton
+                    onClicked: (mouse) => {
+                        if (mouse.button === Qt.RightButton) {
+                            rowMenu.targets = root.model.menuTargets(row.index)
+                            rowMenu.entries = root.model.menuEntries(rowMenu.targets)
+                            if (rowMenu.entries.length > 0) rowMenu.popup()
+                            return
+                        }
+                        list.forceActiveFocus()
+                        root.model.clickRow(row.index, mouse.modifiers)
                     }
                 }
             }

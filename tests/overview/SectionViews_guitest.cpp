@@ -17,6 +17,7 @@
 #include <QQuickItem>
 #include <QQuickView>
 #include <QSignalSpy>
+#include <QTest>
 #include <QTimer>
 #include <unistd.h>
 
@@ -130,6 +131,48 @@ TEST_F(SectionViews, MemoryAndCoresSectionsDrawWithoutWarnings) {
                                           {"workload", QVariant::fromValue(workload)}});
     ASSERT_EQ(cores->window->status(), QQuickView::Ready) << cores->warnings.join('\n').toStdString();
     EXPECT_TRUE(cores->warnings.isEmpty()) << cores->warnings.join('\n').toStdString();
+}
+
+TEST_F(SectionViews, RowClicksWithModifiersSelectAndDeleteQuitsTheSelection) {
+    auto r = render("ProcessesView.qml", {{"resource", "cpu"}, {"monitor", QVariant::fromValue<QObject*>(monitor)}});
+    ASSERT_EQ(r->window->status(), QQuickView::Ready) << r->warnings.join('\n').toStdString();
+    auto* model = r->window->rootObject()->findChild<ProcessTableModel*>("processModel");
+    auto* list = r->window->rootObject()->findChild<QQuickItem*>("processList");
+    ASSERT_TRUE(model && list);
+    ASSERT_GE(model->rowCount(), 3);
+    QList<QList<qint32>> sent;
+    model->setQuitter([&](const QList<qint32>& ids, bool) {
+        sent.append(ids);
+        return std::optional<QString>("That is a protected system process.");
+    });
+    // Rows are 24 high; click inside the first, third and (with Shift) second.
+    const auto rowPoint = [&](int row) { return list->mapToScene(QPointF(30, row * 24 + 12)).toPoint(); };
+    QTest::mouseClick(r->window.get(), Qt::LeftButton, Qt::NoModifier, rowPoint(0));
+    QTest::mouseClick(r->window.get(), Qt::LeftButton, Qt::ControlModifier, rowPoint(2));
+    EXPECT_EQ(model->selectionCount(), 2);
+    QTest::mouseClick(r->window.get(), Qt::LeftButton, Qt::ShiftModifier, rowPoint(1));
+    EXPECT_EQ(model->selectionCount(), 2); // rows 1 and 2, from the Ctrl-clicked anchor
+    QTest::keyClick(r->window.get(), Qt::Key_Delete);
+    ASSERT_EQ(sent.size(), 1);
+    EXPECT_EQ(sent[0].size(), 2);
+    auto* message = r->window->rootObject()->findChild<QQuickItem*>("quitMessage");
+    ASSERT_TRUE(message);
+    EXPECT_EQ(message->property("text").toString(), "That is a protected system process.");
+    EXPECT_EQ(model->selectionCount(), 2); // a refusal keeps the selection
+}
+
+TEST_F(SectionViews, NarrowMemoryPanelDropsTheLegendTitles) {
+    for (const auto& [width, full] : {std::pair{1100, true}, std::pair{380, false}}) {
+        auto r = render("MemoryActivityPanel.qml", {{"monitor", QVariant::fromValue<QObject*>(monitor)}});
+        ASSERT_EQ(r->window->status(), QQuickView::Ready) << r->warnings.join('\n').toStdString();
+        r->window->resize(width, 400);
+        settle(100);
+        auto* fullLegend = r->window->rootObject()->findChild<QQuickItem*>("fullLegend");
+        auto* compactLegend = r->window->rootObject()->findChild<QQuickItem*>("compactLegend");
+        ASSERT_TRUE(fullLegend && compactLegend);
+        EXPECT_EQ(fullLegend->isVisible(), full) << width;
+        EXPECT_EQ(compactLegend->isVisible(), !full) << width;
+    }
 }
 
 TEST(ProcessRowActions, CopyPIDPutsTheDecimalTextOnTheClipboard) {
