@@ -1,5 +1,6 @@
 // The dashboard's and the settings section's logic, without a window.
 #include "app/AppState.h"
+#include "app/UpdaterService.h"
 #include "app/WindowBridge.h"
 #include "app/dashboard/AppIconProvider.h"
 #include "app/dashboard/DashboardModel.h"
@@ -330,6 +331,19 @@ TEST(MenuCommands, StepAboutAndOpen) {
     commands.openDashboard();
     EXPECT_EQ(shown, 14);
     app::WindowBridge::shared() = app::WindowBridge{};
+}
+
+TEST(MenuCommands, UpdateCheckOnlyWithAUsableFeed) {
+    app::AppState state;
+    app::UpdaterService::Options options;
+    options.feed = QStringLiteral("https://updates.example.org/kestrova.json");
+    options.currentVersion = QStringLiteral("1.0.0");
+    options.backgroundIntervalSeconds = 0;
+    app::UpdaterService configured(options, nullptr);
+    EXPECT_TRUE(app::MenuCommands(state, &configured).offersUpdateCheck());
+    options.feed = std::nullopt;
+    app::UpdaterService unconfigured(options, nullptr);
+    EXPECT_FALSE(app::MenuCommands(state, &unconfigured).offersUpdateCheck());
 }
 
 TEST(TrayController, LabelTooltipAndClick) {

@@ -13,6 +13,11 @@ Item {
         ContentView { anchors.fill: parent }
     }
 
+    Component {
+        id: windowComponent
+        Main {}
+    }
+
     TestCase {
         name: "Dashboard"
         when: windowShown
@@ -119,6 +124,20 @@ Item {
             findChild(stepper, "increment").clicked()
             compare(probe.applies, 2)
             compare(probe.stored("cpuRefreshInterval"), 4)
+        }
+
+        function test_window_size_and_title() {
+            const window = createTemporaryObject(windowComponent, null)
+            verify(window)
+            compare(window.width, 1100)
+            compare(window.height, 700)
+            compare(window.minimumWidth, 840)
+            compare(window.minimumHeight, 540)
+            compare(window.title, "This Computer")
+            probe.select("diskio")
+            compare(window.title, "Disk I/O")
+            probe.setAccepted(false)
+            compare(window.title, "Kestrova")
         }
 
         function test_refresh_button_disabled_while_loading() {
