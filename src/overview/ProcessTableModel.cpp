@@ -5,9 +5,10 @@
 #include "core/SystemMonitor.h"
 #include "core/UserDefaults.h"
 
+#include "platform/FileManager.h"
+#include "platform/Port.h"
+
 #include <QClipboard>
-#include <QDBusConnection>
-#include <QDBusMessage>
 #include <QGuiApplication>
 #include <algorithm>
 
@@ -349,12 +350,8 @@ void ProcessTableModel::copyPID(qint32 pid) const {
 void ProcessTableModel::revealInFileManager(qint32 pid) const {
     const auto sample = processWithID(pid);
     if (!sample || !sample->bundleURL) return;
-    // The desktops' shared file-manager interface selects the item in a new or existing window.
-    QDBusMessage call = QDBusMessage::createMethodCall(
-        QStringLiteral("org.freedesktop.FileManager1"), QStringLiteral("/org/freedesktop/FileManager1"),
-        QStringLiteral("org.freedesktop.FileManager1"), QStringLiteral("ShowItems"));
-    call << QStringList{sample->bundleURL->toString()} << QString();
-    QDBusConnection::sessionBus().call(call, QDBus::NoBlock);
+    // A failure to open a window is the desktop's to show; the row stays as it was.
+    (void)platform::port<platform::FileManager>().showItem(*sample->bundleURL);
 }
 
 void ProcessTableModel::refreshNow() {

@@ -2,6 +2,8 @@
 
 #include "QtPrinters.h"
 #include "core/UserDefaults.h"
+#include "platform/Port.h"
+#include "platform/fake/FakeFileManager.h"
 
 #include <QSignalSpy>
 #include <QTemporaryDir>
@@ -223,4 +225,17 @@ TEST_F(ProcessTableModelTest, GraphicsSettingIsSharedAndDrivesTheSwapLine) {
     EXPECT_FALSE(model.showsSwapLine()); // never in the CPU section
     EXPECT_FALSE(ProcessTableModel::swapOutShown(1024));
     EXPECT_TRUE(ProcessTableModel::swapOutShown(1025));
+}
+
+TEST_F(ProcessTableModelTest, ShowInFileManagerSelectsTheApplicationFileOnly) {
+    kestrova::platform::ScopedPort<kestrova::platform::FileManager> files(
+        std::make_shared<kestrova::platform::fake::FakeFileManager>());
+    auto& fake = static_cast<kestrova::platform::fake::FakeFileManager&>(
+        kestrova::platform::port<kestrova::platform::FileManager>());
+    const QUrl desktop = QUrl::fromLocalFile("/usr/share/applications/a.desktop");
+    model.setProcesses({proc(3, "a", 0, 0, "a", desktop), proc(4, "b", 0, 0)});
+    model.triggerMenu("reveal", {4});
+    EXPECT_TRUE(fake.shown.isEmpty());
+    model.triggerMenu("reveal", {3});
+    EXPECT_EQ(fake.shown, (QList<QUrl>{desktop}));
 }
