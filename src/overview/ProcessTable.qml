@@ -128,7 +128,7 @@ FocusScope {
                         font.pixelSize: Theme.bodySize
                         color: row.commandSecondary ? Theme.secondary : Theme.primary
                         HoverHandler { id: commandHover }
-                        ToolTip.visible: commandHover.hovered && command.truncated
+                        ToolTip.visible: commandHover.hovered
                         ToolTip.text: row.commandText
                         ToolTip.delay: 600
                     }

@@ -563,4 +563,13 @@ bool SectionFigures::cleanStatusVisible(QObject* cleanerObject, bool showsStatus
     return cleaner && memoryCleanControls::statusLineVisible(showsStatus, cleaner->phase());
 }
 
+QVariantMap SectionFigures::cleanMenuRow(QObject* cleanerObject, bool hovering) const {
+    auto* cleaner = qobject_cast<MemoryCleaner*>(cleanerObject);
+    const MemoryCleaner::Phase phase = cleaner ? cleaner->phase() : MemoryCleaner::Phase::idle();
+    return {{QStringLiteral("text"), memoryCleanControls::menuRowText(phase)},
+            {QStringLiteral("color"), memoryCleanControls::menuRowColorName(phase)},
+            {QStringLiteral("hoverFill"), memoryCleanControls::menuRowHoverFill(hovering, phase)},
+            {QStringLiteral("enabled"), cleaner != nullptr && memoryCleanControls::enabled(phase)}};
+}
+
 } // namespace kestrova::overview

@@ -121,6 +121,8 @@ public:
     // Clean controls
     Q_INVOKABLE QString cleanStatusColor(QObject* cleaner) const;
     Q_INVOKABLE bool cleanStatusVisible(QObject* cleaner, bool showsStatus) const;
+    // The popover's menu row: {text, color, hoverFill, enabled}.
+    Q_INVOKABLE QVariantMap cleanMenuRow(QObject* cleaner, bool hovering) const;
 };
 
 } // namespace kestrova::overview

@@ -175,6 +175,16 @@ TEST_F(SectionViews, NarrowMemoryPanelDropsTheLegendTitles) {
     }
 }
 
+TEST_F(SectionViews, IdleCleanMenuRowOffersToFreeMemory) {
+    auto r = render("MemoryCleanMenuRow.qml", {{"cleaner", QVariant::fromValue<QObject*>(&cleaner)}});
+    ASSERT_EQ(r->window->status(), QQuickView::Ready) << r->warnings.join('\n').toStdString();
+    EXPECT_TRUE(r->warnings.isEmpty()) << r->warnings.join('\n').toStdString();
+    auto* text = r->window->rootObject()->findChild<QQuickItem*>("menuRowText");
+    ASSERT_TRUE(text);
+    EXPECT_EQ(text->property("text").toString(), "Free Up Memory");
+    EXPECT_TRUE(r->window->rootObject()->isEnabled());
+}
+
 TEST(ProcessRowActions, CopyPIDPutsTheDecimalTextOnTheClipboard) {
     ProcessTableModel model;
     model.copyPID(4242);

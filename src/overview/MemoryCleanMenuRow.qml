@@ -1,0 +1,56 @@
+import QtQuick
+import QtQuick.Controls.Basic
+import QtQuick.Layouts
+import Kestrova.UI
+import Kestrova.Overview
+
+// The popover's row that starts the memory cleaner; while a run is under way or has just ended it reads
+// the cleaner's status instead of its title.
+AbstractButton {
+    id: root
+    property QtObject cleaner: null
+    readonly property bool running: cleaner ? cleaner.running : false
+    readonly property var row: { cleaner ? cleaner.phaseKind : 0; return SectionFigures.cleanMenuRow(cleaner, hovered) }
+
+    enabled: row.enabled
+    hoverEnabled: true
+    onClicked: cleaner.boost()
+    implicitWidth: content.implicitWidth + 16
+    implicitHeight: content.implicitHeight + 10
+
+    background: Rectangle {
+        radius: 6
+        color: root.row.hoverFill ? Theme.alpha(Theme.blue, 0.15) : "transparent"
+        Behavior on color { enabled: !Motion.still; ColorAnimation { duration: 200 } }
+    }
+    contentItem: RowLayout {
+        id: content
+        spacing: 8
+        Item {
+            Layout.preferredWidth: 18
+            Layout.preferredHeight: 18
+            BusyIndicator {
+                anchors.fill: parent
+                visible: root.running
+                running: visible
+            }
+            SymbolImage {
+                anchors.centerIn: parent
+                visible: !root.running
+                symbol: "sparkles"
+                size: Theme.bodySize
+                color: Theme.secondary
+            }
+        }
+        Text {
+            objectName: "menuRowText"
+            text: root.row.text
+            color: Theme[root.row.color]
+            font.family: Theme.fontFamily
+            font.pixelSize: Theme.bodySize
+            maximumLineCount: 1
+            elide: Text.ElideRight
+            Layout.fillWidth: true
+        }
+    }
+}
