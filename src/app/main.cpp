@@ -23,6 +23,7 @@
 
 Q_IMPORT_QML_PLUGIN(Kestrova_ArcadePlugin)
 Q_IMPORT_QML_PLUGIN(Kestrova_UIPlugin)
+Q_IMPORT_QML_PLUGIN(Kestrova_OverviewPlugin)
 Q_IMPORT_QML_PLUGIN(Kestrova_AppPlugin)
 
 int main(int argc, char** argv) {

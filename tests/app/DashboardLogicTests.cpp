@@ -280,6 +280,10 @@ TEST(DashboardModel, SurfacesAndPlaceholders) {
     };
     for (const Case& c : cases) EXPECT_EQ(DashboardModel::surfaceFor(c.item), c.surface) << c.item.rawValue().toStdString();
     EXPECT_EQ(DashboardModel::placeholderFor(app::NavItem::diskio), "Disk I/O is not built yet.");
+    EXPECT_EQ(DashboardModel::sectionViewFor(app::NavItem::memory), "processes");
+    EXPECT_EQ(DashboardModel::sectionViewFor(app::NavItem::cores), "cores");
+    EXPECT_EQ(DashboardModel::sectionViewFor(app::NavItem::settings), "settings");
+    EXPECT_EQ(DashboardModel::sectionViewFor(app::NavItem::network), "");
 }
 
 TEST(DashboardModel, RefreshOnlyWhileIdle) {

@@ -7,6 +7,7 @@
 #include "app/dashboard/MenuCommands.h"
 #include "app/dashboard/MonitorSurfaceModifier.h"
 #include "app/dashboard/PreferencesLogic.h"
+#include "app/dashboard/SectionServices.h"
 #include "core/UserDefaults.h"
 #include "platform/fake/FakeNotificationAuthority.h"
 
@@ -18,6 +19,7 @@
 
 Q_IMPORT_QML_PLUGIN(Kestrova_ArcadePlugin)
 Q_IMPORT_QML_PLUGIN(Kestrova_UIPlugin)
+Q_IMPORT_QML_PLUGIN(Kestrova_OverviewPlugin)
 Q_IMPORT_QML_PLUGIN(Kestrova_AppPlugin)
 
 using namespace kestrova;
@@ -109,6 +111,7 @@ public slots:
         context->setContextProperty(QStringLiteral("dashboard"), model_.get());
         context->setContextProperty(QStringLiteral("preferences"), preferences_.get());
         context->setContextProperty(QStringLiteral("commands"), commands_.get());
+        context->setContextProperty(QStringLiteral("sectionServices"), &sections_);
         context->setContextProperty(QStringLiteral("login"), nullptr);
         context->setContextProperty(QStringLiteral("updater"), nullptr);
         context->setContextProperty(QStringLiteral("probe"), &probe_);
@@ -126,6 +129,8 @@ private:
     std::unique_ptr<app::DashboardModel> model_;
     std::unique_ptr<app::PreferencesLogic> preferences_;
     std::unique_ptr<app::MenuCommands> commands_;
+    // No services behind the built sections: they draw without figures.
+    app::SectionServices sections_{nullptr, nullptr, nullptr};
 };
 
 QUICK_TEST_MAIN_WITH_SETUP(dashboard_quick, Setup)

@@ -9,6 +9,9 @@
 #include "app/dashboard/MenuCommands.h"
 #include "app/dashboard/MonitorSurfaceModifier.h"
 #include "app/dashboard/PreferencesLogic.h"
+#include "app/dashboard/SectionServices.h"
+#include "core/ProcessManager.h"
+#include "overview/MemoryCleaner.h"
 #include "core/LoginItemManager.h"
 #include "core/MonitorCoordinator.h"
 #include "core/SystemMonitor.h"
@@ -37,13 +40,14 @@ const QLoggingCategory& dashboardLog() {
 } // namespace
 
 void installDashboardContext(QQmlApplicationEngine& engine, DashboardModel& model, PreferencesLogic& preferences,
-                             MenuCommands& commands, QObject* login, QObject* updater) {
+                             MenuCommands& commands, SectionServices& sections, QObject* login, QObject* updater) {
     ui::installKit(engine);
     engine.addImageProvider(QStringLiteral("appicon"), new AppIconProvider);
     QQmlContext* context = engine.rootContext();
     context->setContextProperty(QStringLiteral("dashboard"), &model);
     context->setContextProperty(QStringLiteral("preferences"), &preferences);
     context->setContextProperty(QStringLiteral("commands"), &commands);
+    context->setContextProperty(QStringLiteral("sectionServices"), &sections);
     context->setContextProperty(QStringLiteral("login"), login);
     context->setContextProperty(QStringLiteral("updater"), updater);
 }
@@ -65,6 +69,8 @@ DashboardHost::DashboardHost(AppServices& services, QObject* parent) : QObject(p
     preferences_ = std::make_unique<PreferencesLogic>(services.defaults(),
                                                       platform::portShared<platform::NotificationAuthority>());
     commands_ = std::make_unique<MenuCommands>(services.appState(), &services.updater());
+    sections_ = std::make_unique<SectionServices>(&services.monitor(), &services.processManager(),
+                                                  &services.memoryCleaner());
 
     connect(&services.updater(), &UpdaterService::checkFinished, this, &DashboardHost::tellUpdateResult);
 
@@ -94,7 +100,8 @@ QQuickWindow* DashboardHost::window() {
     if (engine_) return nullptr;
     engine_ = std::make_unique<QQmlApplicationEngine>();
     if (onWarnings) connect(engine_.get(), &QQmlEngine::warnings, this, onWarnings);
-    installDashboardContext(*engine_, *model_, *preferences_, *commands_, &services_.login(), &services_.updater());
+    installDashboardContext(*engine_, *model_, *preferences_, *commands_, *sections_, &services_.login(),
+                            &services_.updater());
     engine_->load(QUrl(QStringLiteral("qrc:/Kestrova/App/Main.qml")));
     const auto roots = engine_->rootObjects();
     window_ = roots.isEmpty() ? nullptr : qobject_cast<QQuickWindow*>(roots.first());

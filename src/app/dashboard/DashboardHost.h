@@ -16,6 +16,7 @@ class AppServices;
 class DashboardModel;
 class MenuCommands;
 class PreferencesLogic;
+class SectionServices;
 
 // Owns the dashboard window "main": its QML engine, the models its views bind to, and the wiring of
 // those models to the program's services. The window is built on first use and lives until exit.
@@ -45,12 +46,13 @@ private:
     std::unique_ptr<DashboardModel> model_;
     std::unique_ptr<PreferencesLogic> preferences_;
     std::unique_ptr<MenuCommands> commands_;
+    std::unique_ptr<SectionServices> sections_;
     std::unique_ptr<QQmlApplicationEngine> engine_;
     QPointer<QQuickWindow> window_;
 };
 
 // Registers the dashboard's context objects with an engine (the window, the screenshot tool, tests).
 void installDashboardContext(QQmlApplicationEngine& engine, DashboardModel& model, PreferencesLogic& preferences,
-                             MenuCommands& commands, QObject* login, QObject* updater);
+                             MenuCommands& commands, SectionServices& sections, QObject* login, QObject* updater);
 
 } // namespace kestrova::app

@@ -74,7 +74,17 @@ QString DashboardModel::title() const { return state_.selection().title(); }
 QString DashboardModel::subtitle() const { return state_.selection().subtitle(); }
 QString DashboardModel::explanation() const { return state_.selection().explanation(); }
 QString DashboardModel::surface() const { return surfaceFor(state_.selection()); }
-bool DashboardModel::sectionBuilt() const { return state_.selection() == NavItem::settings; }
+QString DashboardModel::sectionView() const { return sectionViewFor(state_.selection()); }
+
+QString DashboardModel::sectionViewFor(NavItem item) {
+    switch (item.value()) {
+    case NavItem::settings: return QStringLiteral("settings");
+    case NavItem::cpu:
+    case NavItem::memory: return QStringLiteral("processes");
+    case NavItem::cores: return QStringLiteral("cores");
+    default: return {};
+    }
+}
 QString DashboardModel::placeholderText() const { return placeholderFor(state_.selection()); }
 
 QString DashboardModel::surfaceFor(NavItem item) {

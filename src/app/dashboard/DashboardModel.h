@@ -27,7 +27,8 @@ class DashboardModel : public QObject {
     Q_PROPERTY(QString subtitle READ subtitle NOTIFY selectionChanged)
     Q_PROPERTY(QString explanation READ explanation NOTIFY selectionChanged)
     Q_PROPERTY(QString surface READ surface NOTIFY selectionChanged)
-    Q_PROPERTY(bool sectionBuilt READ sectionBuilt NOTIFY selectionChanged)
+    // Which built view shows the section ("settings", "processes", "cores"), or "" for its placeholder.
+    Q_PROPERTY(QString sectionView READ sectionView NOTIFY selectionChanged)
     Q_PROPERTY(QString placeholderText READ placeholderText NOTIFY selectionChanged)
     Q_PROPERTY(QString query READ query WRITE setQuery NOTIFY queryChanged)
     Q_PROPERTY(bool showsClearButton READ showsClearButton NOTIFY queryChanged)
@@ -61,7 +62,7 @@ public:
     QString subtitle() const;
     QString explanation() const;
     QString surface() const;            // the monitor surface the section's view raises, or ""
-    bool sectionBuilt() const;
+    QString sectionView() const;
     QString placeholderText() const;
 
     QString query() const { return query_; }
@@ -79,6 +80,7 @@ public:
     static QVariantMap row(NavItem item);
     static QString surfaceFor(NavItem item);
     static QString placeholderFor(NavItem item);
+    static QString sectionViewFor(NavItem item);
     static QString noMatchTextFor(const QString& query);
 
     // A list that hands back no selection (an empty name) selects the overview.

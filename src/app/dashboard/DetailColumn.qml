@@ -3,6 +3,7 @@ import QtQuick.Controls.Basic
 import QtQuick.Layouts
 import Kestrova.UI
 import Kestrova.App
+import Kestrova.Overview
 
 // The selected section: its title and subtitle with the refresh button, the plain-language primer,
 // then the section's view, built afresh for every selection and faded in.
@@ -55,7 +56,9 @@ Item {
             objectName: "sectionLoader"
             Layout.fillWidth: true
             Layout.fillHeight: true
-            sourceComponent: dashboard.sectionBuilt ? preferencesPage : placeholderPage
+            sourceComponent: dashboard.sectionView === "settings" ? preferencesPage
+                           : dashboard.sectionView === "processes" ? processesPage
+                           : dashboard.sectionView === "cores" ? coresPage : placeholderPage
             // A fresh view for every selection.
             property string shownSection: dashboard.selection
             onShownSectionChanged: {
@@ -90,5 +93,30 @@ Item {
     Component {
         id: preferencesPage
         PreferencesView {}
+    }
+
+    Component {
+        id: processesPage
+        ProcessesView {
+            resource: dashboard.selection === "memory" ? "memory" : "cpu"
+            monitor: sectionServices.monitor
+            processManager: sectionServices.processManager
+            cleaner: sectionServices.cleaner
+            MonitorSurfaceModifier {
+                active: root.onScreen
+                Component.onCompleted: surface = dashboard.surface
+            }
+        }
+    }
+
+    Component {
+        id: coresPage
+        CoresView {
+            monitor: sectionServices.monitor
+            MonitorSurfaceModifier {
+                active: root.onScreen
+                Component.onCompleted: surface = dashboard.surface
+            }
+        }
     }
 }

@@ -97,16 +97,20 @@ Item {
         function test_selection_raises_and_lowers_surfaces() {
             const before = probe.demandFor("overview")
             compare(probe.demandFor("overview"), before)
+            mouseClick(item("row_network"))
+            compare(probe.selection, "network")
+            tryCompare(item("placeholderText"), "text", "Network is not built yet.")
+            compare(probe.demandFor("network"), 1)
             mouseClick(item("row_cpu"))
             compare(probe.selection, "cpu")
-            tryCompare(item("placeholderText"), "text", "CPU is not built yet.")
+            tryVerify(() => probe.demandFor("network") === 0, 1000, "the old section lowers its demand")
             compare(probe.demandFor("processes"), 1)
             tryVerify(() => probe.demandFor("overview") === before - 1, 1000, "the old section lowers its demand")
             probe.select("settings")
             tryVerify(() => findChild(view, "preferencesView") !== null)
             tryCompare(probe, "selection", "settings")
             tryVerify(() => probe.demandFor("processes") === 0, 1000, "leaving the section lowers its demand")
-            compare(probe.visits, ["cpu", "settings"])
+            compare(probe.visits, ["network", "cpu", "settings"])
         }
 
         function test_interval_change_applies_plan_once() {
