@@ -29,7 +29,7 @@ ColumnLayout {
             required property var modelData
             spacing: 8
             Layout.fillWidth: true
-            SymbolImage { symbol: "app.fill"; size: 16; color: Theme.tertiary }
+            SymbolImage { symbol: "macwindow.on.rectangle"; size: 16; color: Theme.tertiary }
             ColumnLayout {
                 spacing: 3
                 Layout.fillWidth: true

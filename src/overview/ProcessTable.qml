@@ -107,7 +107,7 @@ FocusScope {
                         width: root.columnWidth(1)
                         anchors.verticalCenter: parent.verticalCenter
                         spacing: 6
-                        SymbolImage { symbol: "app.fill"; size: 14; color: Theme.tertiary; anchors.verticalCenter: parent.verticalCenter }
+                        SymbolImage { symbol: "macwindow.on.rectangle"; size: 14; color: Theme.tertiary; anchors.verticalCenter: parent.verticalCenter }
                         Text {
                             width: parent.width - 20
                             text: row.name
