@@ -2,6 +2,7 @@
 
 #include "core/ProcessManager.h"
 #include "core/SystemMonitor.h"
+#include "disks/DiskIOMonitor.h"
 #include "overview/MemoryCleaner.h"
 
 #include <QEventLoop>
@@ -21,6 +22,8 @@ class ShotServices : public QObject {
     Q_PROPERTY(QObject* monitor READ monitor CONSTANT)
     Q_PROPERTY(QObject* processManager READ processManager CONSTANT)
     Q_PROPERTY(QObject* cleaner READ cleaner CONSTANT)
+    // The disk input/output monitor's core work records, as the Cores section takes them.
+    Q_PROPERTY(QVariant coreWorkload READ coreWorkload CONSTANT)
 public:
     ShotServices() {
         // A few passes, so the charts and processor shares have something to show.
@@ -28,20 +31,26 @@ public:
         int passes = 0;
         QObject::connect(&monitor_, &core::SystemMonitor::passFinished, &loop, [&] {
             if (++passes >= 4) loop.quit();
-            else QTimer::singleShot(700, &monitor_, [this] { monitor_.refresh(); });
+            else QTimer::singleShot(700, &monitor_, [this] {
+                monitor_.refresh();
+                diskIO_.refresh();
+            });
         });
         QTimer::singleShot(20000, &loop, &QEventLoop::quit);
         monitor_.refresh();
+        diskIO_.refresh();
         loop.exec();
     }
     QObject* monitor() { return &monitor_; }
     QObject* processManager() { return &manager_; }
     QObject* cleaner() { return &cleaner_; }
+    QVariant coreWorkload() const { return QVariant::fromValue(diskIO_.coreWorkload()); }
 
 private:
     core::SystemMonitor monitor_;
     core::ProcessManager manager_;
     overview::MemoryCleaner cleaner_;
+    disks::DiskIOMonitor diskIO_;
 };
 
 ShotServices& services() {

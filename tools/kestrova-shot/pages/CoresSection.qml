@@ -11,5 +11,6 @@ Rectangle {
     CoresView {
         anchors.fill: parent
         monitor: ShotServices.monitor
+        workload: ShotServices.coreWorkload
     }
 }
