@@ -24,6 +24,6 @@ MenuBar {
         Action { text: "Toggle Floating Monitor"; shortcut: "Ctrl+Alt+F"; onTriggered: commands.toggleFloatingMonitor() }
     }
 
-    Shortcut { sequence: "Ctrl+}"; onActivated: commands.nextSection() }
-    Shortcut { sequence: "Ctrl+{"; onActivated: commands.previousSection() }
+    Shortcut { sequences: ["Ctrl+}", "Ctrl+Shift+}"]; onActivated: commands.nextSection() }
+    Shortcut { sequences: ["Ctrl+{", "Ctrl+Shift+{"]; onActivated: commands.previousSection() }
 }

@@ -14,6 +14,11 @@ Item {
     }
 
     Component {
+        id: menuComponent
+        DashboardMenuBar {}
+    }
+
+    Component {
         id: windowComponent
         Main {}
     }
@@ -142,6 +147,20 @@ Item {
             compare(window.title, "Disk I/O")
             probe.setAccepted(false)
             compare(window.title, "Kestrova")
+        }
+
+        function test_menu_shortcuts_step_sections() {
+            const bar = createTemporaryObject(menuComponent, root)
+            verify(bar)
+            probe.select("diskio")
+            keyClick(Qt.Key_BracketRight, Qt.ControlModifier | Qt.ShiftModifier)
+            compare(probe.selection, "advisor")
+            keyClick(Qt.Key_BraceRight, Qt.ControlModifier | Qt.ShiftModifier)
+            compare(probe.selection, "tracer", "Shift+] as the layout delivers it")
+            keyClick(Qt.Key_BracketLeft, Qt.ControlModifier | Qt.ShiftModifier)
+            compare(probe.selection, "advisor")
+            keyClick(Qt.Key_BraceLeft, Qt.ControlModifier | Qt.ShiftModifier)
+            compare(probe.selection, "diskio")
         }
 
         function test_refresh_button_disabled_while_loading() {
