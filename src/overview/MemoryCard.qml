@@ -9,11 +9,11 @@ import Kestrova.Overview
 CardBackground {
     id: root
     property OverviewModel model
-    property MemoryCleaner cleaner: model ? model.cleaner : null
-    property string hoveredID: ""
+    property var cleaner: model ? model.cleaner : null
+    readonly property string hoveredID: model ? model.hoveredSegmentID : ""
     readonly property var segments: model ? model.memorySegments : []
-    readonly property var status: model ? model.memoryStatus(hoveredID) : ({ kind: "used", text: "" })
-    readonly property var chip: model ? model.pressureChip() : ({ text: "Normal", color: "green" })
+    readonly property var line: model ? model.memoryStatusLine : ({ kind: "used", text: "" })
+    readonly property var chip: model ? model.pressure : ({ text: "Normal", color: "green" })
 
     implicitHeight: 118
 
@@ -75,11 +75,11 @@ CardBackground {
                 RowLayout {
                     anchors.verticalCenter: parent.verticalCenter
                     width: parent.width
-                    visible: root.status.kind === "segment"
+                    visible: root.line.kind === "segment"
                     spacing: 6
-                    Rectangle { width: 8; height: 8; radius: 4; color: root.status.color ? Theme[root.status.color] : "transparent" }
+                    Rectangle { width: 8; height: 8; radius: 4; color: root.line.color ? Theme[root.line.color] : "transparent" }
                     Text {
-                        text: root.status.text
+                        text: root.line.text
                         elide: Text.ElideMiddle
                         Layout.fillWidth: true
                         Layout.maximumWidth: implicitWidth
@@ -89,24 +89,22 @@ CardBackground {
                         color: Theme.primary
                     }
                     Text {
-                        text: root.status.detail
+                        text: root.line.detail
                         font.family: Theme.fontFamily
                         font.pixelSize: Theme.subheadlineSize
                         font.weight: Font.DemiBold
-                        font.features: { "tnum": 1 }
                         color: Theme.secondary
                     }
                 }
                 Text {
                     objectName: "statusLine"
                     anchors.verticalCenter: parent.verticalCenter
-                    visible: root.status.kind !== "segment"
-                    text: root.status.text
+                    visible: root.line.kind !== "segment"
+                    text: root.line.text
                     font.family: Theme.fontFamily
-                    font.pixelSize: root.status.kind === "freed" ? Theme.subheadlineSize : Theme.title2Size
+                    font.pixelSize: root.line.kind === "freed" ? Theme.subheadlineSize : Theme.title2Size
                     font.weight: Font.DemiBold
-                    font.features: { "tnum": 1 }
-                    color: root.status.kind === "freed" ? Theme.teal : Theme.primary
+                    color: root.line.kind === "freed" ? Theme.teal : Theme.primary
                 }
             }
             Item {
@@ -125,18 +123,18 @@ CardBackground {
                             Rectangle {
                                 required property var modelData
                                 height: bar.height
-                                width: root.model ? root.model.segmentWidth(bar.width, modelData) : 2
+                                width: root.model ? (root.model.totalMemoryBytes, root.model.segmentWidth(bar.width, modelData)) : 2
                                 color: Theme[modelData.color]
                                 opacity: root.hoveredID === "" || root.hoveredID === modelData.id ? 0.95 : 0.35
                                 HoverHandler {
                                     id: hover
                                     onHoveredChanged: {
-                                        if (hovered) root.hoveredID = parent.modelData.id
-                                        else if (root.hoveredID === parent.modelData.id) root.hoveredID = ""
+                                        if (hovered) root.model.hoveredSegmentID = parent.modelData.id
+                                        else root.model.leaveSegment(parent.modelData.id)
                                     }
                                 }
                                 ToolTip.visible: hover.hovered
-                                ToolTip.text: root.model ? root.model.segmentTooltip(modelData) : ""
+                                ToolTip.text: root.model ? (root.model.totalMemoryBytes, root.model.segmentTooltip(modelData)) : ""
                             }
                         }
                     }

@@ -46,6 +46,17 @@ OverviewModel::OverviewModel(QObject* parent) : QObject(parent) {
     connect(this, &OverviewModel::inputsChanged, this, &OverviewModel::figuresChanged);
     connect(this, &OverviewModel::tabChanged, this, &OverviewModel::figuresChanged);
     connect(this, &OverviewModel::windowChanged, this, &OverviewModel::figuresChanged);
+    connect(this, &OverviewModel::figuresChanged, this, &OverviewModel::memoryStatusChanged);
+}
+
+void OverviewModel::setHoveredSegmentID(const QString& id) {
+    if (hoveredSegmentID_ == id) return;
+    hoveredSegmentID_ = id;
+    emit memoryStatusChanged();
+}
+
+void OverviewModel::leaveSegment(const QString& id) {
+    if (hoveredSegmentID_ == id) setHoveredSegmentID(QString());
 }
 
 // ---- derivations ----

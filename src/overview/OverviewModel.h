@@ -33,11 +33,12 @@ namespace kestrova::overview {
 class OverviewModel : public QObject {
     Q_OBJECT
     QML_ELEMENT
-    Q_PROPERTY(kestrova::core::SystemMonitor* monitor READ monitor WRITE setMonitor NOTIFY inputsChanged)
-    Q_PROPERTY(kestrova::core::ProcessManager* processManager READ processManager WRITE setProcessManager NOTIFY inputsChanged)
-    Q_PROPERTY(kestrova::core::MetricHistoryRecorder* history READ history WRITE setHistory NOTIFY inputsChanged)
-    Q_PROPERTY(kestrova::core::UserDefaults* defaults READ defaults WRITE setDefaults NOTIFY inputsChanged)
-    Q_PROPERTY(kestrova::overview::MemoryCleaner* cleaner READ cleaner WRITE setCleaner NOTIFY inputsChanged)
+    // Services arrive as plain objects from whatever hosts the view (the dashboard, tools, tests).
+    Q_PROPERTY(QObject* monitor READ monitor WRITE setMonitorObject NOTIFY inputsChanged)
+    Q_PROPERTY(QObject* processManager READ processManager WRITE setProcessManagerObject NOTIFY inputsChanged)
+    Q_PROPERTY(QObject* history READ history WRITE setHistoryObject NOTIFY inputsChanged)
+    Q_PROPERTY(QObject* defaults READ defaults WRITE setDefaultsObject NOTIFY inputsChanged)
+    Q_PROPERTY(QObject* cleaner READ cleaner WRITE setCleanerObject NOTIFY inputsChanged)
     Q_PROPERTY(QVariantList appDisks READ appDisksVariant WRITE setAppDisksVariant NOTIFY inputsChanged)
     Q_PROPERTY(QString diskError READ diskError WRITE setDiskError NOTIFY inputsChanged)
     Q_PROPERTY(QVariant gpuUsage READ gpuUsageVariant WRITE setGpuUsageVariant NOTIFY inputsChanged)
@@ -59,6 +60,9 @@ class OverviewModel : public QObject {
     Q_PROPERTY(quint64 totalMemoryBytes READ totalMemoryBytes NOTIFY figuresChanged)
     Q_PROPERTY(qint64 pressureLevel READ pressureLevel NOTIFY figuresChanged)
     Q_PROPERTY(QVariantList memorySegments READ memorySegmentsVariant NOTIFY figuresChanged)
+    Q_PROPERTY(QString hoveredSegmentID READ hoveredSegmentID WRITE setHoveredSegmentID NOTIFY memoryStatusChanged)
+    Q_PROPERTY(QVariantMap memoryStatusLine READ memoryStatusLine NOTIFY memoryStatusChanged)
+    Q_PROPERTY(QVariantMap pressure READ pressureChip NOTIFY figuresChanged)
     Q_PROPERTY(QVariantList rows READ rowsVariant NOTIFY figuresChanged)
     Q_PROPERTY(QString listTitle READ listTitle NOTIFY tabChanged)
     Q_PROPERTY(QString listHint READ listHint NOTIFY tabChanged)
@@ -123,7 +127,12 @@ public:
     Q_INVOKABLE QVariantMap memoryStatus(const QString& hoveredID) const;
     Q_INVOKABLE QString segmentTooltip(const QVariant& segment) const;
     Q_INVOKABLE double segmentWidth(double barWidth, const QVariant& segment) const;
-    Q_INVOKABLE QVariantMap pressureChip() const;
+    QVariantMap pressureChip() const;
+    QString hoveredSegmentID() const { return hoveredSegmentID_; }
+    void setHoveredSegmentID(const QString& id);
+    // A segment's leave clears the hover only while that segment still holds it.
+    Q_INVOKABLE void leaveSegment(const QString& id);
+    QVariantMap memoryStatusLine() const { return memoryStatus(hoveredSegmentID_); }
     Q_INVOKABLE QString revealInFileManager(const QUrl& url);
 
     core::SystemMonitor* monitor() const { return monitor_; }
@@ -136,6 +145,11 @@ public:
     void setDefaults(core::UserDefaults* defaults);
     MemoryCleaner* cleaner() const { return cleaner_; }
     void setCleaner(MemoryCleaner* cleaner);
+    void setMonitorObject(QObject* o) { setMonitor(qobject_cast<core::SystemMonitor*>(o)); }
+    void setProcessManagerObject(QObject* o) { setProcessManager(qobject_cast<core::ProcessManager*>(o)); }
+    void setHistoryObject(QObject* o) { setHistory(qobject_cast<core::MetricHistoryRecorder*>(o)); }
+    void setDefaultsObject(QObject* o) { setDefaults(qobject_cast<core::UserDefaults*>(o)); }
+    void setCleanerObject(QObject* o) { setCleaner(qobject_cast<MemoryCleaner*>(o)); }
 
     QVariantList appDisksVariant() const;
     void setAppDisksVariant(const QVariantList& list);
@@ -193,6 +207,7 @@ signals:
     void windowChanged();
     void messageChanged();
     void forceQuitChanged();
+    void memoryStatusChanged();
 
 private:
     void setMessage(std::optional<QString> text);
@@ -212,6 +227,7 @@ private:
     std::optional<QString> message_;
     std::optional<TopAppsRow> pendingForceQuit_;
     bool confirmingForceQuit_ = false;
+    QString hoveredSegmentID_;
     QList<QMetaObject::Connection> monitorConnections_;
 };
 

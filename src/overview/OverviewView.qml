@@ -197,13 +197,13 @@ Item {
         objectName: "forceQuitDialog"
         anchors.centerIn: parent
         modal: true
+        width: 400
         visible: ov.confirmingForceQuit
         title: ov.forceQuitTitle
         onClosed: ov.confirmingForceQuit = false
         contentItem: Text {
             text: ov.forceQuitMessage
             wrapMode: Text.Wrap
-            width: 320
             font.family: Theme.fontFamily
             font.pixelSize: Theme.bodySize
             color: Theme.primary

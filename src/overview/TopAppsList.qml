@@ -41,13 +41,13 @@ ScrollView {
             TapHandler {
                 acceptedButtons: Qt.RightButton
                 onTapped: {
-                    const entries = TopAppsList.menuEntriesFor(rowItem.modelData, root.canQuit)
+                    const entries = TopAppsMenu.menuEntriesFor(rowItem.modelData, root.canQuit)
                     if (entries.length > 0) menu.popup()
                 }
             }
             Menu {
                 id: menu
-                readonly property var entries: TopAppsList.menuEntriesFor(rowItem.modelData, root.canQuit)
+                readonly property var entries: TopAppsMenu.menuEntriesFor(rowItem.modelData, root.canQuit)
                 MenuItem {
                     text: "Quit"
                     visible: menu.entries.indexOf("Quit") >= 0
@@ -129,7 +129,6 @@ ScrollView {
                     font.family: Theme.fontFamily
                     font.pixelSize: Theme.calloutSize
                     font.weight: Font.DemiBold
-                    font.features: { "tnum": 1 }
                     color: rowItem.hovered ? Theme.primary : Theme.secondary
                 }
             }

@@ -41,9 +41,10 @@ public:
 };
 
 // The row menu and the reveal action of the top-apps list.
+// Views reach it as TopAppsMenu; TopAppsList is the list view itself.
 class TopAppsList : public QObject {
     Q_OBJECT
-    QML_ELEMENT
+    QML_NAMED_ELEMENT(TopAppsMenu)
     QML_SINGLETON
 public:
     using QObject::QObject;

@@ -132,6 +132,16 @@ TEST(MemoryCard, StatusLineOrderPressureChipAndShares) {
     for (const auto& [level, text] : levels) EXPECT_EQ(overview::MemoryCard::pressureChip(level).first, text) << level;
 }
 
+TEST(MemoryCard, LateLeaveOfOneSegmentKeepsAnothersHover) {
+    OverviewModel model;
+    model.setHoveredSegmentID("a");
+    model.setHoveredSegmentID("b"); // the pointer entered b before a's leave arrived
+    model.leaveSegment("a");
+    EXPECT_EQ(model.hoveredSegmentID(), "b");
+    model.leaveSegment("b");
+    EXPECT_EQ(model.hoveredSegmentID(), "");
+}
+
 TEST(OverviewGrid, BatteryCardTable) {
     struct Case {
         int percent;

@@ -2,6 +2,7 @@
 
 #include "SectionShots.h"
 
+#include "OverviewShot.h"
 #include "ShotDashboard.h"
 
 #include "ui/KitSetup.h"
@@ -127,6 +128,11 @@ const QList<ShotPage>& shotPages() {
                      renderMemorySection});
         list.append({QStringLiteral("cores"), QStringLiteral("the Cores section over the real sampler"),
                      renderCoresSection});
+        list.append({QStringLiteral("overview"), QStringLiteral("the Overview section over the real services"),
+                     renderOverviewSection});
+        list.append({QStringLiteral("overview-battery"),
+                     QStringLiteral("the Overview section with a stand-in battery at 18 % on battery power"),
+                     renderOverviewBatterySection});
         list.append(dashboardPages());
         return list;
     }();
