@@ -47,6 +47,7 @@ OverviewModel::OverviewModel(QObject* parent) : QObject(parent) {
     connect(this, &OverviewModel::tabChanged, this, &OverviewModel::figuresChanged);
     connect(this, &OverviewModel::windowChanged, this, &OverviewModel::figuresChanged);
     connect(this, &OverviewModel::figuresChanged, this, &OverviewModel::memoryStatusChanged);
+    watchStore();
 }
 
 void OverviewModel::setHoveredSegmentID(const QString& id) {
@@ -369,17 +370,19 @@ void OverviewModel::setHistory(core::MetricHistoryRecorder* history) {
 
 void OverviewModel::setDefaults(core::UserDefaults* defaults) {
     if (defaults_ == defaults) return;
-    if (defaults_) disconnect(defaults_, nullptr, this, nullptr);
     defaults_ = defaults;
-    if (defaults) {
-        connect(defaults, &core::UserDefaults::changed, this, [this](const QString& key) {
-            if (key == kChartWindowKey) emit windowChanged();
-            // The live span label follows the sampling interval.
-            if (key == QLatin1String("cpuRefreshInterval")) emit figuresChanged();
-        });
-    }
+    watchStore();
     emit inputsChanged();
     emit windowChanged();
+}
+
+void OverviewModel::watchStore() {
+    disconnect(storeConnection_);
+    storeConnection_ = connect(&store(), &core::UserDefaults::changed, this, [this](const QString& key) {
+        if (key == kChartWindowKey) emit windowChanged();
+        // The live span label follows the sampling interval.
+        if (key == QLatin1String("cpuRefreshInterval")) emit figuresChanged();
+    });
 }
 
 void OverviewModel::setCleaner(MemoryCleaner* cleaner) {
@@ -434,16 +437,17 @@ void OverviewModel::setTab(const QString& raw) {
     emit tabChanged();
 }
 
+core::UserDefaults& OverviewModel::store() const { return defaults_ ? *defaults_ : core::UserDefaults::standard(); }
+
 ui::ChartWindow OverviewModel::window() const {
-    if (!defaults_) return ui::ChartWindow::live;
-    return ui::chartWindowFromName(defaults_->stringValue(kChartWindowKey).value_or(QString()))
+    return ui::chartWindowFromName(store().stringValue(kChartWindowKey).value_or(QString()))
         .value_or(ui::ChartWindow::live);
 }
 
 void OverviewModel::setWindowName(const QString& name) {
     const auto w = ui::chartWindowFromName(name);
-    if (!w || !defaults_) return;
-    defaults_->setValue(kChartWindowKey, ui::chartWindowName(*w));
+    if (!w) return;
+    store().setValue(kChartWindowKey, ui::chartWindowName(*w));
     emit windowChanged();
 }
 
@@ -511,7 +515,7 @@ QString OverviewModel::samplerError() const { return monitor_ ? monitor_->lastEr
 
 QVariantList OverviewModel::trendCards() const {
     const ui::ChartWindow w = window();
-    const double interval = defaults_ ? core::loadMonitorIntervals(*defaults_).cpu : core::MonitorIntervals{}.cpu;
+    const double interval = core::loadMonitorIntervals(store()).cpu;
     const QDateTime now = QDateTime::currentDateTimeUtc();
     const core::MetricHistoryArchive* archive = history_ ? &history_->archive() : nullptr;
     struct Card {

@@ -142,6 +142,8 @@ public:
     core::MetricHistoryRecorder* history() const { return history_; }
     void setHistory(core::MetricHistoryRecorder* history);
     core::UserDefaults* defaults() const { return defaults_; }
+    // The given store, or the program's own when the host gives none.
+    core::UserDefaults& store() const;
     void setDefaults(core::UserDefaults* defaults);
     MemoryCleaner* cleaner() const { return cleaner_; }
     void setCleaner(MemoryCleaner* cleaner);
@@ -211,6 +213,7 @@ signals:
 
 private:
     void setMessage(std::optional<QString> text);
+    void watchStore();
 
     QPointer<core::SystemMonitor> monitor_;
     QPointer<core::ProcessManager> processManager_;
@@ -228,6 +231,7 @@ private:
     std::optional<TopAppsRow> pendingForceQuit_;
     bool confirmingForceQuit_ = false;
     QString hoveredSegmentID_;
+    QMetaObject::Connection storeConnection_;
     QList<QMetaObject::Connection> monitorConnections_;
 };
 

@@ -22,11 +22,11 @@ Item {
 
     OverviewModel {
         id: ov
-        monitor: root.monitor
-        processManager: root.processManager
-        history: root.history
-        cleaner: root.cleaner
-        defaults: root.defaults
+        monitor: root.monitor || null
+        processManager: root.processManager || null
+        history: root.history || null
+        cleaner: root.cleaner || null
+        defaults: root.defaults || null
         appDisks: root.disk ? root.disk.appDisks : []
         diskError: root.disk ? root.disk.lastError : ""
         gpuUsage: root.power ? root.power.gpuUsage : undefined

@@ -128,7 +128,7 @@ const QList<ShotPage>& shotPages() {
                      renderMemorySection});
         list.append({QStringLiteral("cores"), QStringLiteral("the Cores section over the real sampler"),
                      renderCoresSection});
-        list.append({QStringLiteral("overview"), QStringLiteral("the Overview section over the real services"),
+        list.append({QStringLiteral("overview-section"), QStringLiteral("the Overview section alone over the real services"),
                      renderOverviewSection});
         list.append({QStringLiteral("overview-battery"),
                      QStringLiteral("the Overview section with a stand-in battery at 18 % on battery power"),

@@ -79,6 +79,7 @@ QString DashboardModel::sectionView() const { return sectionViewFor(state_.selec
 QString DashboardModel::sectionViewFor(NavItem item) {
     switch (item.value()) {
     case NavItem::settings: return QStringLiteral("settings");
+    case NavItem::overview: return QStringLiteral("overview");
     case NavItem::cpu:
     case NavItem::memory: return QStringLiteral("processes");
     case NavItem::cores: return QStringLiteral("cores");

@@ -57,6 +57,7 @@ Item {
             Layout.fillWidth: true
             Layout.fillHeight: true
             sourceComponent: dashboard.sectionView === "settings" ? preferencesPage
+                           : dashboard.sectionView === "overview" ? overviewPage
                            : dashboard.sectionView === "processes" ? processesPage
                            : dashboard.sectionView === "cores" ? coresPage : placeholderPage
             // A fresh view for every selection.
@@ -116,6 +117,28 @@ Item {
             MonitorSurfaceModifier {
                 active: root.onScreen
                 Component.onCompleted: surface = dashboard.surface
+            }
+        }
+    }
+
+    Component {
+        id: overviewPage
+        OverviewView {
+            id: overview
+            monitor: sectionServices.monitor
+            disk: sectionServices.disk
+            power: sectionServices.power
+            processManager: sectionServices.processManager
+            history: sectionServices.history
+            cleaner: sectionServices.cleaner
+            MonitorSurfaceModifier {
+                active: root.onScreen
+                Component.onCompleted: surface = dashboard.surface
+            }
+            // The installed-apps tab asks for application sizes while it is shown.
+            MonitorSurfaceModifier {
+                surface: "overviewDiskByApp"
+                active: root.onScreen && overview.diskByAppShown
             }
         }
     }
