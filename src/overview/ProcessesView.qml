@@ -92,16 +92,27 @@ Item {
             }
         }
 
-        // Activity panel
-        Loader {
+        // Activity panel: slides in from the top and fades, and the table gives up or takes back its room.
+        Item {
+            id: panelHolder
             objectName: "activityPanel"
-            active: model.showGraphics
-            visible: active
+            readonly property real fullHeight: panelLoader.item ? panelLoader.item.implicitHeight + 10 : 0
+            clip: true
             Layout.fillWidth: true
             Layout.leftMargin: 16
             Layout.rightMargin: 16
-            Layout.topMargin: 10
-            sourceComponent: root.isMemory ? memoryPanel : cpuPanel
+            Layout.preferredHeight: model.showGraphics ? fullHeight : 0
+            Behavior on Layout.preferredHeight { enabled: !Motion.still; EaseAnimation {} }
+            opacity: model.showGraphics ? 1 : 0
+            Behavior on opacity { enabled: !Motion.still; EaseAnimation {} }
+            Loader {
+                id: panelLoader
+                // Kept while the panel slides out.
+                active: model.showGraphics || panelHolder.height > 0
+                width: parent.width
+                y: panelHolder.height - panelHolder.fullHeight + 10
+                sourceComponent: root.isMemory ? memoryPanel : cpuPanel
+            }
         }
         Component { id: cpuPanel; CPUActivityPanel { monitor: root.monitor } }
         Component { id: memoryPanel; MemoryActivityPanel { monitor: root.monitor } }

@@ -122,6 +122,10 @@ TEST_F(SectionViews, MemoryAndCoresSectionsDrawWithoutWarnings) {
     auto* title = memory->window->rootObject()->findChild<QQuickItem*>("sectionTitle");
     ASSERT_TRUE(title);
     EXPECT_EQ(title->property("text").toString(), "Processes by Memory");
+    settle(400); // past the panel's entrance
+    auto* panel = memory->window->rootObject()->findChild<QQuickItem*>("activityPanel");
+    ASSERT_TRUE(panel);
+    EXPECT_GT(panel->height(), 100);
 
     kestrova::overview::CoreWorkload workload;
     workload.hasSample = true;
