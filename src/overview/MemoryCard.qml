@@ -17,6 +17,12 @@ CardBackground {
 
     implicitHeight: 118
 
+    // Widths ease for 0.3 s when the set of segments changes, not when only the amounts move.
+    readonly property string segmentKey: segments.map(s => s.id).join("\n")
+    property bool reshaping: false
+    onSegmentKeyChanged: { reshaping = true; reshapeEnd.restart() }
+    Timer { id: reshapeEnd; interval: 300; onTriggered: root.reshaping = false }
+
     RowLayout {
         anchors.fill: parent
         spacing: 11
@@ -126,6 +132,10 @@ CardBackground {
                                 width: root.model ? (root.model.totalMemoryBytes, root.model.segmentWidth(bar.width, modelData)) : 2
                                 color: Theme[modelData.color]
                                 opacity: root.hoveredID === "" || root.hoveredID === modelData.id ? 0.95 : 0.35
+                                Behavior on width {
+                                    enabled: root.reshaping && !Motion.still
+                                    NumberAnimation { duration: 300; easing.type: Easing.InOutQuad }
+                                }
                                 HoverHandler {
                                     id: hover
                                     onHoveredChanged: {

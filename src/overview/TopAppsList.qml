@@ -83,11 +83,12 @@ ScrollView {
                 Item {
                     implicitWidth: 22
                     implicitHeight: 22
+                    // A generic window glyph: the desktop's own icons are drawn by the dashboard only.
                     SymbolImage {
                         anchors.fill: parent
-                        symbol: "app.fill"
+                        symbol: "macwindow.on.rectangle"
                         size: 22
-                        color: Theme.secondary
+                        color: Theme.tertiary
                     }
                 }
                 ColumnLayout {
