@@ -5,6 +5,7 @@
 #include "overview/CoreWorkload.h"
 #include "overview/MemoryCleaner.h"
 #include "overview/ProcessTableModel.h"
+#include "overview/SectionFigures.h"
 #include "ui/KitSetup.h"
 
 #include <gtest/gtest.h>
@@ -187,6 +188,25 @@ TEST_F(SectionViews, IdleCleanMenuRowOffersToFreeMemory) {
     ASSERT_TRUE(text);
     EXPECT_EQ(text->property("text").toString(), "Free Up Memory");
     EXPECT_TRUE(r->window->rootObject()->isEnabled());
+}
+
+TEST(SectionViewsLive, CPUPanelFollowsPassesThatArriveAfterItIsShown) {
+    kestrova::core::SystemMonitor fresh;
+    auto r = render("CPUActivityPanel.qml", {{"monitor", QVariant::fromValue<QObject*>(&fresh)}});
+    ASSERT_EQ(r->window->status(), QQuickView::Ready) << r->warnings.join('\n').toStdString();
+    QSignalSpy finished(&fresh, &kestrova::core::SystemMonitor::passFinished);
+    for (int pass = 0; pass < 2; ++pass) {
+        fresh.refresh();
+        ASSERT_TRUE(finished.wait(15000));
+    }
+    settle(200);
+    auto* busy = r->window->rootObject()->findChild<QQuickItem*>("coresBusy");
+    auto* load = r->window->rootObject()->findChild<QQuickItem*>("loadValue");
+    ASSERT_TRUE(busy && load);
+    EXPECT_EQ(busy->property("value").toString(),
+              QString("%1/%2").arg(kestrova::overview::cpuActivity::busyCores(fresh.cores())).arg(fresh.cores().size()));
+    EXPECT_EQ(load->property("text").toString(), QString::asprintf("%.1f%%", fresh.snapshot().totalCPU));
+    EXPECT_TRUE(r->warnings.isEmpty()) << r->warnings.join('\n').toStdString();
 }
 
 TEST(ProcessRowActions, CopyPIDPutsTheDecimalTextOnTheClipboard) {

@@ -123,10 +123,11 @@ const QList<ShotPage>& shotPages() {
             {QStringLiteral("gallery"),
              QStringLiteral("every interface kit component at the three densities, light and dark"), renderGallery},
         };
-        list.append({QStringLiteral("cpu"), QStringLiteral("the CPU section over the real sampler"), renderCpuSection});
-        list.append({QStringLiteral("memory"), QStringLiteral("the Memory section over the real sampler"),
+        list.append({QStringLiteral("cpu-section"), QStringLiteral("the CPU section alone over the real sampler"),
+                     renderCpuSection});
+        list.append({QStringLiteral("memory-section"), QStringLiteral("the Memory section alone over the real sampler"),
                      renderMemorySection});
-        list.append({QStringLiteral("cores"), QStringLiteral("the Cores section over the real sampler"),
+        list.append({QStringLiteral("cores-section"), QStringLiteral("the Cores section alone, with the real core work records"),
                      renderCoresSection});
         list.append({QStringLiteral("overview-section"), QStringLiteral("the Overview section alone over the real services"),
                      renderOverviewSection});
