@@ -203,7 +203,8 @@ QString percentOfCoreText(double x) {
 SplitBar splitBar(const CoreWorkload& w, double systemBusy, int capacity, double width) {
     SplitBar bar;
     const double apps = w.performance + w.efficiency + w.unspecified;
-    bar.remainder = systemBusy - apps;
+    // Before the first work pass nothing is attributed yet, so no remainder can be called "System".
+    bar.remainder = w.hasSample ? systemBusy - apps : 0;
     const double denominator = std::max({systemBusy, apps, 0.001});
     for (auto c : allCoreWorkClasses) {
         const double v = w.value(c);

@@ -164,6 +164,10 @@ TEST(CoreWorkText, SplitBarRemainders) {
     EXPECT_DOUBLE_EQ(bar.classWidths[0], 200);
     EXPECT_DOUBLE_EQ(bar.classWidths[1], 100);
 
+    bar = coreWork::splitBar(CoreWorkload{}, 3.0, 4, 300); // measured load, but no work pass yet
+    EXPECT_EQ(bar.remainderWidth, 0);
+    EXPECT_FALSE(bar.showsSystem);
+
     bar = coreWork::splitBar(CoreWorkload{}, 0, 4, 300);
     EXPECT_EQ(bar.classWidths, (QList<double>{0, 0, 0}));
     EXPECT_EQ(bar.legend, (QStringList{"Performance 0 cores", "Efficiency 0 cores", "Unspecified 0 cores"}));
