@@ -130,7 +130,7 @@ private:
     std::unique_ptr<app::PreferencesLogic> preferences_;
     std::unique_ptr<app::MenuCommands> commands_;
     // No services behind the built sections: they draw without figures.
-    app::SectionServices sections_{nullptr, nullptr, nullptr};
+    app::SectionServices sections_{app::SectionServices::Services{}};
 };
 
 QUICK_TEST_MAIN_WITH_SETUP(dashboard_quick, Setup)

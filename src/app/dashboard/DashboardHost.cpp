@@ -10,7 +10,10 @@
 #include "app/dashboard/MonitorSurfaceModifier.h"
 #include "app/dashboard/PreferencesLogic.h"
 #include "app/dashboard/SectionServices.h"
+#include "core/MetricHistoryRecorder.h"
 #include "core/ProcessManager.h"
+#include "disks/DiskMonitor.h"
+#include "hardware/PowerMonitor.h"
 #include "overview/MemoryCleaner.h"
 #include "core/LoginItemManager.h"
 #include "core/MonitorCoordinator.h"
@@ -69,8 +72,14 @@ DashboardHost::DashboardHost(AppServices& services, QObject* parent) : QObject(p
     preferences_ = std::make_unique<PreferencesLogic>(services.defaults(),
                                                       platform::portShared<platform::NotificationAuthority>());
     commands_ = std::make_unique<MenuCommands>(services.appState(), &services.updater());
-    sections_ = std::make_unique<SectionServices>(&services.monitor(), &services.processManager(),
-                                                  &services.memoryCleaner());
+    SectionServices::Services shown;
+    shown.monitor = &services.monitor();
+    shown.processManager = &services.processManager();
+    shown.cleaner = &services.memoryCleaner();
+    shown.disk = &services.disk();
+    shown.power = &services.power();
+    shown.history = &services.metricHistory();
+    sections_ = std::make_unique<SectionServices>(shown);
 
     connect(&services.updater(), &UpdaterService::checkFinished, this, &DashboardHost::tellUpdateResult);
 

@@ -12,16 +12,32 @@ class SectionServices : public QObject {
     Q_PROPERTY(QObject* monitor READ monitor CONSTANT)
     Q_PROPERTY(QObject* processManager READ processManager CONSTANT)
     Q_PROPERTY(QObject* cleaner READ cleaner CONSTANT)
+    Q_PROPERTY(QObject* disk READ disk CONSTANT)
+    Q_PROPERTY(QObject* power READ power CONSTANT)
+    Q_PROPERTY(QObject* history READ history CONSTANT)
 public:
-    SectionServices(QObject* monitor, QObject* processManager, QObject* cleaner, QObject* parent = nullptr)
-        : QObject(parent), monitor_(monitor), processManager_(processManager), cleaner_(cleaner) {}
+    struct Services {
+        QObject* monitor = nullptr;
+        QObject* processManager = nullptr;
+        QObject* cleaner = nullptr;
+        QObject* disk = nullptr;
+        QObject* power = nullptr;
+        QObject* history = nullptr;
+    };
+
+    explicit SectionServices(const Services& services, QObject* parent = nullptr)
+        : QObject(parent), monitor_(services.monitor), processManager_(services.processManager),
+          cleaner_(services.cleaner), disk_(services.disk), power_(services.power), history_(services.history) {}
 
     QObject* monitor() const { return monitor_; }
     QObject* processManager() const { return processManager_; }
     QObject* cleaner() const { return cleaner_; }
+    QObject* disk() const { return disk_; }
+    QObject* power() const { return power_; }
+    QObject* history() const { return history_; }
 
 private:
-    QPointer<QObject> monitor_, processManager_, cleaner_;
+    QPointer<QObject> monitor_, processManager_, cleaner_, disk_, power_, history_;
 };
 
 } // namespace kestrova::app
