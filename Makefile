@@ -22,9 +22,12 @@ build-ci: deps
 	cmake --preset ci
 	cmake --build --preset ci -j $(JOBS)
 
-# A private session bus keeps tests away from the desktop's own services.
+# A private session bus keeps tests away from the desktop's own services, and a throw-away home keeps
+# whatever that bus starts (a keyring, a portal) out of the real one.
 test: build-ci
-	dbus-run-session -- ctest --preset ci -j $(JOBS)
+	@home=$$(mktemp -d) && trap 'rm -rf "$$home"' EXIT && \
+	  HOME="$$home" XDG_CONFIG_HOME="$$home/.config" XDG_DATA_HOME="$$home/.local/share" \
+	  XDG_CACHE_HOME="$$home/.cache" dbus-run-session -- ctest --preset ci -j $(JOBS)
 
 clean:
 	rm -rf build

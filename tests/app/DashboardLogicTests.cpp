@@ -9,6 +9,8 @@
 #include "app/dashboard/PreferencesLogic.h"
 #include "app/dashboard/TrayController.h"
 #include "core/UserDefaults.h"
+#include "app/NavItem.h"
+#include "ui/Icons.h"
 #include "platform/fake/FakeNotificationAuthority.h"
 #include "platform/fake/FakeStatusItemHost.h"
 #include "TestEnv.h"
@@ -386,4 +388,10 @@ TEST(AppIconProvider, DesktopEntryIconAndCache) {
     EXPECT_EQ(provider.requestImage(QUrl::toPercentEncoding(entry), &size, QSize(16, 16)).size(), QSize(16, 16));
     provider.requestImage(QUrl::toPercentEncoding(entry), &size, QSize(16, 16));
     EXPECT_EQ(provider.lookups(), 1); // one lookup per path while it stays cached
+}
+
+// The sidebar draws every section's symbol through the kit's one table; a name it lacks draws nothing.
+TEST(SidebarSymbols, EverySectionHasADrawing) {
+    for (const kestrova::app::NavItem& item : kestrova::app::NavItem::allCases())
+        EXPECT_TRUE(kestrova::ui::iconFor(item.symbol()).has_value()) << item.symbol().toStdString();
 }
