@@ -33,6 +33,8 @@ Item {
         still: Motion.still
         onMorphStarted: morph.restart()
         onBandMorphStarted: bandMorph.restart()
+        // Motion reduced mid-morph: the model already shows the destination, so stop driving it.
+        onStillChanged: if (still) { morph.stop(); bandMorph.stop() }
     }
     NumberAnimation {
         id: morph

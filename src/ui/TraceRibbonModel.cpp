@@ -88,12 +88,16 @@ void TraceRibbonModel::setStill(bool v) {
 }
 
 void TraceRibbonModel::setMorph(double v) {
+    // A morph begun before motion was reduced (the view's bindings may set the values before the
+    // stillness flag) must not drag the shape back to an in-between frame.
+    if (still_) v = 1;
     if (v == morph_) return;
     morph_ = v;
     emit shapeChanged();
 }
 
 void TraceRibbonModel::setBandMorph(double v) {
+    if (still_) v = 1;
     if (v == bandMorph_) return;
     bandMorph_ = v;
     emit shapeChanged();

@@ -18,7 +18,8 @@ namespace kestrova::ui {
 // band of a second series, dashed guides and a marker on the newest sample.
 //
 // A new list morphs from the shape on screen: the view animates `morph` (and `bandMorph`) from 0 to 1 when
-// morphStarted (bandMorphStarted) fires; with `still` set the new shape is there at once.
+// morphStarted (bandMorphStarted) fires; with `still` set the new shape is there at once and writes to
+// `morph` read as 1.
 class TraceRibbonModel : public QObject {
     Q_OBJECT
     QML_ELEMENT
