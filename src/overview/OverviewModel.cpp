@@ -8,6 +8,8 @@
 #include "core/UserDefaults.h"
 #include "overview/CPUTopology.h"
 #include "overview/MemoryCleaner.h"
+#include "platform/Clock.h"
+#include "platform/Port.h"
 
 #include <algorithm>
 #include <cmath>
@@ -29,6 +31,11 @@ QVariantList numbers(const QList<double>& values) {
     list.reserve(values.size());
     for (double v : values) list.append(v);
     return list;
+}
+
+// Just before the minute under way began.
+QDateTime closedMinutesEnd(const QDateTime& now) {
+    return QDateTime::fromMSecsSinceEpoch(core::MetricHistory::minuteNumber(now) * 60'000 - 1, Qt::UTC);
 }
 
 const core::MetricHistory& emptyHistory() {
@@ -516,7 +523,10 @@ QString OverviewModel::samplerError() const { return monitor_ ? monitor_->lastEr
 QVariantList OverviewModel::trendCards() const {
     const ui::ChartWindow w = window();
     const double interval = core::loadMonitorIntervals(store()).cpu;
-    const QDateTime now = QDateTime::currentDateTimeUtc();
+    // The day and week charts end with the last closed minute: the recorder stores the minute under way
+    // with its first sample, and counting that sample would put a lone dot on a chart whose caption
+    // says nothing is recorded yet, instead of its placeholder.
+    const QDateTime now = closedMinutesEnd(platform::port<platform::Clock>().now());
     const core::MetricHistoryArchive* archive = history_ ? &history_->archive() : nullptr;
     struct Card {
         QString title, tint;
