@@ -107,8 +107,10 @@ TEST(PowerMonitorUPower, DisplayDeviceGivesChargeStateAndTime) {
 }
 
 TEST(PowerSupplySysfs, FallbackReadsTheSystemBatteryAndSkipsPeripherals) {
-    // No UPower on this bus: the reader falls back to the fixture tree.
-    platform::linux_::UPowerPowerSupply laptop(QDBusConnection::sessionBus(), test::fixture("power-laptop"));
+    // No bus at all, so no UPower (the shared test bus may hold another test's stand-in): the reader
+    // falls back to the fixture tree.
+    platform::linux_::UPowerPowerSupply laptop(QDBusConnection(QStringLiteral("kestrova-no-bus")),
+                                               test::fixture("power-laptop"));
     const auto battery = laptop.battery();
     ASSERT_TRUE(battery);
     EXPECT_EQ(*battery, (platform::BatteryReading{47, false, false, 120}));
