@@ -1,4 +1,5 @@
 #include "overview/CPUTopology.h"
+#include "overview/coreload/CoreLoadBand.h"
 
 #include "platform/Port.h"
 
@@ -6,9 +7,7 @@
 
 namespace kestrova::overview {
 
-bool CPUTopology::Cluster::isEfficiency() const {
-    return name.contains(QLatin1String("efficiency"), Qt::CaseInsensitive);
-}
+bool CPUTopology::Cluster::isEfficiency() const { return isEfficiencyClusterName(name); }
 
 const CPUTopology& CPUTopology::current() {
     static const CPUTopology topology = probe();

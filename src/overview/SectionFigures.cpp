@@ -2,7 +2,7 @@
 
 #include "core/Formatters.h"
 #include "core/SystemMonitor.h"
-#include "overview/CoreLoadBand.h"
+#include "overview/coreload/CoreLoadBand.h"
 #include "overview/MemoryCleanControls.h"
 #include "overview/MemoryCleaner.h"
 

@@ -1,34 +1,18 @@
 #include "ui/CoreBarsModel.h"
 
+#include "overview/coreload/CoreLoadBand.h"
+
 #include <QVariantMap>
 #include <algorithm>
 #include <cmath>
 
 namespace kestrova::ui {
 
-bool isEfficiencyCluster(const QString& name) {
-    return name.contains(QLatin1String("efficiency"), Qt::CaseInsensitive);
-}
+bool isEfficiencyCluster(const QString& name) { return overview::isEfficiencyClusterName(name); }
 
 QString coreLoadBandName(bool efficiency, double load) {
-    if (!std::isfinite(load)) return efficiency ? QStringLiteral("efficiencyNormal") : QStringLiteral("performanceLight");
-    if (efficiency) return load < 90 ? QStringLiteral("efficiencyNormal") : QStringLiteral("efficiencyPinned");
-    if (load < 50) return QStringLiteral("performanceLight");
-    if (load < 80) return QStringLiteral("performanceBusy");
-    return QStringLiteral("performancePinned");
+    return overview::coreLoadBandRawValue(overview::classifyCoreLoad(efficiency, load));
 }
-
-namespace {
-
-QString bandColorName(const QString& band) {
-    if (band == QLatin1String("efficiencyNormal")) return QStringLiteral("green");
-    if (band == QLatin1String("efficiencyPinned")) return QStringLiteral("yellow");
-    if (band == QLatin1String("performanceLight")) return QStringLiteral("blue");
-    if (band == QLatin1String("performanceBusy")) return QStringLiteral("orange");
-    return QStringLiteral("red");
-}
-
-} // namespace
 
 QList<CoreBarsGroup> coreBarsGroups(const QList<double>& usages, const QList<CoreBarsCluster>& clusters,
                                     double height) {
@@ -46,8 +30,9 @@ QList<CoreBarsGroup> coreBarsGroups(const QList<double>& usages, const QList<Cor
             bar.cluster = cluster.name;
             bar.usage = u;
             bar.fillHeight = std::max(2.0, height * u / 100);
-            bar.band = coreLoadBandName(efficiency, u);
-            bar.colorName = bandColorName(bar.band);
+            const overview::CoreLoadBand band = overview::classifyCoreLoad(efficiency, u);
+            bar.band = overview::coreLoadBandRawValue(band);
+            bar.colorName = overview::coreLoadBandColorName(band);
             bar.tooltip = QStringLiteral("Core %1 (%2): %3%").arg(core).arg(cluster.name, QString::asprintf("%.0f", u));
             bar.accessibleName = QStringLiteral("Core %1, %2").arg(core).arg(cluster.name);
             bar.accessibleValue = QString::asprintf("%.1f%%", u);

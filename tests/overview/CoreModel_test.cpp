@@ -1,4 +1,4 @@
-#include "overview/CoreLoadBand.h"
+#include "overview/coreload/CoreLoadBand.h"
 #include "overview/CoreWorkClass.h"
 #include "overview/CoreWorkload.h"
 #include "platform/linux/ProcProcessScheduling.h"

@@ -1,9 +1,13 @@
-#include "overview/CoreLoadBand.h"
+#include "overview/coreload/CoreLoadBand.h"
 
 #include <QMetaEnum>
 #include <cmath>
 
 namespace kestrova::overview {
+
+bool isEfficiencyClusterName(const QString& name) {
+    return name.contains(QLatin1String("efficiency"), Qt::CaseInsensitive);
+}
 
 CoreLoadBand classifyCoreLoad(bool efficiencyCore, double load) {
     if (!std::isfinite(load)) return efficiencyCore ? CoreLoadBand::efficiencyNormal : CoreLoadBand::performanceLight;

@@ -20,6 +20,10 @@ inline constexpr std::array<CoreLoadBand, 5> allCoreLoadBands{
     CoreLoadBand::efficiencyNormal, CoreLoadBand::efficiencyPinned, CoreLoadBand::performanceLight,
     CoreLoadBand::performanceBusy, CoreLoadBand::performancePinned};
 
+// Whether a cluster of that name holds efficiency cores: the topology names its levels, and the name
+// is all a view holds of it.
+bool isEfficiencyClusterName(const QString& name);
+
 // load in percent; a value that is not finite never reads as pinned.
 CoreLoadBand classifyCoreLoad(bool efficiencyCore, double load);
 
