@@ -207,10 +207,18 @@ TEST_F(KestrovaRun, ARestartBringsUpANewCopyOnlyAfterTheOldOneExits) {
     QProcess* old = launch(env);
     ASSERT_TRUE(waitUntilRunning(old)) << output(old).toStdString();
     const qint64 oldPid = old->processId();
-    ASSERT_TRUE(old->waitForFinished(10000)) << output(old).toStdString();
-    EXPECT_EQ(old->exitCode(), 0);
+    // The moment the old copy ends, read from /proc (a zombie until reaped, then gone), not when the
+    // event loop gets round to noticing: on a loaded machine that can be later than the new copy's start.
+    const auto ended = [oldPid] {
+        const QByteArray stat = readAll(QStringLiteral("/proc/%1/stat").arg(oldPid));
+        return stat.isEmpty() || stat.split(')').last().trimmed().startsWith('Z');
+    };
+    QDeadlineTimer ends(10000);
+    while (!ended() && !ends.hasExpired()) ::usleep(2000);
     timespec exitedAt{};
     clock_gettime(CLOCK_BOOTTIME, &exitedAt);
+    ASSERT_TRUE(old->waitForFinished(10000)) << output(old).toStdString();
+    EXPECT_EQ(old->exitCode(), 0);
 
     qint64 newPid = 0;
     QDeadlineTimer deadline(20000);
