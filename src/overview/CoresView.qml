@@ -142,7 +142,7 @@ ScrollView {
             delegate: StreamSection {
                 id: clusterCard
                 required property var modelData
-                title: modelData.name + " cores"
+                title: modelData.title
                 symbol: modelData.efficiency ? "leaf" : "bolt"
                 Layout.fillWidth: true
                 Text {

@@ -273,6 +273,11 @@ double busyCapacity(const QList<core::CoreSample>& all) {
     return sum / 100;
 }
 
+QString clusterCardTitle(const QString& name) {
+    if (name.endsWith(QLatin1String("cores"), Qt::CaseInsensitive)) return name;
+    return name + QStringLiteral(" cores");
+}
+
 QString cacheLine(const CPUTopology::Cluster& cluster) {
     const auto n = cluster.coreIndices.size();
     QStringList parts{QStringLiteral("%1 cores").arg(n)};
@@ -476,6 +481,7 @@ QVariantMap SectionFigures::coresPage(QObject* monitorObject, const QVariant& wo
         clusters.append(QVariantMap{
             {QStringLiteral("level"), cluster.level},
             {QStringLiteral("name"), cluster.name},
+            {QStringLiteral("title"), cores::clusterCardTitle(cluster.name)},
             {QStringLiteral("efficiency"), cluster.isEfficiency()},
             {QStringLiteral("averageText"), QString::asprintf("%.1f%%", average)},
             {QStringLiteral("progress"), std::min(1.0, average / 100)},

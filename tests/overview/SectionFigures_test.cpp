@@ -206,6 +206,12 @@ TEST(CoresFigures, CacheLine) {
     EXPECT_EQ(cores::cacheLine(cluster("P", 8, 0, 4)), "8 cores · 2 blocks of 4");
 }
 
+TEST(CoresFigures, ClusterCardTitleSaysCoresOnce) {
+    EXPECT_EQ(cores::clusterCardTitle("Performance"), "Performance cores");
+    EXPECT_EQ(cores::clusterCardTitle("Efficiency"), "Efficiency cores");
+    EXPECT_EQ(cores::clusterCardTitle("Cores"), "Cores"); // the one cluster of a processor without levels
+}
+
 TEST(CoresFigures, ClusterLoadsRowsAndTiles) {
     const QList<CoreSample> list{core(0, 10, 10, 0, 0), core(1, 19.9, 0, 0, 0), core(2, 90, 30, 0, 1)};
     EXPECT_DOUBLE_EQ(cores::clusterAverage(list, 0), 19.95);

@@ -79,6 +79,7 @@ DashboardHost::DashboardHost(AppServices& services, QObject* parent) : QObject(p
     shown.disk = &services.disk();
     shown.power = &services.power();
     shown.history = &services.metricHistory();
+    shown.diskIO = &services.diskIO();
     sections_ = std::make_unique<SectionServices>(shown);
 
     connect(&services.updater(), &UpdaterService::checkFinished, this, &DashboardHost::tellUpdateResult);

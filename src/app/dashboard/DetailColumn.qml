@@ -114,6 +114,7 @@ Item {
         id: coresPage
         CoresView {
             monitor: sectionServices.monitor
+            workload: sectionServices.coreWorkload
             MonitorSurfaceModifier {
                 active: root.onScreen
                 Component.onCompleted: surface = dashboard.surface

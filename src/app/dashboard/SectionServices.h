@@ -1,7 +1,10 @@
 #pragma once
 
+#include "disks/DiskIOMonitor.h"
+
 #include <QObject>
 #include <QPointer>
+#include <QVariant>
 
 namespace kestrova::app {
 
@@ -15,6 +18,8 @@ class SectionServices : public QObject {
     Q_PROPERTY(QObject* disk READ disk CONSTANT)
     Q_PROPERTY(QObject* power READ power CONSTANT)
     Q_PROPERTY(QObject* history READ history CONSTANT)
+    // The processor time by work class, from the disk input/output monitor's passes.
+    Q_PROPERTY(QVariant coreWorkload READ coreWorkload NOTIFY coreWorkloadChanged)
 public:
     struct Services {
         QObject* monitor = nullptr;
@@ -23,11 +28,16 @@ public:
         QObject* disk = nullptr;
         QObject* power = nullptr;
         QObject* history = nullptr;
+        disks::DiskIOMonitor* diskIO = nullptr;
     };
 
     explicit SectionServices(const Services& services, QObject* parent = nullptr)
         : QObject(parent), monitor_(services.monitor), processManager_(services.processManager),
-          cleaner_(services.cleaner), disk_(services.disk), power_(services.power), history_(services.history) {}
+          cleaner_(services.cleaner), disk_(services.disk), power_(services.power), history_(services.history),
+          diskIO_(services.diskIO) {
+        if (diskIO_)
+            connect(diskIO_, &disks::DiskIOMonitor::coreWorkloadChanged, this, &SectionServices::coreWorkloadChanged);
+    }
 
     QObject* monitor() const { return monitor_; }
     QObject* processManager() const { return processManager_; }
@@ -35,9 +45,14 @@ public:
     QObject* disk() const { return disk_; }
     QObject* power() const { return power_; }
     QObject* history() const { return history_; }
+    QVariant coreWorkload() const { return diskIO_ ? QVariant::fromValue(diskIO_->coreWorkload()) : QVariant(); }
+
+signals:
+    void coreWorkloadChanged();
 
 private:
     QPointer<QObject> monitor_, processManager_, cleaner_, disk_, power_, history_;
+    QPointer<disks::DiskIOMonitor> diskIO_;
 };
 
 } // namespace kestrova::app
