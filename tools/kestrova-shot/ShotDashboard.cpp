@@ -5,6 +5,7 @@
 #include "app/LegalService.h"
 #include "app/NavItem.h"
 #include "app/dashboard/DashboardHost.h"
+#include "core/MonitorCoordinator.h"
 #include "core/UserDefaults.h"
 
 #include <QEventLoop>
@@ -33,13 +34,18 @@ QImage renderSection(const app::NavItem section, ShotOptions& options) {
     QQuickWindow* window = host.window();
     if (!window) return {};
     window->resize(options.size.isValid() ? options.size : QSize(1100, 700));
+    // The program's delegate tells the coordinator when a titled window is on screen; here the one
+    // window is, so the section's own demand counts as it does in the program.
+    services.setWindowsVisibleProvider([window] { return window->isVisible(); });
     window->show();
+    services.coordinator().refreshWindowVisibility();
     // Let the monitors sample and the views settle.
     QEventLoop loop;
     QTimer::singleShot(3000, &loop, &QEventLoop::quit);
     loop.exec();
     const QImage image = window->grabWindow();
     services.stopAllMonitors();
+    services.setWindowsVisibleProvider({});
     return image;
 }
 
