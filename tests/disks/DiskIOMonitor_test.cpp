@@ -192,7 +192,7 @@ TEST(ProcProcessIO, ParsesIoAndTellsGoneFromFixture) {
     EXPECT_FALSE(platform::linux_::ProcProcessIO::parseIo("rchar: 10\n"));
 
     platform::linux_::ProcProcessIO io(test::fixture("proc-io"));
-    EXPECT_EQ(io.listPIDs(), (std::vector<qint32>{42}));
+    EXPECT_EQ(io.listPIDs(), (std::vector<qint32>{42})); // pid 2 is a kernel thread, not a process
     const auto r = io.read(42);
     ASSERT_EQ(r.status, ProcessIOStatus::ok);
     EXPECT_EQ(r.counters.readBytes, 1024u);

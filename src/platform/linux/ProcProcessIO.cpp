@@ -52,6 +52,27 @@ std::optional<quint64> field(std::string_view text, std::string_view key) {
     return std::nullopt;
 }
 
+// Kernel threads are not processes (PF_KTHREAD in the flags, the ninth field of stat, counted after the
+// name's closing parenthesis).
+bool isKernelThread(const std::string& statPath) {
+    std::string text;
+    int error = 0;
+    if (!readFile(statPath, text, error)) return false;
+    const size_t close = text.rfind(')');
+    if (close == std::string::npos) return false;
+    std::string_view rest = std::string_view(text).substr(close + 1);
+    for (int f = 3; f < 9; ++f) { // from the state (field 3) up to the flags (field 9)
+        const size_t space = rest.find(' ', 1);
+        if (space == std::string_view::npos) return false;
+        rest.remove_prefix(space);
+    }
+    while (!rest.empty() && rest.front() == ' ') rest.remove_prefix(1);
+    const size_t end = rest.find(' ');
+    const auto flags = parseUnsigned(rest.substr(0, end));
+    constexpr quint64 kPfKthread = 0x00200000;
+    return flags && (*flags & kPfKthread);
+}
+
 } // namespace
 
 std::optional<std::pair<quint64, quint64>> ProcProcessIO::parseIo(std::string_view text) {
@@ -68,8 +89,9 @@ std::vector<qint32> ProcProcessIO::listPIDs() {
     if (!d) return pids;
     while (dirent* e = ::readdir(d)) {
         const auto n = parseUnsigned(e->d_name);
-        if (n && *n > 0 && *n <= 0x7fffffff && std::string_view(e->d_name).find_first_not_of("0123456789") ==
-                                                    std::string_view::npos)
+        if (n && *n > 0 && *n <= 0x7fffffff &&
+            std::string_view(e->d_name).find_first_not_of("0123456789") == std::string_view::npos &&
+            !isKernelThread(dir + "/" + e->d_name + "/stat"))
             pids.push_back(static_cast<qint32>(*n));
     }
     ::closedir(d);
