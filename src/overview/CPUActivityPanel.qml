@@ -11,8 +11,12 @@ ArcadePanel {
     property QtObject monitor: null
     property int densityValue: DensityScope.density
     readonly property var snapshot: monitor ? monitor.snapshot : undefined
-    readonly property var figures: { snapshot; monitor ? monitor.cores : 0; monitor ? monitor.cpuHistory : 0;
-                                     return SectionFigures.cpuPanel(monitor, densityValue) }
+    // The values the figures follow are read into a list: a bare read as a statement of its own is
+    // compiled away and leaves the binding without that dependency.
+    readonly property var figures: {
+        const follows = [snapshot, monitor ? monitor.cores : 0, monitor ? monitor.cpuHistory : 0]
+        return follows.length ? SectionFigures.cpuPanel(monitor, densityValue) : null
+    }
 
     tint: Theme.cpuTint
     prominent: false

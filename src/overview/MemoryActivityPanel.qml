@@ -14,9 +14,16 @@ ArcadePanel {
     // The part under the pointer ("" for none), shared by the bar and the legend.
     property string hovered: ""
     readonly property var composition: monitor ? monitor.memoryComposition : undefined
-    readonly property var figures: { composition; monitor ? monitor.snapshot : 0; monitor ? monitor.swapOutRate : 0;
-                                     return SectionFigures.memoryPanel(monitor, densityValue) }
-    readonly property var parts: { composition; return SectionFigures.compositionParts(monitor, 0, hovered) }
+    // The values each figure follows are read into a list the call is made beside: a bare read as a
+    // statement of its own is compiled away and leaves the binding without that dependency.
+    readonly property var figures: {
+        const follows = [composition, monitor ? monitor.snapshot : 0, monitor ? monitor.swapOutRate : 0]
+        return follows.length ? SectionFigures.memoryPanel(monitor, densityValue) : null
+    }
+    readonly property var parts: {
+        const follows = [composition]
+        return follows.length ? SectionFigures.compositionParts(monitor, 0, hovered) : []
+    }
     readonly property var hoveredPart: {
         for (let i = 0; i < parts.length; ++i) if (parts[i].part === hovered) return parts[i]
         return null

@@ -17,13 +17,19 @@ Item {
     property real barHeight: 16
     // Recomputed whenever the sampler publishes a new composition.
     readonly property var composition: monitor ? monitor.memoryComposition : undefined
-    readonly property var parts: { composition; return SectionFigures.compositionParts(monitor, width, current) }
+    readonly property var parts: {
+        const follows = [composition] // a bare read would be compiled away, and the bar would not follow
+        return follows.length ? SectionFigures.compositionParts(monitor, width, current) : []
+    }
 
     implicitHeight: barHeight
     implicitWidth: 240
     Accessible.role: Accessible.ProgressBar
     Accessible.name: "Memory composition"
-    Accessible.description: { composition; return SectionFigures.memoryPanel(monitor, 2).summary }
+    Accessible.description: {
+        const follows = [composition]
+        return follows.length ? SectionFigures.memoryPanel(monitor, 2).summary : ""
+    }
 
     ArcadeShape {
         anchors.fill: parent

@@ -110,10 +110,10 @@ namespace memoryActivity {
 int rowSpacing(int density) { return byDensity(density, 8, 10, 12); }
 int traceHeight(int density) { return byDensity(density, 54, 70, 86); }
 
-Figures figures(const core::MemoryComposition& c) {
+Figures figures(const core::MemoryComposition& c, std::optional<quint64> usedBytes) {
     Figures f;
     f.spokenFor = c.appBytes + c.wiredBytes + c.compressedBytes;
-    f.inUse = f.spokenFor + c.cachedFilesBytes;
+    f.inUse = usedBytes ? *usedBytes : f.spokenFor + c.cachedFilesBytes;
     f.installed = c.totalBytes;
     f.free = c.availableBytes;
     return f;
@@ -389,7 +389,8 @@ QVariantMap SectionFigures::memoryPanel(QObject* monitorObject, int density) con
     const auto* m = asMonitor(monitorObject);
     const core::MemoryComposition c = m ? m->memoryComposition() : core::MemoryComposition{};
     const core::ResourceSnapshot s = m ? m->snapshot() : core::ResourceSnapshot{};
-    const auto f = memoryActivity::figures(c);
+    const auto f = memoryActivity::figures(
+        c, s.totalMemoryBytes > 0 ? std::optional<quint64>(s.usedMemoryBytes) : std::nullopt);
     const double swapRate = m ? m->swapOutRate() : 0;
     return {{QStringLiteral("rowSpacing"), memoryActivity::rowSpacing(density)},
             {QStringLiteral("traceHeight"), memoryActivity::traceHeight(density)},

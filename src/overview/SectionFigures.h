@@ -48,7 +48,9 @@ int traceHeight(int density);
 struct Figures {
     quint64 inUse = 0, installed = 0, spokenFor = 0, free = 0;
 };
-Figures figures(const core::MemoryComposition& c);
+// `usedBytes` is the sampler's memory in use (total − MemAvailable, as free, KDE and GNOME count it: the
+// page cache is not in use); without a reading the composition's own sum stands in.
+Figures figures(const core::MemoryComposition& c, std::optional<quint64> usedBytes = std::nullopt);
 QString pressureTintName(qint64 level);
 QString explanation(MemoryCompositionPart part);
 QString headlineTooltip();

@@ -99,6 +99,9 @@ TEST(MemoryActivityFigures, SixteenGiBExample) {
     EXPECT_EQ(f.spokenFor, 10 * GiB);
     EXPECT_EQ(f.free, 2 * GiB);
     EXPECT_EQ(f.installed, 16 * GiB);
+    // With the sampler's reading, memory in use is total − MemAvailable: cached files are not in use.
+    EXPECT_EQ(memoryActivity::figures(c, 11 * GiB).inUse, 11 * GiB);
+    EXPECT_EQ(memoryActivity::figures(c, 11 * GiB).spokenFor, 10 * GiB);
     EXPECT_EQ(memoryActivity::hoveredDetail(c, MemoryCompositionPart::wired),
               kestrova::core::formatMemoryBytes(3 * GiB) + " · 18.8%");
     EXPECT_EQ(memoryActivity::hoveredDetail(MemoryComposition{}, MemoryCompositionPart::app),

@@ -1,9 +1,11 @@
 // The CPU, Memory and Cores sections over the real sampler on this machine's /proc, rendered offscreen.
 #include "QtPrinters.h"
+#include "core/Formatters.h"
 #include "core/SystemMonitor.h"
 #include "core/ProcessManager.h"
 #include "overview/CoreWorkload.h"
 #include "overview/MemoryCleaner.h"
+#include "overview/MemoryCompositionBar.h"
 #include "overview/ProcessTableModel.h"
 #include "overview/SectionFigures.h"
 #include "ui/KitSetup.h"
@@ -207,6 +209,28 @@ TEST(SectionViewsLive, CPUPanelFollowsPassesThatArriveAfterItIsShown) {
               QString("%1/%2").arg(kestrova::overview::cpuActivity::busyCores(fresh.cores())).arg(fresh.cores().size()));
     EXPECT_EQ(load->property("text").toString(), QString::asprintf("%.1f%%", fresh.snapshot().totalCPU));
     EXPECT_TRUE(r->warnings.isEmpty()) << r->warnings.join('\n').toStdString();
+}
+
+// A panel shown before the first pass must follow the composition that pass publishes.
+TEST(SectionViewsLive, MemoryPanelFollowsTheCompositionOfLaterPasses) {
+    kestrova::core::SystemMonitor fresh;
+    auto r = render("MemoryActivityPanel.qml", {{"monitor", QVariant::fromValue<QObject*>(&fresh)}});
+    ASSERT_EQ(r->window->status(), QQuickView::Ready) << r->warnings.join('\n').toStdString();
+    QSignalSpy finished(&fresh, &kestrova::core::SystemMonitor::passFinished);
+    fresh.refresh();
+    ASSERT_TRUE(finished.wait(15000));
+    settle(100);
+    const QVariantList parts = r->window->rootObject()->property("parts").toList();
+    ASSERT_FALSE(parts.isEmpty());
+    QVariantMap cached;
+    for (const QVariant& p : parts)
+        if (p.toMap().value("part") == kestrova::overview::memoryPartRawValue(
+                                           kestrova::overview::MemoryCompositionPart::cachedFiles))
+            cached = p.toMap();
+    ASSERT_FALSE(cached.isEmpty());
+    ASSERT_GT(fresh.memoryComposition().cachedFilesBytes, 0u);
+    EXPECT_EQ(cached.value("bytesText").toString(),
+              kestrova::core::formatMemoryBytes(fresh.memoryComposition().cachedFilesBytes));
 }
 
 TEST(ProcessRowActions, CopyPIDPutsTheDecimalTextOnTheClipboard) {
