@@ -1,28 +1,14 @@
 #pragma once
 
-#include "core/TimedMonitor.h"
-
-#include <QObject>
-#include <QTimer>
+#include "core/PlaceholderMonitor.h"
 
 namespace kestrova::hardware {
 
-// The display sampler.
-// Not built yet: it samples nothing; start and stop keep its timer so scheduling behaves as it will.
-class DisplayMonitor : public QObject, public core::TimedMonitor {
+// The display sampler. Not built yet: a stand-in that samples nothing.
+class DisplayMonitor : public core::PlaceholderMonitor {
     Q_OBJECT
 public:
-    explicit DisplayMonitor(QObject* parent = nullptr);
-
-    void start(double seconds) override;
-    void stop() override;
-    bool isRunning() const { return timer_.isActive(); }
-    double interval() const { return timer_.interval() / 1000.0; }
-
-private:
-    void refresh() {}
-
-    QTimer timer_;
+    explicit DisplayMonitor(QObject* parent = nullptr) : PlaceholderMonitor(QStringLiteral("DisplayMonitor"), parent) {}
 };
 
 } // namespace kestrova::hardware

@@ -1,28 +1,14 @@
 #pragma once
 
-#include "core/TimedMonitor.h"
-
-#include <QObject>
-#include <QTimer>
+#include "core/PlaceholderMonitor.h"
 
 namespace kestrova::network {
 
-// The per-process network sampler.
-// Not built yet: it samples nothing; start and stop keep its timer so scheduling behaves as it will.
-class NetworkMonitor : public QObject, public core::TimedMonitor {
+// The per-process network sampler. Not built yet: a stand-in that samples nothing.
+class NetworkMonitor : public core::PlaceholderMonitor {
     Q_OBJECT
 public:
-    explicit NetworkMonitor(QObject* parent = nullptr);
-
-    void start(double seconds) override;
-    void stop() override;
-    bool isRunning() const { return timer_.isActive(); }
-    double interval() const { return timer_.interval() / 1000.0; }
-
-private:
-    void refresh() {}
-
-    QTimer timer_;
+    explicit NetworkMonitor(QObject* parent = nullptr) : PlaceholderMonitor(QStringLiteral("NetworkMonitor"), parent) {}
 };
 
 } // namespace kestrova::network
