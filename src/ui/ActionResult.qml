@@ -9,12 +9,10 @@ Item {
     property var outcome
     property bool animated: false
     property bool countsUp: false
-    // A curve of more than one segment is a spring; the chip then enters with an overshoot. The curves are
-    // not handed to easing.bezierCurve itself: with Qt 6.4 that corrupts the heap when the chip is made.
-    property var entryCurve: [0, 0, 0.58, 1, 1, 1]
-    readonly property int entryEasing: entryCurve && entryCurve.length > 6 ? Easing.OutBack : Easing.OutCubic
+    // The presenter's curves: ease-out, or a spring that overshoots for the tiers that spring in.
+    property var entryEasing: Motion.ease
     property int entryDuration: 280
-    property var countUpCurve: [0, 0, 0.58, 1, 1, 1]
+    property var countUpEasing: Motion.ease
     property int countUpDuration: 850
     readonly property string outcomeId: outcome ? outcome.id : ""
 
@@ -28,11 +26,11 @@ Item {
 
     Behavior on shownScale {
         enabled: root.animated
-        NumberAnimation { duration: root.entryDuration; easing.type: root.entryEasing }
+        NumberAnimation { duration: root.entryDuration; easing: root.entryEasing }
     }
     Behavior on shownOpacity {
         enabled: root.animated
-        NumberAnimation { duration: root.entryDuration; easing.type: root.entryEasing }
+        NumberAnimation { duration: root.entryDuration; easing: root.entryEasing }
     }
     NumberAnimation {
         id: countUp
@@ -41,7 +39,7 @@ Item {
         from: 0
         to: 1
         duration: root.countUpDuration
-        easing.type: Easing.OutCubic
+        easing: root.countUpEasing
     }
 
     Component.onCompleted: {

@@ -18,9 +18,9 @@ Item {
             "chipOutcome": presenter.chip,
             "animated": presenter.entryAnimated,
             "countsUp": presenter.countsUp,
-            "entryCurve": presenter.entryCurve,
+            "entryEasing": presenter.entryEasing,
             "entryDuration": presenter.entryDuration,
-            "countUpCurve": presenter.countUpCurve,
+            "countUpEasing": presenter.countUpEasing,
             "countUpDuration": presenter.countUpDuration,
             "fades": !presenter.still
         })
@@ -40,9 +40,9 @@ Item {
             property alias chipOutcome: chipItem.outcome
             property alias animated: chipItem.animated
             property alias countsUp: chipItem.countsUp
-            property alias entryCurve: chipItem.entryCurve
+            property alias entryEasing: chipItem.entryEasing
             property alias entryDuration: chipItem.entryDuration
-            property alias countUpCurve: chipItem.countUpCurve
+            property alias countUpEasing: chipItem.countUpEasing
             property alias countUpDuration: chipItem.countUpDuration
             property bool fades: true
             property bool leaving: false

@@ -42,14 +42,11 @@ void ActionResultPresenter::setStill(bool still) {
     emit stillChanged();
 }
 
-namespace {
-constexpr Spring kChipSpring{0.38, 0.62};
+QEasingCurve ActionResultPresenter::entryEasing() const {
+    return kitEasingCurve(entrySprings() ? KitEasing::ChipSpring : KitEasing::EaseOut);
 }
 
-QList<qreal> ActionResultPresenter::entryCurve() const {
-    if (entrySprings()) return springBezierCurve(kChipSpring);
-    return {0.0, 0.0, 0.58, 1.0, 1.0, 1.0};
-}
+QEasingCurve ActionResultPresenter::countUpEasing() const { return kitEasingCurve(KitEasing::EaseOut); }
 
 int ActionResultPresenter::entryDuration() const {
     if (entrySprings()) return int(std::lround(springSettleSeconds(kChipSpring) * 1000));

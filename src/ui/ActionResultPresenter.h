@@ -2,6 +2,7 @@
 
 #include "ui/ActionOutcome.h"
 
+#include <QEasingCurve>
 #include <QObject>
 #include <QtQml/qqmlregistration.h>
 
@@ -26,10 +27,10 @@ class ActionResultPresenter : public QObject {
     Q_PROPERTY(bool countsUp READ countsUp NOTIFY chipChanged)
     Q_PROPERTY(bool entrySprings READ entrySprings NOTIFY chipChanged)
     Q_PROPERTY(double entrySeconds READ entrySeconds NOTIFY chipChanged)
-    // The entry as an Easing.BezierSpline curve and its length (ms): ease-out, or the tier's spring.
-    Q_PROPERTY(QList<qreal> entryCurve READ entryCurve NOTIFY chipChanged)
+    // The entry's easing and its length (ms): ease-out, or the tier's spring.
+    Q_PROPERTY(QEasingCurve entryEasing READ entryEasing NOTIFY chipChanged)
     Q_PROPERTY(int entryDuration READ entryDuration NOTIFY chipChanged)
-    Q_PROPERTY(QList<qreal> countUpCurve READ countUpCurve CONSTANT)
+    Q_PROPERTY(QEasingCurve countUpEasing READ countUpEasing CONSTANT)
     Q_PROPERTY(int countUpDuration READ countUpDuration CONSTANT)
 public:
     explicit ActionResultPresenter(QObject* parent = nullptr);
@@ -51,9 +52,9 @@ public:
     bool entrySprings() const { return chip_.isValid() && actionTierSpringsIn(chip_.tier()); }
     double entrySeconds() const { return chip_.isValid() ? actionTierEntrySeconds(chip_.tier()) : 0; }
 
-    QList<qreal> entryCurve() const;
+    QEasingCurve entryEasing() const;
     int entryDuration() const;
-    QList<qreal> countUpCurve() const { return {0.0, 0.0, 0.58, 1.0, 1.0, 1.0}; }
+    QEasingCurve countUpEasing() const;
     int countUpDuration() const { return int(countUpSeconds * 1000); }
 
     static constexpr double countUpSeconds = 0.85;

@@ -51,7 +51,7 @@ Row {
                                 color: Theme[bar.modelData.colorName]
                                 Behavior on height {
                                     enabled: !Motion.still
-                                    NumberAnimation { duration: 400; easing.type: Easing.BezierSpline; easing.bezierCurve: Motion.easeCurve }
+                                    NumberAnimation { duration: 400; easing: Motion.ease }
                                 }
                             }
                             HoverHandler { id: hover }

@@ -4,6 +4,5 @@ import Kestrova.UI
 // The shared ease in and out of 0.45 s; use inside a Behavior whose enabled is !Motion.still.
 NumberAnimation {
     duration: Motion.easeDuration
-    easing.type: Easing.BezierSpline
-    easing.bezierCurve: Motion.easeCurve
+    easing: Motion.ease
 }

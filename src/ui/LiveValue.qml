@@ -38,8 +38,7 @@ Item {
         from: 0
         to: 1
         duration: Motion.snappySpringDuration
-        easing.type: Easing.BezierSpline
-        easing.bezierCurve: Motion.snappySpringCurve
+        easing: Motion.snappySpring
     }
 
     Text {

@@ -13,14 +13,6 @@ namespace {
 
 double omega(const Spring& s) { return 2 * std::numbers::pi / s.response; }
 
-// Slope of the step response (per second).
-double springSlope(const Spring& s, double t) {
-    const double w = omega(s);
-    const double z = std::clamp(s.damping, 0.0, 0.999999);
-    const double wd = w * std::sqrt(1 - z * z);
-    return w / std::sqrt(1 - z * z) * std::exp(-z * w * t) * std::sin(wd * t);
-}
-
 } // namespace
 
 double springValue(const Spring& s, double t) {
@@ -36,23 +28,67 @@ double springSettleSeconds(const Spring& s) {
     return -std::log(0.001 * std::sqrt(1 - z * z)) / (z * omega(s));
 }
 
-QList<qreal> springBezierCurve(const Spring& s, int segments) {
-    segments = std::max(1, segments);
-    const double total = springSettleSeconds(s);
-    QList<qreal> out;
-    const double h = 1.0 / segments; // in normalised time
-    for (int i = 0; i < segments; ++i) {
-        const double u0 = i * h, u1 = (i + 1) * h;
-        const double x0 = springValue(s, u0 * total);
-        const double x1 = i + 1 == segments ? 1.0 : springValue(s, u1 * total);
-        const double d0 = springSlope(s, u0 * total) * total; // slope per unit of normalised time
-        const double d1 = i + 1 == segments ? 0.0 : springSlope(s, u1 * total) * total;
-        out << u0 + h / 3 << x0 + d0 * h / 3 << u1 - h / 3 << x1 - d1 * h / 3 << u1 << x1;
+double cubicBezierTiming(double x1, double y1, double x2, double y2, double u) {
+    if (!(u > 0)) return 0;
+    if (!(u < 1)) return 1;
+    const auto at = [](double p1, double p2, double t) {
+        const double s = 1 - t;
+        return 3 * s * s * t * p1 + 3 * s * t * t * p2 + t * t * t;
+    };
+    const auto slope = [](double p1, double p2, double t) {
+        const double s = 1 - t;
+        return 3 * s * s * p1 + 6 * s * t * (p2 - p1) + 3 * t * t * (1 - p2);
+    };
+    // Newton's method from t = u, falling back to bisection where the slope vanishes; x(t) rises on [0, 1]
+    // for control points inside the unit square.
+    double t = u;
+    for (int i = 0; i < 8; ++i) {
+        const double err = at(x1, x2, t) - u;
+        if (std::abs(err) < 1e-7) return at(y1, y2, t);
+        const double d = slope(x1, x2, t);
+        if (std::abs(d) < 1e-6) break;
+        t = std::clamp(t - err / d, 0.0, 1.0);
     }
-    return out;
+    double lo = 0, hi = 1;
+    t = u;
+    for (int i = 0; i < 40; ++i) {
+        const double x = at(x1, x2, t);
+        if (std::abs(x - u) < 1e-7) break;
+        (x < u ? lo : hi) = t;
+        t = (lo + hi) / 2;
+    }
+    return at(y1, y2, t);
 }
 
-QList<qreal> easeInOutCurve() { return {0.42, 0.0, 0.58, 1.0, 1.0, 1.0}; }
+double kitEasingValue(KitEasing easing, double u) {
+    if (!(u > 0)) return 0;
+    if (!(u < 1)) return 1;
+    const auto spring = [u](const Spring& s) { return springValue(s, u * springSettleSeconds(s)); };
+    switch (easing) {
+    case KitEasing::Ease: return cubicBezierTiming(0.42, 0.0, 0.58, 1.0, u);
+    case KitEasing::EaseOut: return cubicBezierTiming(0.0, 0.0, 0.58, 1.0, u);
+    case KitEasing::SnappySpring: return spring(kSnappySpring);
+    case KitEasing::SoftSpring: return spring(kSoftSpring);
+    case KitEasing::ChipSpring: return spring(kChipSpring);
+    }
+    return u;
+}
+
+namespace {
+template <KitEasing E> qreal easingFunction(qreal u) { return kitEasingValue(E, u); }
+} // namespace
+
+QEasingCurve kitEasingCurve(KitEasing easing) {
+    QEasingCurve curve;
+    switch (easing) {
+    case KitEasing::Ease: curve.setCustomType(&easingFunction<KitEasing::Ease>); break;
+    case KitEasing::EaseOut: curve.setCustomType(&easingFunction<KitEasing::EaseOut>); break;
+    case KitEasing::SnappySpring: curve.setCustomType(&easingFunction<KitEasing::SnappySpring>); break;
+    case KitEasing::SoftSpring: curve.setCustomType(&easingFunction<KitEasing::SoftSpring>); break;
+    case KitEasing::ChipSpring: curve.setCustomType(&easingFunction<KitEasing::ChipSpring>); break;
+    }
+    return curve;
+}
 
 StillnessReader::StillnessReader(DesktopSettings* desktop, QObject* parent)
     : QObject(parent), desktop_(desktop ? desktop : &DesktopSettings::instance()) {
@@ -69,7 +105,7 @@ StillnessReader& StillnessReader::instance() {
         auto* r = new StillnessReader;
         r->publishesToArcade_ = true;
         arcade::ArcadeStyle::instance().setStill(r->still());
-        arcade::ArcadeStyle::instance().setSoftSpring(r->softSpringCurve(), r->softSpringDuration());
+        arcade::ArcadeStyle::instance().setSoftSpring(r->softSpring(), r->softSpringDuration());
         return r;
     }();
     return *reader;
@@ -91,11 +127,9 @@ void StillnessReader::refresh() {
     if (changed) emit stillChanged();
 }
 
-QList<qreal> StillnessReader::snappySpringCurve() const { return springBezierCurve(kSnappySpring); }
 int StillnessReader::snappySpringDuration() const {
     return int(std::lround(springSettleSeconds(kSnappySpring) * 1000));
 }
-QList<qreal> StillnessReader::softSpringCurve() const { return springBezierCurve(kSoftSpring); }
 int StillnessReader::softSpringDuration() const {
     return int(std::lround(springSettleSeconds(kSoftSpring) * 1000));
 }

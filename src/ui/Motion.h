@@ -1,6 +1,6 @@
 #pragma once
 
-#include <QList>
+#include <QEasingCurve>
 #include <QObject>
 #include <QQmlEngine>
 
@@ -16,6 +16,7 @@ struct Spring {
 };
 inline constexpr Spring kSnappySpring{0.32, 0.82};
 inline constexpr Spring kSoftSpring{0.45, 0.9};
+inline constexpr Spring kChipSpring{0.38, 0.62};
 inline constexpr double kEaseSeconds = 0.45;
 inline constexpr double kSlowEaseSeconds = 0.55;
 
@@ -23,11 +24,17 @@ inline constexpr double kSlowEaseSeconds = 0.55;
 double springValue(const Spring& spring, double t);
 // Time until the spring stays within 0.1 % of its target.
 double springSettleSeconds(const Spring& spring);
-// The spring as an Easing.BezierSpline list (c1x c1y c2x c2y x y per segment, ending at 1 1) over
-// its settle time: cubic Hermite segments through the exact response and its slope.
-QList<qreal> springBezierCurve(const Spring& spring, int segments = 12);
-// Ease in and out as a cubic Bezier (the standard 0.42 / 0.58 control points).
-QList<qreal> easeInOutCurve();
+// A cubic Bezier timing curve from (0,0) to (1,1) with control points (x1,y1) and (x2,y2), evaluated at
+// the share u of its duration (x is solved for u, then y returned).
+double cubicBezierTiming(double x1, double y1, double x2, double y2, double u);
+
+// The kit's animations as easing curves of our own. Qt 6.4's BezierSpline easing keeps room for ten
+// segments and writes past it for longer splines (the springs had twelve), so no curve is handed to
+// Qt's Bezier easing: each one is a function that Qt calls.
+enum class KitEasing { Ease, EaseOut, SnappySpring, SoftSpring, ChipSpring };
+// The curve's value at the share u of its duration: the spring over its settle time, exactly 1 at the end.
+double kitEasingValue(KitEasing easing, double u);
+QEasingCurve kitEasingCurve(KitEasing easing);
 
 // The stillness flag: the desktop's Reduce Motion, or else the "reduceAppMotion" setting (default off).
 // While it is set, every animated view applies changes at once. QML reads it as Motion.still.
@@ -38,12 +45,12 @@ class StillnessReader : public QObject {
     Q_PROPERTY(bool systemReduce READ systemReduce NOTIFY stillChanged)
     Q_PROPERTY(bool appReduce READ appReduce NOTIFY stillChanged)
     Q_PROPERTY(bool still READ still NOTIFY stillChanged)
-    // The shared animations' curves and durations (milliseconds).
-    Q_PROPERTY(QList<qreal> snappySpringCurve READ snappySpringCurve CONSTANT)
+    // The shared animations' easing curves (for an animation's `easing`) and durations (milliseconds).
+    Q_PROPERTY(QEasingCurve snappySpring READ snappySpring CONSTANT)
     Q_PROPERTY(int snappySpringDuration READ snappySpringDuration CONSTANT)
-    Q_PROPERTY(QList<qreal> softSpringCurve READ softSpringCurve CONSTANT)
+    Q_PROPERTY(QEasingCurve softSpring READ softSpring CONSTANT)
     Q_PROPERTY(int softSpringDuration READ softSpringDuration CONSTANT)
-    Q_PROPERTY(QList<qreal> easeCurve READ easeCurve CONSTANT)
+    Q_PROPERTY(QEasingCurve ease READ ease CONSTANT)
     Q_PROPERTY(int easeDuration READ easeDuration CONSTANT)
     Q_PROPERTY(int slowEaseDuration READ slowEaseDuration CONSTANT)
 public:
@@ -56,11 +63,11 @@ public:
     bool appReduce() const { return appReduce_; }
     bool still() const { return systemReduce_ || appReduce_; }
 
-    QList<qreal> snappySpringCurve() const;
+    QEasingCurve snappySpring() const { return kitEasingCurve(KitEasing::SnappySpring); }
     int snappySpringDuration() const;
-    QList<qreal> softSpringCurve() const;
+    QEasingCurve softSpring() const { return kitEasingCurve(KitEasing::SoftSpring); }
     int softSpringDuration() const;
-    QList<qreal> easeCurve() const { return easeInOutCurve(); }
+    QEasingCurve ease() const { return kitEasingCurve(KitEasing::Ease); }
     int easeDuration() const { return int(kEaseSeconds * 1000); }
     int slowEaseDuration() const { return int(kSlowEaseSeconds * 1000); }
 

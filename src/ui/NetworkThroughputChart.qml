@@ -26,12 +26,12 @@ Item {
     NumberAnimation {
         id: downloadMorph
         target: geo; property: "downloadMorph"; from: 0; to: 1; duration: 600
-        easing.type: Easing.BezierSpline; easing.bezierCurve: Motion.easeCurve
+        easing: Motion.ease
     }
     NumberAnimation {
         id: uploadMorph
         target: geo; property: "uploadMorph"; from: 0; to: 1; duration: 600
-        easing.type: Easing.BezierSpline; easing.bezierCurve: Motion.easeCurve
+        easing: Motion.ease
     }
 
     Shape {

@@ -4,6 +4,5 @@ import Kestrova.UI
 // The shared snappySpring spring (see Motion.h); use inside a Behavior whose enabled is !Motion.still.
 NumberAnimation {
     duration: Motion.snappySpringDuration
-    easing.type: Easing.BezierSpline
-    easing.bezierCurve: Motion.snappySpringCurve
+    easing: Motion.snappySpring
 }

@@ -4,6 +4,5 @@ import Kestrova.UI
 // The shared softSpring spring (see Motion.h); use inside a Behavior whose enabled is !Motion.still.
 NumberAnimation {
     duration: Motion.softSpringDuration
-    easing.type: Easing.BezierSpline
-    easing.bezierCurve: Motion.softSpringCurve
+    easing: Motion.softSpring
 }

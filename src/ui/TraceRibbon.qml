@@ -39,12 +39,12 @@ Item {
     NumberAnimation {
         id: morph
         target: geo; property: "morph"; from: 0; to: 1; duration: Motion.slowEaseDuration
-        easing.type: Easing.BezierSpline; easing.bezierCurve: Motion.easeCurve
+        easing: Motion.ease
     }
     NumberAnimation {
         id: bandMorph
         target: geo; property: "bandMorph"; from: 0; to: 1; duration: Motion.slowEaseDuration
-        easing.type: Easing.BezierSpline; easing.bezierCurve: Motion.easeCurve
+        easing: Motion.ease
     }
 
     CutCornerClip {

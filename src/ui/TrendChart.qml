@@ -34,8 +34,7 @@ Item {
         from: 0
         to: 1
         duration: 600
-        easing.type: Easing.BezierSpline
-        easing.bezierCurve: Motion.easeCurve
+        easing: Motion.ease
     }
 
     Item {

@@ -6,31 +6,92 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
+
 #include <QDBusConnection>
 #include <QDBusConnectionInterface>
 #include <QDBusContext>
 #include <QDBusMessage>
+#include <QDir>
+#include <QDirIterator>
+#include <QFile>
+#include <QQmlComponent>
+#include <QQmlEngine>
+#include <QQmlEngineExtensionPlugin>
 #include <QProcess>
 #include <QSignalSpy>
 #include <QTest>
 
+Q_IMPORT_QML_PLUGIN(Kestrova_ArcadePlugin)
+Q_IMPORT_QML_PLUGIN(Kestrova_UIPlugin)
+
 using namespace kestrova::ui;
 
-TEST(SharedAnimations, SpringCurvesEndAtTheTargetWithTheirOvershoot) {
+TEST(SharedAnimations, SpringsSettleAtTheTargetWithTheirOvershoot) {
     EXPECT_NEAR(springSettleSeconds(kSnappySpring), 0.46, 0.01);
     EXPECT_NEAR(springSettleSeconds(kSoftSpring), 0.62, 0.01);
-    for (const Spring& spring : {kSnappySpring, kSoftSpring}) {
-        const QList<qreal> curve = springBezierCurve(spring);
-        ASSERT_EQ(curve.size() % 6, 0);
-        EXPECT_EQ(curve[curve.size() - 2], 1.0);
-        EXPECT_EQ(curve.back(), 1.0);
+    const struct {
+        KitEasing easing;
+        Spring spring;
+    } springs[] = {{KitEasing::SnappySpring, kSnappySpring},
+                   {KitEasing::SoftSpring, kSoftSpring},
+                   {KitEasing::ChipSpring, kChipSpring}};
+    for (const auto& [easing, spring] : springs) {
         double peak = 0;
-        for (int i = 5; i < curve.size(); i += 6) peak = std::max(peak, curve[i]);
+        for (int i = 0; i <= 1000; ++i) peak = std::max(peak, kitEasingValue(easing, i / 1000.0));
         // The analytic overshoot: exp(-pi z / sqrt(1 - z^2)).
         const double z = spring.damping;
-        EXPECT_NEAR(peak - 1, std::exp(-M_PI * z / std::sqrt(1 - z * z)), 0.004);
+        EXPECT_NEAR(peak - 1, std::exp(-M_PI * z / std::sqrt(1 - z * z)), 0.002);
+        EXPECT_EQ(kitEasingValue(easing, 0), 0);
+        EXPECT_EQ(kitEasingValue(easing, 1), 1);
+        EXPECT_NEAR(kitEasingValue(easing, 0.999), 1, 0.001); // no jump at the end
     }
     EXPECT_NEAR(springValue(kSnappySpring, springSettleSeconds(kSnappySpring)), 1, 0.001);
+}
+
+TEST(SharedAnimations, EasesFollowTheirCubicBezier) {
+    // Reference points of the 0.42/0.58 ease in and out and the 0/0.58 ease out (x solved to 1e-7).
+    const struct {
+        KitEasing easing;
+        double u, expected;
+    } cases[] = {{KitEasing::Ease, 0.5, 0.5},      {KitEasing::Ease, 0.25, 0.1291},
+                 {KitEasing::Ease, 0.75, 0.8709},  {KitEasing::EaseOut, 0.5, 0.6846},
+                 {KitEasing::EaseOut, 0.1, 0.1606}, {KitEasing::Ease, -1, 0},
+                 {KitEasing::Ease, 2, 1}};
+    for (const auto& c : cases) EXPECT_NEAR(kitEasingValue(c.easing, c.u), c.expected, 5e-4) << c.u;
+    double last = 0;
+    for (int i = 0; i <= 200; ++i) {
+        const double v = kitEasingValue(KitEasing::Ease, i / 200.0);
+        EXPECT_GE(v, last);
+        last = v;
+    }
+}
+
+TEST(SharedAnimations, QmlAnimationsUseOurOwnCurves) {
+    // Qt 6.4's spline easing writes past its ten-segment store, so the kit's curves must reach QML
+    // animations as our own functions, whole.
+    QQmlEngine engine;
+    engine.addImportPath(QStringLiteral("qrc:/"));
+    QQmlComponent component(&engine);
+    component.setData(R"(import QtQuick
+import Kestrova.UI
+NumberAnimation { easing: Motion.snappySpring })",
+                      QUrl(QStringLiteral("inline.qml")));
+    std::unique_ptr<QObject> animation(component.create());
+    ASSERT_TRUE(animation) << component.errorString().toStdString();
+    const auto curve = animation->property("easing").value<QEasingCurve>();
+    EXPECT_EQ(curve.type(), QEasingCurve::Custom);
+    for (double u : {0.1, 0.3, 0.6}) EXPECT_DOUBLE_EQ(curve.valueForProgress(u), kitEasingValue(KitEasing::SnappySpring, u));
+
+    // No view hands a curve to Qt's spline easing again.
+    QStringList offenders;
+    QDirIterator it(QStringLiteral(KESTROVA_SOURCE_DIR "/src"), {QStringLiteral("*.qml")}, QDir::Files,
+                    QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        QFile file(it.next());
+        if (file.open(QIODevice::ReadOnly) && file.readAll().contains("bezierCurve")) offenders << file.fileName();
+    }
+    EXPECT_TRUE(offenders.isEmpty()) << offenders.join(u' ').toStdString();
 }
 
 namespace {

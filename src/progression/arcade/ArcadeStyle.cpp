@@ -34,8 +34,8 @@ void ArcadeStyle::setStill(bool still) {
     emit stillChanged();
 }
 
-void ArcadeStyle::setSoftSpring(const QList<qreal>& curve, int durationMs) {
-    softSpringCurve_ = curve;
+void ArcadeStyle::setSoftSpring(const QEasingCurve& curve, int durationMs) {
+    softSpring_ = curve;
     softSpringDuration_ = durationMs;
     emit stillChanged();
 }

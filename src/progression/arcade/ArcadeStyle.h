@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QColor>
+#include <QEasingCurve>
 #include <QObject>
 #include <QQmlEngine>
 #include <QList>
@@ -23,8 +24,8 @@ class ArcadeStyle : public QObject {
     Q_PROPERTY(QColor muted READ muted NOTIFY changed)
     Q_PROPERTY(QString fontFamily READ fontFamily NOTIFY changed)
     Q_PROPERTY(bool still READ still NOTIFY stillChanged)
-    // The kit's soft spring, as an Easing.BezierSpline curve and a duration in milliseconds.
-    Q_PROPERTY(QList<qreal> softSpringCurve READ softSpringCurve NOTIFY stillChanged)
+    // The kit's soft spring, as an easing curve and a duration in milliseconds.
+    Q_PROPERTY(QEasingCurve softSpring READ softSpring NOTIFY stillChanged)
     Q_PROPERTY(int softSpringDuration READ softSpringDuration NOTIFY stillChanged)
 public:
     static ArcadeStyle& instance();
@@ -36,8 +37,8 @@ public:
     };
     void setPalette(const Palette& palette);
     void setStill(bool still);
-    void setSoftSpring(const QList<qreal>& curve, int durationMs);
-    QList<qreal> softSpringCurve() const { return softSpringCurve_; }
+    void setSoftSpring(const QEasingCurve& curve, int durationMs);
+    QEasingCurve softSpring() const { return softSpring_; }
     int softSpringDuration() const { return softSpringDuration_; }
 
     QColor primary() const { return palette_.primary; }
@@ -57,7 +58,7 @@ private:
     explicit ArcadeStyle(QObject* parent = nullptr);
     Palette palette_;
     bool still_ = false;
-    QList<qreal> softSpringCurve_{0.42, 0.0, 0.58, 1.0, 1.0, 1.0};
+    QEasingCurve softSpring_{QEasingCurve::InOutCubic}; // until the kit pushes its own
     int softSpringDuration_ = 450;
 };
 

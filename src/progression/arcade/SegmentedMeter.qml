@@ -19,11 +19,11 @@ Item {
     property real shownPeak: ArcadeGeometry.safeFraction(peak === undefined || peak === null ? 0 : peak)
     Behavior on shownFraction {
         enabled: !ArcadeStyle.still
-        NumberAnimation { duration: ArcadeStyle.softSpringDuration; easing.type: Easing.BezierSpline; easing.bezierCurve: ArcadeStyle.softSpringCurve }
+        NumberAnimation { duration: ArcadeStyle.softSpringDuration; easing: ArcadeStyle.softSpring }
     }
     Behavior on shownPeak {
         enabled: !ArcadeStyle.still
-        NumberAnimation { duration: ArcadeStyle.softSpringDuration; easing.type: Easing.BezierSpline; easing.bezierCurve: ArcadeStyle.softSpringCurve }
+        NumberAnimation { duration: ArcadeStyle.softSpringDuration; easing: ArcadeStyle.softSpring }
     }
 
     readonly property int count: ArcadeGeometry.segmentCount(width, segments)
