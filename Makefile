@@ -12,19 +12,16 @@ build-release: deps
 	cmake --build --preset release -j $(JOBS)
 
 run: build-release
-	@if [ -x build/release/src/app/kestrova ]; then \
-	  exec build/release/src/app/kestrova; \
-	else \
-	  exec build/release/tools/kestrova-probe/kestrova-probe; \
-	fi
+	exec build/release/src/app/kestrova
 
 build-ci: deps
 	cmake --preset ci
 	cmake --build --preset ci -j $(JOBS)
 
 # A private session bus keeps tests away from the desktop's own services, and a throw-away home keeps
-# whatever that bus starts (a keyring, a portal) out of the real one.
-test: build-ci
+# whatever that bus starts (a keyring, a portal) out of the real one. The release build is there for the
+# smoke label, which runs the real program as users do.
+test: build-ci build-release
 	@home=$$(mktemp -d) && trap 'rm -rf "$$home"' EXIT && \
 	  HOME="$$home" XDG_CONFIG_HOME="$$home/.config" XDG_DATA_HOME="$$home/.local/share" \
 	  XDG_CACHE_HOME="$$home/.cache" dbus-run-session -- ctest --preset ci -j $(JOBS)

@@ -5,6 +5,7 @@
 #include "app/InstanceChannel.h"
 #include "app/QuitSignals.h"
 #include "app/Relaunch.h"
+#include "app/SceneBackend.h"
 #include "app/UpdaterService.h"
 #include "app/WindowBridge.h"
 #include "app/dashboard/DashboardHost.h"
@@ -51,6 +52,8 @@ int main(int argc, char** argv) {
         return 0;
     }
 
+    // Processor-rendered frames are paced at 30 a second; a GPU's render loop paces itself by the display.
+    if (chooseSceneBackend()) paceAnimations(30);
     AppServices& services = AppServices::shared();
     ActivationPolicy policy;
     AppDelegate delegate(services, policy);

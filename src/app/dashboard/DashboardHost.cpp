@@ -40,6 +40,12 @@ const QLoggingCategory& dashboardLog() {
     return category;
 }
 
+// Off unless asked for: one line per frame the window shows, which the watching-cost benchmark counts.
+const QLoggingCategory& framesLog() {
+    static const QLoggingCategory category("com.vond.Kestrova.frames", QtWarningMsg);
+    return category;
+}
+
 } // namespace
 
 void installDashboardContext(QQmlApplicationEngine& engine, DashboardModel& model, PreferencesLogic& preferences,
@@ -115,6 +121,9 @@ QQuickWindow* DashboardHost::window() {
     engine_->load(QUrl(QStringLiteral("qrc:/Kestrova/App/Main.qml")));
     const auto roots = engine_->rootObjects();
     window_ = roots.isEmpty() ? nullptr : qobject_cast<QQuickWindow*>(roots.first());
+    if (window_ && framesLog().isDebugEnabled())
+        connect(window_, &QQuickWindow::frameSwapped, this, [] { qCDebug(framesLog) << "frame"; },
+                Qt::DirectConnection);
     return window_;
 }
 

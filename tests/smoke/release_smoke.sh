@@ -1,0 +1,109 @@
+#!/usr/bin/env bash
+# The release program as users run it: the real `kestrova` on Xvfb (xcb) with a throw-away home and the
+# agreement accepted walks every section, stays a minute on Overview and a minute on CPU, and must still be
+# running with no heap, QML or binding error in its log; then the release `kestrova-shot` renders every
+# page. Debug sanitizer runs and single offscreen frames miss what only time and the release allocator show.
+#
+#   release_smoke.sh RELEASE_BUILD_DIR      (KESTROVA_SMOKE_DWELL=seconds shortens the two long stays)
+set -u
+release=$(cd "${1:?release build folder}" && pwd)
+here=$(cd "$(dirname "$0")" && pwd)
+binary=$release/src/app/kestrova
+shot=$release/tools/kestrova-shot/kestrova-shot
+for f in "$binary" "$shot"; do
+  [ -x "$f" ] || { echo "FAIL: $f is missing: build the release preset first (make test does)"; exit 1; }
+done
+
+# A display and a session bus of its own, so nothing of the desktop or of other tests is reached.
+if [ -z "${KESTROVA_SMOKE_INSIDE:-}" ]; then
+  exec env KESTROVA_SMOKE_INSIDE=1 xvfb-run -a -s "-screen 0 1400x900x24" dbus-run-session -- bash "$0" "$@"
+fi
+
+source "$here/../../tools/desktop/session.sh"
+dwell=${KESTROVA_SMOKE_DWELL:-60}
+work=$(mktemp -d)
+trap 'kill "$KS_PID" 2>/dev/null; rm -rf "$work"' EXIT
+log=$work/kestrova.log
+failures=0
+fail() { echo "FAIL: $*"; failures=$((failures + 1)); }
+
+# What a broken heap or a broken view leaves in the log.
+bad_lines() {
+  grep -E -i 'double free|malloc\(\)|free\(\)|corrupted|AddressSanitizer|segmentation fault|stack smashing|qrc:/|\.qml:|TypeError|ReferenceError|Binding loop|Unable to assign|Cannot assign|is not a type' "$1"
+}
+
+# stay SECONDS WHAT: watches the program for that long.
+stay() {
+  local end=$((SECONDS + $1))
+  while [ $SECONDS -lt $end ]; do
+    ks_alive || { fail "the program died on $2"; return 1; }
+    sleep 2
+  done
+}
+
+ks_home "$work/home"
+ks_launch "$work/home" "$binary" "$log"
+if ! ks_window; then
+  fail "no dashboard window came up"
+else
+  # Every section once round, by the menu's Next Section, a few seconds each.
+  first=$(ks_title)
+  walked=("$first")
+  for i in $(seq 1 30); do
+    stay 3 "${walked[-1]}" || break
+    title=$(ks_next)
+    [ "$title" = "$first" ] && break
+    walked+=("$title")
+  done
+  echo "walked ${#walked[@]} sections: ${walked[*]}"
+  [ ${#walked[@]} -ge 21 ] || fail "the walk reached only ${#walked[@]} sections"
+  for section in Overview CPU; do
+    if ks_alive && ks_goto "$section"; then
+      stay "$dwell" "$section"
+    else
+      ks_alive && fail "could not reach $section"
+    fi
+  done
+  ks_alive && echo "resident memory after the walk: $(ks_rss "$KS_PID") MiB"
+fi
+
+if ks_alive; then
+  kill -TERM "$KS_PID"
+  for i in $(seq 1 20); do ks_alive || break; sleep 0.5; done
+  ks_alive && fail "the program did not quit on SIGTERM"
+  wait "$KS_PID"; status=$?
+  [ "$status" -eq 0 ] || fail "the program exited with status $status"
+else
+  wait "$KS_PID"; echo "exit status $?"
+fi
+if bad_lines "$log" >/dev/null; then
+  fail "errors in the program's log:"
+  bad_lines "$log" | head -n 20
+fi
+
+# Every page of the screenshot tool, offscreen, each in a fresh home; any QML warning fails it.
+pages=$(QT_QPA_PLATFORM=offscreen "$shot" --list 2>/dev/null | cut -f1)
+[ -n "$pages" ] || fail "kestrova-shot lists no pages"
+render() {
+  local page=$1 home
+  home=$(mktemp -d "$work/shot.XXXXXX")
+  local what=(--section "$page")
+  [ "$page" = gallery ] && what=(--gallery)
+  if ! HOME="$home" XDG_CONFIG_HOME="$home/config" XDG_DATA_HOME="$home/data" XDG_CACHE_HOME="$home/cache" \
+      XDG_RUNTIME_DIR="$home" QT_QPA_PLATFORM=offscreen timeout 120 "$shot" "${what[@]}" \
+      --out "$home/$page.png" >"$home/log" 2>&1; then
+    echo "FAIL: kestrova-shot --section $page:"; tail -n 5 "$home/log"; return 1
+  fi
+}
+export -f render
+export work shot
+rendered=$(printf '%s\n' $pages | xargs -P 4 -I{} bash -c 'render "$1" || echo BAD' _ {} | tee /dev/stderr | grep -c BAD)
+[ "$rendered" -eq 0 ] || fail "$rendered pages did not render"
+echo "rendered $(printf '%s\n' $pages | wc -l) pages"
+
+if [ $failures -eq 0 ]; then
+  echo "release smoke: passed"
+  exit 0
+fi
+echo "release smoke: $failures failures"
+exit 1
