@@ -97,8 +97,10 @@ render() {
 }
 export -f render
 export work shot
-rendered=$(printf '%s\n' $pages | xargs -P 4 -I{} bash -c 'render "$1" || echo BAD' _ {} | tee /dev/stderr | grep -c BAD)
-[ "$rendered" -eq 0 ] || fail "$rendered pages did not render"
+printf '%s\n' $pages | xargs -P 4 -I{} bash -c 'render "$1" || echo BAD' _ {} >"$work/shots.log" 2>&1
+grep -v '^BAD$' "$work/shots.log"
+broken=$(grep -c '^BAD$' "$work/shots.log")
+[ "$broken" -eq 0 ] || fail "$broken pages did not render"
 echo "rendered $(printf '%s\n' $pages | wc -l) pages"
 
 if [ $failures -eq 0 ]; then
