@@ -155,7 +155,7 @@ void AppServices::start() {
     QPointer<health::HealthWatchdog> health = health_.get();
     alerts_->healthIssues = [health] { return health ? health->issues() : QList<health::HealthIssue>{}; };
     alerts_->start(10);
-    applyFleetSettings();
+    applyFleetSettingsAtLaunch();
     coordinator().startUp();
 }
 
@@ -247,7 +247,22 @@ void AppServices::stopAllMonitors() {
 }
 
 void AppServices::applyFleetSettings() {
-    const QString token = fleet::loadFleetPairingToken(defaults_);
+    applyFleetToken(fleet::loadFleetPairingToken(defaults_));
+}
+
+void AppServices::applyFleetSettingsAtLaunch() {
+    // A keyring read at launch brings up the unlock prompt of a locked keyring at login, so only a user
+    // who has paired gets one. A legacy plain token serves as it stands; the fleet's next apply moves it.
+    if (const QString legacy = fleet::legacyFleetPairingToken(defaults_); !legacy.isEmpty()) {
+        applyFleetToken(legacy);
+    } else if (fleet::fleetPairingTokenStored(defaults_)) {
+        applyFleetSettings();
+    } else {
+        applyFleetToken({});
+    }
+}
+
+void AppServices::applyFleetToken(const QString& token) {
     const bool broadcast = settings::fleetBroadcastEnabled(defaults_) && !token.isEmpty();
     const quint16 port = settings::fleetListenPort(defaults_);
     coordinator().setDemand(core::MonitorSurface::fleetBroadcast, broadcast);

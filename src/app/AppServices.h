@@ -60,7 +60,8 @@ public:
     std::vector<core::TimedMonitor*> timedMonitors() const;
     // Stops each of them, then drops the provider usage timer (the coordinator's stop calls this).
     void stopAllMonitors();
-    // Reads the fleet settings and the pairing token and (re)starts or stops serving and polling.
+    // Reads the fleet settings and the pairing token and (re)starts or stops serving and polling. The
+    // fleet's own entry (its section, a changed setting); start() uses applyFleetSettingsAtLaunch().
     void applyFleetSettings();
     // After the AI usage sources changed: rescan only when the transcript roots differ, then refresh
     // the provider usage either way. `done` runs on the main thread at the end.
@@ -113,6 +114,9 @@ public:
 
 private:
     void installCallbacks();
+    // As applyFleetSettings, asking the keyring only when the settings say it holds a token.
+    void applyFleetSettingsAtLaunch();
+    void applyFleetToken(const QString& token);
 
     core::UserDefaults& defaults_;
     // Declared in construction order, so they are destroyed in reverse.

@@ -50,6 +50,8 @@ const QList<UserSetting>& userSettings() {
         {QStringLiteral("fleetBroadcastEnabled"), T::flag, false},
         {QStringLiteral("fleetPort"), T::wholeNumber, qint64(51842)},
         {QStringLiteral("fleetToken"), T::text, QVariant()},
+        // Not the token: whether the keyring holds one, so launch asks the keyring only then.
+        {QStringLiteral("fleetPairingTokenStored"), T::flag, false},
         {QStringLiteral("legalAcceptedVersion"), T::text, QVariant()},
         {QStringLiteral("legalAcceptedDate"), T::date, QVariant()},
         {QStringLiteral("userBrief"), T::json, QVariant()},

@@ -4,19 +4,45 @@
 #include "core/UserDefaults.h"
 
 namespace kestrova::fleet {
+namespace {
+
+const QString& legacyKey() {
+    static const QString key = QStringLiteral("fleetToken");
+    return key;
+}
+
+const QString& storedKey() {
+    static const QString key = QStringLiteral("fleetPairingTokenStored");
+    return key;
+}
+
+void recordStored(core::UserDefaults& defaults, bool stored) {
+    if (fleetPairingTokenStored(defaults) != stored) defaults.setValue(storedKey(), stored);
+}
+
+} // namespace
 
 QString loadFleetPairingToken(core::UserDefaults& defaults) {
     static const QString account = QStringLiteral("fleet-pairing-token");
-    static const QString legacyKey = QStringLiteral("fleetToken");
-    if (const auto legacy = defaults.stringValue(legacyKey); legacy && !legacy->isEmpty()) {
+    if (const QString legacy = legacyFleetPairingToken(defaults); !legacy.isEmpty()) {
         try {
-            core::Keychain::save(*legacy, account);
-            defaults.remove(legacyKey);
+            core::Keychain::save(legacy, account);
+            defaults.remove(legacyKey());
         } catch (const core::Keychain::Failure&) {
-            return *legacy;  // keep the setting until the keyring takes it
+            return legacy; // keep the setting until the keyring takes it
         }
     }
-    return core::Keychain::read(account).value_or(QString());
+    QString token = core::Keychain::read(account).value_or(QString());
+    recordStored(defaults, !token.isEmpty());
+    return token;
+}
+
+bool fleetPairingTokenStored(const core::UserDefaults& defaults) {
+    return defaults.boolValue(storedKey()).value_or(false);
+}
+
+QString legacyFleetPairingToken(const core::UserDefaults& defaults) {
+    return defaults.stringValue(legacyKey()).value_or(QString());
 }
 
 } // namespace kestrova::fleet

@@ -43,6 +43,7 @@
 #include <QUuid>
 #include <gtest/gtest.h>
 #include <memory>
+#include <optional>
 
 using kestrova::app::AppServices;
 using kestrova::core::UserDefaults;
@@ -251,6 +252,49 @@ TEST_F(AppServicesTest, ALegacyPlainTokenMovesIntoTheKeyring) {
     EXPECT_TRUE(services.fleet().isPolling());
     EXPECT_FALSE(defaults_.contains("fleetToken"));
     EXPECT_EQ(kestrova::core::Keychain::read("fleet-pairing-token"), QString("old-token"));
+    EXPECT_EQ(defaults_.boolValue("fleetPairingTokenStored"), true); // the next launch knows to ask
+}
+
+// A locked keyring answers a read with an unlock prompt, so launch asks it only for a user who paired.
+TEST_F(AppServicesTest, LaunchAsksTheKeyringOnlyWhenTheSettingsSayItHoldsAToken) {
+    struct Case {
+        const char* name;
+        QVariant legacy;
+        QVariant storedFlag;
+        bool inKeyring;
+        int keyringCalls;
+        bool polls;
+        std::optional<bool> storedFlagAfter;
+    };
+    const Case cases[] = {
+        {"nothing stored", {}, {}, false, 0, false, std::nullopt},
+        {"a keyring token no load has seen", {}, {}, true, 0, false, std::nullopt},
+        {"a legacy plain token, served as it stands", QString("old-token"), {}, false, 0, true, std::nullopt},
+        {"a stored token", {}, true, true, 1, true, true},
+        {"a flag whose token was removed", {}, true, false, 1, false, false},
+    };
+    for (const Case& c : cases) {
+        auto secrets = std::make_shared<FakeSecretStore>();
+        ScopedPort<SecretStore> scoped(secrets);
+        if (c.inKeyring) kestrova::core::Keychain::save("shared-secret", "fleet-pairing-token");
+        const int callsBefore = secrets->calls();
+        UserDefaults defaults(kestrova::test::tempRoot() + "/launch-" +
+                              QUuid::createUuid().toString(QUuid::WithoutBraces) + ".json");
+        defaults.setValue("fleetToken", c.legacy);
+        defaults.setValue("fleetPairingTokenStored", c.storedFlag);
+        defaults.setValue("fleetBroadcastEnabled", true);
+
+        AppServices services(defaults);
+        services.start();
+        EXPECT_EQ(secrets->calls() - callsBefore, c.keyringCalls) << c.name;
+        EXPECT_EQ(services.fleet().isPolling(), c.polls) << c.name;
+        EXPECT_EQ(services.broadcaster().isBroadcasting(), c.polls) << c.name;
+        EXPECT_EQ(defaults.boolValue("fleetPairingTokenStored"), c.storedFlagAfter) << c.name;
+        // Moved only by the fleet's own apply.
+        EXPECT_EQ(defaults.value("fleetToken").toString().toStdString(), c.legacy.toString().toStdString())
+            << c.name;
+        services.coordinator().stop();
+    }
 }
 
 TEST_F(AppServicesTest, ReloadRescansOnlyWhenTheTranscriptRootsChanged) {

@@ -23,7 +23,7 @@ TEST(UserSettings, EachKeyOnceWithADefaultOfItsType) {
         default: ADD_FAILURE() << s.key.toStdString() << " has a default although its type has none";
         }
     }
-    EXPECT_EQ(keys.size(), 44);
+    EXPECT_EQ(keys.size(), 45);
     EXPECT_EQ(kestrova::app::userSetting("cpuRefreshInterval")->defaultValue, QVariant(3.0));
     EXPECT_EQ(kestrova::app::userSetting("uiDensity")->defaultValue, QVariant(QString("comfortable")));
     EXPECT_FALSE(kestrova::app::userSetting("legalAcceptedVersion")->defaultValue.isValid());

@@ -21,11 +21,15 @@ namespace {
 
 const QString busName = QStringLiteral("com.vond.Kestrova");
 
-// A dbus-daemon of our own, without service activation, so nothing else gets started.
+// A dbus-daemon of our own, without service activation (unless given a folder of service files), so
+// nothing else gets started.
 class PrivateBus {
 public:
-    explicit PrivateBus(const QString& folder, const QString& extraPolicy = {}) {
+    explicit PrivateBus(const QString& folder, const QString& extraPolicy = {},
+                        const QString& serviceDir = {}) {
         const QString config = folder + "/bus.conf";
+        const QString services =
+            serviceDir.isEmpty() ? QString() : "<servicedir>" + serviceDir + "</servicedir>";
         kestrova::test::writeFile(config, QString(R"(<!DOCTYPE busconfig PUBLIC "-//freedesktop//DTD D-Bus Bus Configuration 1.0//EN"
  "http://www.freedesktop.org/standards/dbus/1.0/busconfig.dtd">
 <busconfig>
@@ -38,8 +42,9 @@ public:
     <allow own="*"/>
     %1
   </policy>
+  %2
 </busconfig>
-)").arg(extraPolicy).toUtf8());
+)").arg(extraPolicy, services).toUtf8());
         daemon_.start("dbus-daemon", {"--config-file=" + config, "--nofork", "--print-address=1"});
         if (!daemon_.waitForStarted(5000)) return;
         QDeadlineTimer deadline(5000);
@@ -281,4 +286,29 @@ TEST_F(KestrovaRun, ABusThatRefusesTheNameStillLeavesOneCopyRunning) {
     while (!output(first).contains("AppDelegate showDashboard") && !deadline.hasExpired()) QTest::qWait(50);
     EXPECT_TRUE(output(first).contains("AppDelegate showDashboard"));
     EXPECT_EQ(first->state(), QProcess::Running);
+}
+
+// A locked keyring shows an unlock prompt to whoever first asks it, so launching must not ask: the bus
+// can start a Secret Service here, and that service leaves a mark when the bus starts it.
+TEST_F(KestrovaRun, LaunchingLeavesTheSecretServiceAlone) {
+    const QString folder = home_.path() + "/activating";
+    const QString services = folder + "/services";
+    const QString activated = folder + "/secrets-activated";
+    QDir().mkpath(services);
+    const QString entry = "[D-BUS Service]\nName=org.freedesktop.secrets\nExec=/usr/bin/touch " + activated + "\n";
+    kestrova::test::writeFile(services + "/org.freedesktop.secrets.service", entry.toUtf8());
+    PrivateBus activating(folder, {}, services);
+    ASSERT_FALSE(activating.address().isEmpty());
+    QProcessEnvironment env = environment();
+    env.insert("DBUS_SESSION_BUS_ADDRESS", activating.address());
+    QProcess* run = launch(env);
+    ASSERT_TRUE(waitUntilRunning(run)) << output(run).toStdString();
+
+    // The fleet settings are applied late in the start; the monitors' first plan comes after them.
+    QDeadlineTimer deadline(10000);
+    while (!output(run).contains("FleetMonitor stop") && !deadline.hasExpired()) QTest::qWait(50);
+    ASSERT_TRUE(output(run).contains("FleetMonitor stop")) << output(run).toStdString();
+    QTest::qWait(1000);
+    EXPECT_EQ(run->state(), QProcess::Running);
+    EXPECT_FALSE(QFileInfo::exists(activated)) << "launching activated org.freedesktop.secrets";
 }
