@@ -29,12 +29,26 @@ const QLoggingCategory& lifecycle() {
     return category;
 }
 
+// Shown and decorated; a minimised window still counts, as it is still open.
 bool isTitled(const QWindow* window) {
     if (!window->isTopLevel() || !window->isVisible()) return false;
     const Qt::WindowFlags flags = window->flags();
     if (flags.testFlag(Qt::FramelessWindowHint)) return false;
     const Qt::WindowType type = window->type();
     return type == Qt::Window || type == Qt::Dialog;
+}
+
+// A minimised window stays "visible" to Qt but shows nothing, so its views need no fresh figures.
+bool isTitledOnScreen(const QWindow* window) {
+    return isTitled(window) && !window->windowStates().testFlag(Qt::WindowMinimized);
+}
+
+int titledWindows(bool onScreenOnly) {
+    int count = 0;
+    for (QWindow* window : QGuiApplication::topLevelWindows()) {
+        if (onScreenOnly ? isTitledOnScreen(window) : isTitled(window)) ++count;
+    }
+    return count;
 }
 
 } // namespace
@@ -113,14 +127,15 @@ bool AppDelegate::eventFilter(QObject* watched, QEvent* event) {
                 if (services_.hasCoordinator()) services_.coordinator().refreshWindowVisibility();
             });
             if (!hasTrayHost_ && !isTerminating_) {
-                // Nowhere else to live: closing the dashboard quits.
+                // Nowhere else to live: closing the dashboard quits, but not while it is only minimised.
                 QTimer::singleShot(0, this, [this] {
-                    if (visibleTitledWindows() == 0) quit();
+                    if (openTitledWindows() == 0) quit();
                 });
             }
             break;
         case QEvent::Show:
         case QEvent::Hide:
+        case QEvent::WindowStateChange:
             if (services_.hasCoordinator()) services_.coordinator().refreshWindowVisibility();
             schedulePolicyUpdate(0.05);
             break;
@@ -132,11 +147,12 @@ bool AppDelegate::eventFilter(QObject* watched, QEvent* event) {
 
 int AppDelegate::visibleTitledWindows() const {
     if (titledWindows_) return titledWindows_();
-    int count = floating_->isVisible() ? 1 : 0;
-    for (QWindow* window : QGuiApplication::topLevelWindows()) {
-        if (isTitled(window)) ++count;
-    }
-    return count;
+    return (floating_->isVisible() ? 1 : 0) + titledWindows(true);
+}
+
+int AppDelegate::openTitledWindows() const {
+    if (titledWindows_) return titledWindows_();
+    return (floating_->isVisible() ? 1 : 0) + titledWindows(false);
 }
 
 void AppDelegate::updateActivationPolicy() {

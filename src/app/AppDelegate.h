@@ -34,7 +34,7 @@ public:
     // Without a system tray host the dashboard opens at launch and closing it quits.
     void setHasTrayHost(bool hasTray) { hasTrayHost_ = hasTray; }
     // The titled windows the policy and the coordinator count: by default the application's visible,
-    // decorated top-level windows and the floating panel while it shows.
+    // decorated top-level windows that are not minimised, and the floating panel while it shows.
     void setTitledWindowsProvider(std::function<int()> provider) { titledWindows_ = std::move(provider); }
     // What beginTermination starts; the program's is startQuitFailsafe(5 s). Tests replace it.
     void setFailsafeStarter(std::function<void()> starter) { failsafe_ = std::move(starter); }
@@ -66,6 +66,9 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    // As visibleTitledWindows, minimised windows included: what decides that the last one was closed.
+    int openTitledWindows() const;
+
     AppServices& services_;
     ActivationPolicy& policy_;
     std::unique_ptr<menubar::FloatingPanelController> floating_;

@@ -2,6 +2,7 @@
 
 #include "app/AppServices.h"
 #include "app/WindowBridge.h"
+#include "core/MonitorCoordinator.h"
 #include "core/UserDefaults.h"
 #include "menubar/FloatingPanelController.h"
 #include "platform/Port.h"
@@ -11,6 +12,7 @@
 
 #include <QTest>
 #include <QUuid>
+#include <QWindow>
 #include <gtest/gtest.h>
 
 using namespace kestrova::app;
@@ -88,6 +90,38 @@ TEST_F(AppDelegateTest, AClosingDashboardTurnsAccessoryUnlessThePanelStillShows)
     EXPECT_FALSE(delegate_.floating().isVisible());
     QTest::qWait(120);
     EXPECT_EQ(policy_.current(), Policy::accessory);
+}
+
+// Qt still calls a minimised window visible; it shows nothing, so the monitors treat it as hidden.
+TEST_F(AppDelegateTest, AMinimisedWindowIsOffScreenUntilRestored) {
+    defaults_.setValue("legalAcceptedVersion", QString("2026-11-13"));
+    delegate_.setTitledWindowsProvider({});
+    delegate_.didFinishLaunching();
+    const kestrova::core::MonitorCoordinator& coordinator = services_.coordinator();
+    QWindow dashboard;
+    dashboard.resize(400, 300);
+    dashboard.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&dashboard));
+    EXPECT_TRUE(coordinator.windowsVisible());
+    EXPECT_EQ(delegate_.visibleTitledWindows(), 1);
+
+    dashboard.setWindowStates(Qt::WindowMinimized);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !coordinator.windowsVisible(); }, 2000));
+    EXPECT_TRUE(dashboard.isVisible());
+    EXPECT_EQ(delegate_.visibleTitledWindows(), 0);
+
+    // Without a tray, another window closing while the dashboard is minimised is not the last one.
+    QWindow other;
+    other.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&other));
+    other.close();
+    QTest::qWait(50);
+    EXPECT_FALSE(delegate_.isTerminating());
+
+    dashboard.setWindowStates(Qt::WindowNoState);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return coordinator.windowsVisible(); }, 2000));
+    EXPECT_EQ(delegate_.visibleTitledWindows(), 1);
+    services_.coordinator().stop();
 }
 
 TEST_F(AppDelegateTest, ShowDashboardGoesRegularAndOpensTheWindow) {
