@@ -8,11 +8,13 @@
 
 #include <QDBusConnection>
 #include <QDBusConnectionInterface>
+#include <QDBusContext>
 #include <QDBusMessage>
 #include <QTest>
 #include <QThread>
 #include <atomic>
 #include <gtest/gtest.h>
+#include <optional>
 
 using namespace kestrova::core;
 using kestrova::platform::ScopedPort;
@@ -59,6 +61,34 @@ public:
         sendPropertiesChanged("/net/hadess/PowerProfiles", "net.hadess.PowerProfiles", "ActiveProfile",
                               activeProfile());
     }
+};
+
+// GNOME's screen saver, holding its answer to GetActive until the test sends it.
+class FakeScreenSaver : public QObject, protected QDBusContext {
+    Q_OBJECT
+    Q_CLASSINFO("D-Bus Interface", "org.gnome.ScreenSaver")
+public:
+    std::atomic<bool> asked{false};
+    QDBusMessage question; // written before `asked`
+
+public slots:
+    bool GetActive() {
+        setDelayedReply(true);
+        question = message();
+        asked = true;
+        return false;
+    }
+};
+
+// Counts a signal of the test's own. Sent after other messages on the same connection, it arrives
+// after them, so its arrival says the adapter has handled those.
+class Fence : public QObject {
+    Q_OBJECT
+public:
+    int passed = 0;
+
+public slots:
+    void pass() { ++passed; }
 };
 
 // The stand-ins answer on a connection and thread of their own, so the adapter's blocking reads
@@ -157,6 +187,50 @@ TEST_F(PowerBudgetTest, ScreenSaverAndWakeSignals) {
     EXPECT_TRUE(QTest::qWaitFor([&] { return wakes == 1; }, 5000)); // going to sleep is no wake
     services.unregisterService("org.gnome.ScreenSaver");
     services.unregisterService("org.freedesktop.login1");
+}
+
+// The first GetActive answer can come after a newer ActiveChanged; the signal's state must stand.
+TEST_F(PowerBudgetTest, AScreenSaverAnswerOlderThanASignalIsDropped) {
+    struct Case {
+        const char* name;
+        std::optional<bool> signalBeforeAnswer;
+        std::vector<bool> heard;
+    };
+    const Case cases[] = {
+        {"the answer alone", std::nullopt, {true}},
+        {"a signal after the question", false, {false}},
+    };
+    Fence fence;
+    ASSERT_TRUE(QDBusConnection::sessionBus().connect({}, "/fence", "com.vond.Kestrova.Test", "Fence", &fence,
+                                                      SLOT(pass())));
+    for (const Case& c : cases) {
+        FakeScreenSaver saver;
+        saver.moveToThread(&serviceThread);
+        ASSERT_TRUE(
+            services.registerObject("/org/gnome/ScreenSaver", &saver, QDBusConnection::ExportAllSlots));
+        ASSERT_TRUE(services.registerService("org.gnome.ScreenSaver"));
+        {
+            kestrova::platform::linux_::DBusDisplaySleep displays(QDBusConnection::sessionBus());
+            std::vector<bool> heard;
+            displays.observe([&](bool a) { heard.push_back(a); });
+            ASSERT_TRUE(QTest::qWaitFor([&] { return saver.asked.load(); }, 5000)) << c.name;
+            settleBus();
+
+            if (c.signalBeforeAnswer) {
+                QDBusMessage s = QDBusMessage::createSignal("/org/gnome/ScreenSaver", "org.gnome.ScreenSaver",
+                                                            "ActiveChanged");
+                s << *c.signalBeforeAnswer;
+                services.send(s);
+            }
+            services.send(saver.question.createReply(true));
+            const int fences = fence.passed;
+            services.send(QDBusMessage::createSignal("/fence", "com.vond.Kestrova.Test", "Fence"));
+            ASSERT_TRUE(QTest::qWaitFor([&] { return fence.passed > fences; }, 5000)) << c.name;
+            EXPECT_EQ(heard, c.heard) << c.name;
+        }
+        services.unregisterService("org.gnome.ScreenSaver");
+        services.unregisterObject("/org/gnome/ScreenSaver");
+    }
 }
 
 #include "PowerBudget_test.moc"

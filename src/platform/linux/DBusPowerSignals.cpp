@@ -1,6 +1,8 @@
 #include "platform/linux/DBusPowerSignals.h"
 
 #include <QDBusMessage>
+#include <QDBusPendingCallWatcher>
+#include <QDBusPendingReply>
 #include <QDBusServiceWatcher>
 #include <QDBusVariant>
 
@@ -81,14 +83,38 @@ void DBusDisplaySleep::observe(std::function<void(bool)> changed) {
     connected_ = true;
     const QString signal = QStringLiteral("ActiveChanged");
     const char* slot = SLOT(activeChanged(bool));
-    bus_.connect(QStringLiteral("org.freedesktop.ScreenSaver"), QStringLiteral("/org/freedesktop/ScreenSaver"),
-                 QStringLiteral("org.freedesktop.ScreenSaver"), signal, this, slot);
-    bus_.connect(QStringLiteral("org.gnome.ScreenSaver"), QStringLiteral("/org/gnome/ScreenSaver"),
-                 QStringLiteral("org.gnome.ScreenSaver"), signal, this, slot);
+    const std::pair<QString, QString> savers[] = {
+        {QStringLiteral("org.freedesktop.ScreenSaver"), QStringLiteral("/org/freedesktop/ScreenSaver")},
+        {QStringLiteral("org.gnome.ScreenSaver"), QStringLiteral("/org/gnome/ScreenSaver")},
+    };
+    // Subscribed before asking, so no change falls between the answer and the first signal.
+    for (const auto& [service, path] : savers) bus_.connect(service, path, service, signal, this, slot);
+    for (const auto& [service, path] : savers) askActive(service, path);
+}
+
+void DBusDisplaySleep::askActive(const QString& service, const QString& path) {
+    QDBusMessage call = QDBusMessage::createMethodCall(service, path, service, QStringLiteral("GetActive"));
+    // Asking must not start a screen saver that is not running.
+    call.setAutoStartService(false);
+    auto* watcher = new QDBusPendingCallWatcher(bus_.asyncCall(call), this);
+    connect(watcher, &QDBusPendingCallWatcher::finished, this,
+            [this, askedAfter = signalsSeen_](QDBusPendingCallWatcher* finished) {
+                finished->deleteLater();
+                const QDBusPendingReply<bool> reply = *finished;
+                // A signal that came after the question is newer than this answer.
+                if (reply.isError() || askedAfter != signalsSeen_) return;
+                if (reply.value() != asleep_) report(reply.value());
+            });
 }
 
 void DBusDisplaySleep::activeChanged(bool active) {
-    for (auto& o : observers_) o(active);
+    ++signalsSeen_;
+    report(active);
+}
+
+void DBusDisplaySleep::report(bool asleep) {
+    asleep_ = asleep;
+    for (auto& o : observers_) o(asleep);
 }
 
 DBusSystemPowerEvents::DBusSystemPowerEvents(QDBusConnection bus, QObject* parent)

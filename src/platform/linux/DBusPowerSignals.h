@@ -35,7 +35,7 @@ private:
 };
 
 // The session's screen saver (freedesktop or GNOME) ActiveChanged signal: active means the displays
-// are blanked.
+// are blanked. Observing first asks GetActive, so displays blanked before the start count as asleep.
 class DBusDisplaySleep final : public QObject, public DisplaySleep {
     Q_OBJECT
 public:
@@ -46,8 +46,15 @@ private slots:
     void activeChanged(bool active);
 
 private:
+    void askActive(const QString& service, const QString& path);
+    void report(bool asleep);
+
     QDBusConnection bus_;
     bool connected_ = false;
+    // What the observers last heard; they start from awake.
+    bool asleep_ = false;
+    // Counts the signals; an answer to a question asked before the latest one is older than it.
+    quint64 signalsSeen_ = 0;
     std::vector<std::function<void(bool)>> observers_;
 };
 
