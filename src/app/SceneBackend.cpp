@@ -73,6 +73,11 @@ private:
 void paceAnimations(int framesPerSecond) {
     static auto* driver = new PacedAnimationDriver(framesPerSecond); // lives for the process
     driver->install();
+    // A window asks its platform for a frame 5 ms after the first change; a pass publishes its figures
+    // over several turns of the event loop, so each pass drew up to five frames. One frame's time
+    // gathers them into one. Qt reads this once, at the first update, so it is set before any window.
+    if (qEnvironmentVariableIsEmpty("QT_QPA_UPDATE_IDLE_TIME"))
+        qputenv("QT_QPA_UPDATE_IDLE_TIME", QByteArray::number(1000 / std::max(1, framesPerSecond)));
 }
 
 bool chooseSceneBackend() {

@@ -16,7 +16,7 @@ Column {
     Row {
         spacing: 10
         Repeater {
-            model: root.columns
+            model: KeyedListModel { values: root.columns }
             delegate: Column {
                 required property var modelData
                 anchors.bottom: parent ? parent.bottom : undefined
@@ -25,7 +25,7 @@ Column {
                     anchors.horizontalCenter: parent.horizontalCenter
                     spacing: 3
                     Repeater {
-                        model: modelData.cells
+                        model: KeyedListModel { values: modelData.cells }
                         delegate: CoreCell {
                             required property var modelData
                             cell: modelData

@@ -24,7 +24,7 @@ ColumnLayout {
         Layout.fillWidth: true
     }
     Repeater {
-        model: root.list.rows
+        model: KeyedListModel { values: root.list.rows }
         delegate: RowLayout {
             required property var modelData
             spacing: 8

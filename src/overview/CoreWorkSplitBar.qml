@@ -51,7 +51,7 @@ ColumnLayout {
         spacing: 14
         Layout.fillWidth: true
         Repeater {
-            model: root.bar.legend
+            model: KeyedListModel { values: root.bar.legend }
             delegate: Row {
                 required property string modelData
                 required property int index

@@ -56,7 +56,7 @@ ScrollView {
             spacing: 12
             Layout.fillWidth: true
             Repeater {
-                model: root.page.clusters
+                model: KeyedListModel { values: root.page.clusters }
                 delegate: Rectangle {
                     required property var modelData
                     Layout.fillWidth: true
@@ -113,7 +113,7 @@ ScrollView {
                 spacing: 18
                 Layout.fillWidth: true
                 Repeater {
-                    model: root.page.classes
+                    model: KeyedListModel { values: root.page.classes }
                     delegate: ColumnLayout {
                         required property var modelData
                         spacing: 8
@@ -138,7 +138,7 @@ ScrollView {
         }
 
         Repeater {
-            model: root.page.clusters
+            model: KeyedListModel { values: root.page.clusters }
             delegate: StreamSection {
                 id: clusterCard
                 required property var modelData
@@ -153,7 +153,7 @@ ScrollView {
                     color: Theme.secondary
                 }
                 Repeater {
-                    model: modelData.rows
+                    model: KeyedListModel { values: modelData.rows }
                     delegate: CoreRow {
                         required property var modelData
                         core: modelData
@@ -186,7 +186,7 @@ ScrollView {
                     spacing: 14
                     Layout.fillWidth: true
                     Repeater {
-                        model: root.page.bands
+                        model: KeyedListModel { values: root.page.bands }
                         delegate: CoreSwatch { required property var modelData; tint: Theme[modelData.tint]; label: modelData.label }
                     }
                 }

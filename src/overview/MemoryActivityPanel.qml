@@ -138,7 +138,7 @@ ArcadePanel {
                 visible: !legend.compact
                 spacing: 10
                 Repeater {
-                    model: root.parts
+                    model: KeyedListModel { values: root.parts }
                     delegate: MemoryLegendEntry { required property var modelData; entry: modelData; panel: root }
                 }
             }
@@ -147,7 +147,7 @@ ArcadePanel {
                 visible: legend.compact
                 spacing: 10
                 Repeater {
-                    model: root.parts
+                    model: KeyedListModel { values: root.parts }
                     delegate: MemoryLegendEntry { required property var modelData; entry: modelData; panel: root; titled: false }
                 }
             }

@@ -125,7 +125,7 @@ CardBackground {
                         spacing: 1
                         height: parent.height
                         Repeater {
-                            model: root.segments
+                            model: KeyedListModel { values: root.segments }
                             Rectangle {
                                 required property var modelData
                                 height: bar.height

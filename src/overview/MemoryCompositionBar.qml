@@ -45,7 +45,7 @@ Item {
             height: parent.height
             spacing: 1
             Repeater {
-                model: root.parts
+                model: KeyedListModel { values: root.parts }
                 delegate: Rectangle {
                     required property var modelData
                     objectName: "segment_" + modelData.part

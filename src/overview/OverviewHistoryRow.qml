@@ -12,7 +12,7 @@ RowLayout {
     spacing: 16
 
     Repeater {
-        model: root.model ? root.model.trendCards : []
+        model: KeyedListModel { values: root.model ? root.model.trendCards : [] }
         CardBackground {
             id: card
             required property var modelData

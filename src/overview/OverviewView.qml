@@ -102,7 +102,7 @@ Item {
                 Layout.minimumWidth: 212
             }
             Repeater {
-                model: ov.resourceCards.slice(1)
+                model: KeyedListModel { values: ov.resourceCards.slice(1) }
                 ResourceCard {
                     required property var modelData
                     card: modelData

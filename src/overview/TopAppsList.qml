@@ -22,7 +22,7 @@ ScrollView {
     ListView {
         id: list
         objectName: "rows"
-        model: root.rows
+        model: KeyedListModel { values: root.rows; key: "id" }
         spacing: 2
         boundsBehavior: Flickable.StopAtBounds
         delegate: Item {

@@ -20,7 +20,7 @@ Row {
     }
 
     Repeater {
-        model: geo.groups
+        model: KeyedListModel { values: geo.groups }
         Column {
             id: group
             required property var modelData
@@ -29,7 +29,7 @@ Row {
                 anchors.horizontalCenter: parent.horizontalCenter
                 spacing: 4
                 Repeater {
-                    model: group.modelData.bars
+                    model: KeyedListModel { values: group.modelData.bars }
                     Column {
                         id: bar
                         required property var modelData

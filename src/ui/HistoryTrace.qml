@@ -48,7 +48,7 @@ Item {
             }
         }
         Repeater {
-            model: root.guides
+            model: KeyedListModel { values: root.guides }
             Shape {
                 required property int index
                 required property var modelData
@@ -88,7 +88,7 @@ Item {
             }
         }
         Repeater {
-            model: geo.dots
+            model: KeyedListModel { values: geo.dots }
             Rectangle {
                 required property var modelData
                 x: modelData.x - 1.5

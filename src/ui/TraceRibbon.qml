@@ -84,7 +84,7 @@ Item {
             }
         }
         Repeater {
-            model: root.guides
+            model: KeyedListModel { values: root.guides }
             Shape {
                 required property int index
                 required property var modelData

@@ -79,7 +79,7 @@ Item {
     }
 
     Repeater {
-        model: root.showAxes ? geo.valueAxisLabels : []
+        model: KeyedListModel { values: root.showAxes ? geo.valueAxisLabels : [] }
         Text {
             required property int index
             required property string modelData
@@ -92,7 +92,7 @@ Item {
         }
     }
     Repeater {
-        model: root.showAxes ? geo.sampleAxisLabels : []
+        model: KeyedListModel { values: root.showAxes ? geo.sampleAxisLabels : [] }
         Text {
             required property int index
             required property string modelData
