@@ -24,7 +24,10 @@ build-ci: deps
 test: build-ci build-release
 	@home=$$(mktemp -d) && trap 'rm -rf "$$home"' EXIT && \
 	  HOME="$$home" XDG_CONFIG_HOME="$$home/.config" XDG_DATA_HOME="$$home/.local/share" \
-	  XDG_CACHE_HOME="$$home/.cache" dbus-run-session -- ctest --preset ci -j $(JOBS)
+	  XDG_CACHE_HOME="$$home/.cache" dbus-run-session -- ctest --preset ci -j $(JOBS) | tee "$$home/ctest.log"; \
+	  status=$${PIPESTATUS[0]}; \
+	  if [ -s build/ci/release-smoke.txt ]; then echo; cat build/ci/release-smoke.txt; fi; \
+	  grep -E '^[0-9]+% tests passed' "$$home/ctest.log"; exit $$status
 
 clean:
 	rm -rf build

@@ -24,6 +24,9 @@ dwell=${KESTROVA_SMOKE_DWELL:-60}
 work=$(mktemp -d)
 trap 'kill "$KS_PID" 2>/dev/null; rm -rf "$work"' EXIT
 log=$work/kestrova.log
+# What a passing run says is kept where `make test` shows it after the run (ctest hides passing output).
+summary=${KESTROVA_SMOKE_SUMMARY:-/dev/null}
+: >"$summary"
 failures=0
 fail() { echo "FAIL: $*"; failures=$((failures + 1)); }
 
@@ -55,7 +58,7 @@ else
     [ "$title" = "$first" ] && break
     walked+=("$title")
   done
-  echo "walked ${#walked[@]} sections: ${walked[*]}"
+  echo "walked ${#walked[@]} sections: ${walked[*]}" | tee -a "$summary"
   [ ${#walked[@]} -ge 21 ] || fail "the walk reached only ${#walked[@]} sections"
   for section in Overview CPU; do
     if ks_alive && ks_goto "$section"; then
@@ -64,7 +67,7 @@ else
       ks_alive && fail "could not reach $section"
     fi
   done
-  ks_alive && echo "resident memory after the walk: $(ks_rss "$KS_PID") MiB"
+  ks_alive && echo "resident memory after the walk: $(ks_rss "$KS_PID") MiB" | tee -a "$summary"
 fi
 
 if ks_alive; then
@@ -104,7 +107,7 @@ broken=$(grep -c '^BAD$' "$work/shots.log")
 echo "rendered $(printf '%s\n' $pages | wc -l) pages"
 
 if [ $failures -eq 0 ]; then
-  echo "release smoke: passed"
+  echo "release smoke: passed" | tee -a "$summary"
   exit 0
 fi
 echo "release smoke: $failures failures"
