@@ -44,6 +44,7 @@ Row {
                                 color: Theme.alpha(Theme.quaternary, 0.35)
                             }
                             Rectangle {
+                                objectName: "fill" + bar.modelData.core
                                 anchors.bottom: parent.bottom
                                 width: parent.width
                                 height: bar.modelData.fillHeight
