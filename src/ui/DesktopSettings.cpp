@@ -1,5 +1,6 @@
 #include "ui/DesktopSettings.h"
 
+#include <QDBusArgument>
 #include <QDBusMessage>
 #include <QDBusPendingCallWatcher>
 #include <QDBusPendingReply>
@@ -61,6 +62,7 @@ DesktopSettings& DesktopSettings::instance() {
 void DesktopSettings::readAll() {
     read(kAppearance, QStringLiteral("reduced-motion"));
     read(kAppearance, QStringLiteral("color-scheme"));
+    read(kAppearance, QStringLiteral("accent-color"));
     read(kGnome, QStringLiteral("enable-animations"));
     read(kKde, QStringLiteral("AnimationDurationFactor"));
 }
@@ -78,6 +80,24 @@ void DesktopSettings::read(const QString& ns, const QString& key) {
     });
 }
 
+std::optional<QColor> portalAccentColor(const QVariant& value) {
+    if (value.userType() != qMetaTypeId<QDBusArgument>()) return std::nullopt;
+    const QDBusArgument argument = value.value<QDBusArgument>();
+    if (argument.currentType() != QDBusArgument::StructureType) return std::nullopt;
+    double rgb[3] = {-1, -1, -1};
+    argument.beginStructure();
+    for (double& channel : rgb) {
+        if (argument.atEnd()) return std::nullopt;
+        const QVariant v = argument.asVariant();
+        if (v.metaType() != QMetaType::fromType<double>()) return std::nullopt;
+        channel = v.toDouble();
+    }
+    argument.endStructure();
+    for (double channel : rgb)
+        if (!(channel >= 0 && channel <= 1)) return std::nullopt;
+    return QColor::fromRgbF(float(rgb[0]), float(rgb[1]), float(rgb[2]));
+}
+
 void DesktopSettings::onSettingChanged(const QDBusMessage& message) {
     const QVariantList args = message.arguments();
     if (args.size() != 3) return;
@@ -93,6 +113,8 @@ void DesktopSettings::store(const QString& ns, const QString& key, const QVarian
     } else if (ns == kAppearance && key == QLatin1String("color-scheme")) {
         const uint v = value.toUInt(&ok);
         next.colorScheme = ok ? std::optional<quint32>(v) : std::nullopt;
+    } else if (ns == kAppearance && key == QLatin1String("accent-color")) {
+        next.accentColor = portalAccentColor(value);
     } else if (ns == kGnome && key == QLatin1String("enable-animations")) {
         next.gnomeAnimations = value.metaType() == QMetaType::fromType<bool>()
                                    ? std::optional<bool>(value.toBool()) : std::nullopt;
@@ -104,7 +126,7 @@ void DesktopSettings::store(const QString& ns, const QString& key, const QVarian
     }
     const bool changed = next.reducedMotion != prefs_.reducedMotion || next.colorScheme != prefs_.colorScheme ||
                          next.gnomeAnimations != prefs_.gnomeAnimations ||
-                         next.kdeAnimationFactor != prefs_.kdeAnimationFactor;
+                         next.kdeAnimationFactor != prefs_.kdeAnimationFactor || next.accentColor != prefs_.accentColor;
     prefs_ = next;
     if (changed) emit preferencesChanged();
 }

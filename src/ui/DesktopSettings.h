@@ -2,6 +2,7 @@
 
 #include <QDBusConnection>
 #include <QDBusMessage>
+#include <QColor>
 #include <QDBusVariant>
 #include <QObject>
 #include <QString>
@@ -18,12 +19,16 @@ struct DesktopPreferences {
     std::optional<bool> gnomeAnimations;         // org.gnome.desktop.interface enable-animations
     std::optional<double> kdeAnimationFactor;    // org.kde.kdeglobals.KDE AnimationDurationFactor
     std::optional<quint32> colorScheme;          // org.freedesktop.appearance color-scheme: 1 dark, 2 light
+    std::optional<QColor> accentColor;           // org.freedesktop.appearance accent-color: (r, g, b) in 0…1
 };
 
 // Reduce Motion is on when any desktop source asks for it; no portal or no key means off.
 bool systemReducesMotion(const DesktopPreferences& prefs);
 // The desktop's stated scheme: true dark, false light, absent when it states no preference.
 std::optional<bool> desktopPrefersDark(const DesktopPreferences& prefs);
+
+// The portal's accent-color, a structure of three doubles; a channel outside 0…1 means "no preference".
+std::optional<QColor> portalAccentColor(const QVariant& value);
 
 // Strips the variant-in-a-variant wrapping that portal versions before 1.17 put around Read's reply.
 QVariant unwrapPortalValue(QVariant value);

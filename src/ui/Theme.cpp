@@ -113,10 +113,17 @@ void Theme::followDesktop(DesktopSettings* desktop) {
         desktop_ = source;
         desktopConnection_ = connect(desktop_, &DesktopSettings::preferencesChanged, this, [this] {
             if (followsDesktop_) apply(desktopPrefersDark());
+            emit changed(); // the accent colour may have changed without the scheme
         });
     }
     followsDesktop_ = true;
     apply(desktopPrefersDark());
+}
+
+QColor Theme::accent() const {
+    if (desktop_)
+        if (const auto& stated = desktop_->preferences().accentColor) return *stated;
+    return colors_.blue;
 }
 
 bool Theme::desktopPrefersDark() const {

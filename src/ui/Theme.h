@@ -43,6 +43,8 @@ class Theme : public QObject {
     Q_PROPERTY(QColor performanceTint READ performanceTint NOTIFY changed)
     Q_PROPERTY(QColor efficiencyTint READ efficiencyTint NOTIFY changed)
     Q_PROPERTY(QColor aiTint READ aiTint NOTIFY changed)
+    // The desktop's accent colour where its settings portal states one, else the palette's blue.
+    Q_PROPERTY(QColor accent READ accent NOTIFY changed)
     Q_PROPERTY(QColor blue READ blue NOTIFY changed)
     Q_PROPERTY(QColor purple READ purple NOTIFY changed)
     Q_PROPERTY(QColor orange READ orange NOTIFY changed)
@@ -95,6 +97,7 @@ public:
     QColor performanceTint() const { return colors_.orange; }
     QColor efficiencyTint() const { return colors_.green; }
     QColor aiTint() const { return colors_.indigo; }
+    QColor accent() const;
     QColor blue() const { return colors_.blue; }
     QColor purple() const { return colors_.purple; }
     QColor orange() const { return colors_.orange; }

@@ -8,6 +8,7 @@
 
 #include <memory>
 
+#include <QDBusArgument>
 #include <QDBusConnection>
 #include <QDBusConnectionInterface>
 #include <QDBusContext>
@@ -223,6 +224,19 @@ TEST(Theme, FollowsThePortalsColourScheme) {
     EXPECT_EQ(theme.window(), themeColors(true).window);
     portal.change(kAppearance, QStringLiteral("color-scheme"), quint32(2));
     EXPECT_TRUE(QTest::qWaitFor([&] { return !theme.dark(); }, 3000));
+
+    // The accent colour follows the portal; "no preference" (channels outside 0…1) falls back to blue.
+    const auto accent = [](double r, double g, double b) {
+        QDBusArgument rgb;
+        rgb.beginStructure();
+        rgb << r << g << b;
+        rgb.endStructure();
+        return QVariant::fromValue(rgb);
+    };
+    portal.change(kAppearance, QStringLiteral("accent-color"), accent(0.2, 0.4, 0.6));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return theme.accent() == QColor::fromRgbF(0.2f, 0.4f, 0.6f); }, 3000));
+    portal.change(kAppearance, QStringLiteral("accent-color"), accent(-1, -1, -1));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return theme.accent() == theme.blue(); }, 3000));
 
     theme.setDark(true); // an explicit choice stops following the desktop
     portal.change(kAppearance, QStringLiteral("color-scheme"), quint32(2));
