@@ -59,12 +59,17 @@ QVariant fromJson(const json& j) {
     case json::value_t::null: return {};
     case json::value_t::object:
         if (QVariant typed = fromTypedObject(j); typed.isValid()) return typed;
-        return QString::fromStdString(j.dump());
-    default: return QString::fromStdString(j.dump()); // lists and other objects are kept as JSON text
+        return QVariant::fromValue(StoredJson{QString::fromStdString(j.dump())});
+    default: return QVariant::fromValue(StoredJson{QString::fromStdString(j.dump())});
     }
 }
 
 json toJson(const QVariant& v) {
+    if (v.metaType() == QMetaType::fromType<StoredJson>()) {
+        const std::string text = v.value<StoredJson>().text.toStdString();
+        json structure = json::parse(text, nullptr, false);
+        return structure.is_discarded() ? json(text) : structure;
+    }
     switch (v.typeId()) {
     case QMetaType::Bool: return v.toBool();
     case QMetaType::Int:
@@ -209,6 +214,13 @@ std::optional<QByteArray> UserDefaults::dataValue(const QString& key) const {
     const QVariant v = value(key);
     if (v.typeId() != QMetaType::QByteArray) return std::nullopt;
     return v.toByteArray();
+}
+
+std::optional<QString> UserDefaults::jsonText(const QString& key) const {
+    const QVariant v = value(key);
+    if (v.metaType() == QMetaType::fromType<StoredJson>()) return v.value<StoredJson>().text;
+    if (v.typeId() != QMetaType::QString) return std::nullopt;
+    return v.toString();
 }
 
 std::optional<QString> UserDefaults::stringValue(const QString& key) const {

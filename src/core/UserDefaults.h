@@ -12,6 +12,13 @@ class QSettings;
 
 namespace kestrova::core {
 
+// An object or list that the file holds where the store keeps plain values (a hand edit, another
+// program): kept and written back as it stands, but no typed read takes it for text.
+struct StoredJson {
+    QString text; // compact JSON
+    friend bool operator==(const StoredJson&, const StoredJson&) = default;
+};
+
 // The user-defaults store: one JSON file ($XDG_CONFIG_HOME/vond/Kestrova.json) that keeps each value's
 // type (booleans stay booleans, integers stay exact). No defaults are registered with the store: each
 // reader applies the default of its key. Every write emits changed(key) once.
@@ -37,7 +44,10 @@ public:
     std::optional<qint64> integerValue(const QString& key) const;  // stored integers and whole doubles
     std::optional<QString> stringValue(const QString& key) const;
     std::optional<QDateTime> dateValue(const QString& key) const;   // UTC
-    std::optional<QByteArray> dataValue(const QString& key) const;  // JSON blobs and other bytes
+    std::optional<QByteArray> dataValue(const QString& key) const;  // bytes
+    // A JSON blob: JSON text stored as text, or an object or list stored as it stands. The text is not
+    // checked here; its reader decodes it.
+    std::optional<QString> jsonText(const QString& key) const;
 
 signals:
     void changed(const QString& key);
@@ -47,3 +57,5 @@ private:
 };
 
 } // namespace kestrova::core
+
+Q_DECLARE_METATYPE(kestrova::core::StoredJson)

@@ -6,6 +6,7 @@
 #include <QFile>
 #include <QSignalSpy>
 #include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
 
 using kestrova::core::UserDefaults;
 
@@ -84,15 +85,65 @@ TEST(UserDefaults, DatesAndDataKeepTheirType) {
     EXPECT_FALSE(d.dateValue("aiModelRates").has_value());
 }
 
-TEST(UserDefaults, LooseDatesAndOtherObjectsStayText) {
+// Every typed read over every kind of stored JSON value: only its own kind (and, for whole numbers,
+// whole doubles) reads as present.
+TEST(UserDefaults, EachReadTakesOnlyItsOwnType) {
+    const QString path = kestrova::test::tempRoot() + "/defaults/kinds.json";
+    ASSERT_TRUE(kestrova::test::writeFile(
+        path, R"({"flag":true,"whole":5,"wholeDouble":5.0,"fraction":2.5,"huge":18446744073709551615,)"
+              R"("text":"C","date":{"$date":"2026-12-21T18:54:20Z"},"data":{"$data":"AAE="},)"
+              R"("object":{"isComplete":"yes"},"list":[1,"a"],"nothing":null})"));
+    UserDefaults d(path);
+    struct Case {
+        const char* key;
+        bool flag, number, whole, text, date, data, json;
+    };
+    const Case cases[] = {
+        {"flag", true, false, false, false, false, false, false},
+        {"whole", false, true, true, false, false, false, false},
+        {"wholeDouble", false, true, true, false, false, false, false},
+        {"fraction", false, true, false, false, false, false, false},
+        {"huge", false, true, false, false, false, false, false},
+        {"text", false, false, false, true, false, false, true},
+        {"date", false, false, false, false, true, false, false},
+        {"data", false, false, false, false, false, true, false},
+        {"object", false, false, false, false, false, false, true},
+        {"list", false, false, false, false, false, false, true},
+        {"nothing", false, false, false, false, false, false, false},
+        {"missing", false, false, false, false, false, false, false},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(d.boolValue(c.key).has_value(), c.flag) << c.key;
+        EXPECT_EQ(d.doubleValue(c.key).has_value(), c.number) << c.key;
+        EXPECT_EQ(d.integerValue(c.key).has_value(), c.whole) << c.key;
+        EXPECT_EQ(d.stringValue(c.key).has_value(), c.text) << c.key;
+        EXPECT_EQ(d.dateValue(c.key).has_value(), c.date) << c.key;
+        EXPECT_EQ(d.dataValue(c.key).has_value(), c.data) << c.key;
+        EXPECT_EQ(d.jsonText(c.key).has_value(), c.json) << c.key;
+    }
+    EXPECT_EQ(d.jsonText("object"), QStringLiteral(R"({"isComplete":"yes"})"));
+    EXPECT_EQ(d.jsonText("list"), QStringLiteral(R"([1,"a"])"));
+}
+
+TEST(UserDefaults, ObjectsAndListsAreKeptAsTheyStand) {
     const QString path = kestrova::test::tempRoot() + "/defaults/loose.json";
     ASSERT_TRUE(kestrova::test::writeFile(
         path, R"({"a":{"$date":"2026-12-21 18:54"},"b":{"$date":"2026-02-30T18:54:20Z"},)"
-              R"("c":{"$data":"not base64!"},"d":{"x":1}})"));
-    UserDefaults d(path);
-    for (const char* key : {"a", "b", "c", "d"}) {
-        EXPECT_FALSE(d.dateValue(key).has_value()) << key;
-        EXPECT_FALSE(d.dataValue(key).has_value()) << key;
-        EXPECT_TRUE(d.stringValue(key).has_value()) << key; // kept, as JSON text
+              R"("c":{"$data":"not base64!"},"d":{"x":9007199254740993},"e":[true,{"y":[]}]})"));
+    {
+        UserDefaults d(path);
+        for (const char* key : {"a", "b", "c", "d", "e"}) {
+            EXPECT_FALSE(d.dateValue(key).has_value()) << key;
+            EXPECT_FALSE(d.dataValue(key).has_value()) << key;
+            EXPECT_FALSE(d.stringValue(key).has_value()) << key; // no text where text is read
+            EXPECT_TRUE(d.jsonText(key).has_value()) << key;
+        }
+        d.setValue("other", 1); // rewrites the whole file
     }
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    const auto written = nlohmann::json::parse(file.readAll().toStdString());
+    EXPECT_EQ(written["a"], nlohmann::json::parse(R"({"$date":"2026-12-21 18:54"})"));
+    EXPECT_EQ(written["d"]["x"].get<qint64>(), 9007199254740993LL);
+    EXPECT_EQ(written["e"], nlohmann::json::parse(R"([true,{"y":[]}])"));
 }
