@@ -80,7 +80,8 @@ DensityQml::DensityQml(QObject* parent) : QObject(parent), setting_(storedDensit
 QVariantMap DensityQml::metrics(int density) const { return toVariantMap(densityMetrics(densityFromInt(density))); }
 
 int DensityQml::parse(const QVariant& stored) const {
-    if (!stored.isValid() || stored.isNull()) return static_cast<int>(densityFromSetting(std::nullopt));
+    // Only stored text is a setting; a flag or number would otherwise read as an unknown text.
+    if (stored.typeId() != QMetaType::QString) return static_cast<int>(densityFromSetting(std::nullopt));
     return static_cast<int>(densityFromSetting(stored.toString()));
 }
 

@@ -1,6 +1,7 @@
 // The dashboard's and the settings section's logic, without a window.
 #include "app/AppState.h"
 #include "app/UpdaterService.h"
+#include "app/UserSettings.h"
 #include "app/WindowBridge.h"
 #include "app/dashboard/AppIconProvider.h"
 #include "app/dashboard/DashboardModel.h"
@@ -89,6 +90,26 @@ TEST(PreferencesLogic, SteppingWritesTheStoreFromTheDefault) {
     // A stored value of another type reads as the default.
     store.defaults.setValue("cpuRefreshInterval", QStringLiteral("fast"));
     EXPECT_EQ(logic.value("cpuRefreshInterval").toDouble(), 3.0);
+}
+
+// Every key of the register, stored with a value of another type, reads as its default.
+TEST(PreferencesLogic, AWrongTypedValueReadsAsTheDefault) {
+    Store store;
+    PreferencesLogic logic(store.defaults, nullptr);
+    using T = app::UserSetting::Type;
+    for (const app::UserSetting& s : app::userSettings()) {
+        QVariant wrong;
+        switch (s.type) {
+        case T::flag: wrong = QStringLiteral("yes"); break;
+        case T::number: wrong = QStringLiteral("fast"); break;
+        case T::wholeNumber: wrong = 2.5; break;
+        case T::text: wrong = QVariant::fromValue(core::StoredJson{QStringLiteral(R"({"a":1})")}); break;
+        case T::date: wrong = QStringLiteral("2026-12-21T18:54:20Z"); break;
+        case T::json: wrong = 7; break;
+        }
+        store.defaults.setValue(s.key, wrong);
+        EXPECT_EQ(logic.value(s.key), s.defaultValue) << s.key.toStdString();
+    }
 }
 
 TEST(PreferencesLogic, OpacityEndsAndText) {

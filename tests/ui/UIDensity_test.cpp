@@ -18,6 +18,11 @@ TEST(UIDensity, StoredSettingMeaning) {
     EXPECT_EQ(densityFromSetting(QStringLiteral("")), UIDensity::cozy);
     EXPECT_EQ(densityFromSetting(QStringLiteral("Compact")), UIDensity::cozy); // raw values are exact
     for (UIDensity d : kAllDensities) EXPECT_EQ(densityFromSetting(rawValue(d)), d);
+    // What the views hand over: only text is a stored density, anything else reads as none.
+    const DensityQml qml;
+    EXPECT_EQ(qml.parse(QStringLiteral("compact")), int(UIDensity::compact));
+    for (const QVariant& other : {QVariant(true), QVariant(2), QVariant(0.5), QVariant()})
+        EXPECT_EQ(qml.parse(other), int(UIDensity::comfortable)) << other.typeName();
 }
 
 TEST(UIDensity, MetricsHaveThreeStepsOnlyForPaddingAndContentSpacing) {

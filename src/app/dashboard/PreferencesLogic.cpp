@@ -121,14 +121,19 @@ QVariant PreferencesLogic::value(const QString& key) const {
         if (auto v = defaults_.boolValue(key)) return *v;
         break;
     case UserSetting::Type::number:
-    case UserSetting::Type::wholeNumber:
         if (auto v = defaults_.doubleValue(key)) return *v;
+        break;
+    case UserSetting::Type::wholeNumber:
+        if (auto v = defaults_.integerValue(key)) return QVariant::fromValue<qint64>(*v);
         break;
     case UserSetting::Type::text:
         if (auto v = defaults_.stringValue(key)) return *v;
         break;
-    default:
-        if (defaults_.contains(key)) return defaults_.value(key);
+    case UserSetting::Type::date:
+        if (auto v = defaults_.dateValue(key)) return *v;
+        break;
+    case UserSetting::Type::json:
+        if (auto v = defaults_.jsonText(key)) return *v;
         break;
     }
     return fallback;
