@@ -4,6 +4,7 @@
 
 #include <QObject>
 #include <functional>
+#include <optional>
 
 namespace kestrova::core {
 class UserDefaults;
@@ -28,6 +29,7 @@ public:
     std::function<void()> onUsesChanged;
 
 private:
+    std::optional<UserBrief> storedBrief() const;
     void save();
 
     core::UserDefaults& defaults_;

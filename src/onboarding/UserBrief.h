@@ -3,7 +3,9 @@
 #include "onboarding/MacUse.h"
 
 #include <QSet>
+#include <QString>
 #include <QStringList>
+#include <optional>
 
 namespace kestrova::onboarding {
 
@@ -15,6 +17,12 @@ struct UserBrief {
     bool didGuidedPass = false;
 
     friend bool operator==(const UserBrief&, const UserBrief&) = default;
+
+    // Compact JSON {"uses":[…], "worries":[…], "isComplete":…, "didGuidedPass":…}, uses in case order.
+    QString encode() const;
+    // Absent unless the text is a JSON object. Inside one, a field that is missing or of another type
+    // keeps its default, and so does a use or worry that is not text (or not a known use).
+    static std::optional<UserBrief> decode(const QString& json);
 };
 
 } // namespace kestrova::onboarding
