@@ -1,10 +1,12 @@
 #include "core/UserDefaults.h"
 
 #include "core/Iso8601.h"
+#include "core/MoveAside.h"
 
 #include <QCoreApplication>
 #include <QDateTime>
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QIODevice>
 #include <QSettings>
@@ -96,7 +98,12 @@ bool readJson(QIODevice& device, QSettings::SettingsMap& map) {
     const QByteArray bytes = device.readAll();
     if (bytes.trimmed().isEmpty()) return true;
     const json doc = json::parse(bytes.constData(), bytes.constData() + bytes.size(), nullptr, false);
-    if (doc.is_discarded() || !doc.is_object()) return false;
+    if (doc.is_discarded() || !doc.is_object()) {
+        // QSettings writes its next change over a file it could not read, with that change alone; this
+        // is the last moment to keep it. The store then starts from the defaults.
+        const auto* file = qobject_cast<const QFile*>(&device);
+        return file && moveAside(file->fileName(), QStringLiteral("settings"));
+    }
     for (auto it = doc.begin(); it != doc.end(); ++it) {
         QVariant value = fromJson(it.value());
         if (value.isValid()) map.insert(QString::fromStdString(it.key()), value);

@@ -21,7 +21,8 @@ struct StoredJson {
 
 // The user-defaults store: one JSON file ($XDG_CONFIG_HOME/vond/Kestrova.json) that keeps each value's
 // type (booleans stay booleans, integers stay exact). No defaults are registered with the store: each
-// reader applies the default of its key. Every write emits changed(key) once.
+// reader applies the default of its key. Every write emits changed(key) once. A file that does not parse
+// as a JSON object is moved aside (see moveAside) and the store starts empty.
 class UserDefaults : public QObject {
     Q_OBJECT
 public:

@@ -1,8 +1,10 @@
+#include "core/DiagnosticsJournal.h"
 #include "core/UserDefaults.h"
 #include "TestEnv.h"
 
 #include <QTimeZone>
 
+#include <QDir>
 #include <QFile>
 #include <QSignalSpy>
 #include <gtest/gtest.h>
@@ -55,11 +57,70 @@ TEST(UserDefaults, AValueOfAnotherTypeReplacesTheStoredOne) {
     EXPECT_EQ(spy.count(), 0);
 }
 
-TEST(UserDefaults, UnreadableFileStartsEmpty) {
-    const QString path = kestrova::test::tempRoot() + "/defaults/broken.json";
-    ASSERT_TRUE(kestrova::test::writeFile(path, "{not json"));
+namespace {
+
+QByteArray contents(const QString& path) {
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+} // namespace
+
+// A file that does not parse is kept aside byte for byte, never over an earlier copy, and journaled; the
+// store starts from the defaults and its next write leaves the copy alone.
+TEST(UserDefaults, AnUnreadableFileIsMovedAsideAndJournaled) {
+    const QString folder = kestrova::test::tempRoot() + "/defaults/damaged";
+    QDir(folder).removeRecursively();
+    const QString path = folder + "/Kestrova.json";
+    const QByteArray trailingComma = R"({"uiDensity": "compact", "reduceAppMotion": true,})";
+    const QByteArray noObject = "[1, 2]";
+    ASSERT_TRUE(kestrova::test::writeFile(path, trailingComma));
+    {
+        UserDefaults d(path);
+        EXPECT_FALSE(d.contains("uiDensity"));
+        d.setValue("milestoneSound", false);
+    }
+    EXPECT_EQ(contents(path + ".corrupt"), trailingComma);
+    const nlohmann::json rewritten = nlohmann::json::parse(contents(path).toStdString());
+    EXPECT_EQ(rewritten, (nlohmann::json{{"milestoneSound", false}}));
+
+    ASSERT_TRUE(kestrova::test::writeFile(path, noObject));
+    {
+        UserDefaults d(path);
+        EXPECT_FALSE(d.contains("milestoneSound"));
+    }
+    EXPECT_EQ(contents(path + ".corrupt"), trailingComma);
+    EXPECT_EQ(contents(path + ".corrupt.1"), noObject);
+    EXPECT_FALSE(QFile::exists(path));
+
+    const QByteArray journal = contents(kestrova::core::DiagnosticsJournal::shared().errorsLogPath());
+    EXPECT_TRUE(journal.contains("[warning] settings: Kestrova.json could not be read; it was kept as "
+                                 "Kestrova.json.corrupt and"))
+        << journal.toStdString();
+    EXPECT_TRUE(journal.contains("kept as Kestrova.json.corrupt.1 and")) << journal.toStdString();
+}
+
+// Damage that appears while the store is open is kept too: the write that follows goes to a new file.
+TEST(UserDefaults, DamageWhileOpenIsKeptBeforeTheNextWrite) {
+    const QString folder = kestrova::test::tempRoot() + "/defaults/damaged-later";
+    QDir(folder).removeRecursively();
+    const QString path = folder + "/Kestrova.json";
+    const QByteArray damaged = R"({"uiDensity": "compact", "chartWindow": "day",})";
+    UserDefaults d(path);
+    d.setValue("uiDensity", QStringLiteral("cozy"));
+    ASSERT_TRUE(kestrova::test::writeFile(path, damaged));
+    d.setValue("reduceAppMotion", true);
+    EXPECT_EQ(contents(path + ".corrupt"), damaged);
+    EXPECT_TRUE(nlohmann::json::parse(contents(path).toStdString()).contains("reduceAppMotion"));
+}
+
+TEST(UserDefaults, AnEmptyFileIsNoDamage) {
+    const QString path = kestrova::test::tempRoot() + "/defaults/empty.json";
+    ASSERT_TRUE(kestrova::test::writeFile(path, " \n"));
     UserDefaults d(path);
     EXPECT_FALSE(d.contains("anything"));
+    EXPECT_TRUE(QFile::exists(path));
+    EXPECT_FALSE(QFile::exists(path + ".corrupt"));
 }
 
 TEST(UserDefaults, DatesAndDataKeepTheirType) {

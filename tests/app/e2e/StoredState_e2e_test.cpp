@@ -46,10 +46,13 @@ json wrongValue(const UserSetting& s, int shape) {
 
 class StoredStateRun : public KestrovaRun {
 protected:
-    // Starts the program over these settings: true when it still runs two seconds after launching and
-    // then quits cleanly on SIGTERM. `log` gets its output.
+    // Starts the program over these settings (or this settings file): true when it still runs two
+    // seconds after launching and then quits cleanly on SIGTERM. `log` gets its output.
     bool survives(const json& settings, QByteArray* log) {
-        kestrova::test::writeFile(settingsPath(), QByteArray::fromStdString(settings.dump(2)));
+        return survives(QByteArray::fromStdString(settings.dump(2)), log);
+    }
+    bool survives(const QByteArray& settingsFile, QByteArray* log) {
+        kestrova::test::writeFile(settingsPath(), settingsFile);
         QProcess* run = launch(environment());
         bool ok = waitUntilRunning(run);
         if (ok) {
@@ -130,4 +133,26 @@ TEST_F(StoredStateRun, AWrongTypedAcceptanceShowsTheAgreementAndKeepsRunning) {
                                                                            << log.toStdString();
         EXPECT_TRUE(log.contains("AppDelegate showDashboard")) << wrong.dump();
     }
+}
+
+// A settings file that does not parse is kept aside byte for byte and the program starts from the
+// defaults (the acceptance inside it is gone, so the agreement comes forward); the next damaged file goes
+// beside the first copy, not over it.
+TEST_F(StoredStateRun, ADamagedSettingsFileIsKeptAsideAndTheProgramStartsFromTheDefaults) {
+    const QByteArray damaged[] = {R"({"legalAcceptedVersion": "2026-11-13", "uiDensity": "compact",})",
+                                  R"(["legalAcceptedVersion", "2026-11-13"])"};
+    const QString asides[] = {settingsPath() + ".corrupt", settingsPath() + ".corrupt.1"};
+    for (int i = 0; i < 2; ++i) {
+        QByteArray log;
+        EXPECT_TRUE(survives(damaged[i], &log)) << log.toStdString();
+        EXPECT_EQ(readAll(asides[i]), damaged[i]);
+        EXPECT_TRUE(log.contains("AppDelegate showDashboard")) << "the damaged file was read after all";
+        EXPECT_FALSE(readAll(settingsPath()).contains("2026-11-13"));
+    }
+    EXPECT_EQ(readAll(asides[0]), damaged[0]);
+    EXPECT_FALSE(QFileInfo::exists(settingsPath() + ".corrupt.2"));
+    const QByteArray journal = readAll(diagnostics() + "/errors.log");
+    const QByteArray line = "settings: Kestrova.json could not be read; it was kept as ";
+    for (const char* kept : {"Kestrova.json.corrupt and", "Kestrova.json.corrupt.1 and"})
+        EXPECT_TRUE(journal.contains(line + kept)) << journal.toStdString();
 }

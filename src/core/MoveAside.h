@@ -1,0 +1,13 @@
+#pragma once
+
+#include <QString>
+#include <optional>
+
+namespace kestrova::core {
+
+// Keeps an unreadable state file from being written over: renames it to "<path>.corrupt", or to
+// "<path>.corrupt.1", ".2", … while earlier copies hold the names before (never over one of them), and
+// journals the move, or the failure to move it, under `category`. Returns the path it now has.
+std::optional<QString> moveAside(const QString& path, const QString& category);
+
+} // namespace kestrova::core
