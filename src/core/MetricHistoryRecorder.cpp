@@ -1,6 +1,7 @@
 #include "core/MetricHistoryRecorder.h"
 
 #include "core/Log.h"
+#include "core/MoveAside.h"
 #include "platform/AppPaths.h"
 #include "platform/Clock.h"
 #include "platform/Port.h"
@@ -56,9 +57,7 @@ void MetricHistoryRecorder::load() {
             archive_ = std::move(*decoded);
         } else {
             // Keep what we could not use instead of letting the next save overwrite it.
-            const QString aside = path_ + QStringLiteral(".corrupt");
-            QFile::remove(aside);
-            if (!QFile::rename(path_, aside))
+            if (!moveAside(path_, QStringLiteral("storage")))
                 logMetricHistoryWriteError(QStringLiteral("the unreadable file could not be moved aside"));
         }
     }

@@ -207,15 +207,19 @@ TEST_F(RecorderTest, FlushAtQuitAndReloadPrunesToSevenDays) {
     EXPECT_TRUE(MetricHistoryRecorder(path).archive().cpu.minutes.empty());
 }
 
-TEST_F(RecorderTest, UnusableFileIsMovedAside) {
-    for (const QByteArray& content : {QByteArray("{broken"), QByteArray(R"({"version":2})")}) {
+TEST_F(RecorderTest, UnusableFileIsMovedAsideNeverOverAnEarlierCopy) {
+    const QByteArray contents[] = {"{broken", R"({"version":2})"};
+    for (const QByteArray& content : contents) {
         ASSERT_TRUE(kestrova::test::writeFile(path, content));
         MetricHistoryRecorder r(path);
         EXPECT_EQ(r.archive(), MetricHistoryArchive{});
         EXPECT_FALSE(QFile::exists(path));
-        QFile aside(path + ".corrupt");
-        ASSERT_TRUE(aside.open(QIODevice::ReadOnly));
-        EXPECT_EQ(aside.readAll(), content);
+    }
+    const QString asides[] = {path + ".corrupt", path + ".corrupt.1"};
+    for (int i = 0; i < 2; ++i) {
+        QFile file(asides[i]);
+        ASSERT_TRUE(file.open(QIODevice::ReadOnly)) << asides[i].toStdString();
+        EXPECT_EQ(file.readAll(), contents[i]);
     }
 }
 
