@@ -94,11 +94,20 @@ json toJson(const QVariant& v) {
     }
 }
 
+// Far deeper than any setting nests. Keeping such a value means writing it out again, and the writer
+// recurses once per level: a file of a hundred thousand brackets would end the program.
+constexpr int kMaxDepth = 256;
+
 bool readJson(QIODevice& device, QSettings::SettingsMap& map) {
     const QByteArray bytes = device.readAll();
     if (bytes.trimmed().isEmpty()) return true;
-    const json doc = json::parse(bytes.constData(), bytes.constData() + bytes.size(), nullptr, false);
-    if (doc.is_discarded() || !doc.is_object()) {
+    bool tooDeep = false;
+    const auto depthCheck = [&tooDeep](int depth, json::parse_event_t, json&) {
+        tooDeep = tooDeep || depth > kMaxDepth;
+        return true;
+    };
+    const json doc = json::parse(bytes.constData(), bytes.constData() + bytes.size(), depthCheck, false);
+    if (tooDeep || doc.is_discarded() || !doc.is_object()) {
         // QSettings writes its next change over a file it could not read, with that change alone; this
         // is the last moment to keep it. The store then starts from the defaults.
         const auto* file = qobject_cast<const QFile*>(&device);

@@ -114,6 +114,22 @@ TEST(UserDefaults, DamageWhileOpenIsKeptBeforeTheNextWrite) {
     EXPECT_TRUE(nlohmann::json::parse(contents(path).toStdString()).contains("reduceAppMotion"));
 }
 
+// A value nested far deeper than any setting makes the file unreadable; one nested as deep as a setting
+// could is kept.
+TEST(UserDefaults, AValueNestedTooDeepMakesTheFileUnreadable) {
+    const auto nested = [](int depth) {
+        return "{\"x\": " + QByteArray(depth, '[') + QByteArray(depth, ']') + "}";
+    };
+    const QString deep = kestrova::test::tempRoot() + "/defaults/deep.json";
+    ASSERT_TRUE(kestrova::test::writeFile(deep, nested(100000)));
+    EXPECT_FALSE(UserDefaults(deep).contains("x"));
+    EXPECT_EQ(contents(deep + ".corrupt"), nested(100000));
+
+    const QString shallow = kestrova::test::tempRoot() + "/defaults/shallow.json";
+    ASSERT_TRUE(kestrova::test::writeFile(shallow, nested(200)));
+    EXPECT_TRUE(UserDefaults(shallow).jsonText("x").has_value());
+}
+
 TEST(UserDefaults, AnEmptyFileIsNoDamage) {
     const QString path = kestrova::test::tempRoot() + "/defaults/empty.json";
     ASSERT_TRUE(kestrova::test::writeFile(path, " \n"));
