@@ -122,22 +122,18 @@ ProcessIOReading ProcProcessIO::read(qint32 pid) {
         reading.counters.policy = sched->policy;
         reading.counters.nice = sched->nice;
     }
-    std::string schedstat;
-    if (readFile(base + "/schedstat", schedstat, error)) {
-        reading.counters.cpuNanos = parseUnsigned(schedstat).value_or(0);
-    } else {
-        // Without schedstat: utime + stime (fields 14 and 15) in clock ticks.
-        const size_t close = stat.rfind(')');
-        if (close != std::string::npos) {
-            int index = 3;
-            quint64 ticks = 0;
-            forEachField(std::string_view(stat).substr(close + 1), [&](std::string_view f) {
-                if (index == 14 || index == 15) ticks += parseUnsigned(f).value_or(0);
-                return ++index <= 15;
-            });
-            const long hz = ::sysconf(_SC_CLK_TCK);
-            reading.counters.cpuNanos = ticks * (1000000000ull / static_cast<quint64>(hz > 0 ? hz : 100));
-        }
+    // utime + stime (fields 14 and 15) of the process's own stat cover its whole thread group,
+    // exited threads included; schedstat would count the main thread only.
+    const size_t close = stat.rfind(')');
+    if (close != std::string::npos) {
+        int index = 3;
+        quint64 ticks = 0;
+        forEachField(std::string_view(stat).substr(close + 1), [&](std::string_view f) {
+            if (index == 14 || index == 15) ticks += parseUnsigned(f).value_or(0);
+            return ++index <= 15;
+        });
+        const long hz = ::sysconf(_SC_CLK_TCK);
+        reading.counters.cpuNanos = ticks * (1000000000ull / static_cast<quint64>(hz > 0 ? hz : 100));
     }
     reading.status = ProcessIOStatus::ok;
     return reading;

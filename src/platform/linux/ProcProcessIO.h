@@ -10,7 +10,7 @@
 namespace kestrova::platform::linux_ {
 
 // /proc/PID/io (read_bytes, write_bytes: what reached storage; rchar/wchar would count cache hits),
-// /proc/PID/schedstat for processor nanoseconds and /proc/PID/stat for policy and nice.
+// and /proc/PID/stat for the thread group's processor time, policy and nice.
 class ProcProcessIO final : public ProcessIO {
 public:
     explicit ProcProcessIO(QString root = QStringLiteral("/")) : root_(std::move(root)) {}
