@@ -18,6 +18,7 @@ struct ResourceSnapshot {
     Q_PROPERTY(quint64 diskUsedBytes MEMBER diskUsedBytes)
     Q_PROPERTY(quint64 diskTotalBytes MEMBER diskTotalBytes)
     Q_PROPERTY(quint64 diskPurgeableBytes MEMBER diskPurgeableBytes)
+    Q_PROPERTY(quint64 diskFreeBytes MEMBER diskFreeBytes)
     Q_PROPERTY(quint64 swapUsedBytes MEMBER swapUsedBytes)
     Q_PROPERTY(quint64 swapTotalBytes MEMBER swapTotalBytes)
     Q_PROPERTY(qint64 pressureLevel MEMBER pressureLevel)
@@ -31,6 +32,8 @@ public:
     quint64 diskUsedBytes = 0;
     quint64 diskTotalBytes = 0;
     quint64 diskPurgeableBytes = 0; // changeable
+    // What can still be written. Not total − used: the blocks a filesystem keeps in reserve are neither.
+    quint64 diskFreeBytes = 0;
     quint64 swapUsedBytes = 0;      // 0 when swap usage cannot be read
     quint64 swapTotalBytes = 0;     // 0 when swap usage cannot be read
     qint64 pressureLevel = 1;       // 1 normal, 2 warning, 4 critical; 1 when unreadable

@@ -231,6 +231,7 @@ ResourceSnapshot SystemMonitor::makeSnapshot() {
     s.diskTotalBytes = disk.total;
     s.diskUsedBytes = disk.used;
     s.diskPurgeableBytes = disk.purgeable;
+    s.diskFreeBytes = disk.free;
     const auto swap = readers_.swapUsage();
     s.swapUsedBytes = swap.used;
     s.swapTotalBytes = swap.total;

@@ -97,7 +97,9 @@ VolumeCapacity volumeCapacity(const std::optional<platform::VolumeCapacities>& c
                                                  : std::optional<quint64>(0);
     quint64 free = important && *important >= available ? *important : available;
     free = std::min(free, total);
-    return VolumeCapacity{total, total - free, free > available ? free - available : 0};
+    // A filesystem that counts its used blocks says what is used; its reserve then counts as neither.
+    const quint64 used = c->usedBytes ? std::min(*c->usedBytes, total - free) : total - free;
+    return VolumeCapacity{total, used, free > available ? free - available : 0, free};
 }
 
 VolumeCapacity rootVolumeCapacity() {

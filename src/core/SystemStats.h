@@ -33,10 +33,12 @@ struct MemoryUsage {
     quint64 total = 0;
 };
 
+// used + free is the total, less any reserve the filesystem keeps back from users.
 struct VolumeCapacity {
     quint64 total = 0;
     quint64 used = 0;
     quint64 purgeable = 0;
+    quint64 free = 0; // what can still be written, purgeable space included
 };
 
 struct SwapUsage {
@@ -52,7 +54,7 @@ std::optional<std::vector<CoreTicks>> coreTicks();
 MemoryUsage memoryUsage();
 MemoryComposition memoryComposition();
 quint64 availableMemoryBytes();
-// The volume that holds the home directory; (0, 0, 0) when it cannot be read.
+// The volume that holds the home directory; all 0 when it cannot be read.
 VolumeCapacity rootVolumeCapacity();
 // (0, 0) when swap cannot be read.
 SwapUsage swapUsage();

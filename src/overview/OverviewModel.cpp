@@ -97,7 +97,7 @@ std::optional<double> OverviewModel::peakFraction(const QList<double>& history) 
 
 std::optional<QString> OverviewModel::diskFreeText(const core::ResourceSnapshot& s) {
     if (s.diskTotalBytes == 0) return std::nullopt;
-    return core::formatBytes(s.diskTotalBytes - std::min(s.diskUsedBytes, s.diskTotalBytes)) + QStringLiteral(" free");
+    return core::formatBytes(std::min(s.diskFreeBytes, s.diskTotalBytes)) + QStringLiteral(" free");
 }
 
 std::optional<QString> OverviewModel::swapStatus(double swapOutRate, quint64 swapUsedBytes) {

@@ -44,6 +44,9 @@ struct VolumeCapacities {
     std::optional<quint64> totalBytes;
     std::optional<quint64> availableBytes;
     std::optional<quint64> importantUsageBytes;
+    // Space in use where the filesystem counts it apart from what is left: blocks kept in reserve
+    // (for root) are then neither used nor available.
+    std::optional<quint64> usedBytes;
 };
 
 // Host-wide statistics, read afresh on every call. Readers never throw: unreadable sources are absent.

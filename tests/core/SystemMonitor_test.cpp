@@ -52,7 +52,7 @@ struct Script {
             return s;
         };
         r.memoryUsage = [this] { note("memory"); return memory; };
-        r.rootVolumeCapacity = [this] { note("disk"); return SystemStats::VolumeCapacity{100, 40, 0}; };
+        r.rootVolumeCapacity = [this] { note("disk"); return SystemStats::VolumeCapacity{100, 40, 0, 50}; };
         r.swapUsage = [this] { note("swap"); return SystemStats::SwapUsage{1, 2}; };
         r.cpuTicks = [this] { note("cpu"); return host; };
         r.pressureLevel = [this] { note("pressure"); return qint64{2}; };
@@ -97,6 +97,7 @@ TEST(SystemMonitor, PassOrderAndFirstFigures) {
     EXPECT_EQ(m.snapshot().totalCPU, 50);
     EXPECT_EQ(m.snapshot().pressureLevel, 2);
     EXPECT_EQ(m.snapshot().diskUsedBytes, 40u);
+    EXPECT_EQ(m.snapshot().diskFreeBytes, 50u);
     ASSERT_EQ(m.cores().size(), 2);
     EXPECT_EQ(m.cores()[0].userPercent, 60);
     EXPECT_EQ(m.cores()[0].systemPercent, 20);

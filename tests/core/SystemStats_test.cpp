@@ -126,21 +126,25 @@ TEST(SystemStats, VolumeCapacityCases) {
     struct Case {
         const char* what;
         std::optional<VolumeCapacities> in;
-        quint64 total, used, purgeable;
+        quint64 total, used, purgeable, free;
     };
-    const auto caps = [](std::optional<quint64> t, std::optional<quint64> a, std::optional<quint64> i) {
-        return VolumeCapacities{t, a, i};
-    };
+    const auto caps = [](std::optional<quint64> t, std::optional<quint64> a, std::optional<quint64> i,
+                         std::optional<quint64> u = std::nullopt) { return VolumeCapacities{t, a, i, u}; };
     const Case cases[] = {
-        {"unreadable", std::nullopt, 0, 0, 0},
-        {"no total", caps(std::nullopt, 40, 50), 0, 0, 0},
-        {"zero total", caps(0, 0, 0), 0, 0, 0},
-        {"important absent", caps(100, 40, std::nullopt), 100, 60, 0},
-        {"important below available", caps(100, 40, 30), 100, 60, 0},
-        {"important above available", caps(100, 40, 70), 100, 30, 30},
-        {"important above total", caps(100, 40, 150), 100, 0, 60},
-        {"available absent", caps(100, std::nullopt, std::nullopt), 100, 100, 0},
-        {"available above total", caps(100, 150, std::nullopt), 100, 0, 0},
+        {"unreadable", std::nullopt, 0, 0, 0, 0},
+        {"no total", caps(std::nullopt, 40, 50), 0, 0, 0, 0},
+        {"zero total", caps(0, 0, 0), 0, 0, 0, 0},
+        {"important absent", caps(100, 40, std::nullopt), 100, 60, 0, 40},
+        {"important below available", caps(100, 40, 30), 100, 60, 0, 40},
+        {"important above available", caps(100, 40, 70), 100, 30, 30, 70},
+        {"important above total", caps(100, 40, 150), 100, 0, 60, 100},
+        {"available absent", caps(100, std::nullopt, std::nullopt), 100, 100, 0, 0},
+        {"available above total", caps(100, 150, std::nullopt), 100, 0, 0, 100},
+        // df's figures: blocks − free blocks used, the reserve for root neither used nor free.
+        {"reserve kept back", caps(100, 40, std::nullopt, 25), 100, 25, 0, 40},
+        {"nothing used", caps(100, 40, std::nullopt, 0), 100, 0, 0, 40},
+        {"used beyond what is not free", caps(100, 40, std::nullopt, 80), 100, 60, 0, 40},
+        {"used with nothing available", caps(100, std::nullopt, std::nullopt, 90), 100, 90, 0, 0},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
@@ -148,6 +152,7 @@ TEST(SystemStats, VolumeCapacityCases) {
         EXPECT_EQ(v.total, c.total);
         EXPECT_EQ(v.used, c.used);
         EXPECT_EQ(v.purgeable, c.purgeable);
+        EXPECT_EQ(v.free, c.free);
     }
 }
 

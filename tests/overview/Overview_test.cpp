@@ -177,7 +177,9 @@ TEST(OverviewGrid, BatteryCardTable) {
 TEST(OverviewGrid, CardsInOrderWithOptionalGpuAndBattery) {
     OverviewModel::GridInputs in;
     in.snapshot.totalCPU = 42;
+    // 50 GB kept in reserve by the filesystem: neither used nor free.
     in.snapshot.diskUsedBytes = 300'000'000'000;
+    in.snapshot.diskFreeBytes = 150'000'000'000;
     in.snapshot.diskTotalBytes = 500'000'000'000;
     in.cpuHistory = {10, 70, 30};
     auto titles = [](const QList<ResourceCardModel>& cards) {
@@ -188,7 +190,7 @@ TEST(OverviewGrid, CardsInOrderWithOptionalGpuAndBattery) {
     auto cards = OverviewModel::resourceCards(in);
     EXPECT_EQ(titles(cards), (QStringList{"CPU", "Disk", "Swap"}));
     EXPECT_DOUBLE_EQ(cards[0].peak.value(), 0.7);
-    EXPECT_EQ(cards[1].status.value_or(""), "200 GB free");
+    EXPECT_EQ(cards[1].status.value_or(""), "150 GB free");
     EXPECT_EQ(cards[1].shownValueText(), "300 GB");
     // Swap with no swap allocated: a total of 1 keeps the gauge honest, the chip says idle.
     EXPECT_DOUBLE_EQ(cards[2].total, 1.0);
@@ -202,11 +204,11 @@ TEST(OverviewGrid, CardsInOrderWithOptionalGpuAndBattery) {
     in.snapshot.diskTotalBytes = 0;
     EXPECT_FALSE(OverviewModel::diskFreeText(in.snapshot));
     EXPECT_DOUBLE_EQ(OverviewModel::resourceCards(in)[1].fillFraction(), 0.0);
-    // More used than the total (a stale total) never goes negative.
+    // More free than the total (a stale total) never claims more than the whole disk.
     core::ResourceSnapshot over;
     over.diskTotalBytes = 100;
-    over.diskUsedBytes = 200;
-    EXPECT_EQ(OverviewModel::diskFreeText(over).value_or(""), core::formatBytes(0) + " free");
+    over.diskFreeBytes = 200;
+    EXPECT_EQ(OverviewModel::diskFreeText(over).value_or(""), core::formatBytes(100) + " free");
 }
 
 TEST(OverviewGrid, PeakFractionAndSwapStatus) {

@@ -141,17 +141,18 @@ TEST(MemoryPressure, ParsesStallText) {
 TEST(ProcHostStatsLive, VolumeAgreesWithDf) {
     ProcHostStats host;
     const auto v = host.volumeCapacities();
-    ASSERT_TRUE(v && v->totalBytes && v->availableBytes);
+    ASSERT_TRUE(v && v->totalBytes && v->availableBytes && v->usedBytes);
     QProcess df;
     df.start(QStringLiteral("df"),
-             {QStringLiteral("-B1"), QStringLiteral("--output=size,avail"), QDir::homePath()});
+             {QStringLiteral("-B1"), QStringLiteral("--output=size,used,avail"), QDir::homePath()});
     ASSERT_TRUE(df.waitForFinished(10000));
     const QStringList lines =
         QString::fromUtf8(df.readAllStandardOutput()).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
     ASSERT_GE(lines.size(), 2);
     const QStringList f = lines[1].simplified().split(QLatin1Char(' '));
-    ASSERT_EQ(f.size(), 2);
+    ASSERT_EQ(f.size(), 3);
     EXPECT_EQ(*v->totalBytes, f[0].toULongLong());
     // Other writers may change the free space between the two readings.
-    EXPECT_NEAR(static_cast<double>(*v->availableBytes), f[1].toDouble(), 64.0 * 1024 * 1024);
+    EXPECT_NEAR(static_cast<double>(*v->usedBytes), f[1].toDouble(), 64.0 * 1024 * 1024);
+    EXPECT_NEAR(static_cast<double>(*v->availableBytes), f[2].toDouble(), 64.0 * 1024 * 1024);
 }

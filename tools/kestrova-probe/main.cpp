@@ -95,7 +95,8 @@ int main(int argc, char** argv) {
                          {"usedPercent", round1(share(usage.used, usage.total))}};
     readers["memoryComposition"] = compositionJson(SystemStats::memoryComposition());
     readers["volume"] = {
-        {"totalBytes", volume.total}, {"usedBytes", volume.used}, {"purgeableBytes", volume.purgeable}};
+        {"totalBytes", volume.total}, {"usedBytes", volume.used}, {"purgeableBytes", volume.purgeable},
+        {"freeBytes", volume.free}};
     readers["swap"] = {{"usedBytes", swap.used}, {"totalBytes", swap.total}};
     readers["pressureLevel"] = SystemStats::pressureLevel();
     readers["processCount"] = ProcessEnumerator::listPIDs().size();

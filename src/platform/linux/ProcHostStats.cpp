@@ -199,8 +199,10 @@ std::optional<VolumeCapacities> ProcHostStats::volumeCapacities() {
     const quint64 unit = s.f_frsize ? s.f_frsize : s.f_bsize;
     VolumeCapacities c;
     c.totalBytes = saturatingMul(s.f_blocks, unit);
-    // f_bavail leaves out the blocks reserved for root, as df's "Avail" does.
+    // f_bavail leaves out the blocks reserved for root, as df's "Avail" does; df's "Used" is the
+    // blocks that are not free, so the reserve counts in neither.
     c.availableBytes = saturatingMul(s.f_bavail, unit);
+    c.usedBytes = saturatingMul(s.f_blocks > s.f_bfree ? s.f_blocks - s.f_bfree : 0, unit);
     return c;
 }
 
