@@ -137,9 +137,9 @@ QString explanation(MemoryCompositionPart part) {
         return QStringLiteral("Squeezed rather than written to disk. Still in RAM and far cheaper than swap — a "
                               "large figure here is the system coping well, not failing.");
     case MemoryCompositionPart::cachedFiles:
-        return QStringLiteral("Recently read files kept in RAM to save reading them again. Counted as used, but "
-                              "released the moment anything needs it — this is the whole gap between Kestrova's "
-                              "figure and System Monitor's.");
+        return QStringLiteral("Recently read files kept in RAM to save reading them again. Not counted as in use: "
+                              "Linux releases them the moment anything needs it, so Kestrova's figure and System "
+                              "Monitor's both leave them out.");
     case MemoryCompositionPart::free:
         return QStringLiteral("Not held by anything. Linux deliberately keeps this small — unused RAM does no work.");
     }
@@ -147,8 +147,9 @@ QString explanation(MemoryCompositionPart part) {
 }
 
 QString headlineTooltip() {
-    return QStringLiteral("\"Spoken for\" leaves out cached files, which Linux releases on demand — it is the "
-                          "figure System Monitor calls Memory Used.");
+    return QStringLiteral("\"Memory in use\" is the figure System Monitor calls Memory Used; \"Spoken for\" is what "
+                          "apps, the kernel and compression hold. Neither counts cached files, which Linux releases "
+                          "on demand.");
 }
 
 QString hoveredDetail(const core::MemoryComposition& c, MemoryCompositionPart part) {

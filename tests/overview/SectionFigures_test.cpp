@@ -120,6 +120,13 @@ TEST(MemoryActivityFigures, PressureTintSwapAndTexts) {
     EXPECT_TRUE(memoryActivity::showsSwapSparkline({0, 1025}));
     EXPECT_TRUE(memoryActivity::legendTooltip(MemoryCompositionPart::wired).startsWith("Wired — Held by the kernel"));
     for (auto part : allMemoryCompositionParts) EXPECT_FALSE(memoryActivity::explanation(part).contains("macOS"));
+    // Memory in use is total − MemAvailable, so neither text may count cached files as in use.
+    EXPECT_EQ(memoryActivity::explanation(MemoryCompositionPart::cachedFiles),
+              "Recently read files kept in RAM to save reading them again. Not counted as in use: Linux releases "
+              "them the moment anything needs it, so Kestrova's figure and System Monitor's both leave them out.");
+    EXPECT_EQ(memoryActivity::headlineTooltip(),
+              "\"Memory in use\" is the figure System Monitor calls Memory Used; \"Spoken for\" is what apps, the "
+              "kernel and compression hold. Neither counts cached files, which Linux releases on demand.");
 }
 
 TEST(MemoryCompositionBarBridge, HoverAndWidthsThroughTheViewBridge) {
