@@ -317,10 +317,11 @@ bool showsUnspecified(const CoreWorkload& w) { return w.unspecified > 0.01; }
 QString explanation(const CPUTopology& topology) {
     if (topology.hasSeveralClusters())
         return QStringLiteral(
-            "These cores are not interchangeable. Linux puts background and low-priority work on the Efficiency "
-            "cores and only wakes the Performance cores when something needs them — so Efficiency cores sitting "
-            "busy while Performance cores idle is the scheduler doing its job, not a problem. Core numbering "
-            "follows the kernel's own order.");
+            "These cores are not interchangeable. Linux weighs each task's load against the capacity the "
+            "processor reports for every core: a task goes to a core with room for it, and where the platform "
+            "describes its energy use, light work stays on the smaller cores. Priority does not choose the core, "
+            "so Efficiency cores busy while Performance cores idle, or the reverse, is the scheduler doing its "
+            "job, not a problem. Core numbering follows the kernel's own order.");
     return QStringLiteral("This computer reports a single homogeneous core cluster, so every core is equivalent and "
                           "load should spread evenly across them.");
 }

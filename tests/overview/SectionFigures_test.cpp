@@ -84,6 +84,10 @@ TEST(CPUActivityFigures, ClusterCaptionsOnlyWithSeveralClusters) {
     two.clusters = {cluster("Efficiency", 4), cluster("Performance", 4)};
     EXPECT_EQ(cpuActivity::clusterCaption(two, two.clusters[0]), "E");
     EXPECT_EQ(cpuActivity::clusterCaption(two, two.clusters[1]), "P");
+    // Linux places tasks by load and core capacity, not by priority: the text must not say otherwise.
+    EXPECT_TRUE(cores::explanation(two).contains("Priority does not choose the core"));
+    EXPECT_FALSE(cores::explanation(two).contains("background"));
+    EXPECT_TRUE(cores::explanation(one).startsWith("This computer reports a single homogeneous core cluster"));
 }
 
 TEST(MemoryActivityFigures, SixteenGiBExample) {
