@@ -8,7 +8,10 @@
 #include "app/dashboard/MonitorSurfaceModifier.h"
 #include "app/dashboard/PreferencesLogic.h"
 #include "app/dashboard/SectionServices.h"
+#include "core/LoginItemManager.h"
 #include "core/UserDefaults.h"
+#include "platform/Port.h"
+#include "platform/fake/FakeLoginItems.h"
 #include "platform/fake/FakeNotificationAuthority.h"
 
 #include <QQmlApplicationEngine>
@@ -55,6 +58,11 @@ public:
     std::shared_ptr<platform::fake::FakeNotificationAuthority> authority =
         std::make_shared<platform::fake::FakeNotificationAuthority>();
     Q_INVOKABLE void setNotificationsGranted(bool granted) { authority->granted = granted; }
+    std::shared_ptr<platform::fake::FakeLoginItems> loginItems = std::make_shared<platform::fake::FakeLoginItems>();
+    Q_INVOKABLE void failNextLoginChange(const QString& message) { loginItems->nextFailure = message; }
+    Q_INVOKABLE bool loginRegistered() const {
+        return loginItems->current == platform::LoginItems::Status::enabled;
+    }
     Q_INVOKABLE int demandFor(const QString& surface) const { return demand.value(surface); }
     Q_INVOKABLE void select(const QString& name) { state->setSelectionName(name); }
     Q_INVOKABLE void setAccepted(bool on) {
@@ -102,6 +110,8 @@ public slots:
         probe_.model = model_.get();
         preferences_ = std::make_unique<app::PreferencesLogic>(*defaults_, probe_.authority);
         commands_ = std::make_unique<app::MenuCommands>(state_, nullptr);
+        platform::installPort<platform::LoginItems>(probe_.loginItems);
+        login_ = std::make_unique<core::LoginItemManager>();
         app::MonitorSurfaceModifier::setDemandHook([this](const QString& surface, bool raise) {
             probe_.demand[surface] += raise ? 1 : -1;
         });
@@ -112,11 +122,13 @@ public slots:
         context->setContextProperty(QStringLiteral("preferences"), preferences_.get());
         context->setContextProperty(QStringLiteral("commands"), commands_.get());
         context->setContextProperty(QStringLiteral("sectionServices"), &sections_);
-        context->setContextProperty(QStringLiteral("login"), nullptr);
+        context->setContextProperty(QStringLiteral("login"), login_.get());
         context->setContextProperty(QStringLiteral("updater"), nullptr);
         context->setContextProperty(QStringLiteral("probe"), &probe_);
     }
     void cleanupTestCase() {
+        login_.reset();
+        platform::installPort<platform::LoginItems>(nullptr);
         app::MonitorSurfaceModifier::setDemandHook({});
         app::WindowBridge::shared() = app::WindowBridge{};
     }
@@ -129,6 +141,7 @@ private:
     std::unique_ptr<app::DashboardModel> model_;
     std::unique_ptr<app::PreferencesLogic> preferences_;
     std::unique_ptr<app::MenuCommands> commands_;
+    std::unique_ptr<core::LoginItemManager> login_;
     // No services behind the built sections: they draw without figures.
     app::SectionServices sections_{app::SectionServices::Services{}};
 };

@@ -38,9 +38,16 @@ ScrollView {
                     font.family: Theme.fontFamily
                     font.pixelSize: Theme.bodySize
                     checked: login ? login.isEnabled : false
-                    onToggled: if (login) login.setEnabled(checked)
+                    onToggled: {
+                        if (!login) return
+                        login.setEnabled(checked)
+                        // Toggling replaced the binding, and a refused change leaves isEnabled as it was,
+                        // so nothing would turn the switch back to the real state.
+                        checked = Qt.binding(() => login ? login.isEnabled : false)
+                    }
                 }
                 Caption {
+                    objectName: "loginError"
                     visible: login && login.lastError.length > 0
                     text: login ? login.lastError : ""
                     alert: true

@@ -26,6 +26,31 @@ Item {
             compare(findChild(view, "versionText").text, "Version 1.0.0 (1)")
         }
 
+        function test_a_refused_login_change_shows_the_real_state() {
+            const toggle = findChild(view, "loginSwitch")
+            const error = findChild(view, "loginError")
+            verify(!toggle.checked)
+            probe.failNextLoginChange("Permission denied")
+            toggle.toggle()
+            toggle.toggled()
+            verify(!probe.loginRegistered())
+            verify(!toggle.checked, "back off, as the login item is")
+            verify(error.visible)
+            compare(error.text, "Permission denied")
+            verify(error.alert, "shown in red")
+
+            toggle.toggle()
+            toggle.toggled()
+            verify(probe.loginRegistered())
+            verify(toggle.checked)
+            verify(!error.visible, "a change that worked clears the message")
+            probe.failNextLoginChange("Permission denied")
+            toggle.toggle()
+            toggle.toggled()
+            verify(toggle.checked, "still registered, so still on")
+            verify(error.visible)
+        }
+
         function test_opacity_slider_ends() {
             const slider = findChild(view, "opacitySlider")
             const text = findChild(view, "opacityText")
