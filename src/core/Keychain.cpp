@@ -12,7 +12,7 @@ Keychain::Failure::Failure(int status, QString systemMessage)
 
 QString Keychain::Failure::errorDescription() const {
     if (!message_.isEmpty()) return message_;
-    return QStringLiteral("Keychain error %1").arg(status_);
+    return QStringLiteral("Keyring error %1").arg(status_);
 }
 
 void Keychain::save(const QString& value, const QString& account) {

@@ -16,7 +16,7 @@ public:
     public:
         Failure(int status, QString systemMessage);
         int status() const { return status_; }
-        // The keyring's own message, or "Keychain error <status>" when it has none.
+        // The keyring's own message, or "Keyring error <status>" when it has none.
         QString errorDescription() const;
         const char* what() const noexcept override { return what_.constData(); }
 

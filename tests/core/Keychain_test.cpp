@@ -19,7 +19,7 @@ TEST(Keychain, FailureTextFallsBackToTheStatus) {
         FAIL();
     } catch (const Keychain::Failure& failure) {
         EXPECT_EQ(failure.status(), -25308);
-        EXPECT_EQ(failure.errorDescription(), "Keychain error -25308");
+        EXPECT_EQ(failure.errorDescription(), "Keyring error -25308");
     }
     store->failWith = {5, QStringLiteral("No keyring daemon")};
     EXPECT_THROW(
