@@ -35,11 +35,15 @@ RowLayout {
             }
         }
     }
+    // The trace is taller than its slot and spills over it evenly, so the row keeps its height.
     Item {
         Layout.preferredWidth: 90
         Layout.preferredHeight: 16
         Sparkline {
-            anchors.fill: parent
+            objectName: "coreSparkline"
+            width: parent.width
+            height: 26
+            anchors.centerIn: parent
             values: root.core.history
             tint: root.tint
             filled: true
