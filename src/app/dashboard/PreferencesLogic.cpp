@@ -106,11 +106,20 @@ QVariantList PreferencesLogic::intervalRows() const {
     return rows;
 }
 
+#ifndef KESTROVA_BUILD_NUMBER
+#define KESTROVA_BUILD_NUMBER ""
+#endif
+#ifndef KESTROVA_COPYRIGHT
+#define KESTROVA_COPYRIGHT ""
+#endif
+
 QString PreferencesLogic::versionText() const {
-    // The build number is not recorded apart from the version; the version comes from the build.
     const QString version = QCoreApplication::applicationVersion();
-    return versionTextFor(version.isEmpty() ? std::nullopt : std::optional<QString>(version), std::nullopt);
+    return versionTextFor(version.isEmpty() ? std::nullopt : std::optional<QString>(version),
+                          QStringLiteral(KESTROVA_BUILD_NUMBER));
 }
+
+QString PreferencesLogic::copyrightText() const { return QStringLiteral(KESTROVA_COPYRIGHT); }
 
 QVariant PreferencesLogic::value(const QString& key) const {
     const auto setting = userSetting(key);

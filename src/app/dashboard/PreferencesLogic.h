@@ -23,6 +23,7 @@ class PreferencesLogic : public QObject {
     Q_PROPERTY(int revision READ revision NOTIFY revisionChanged)
     Q_PROPERTY(QVariantList intervalRows READ intervalRows CONSTANT)
     Q_PROPERTY(QString versionText READ versionText CONSTANT)
+    Q_PROPERTY(QString copyrightText READ copyrightText CONSTANT)
     Q_PROPERTY(QString notificationStatus READ notificationStatus NOTIFY notificationStatusChanged)
     Q_PROPERTY(double opacity READ opacity NOTIFY revisionChanged)
     Q_PROPERTY(QString opacityText READ opacityText NOTIFY revisionChanged)
@@ -57,6 +58,8 @@ public:
     int revision() const { return revision_; }
     QVariantList intervalRows() const;
     QString versionText() const;
+    // The build's copyright line; empty when the build names none.
+    QString copyrightText() const;
     QString notificationStatus() const { return notificationStatus_; }
     double opacity() const;
     QString opacityText() const;

@@ -156,7 +156,7 @@ ScrollView {
                         color: Theme.secondary
                     }
                 }
-                Caption { text: "How much of the desktop shows through behind the panel — the readouts stay fully opaque." }
+                Caption { text: "How much of the desktop shows through behind the panel — the readouts stay fully opaque. The desktop's high-contrast setting overrides this and keeps the panel solid." }
             }
 
             Divider {}
@@ -270,6 +270,14 @@ ScrollView {
                             font.family: Theme.fontFamily
                             font.pixelSize: Theme.bodySize
                             color: Theme.secondary
+                        }
+                        Text {
+                            objectName: "copyrightText"
+                            visible: text.length > 0
+                            text: preferences.copyrightText
+                            font.family: Theme.fontFamily
+                            font.pixelSize: Theme.captionSize
+                            color: Theme.tertiary
                         }
                     }
                 }

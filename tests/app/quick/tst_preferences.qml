@@ -22,8 +22,14 @@ Item {
             verify(view)
         }
 
-        function test_about_reads_version_without_version_information() {
-            compare(findChild(view, "versionText").text, "Version 1.0.0 (1)")
+        function test_about_shows_version_build_and_copyright() {
+            // No application version is set here, so the version falls back; the build is this build's.
+            verify(/^1\.0\.0 \(\d+\)$/.test(preferences.versionText), preferences.versionText)
+            compare(findChild(view, "versionText").text, "Version " + preferences.versionText)
+            const copyright = findChild(view, "copyrightText")
+            verify(preferences.copyrightText.startsWith("Copyright © "), preferences.copyrightText)
+            verify(copyright.visible)
+            compare(copyright.text, preferences.copyrightText)
         }
 
         function test_a_refused_login_change_shows_the_real_state() {
