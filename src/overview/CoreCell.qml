@@ -12,23 +12,28 @@ Item {
     width: 11
     height: barHeight
 
-    ArcadeShape {
+    // A full core's fill reaches the top corner, which the track's cut takes off.
+    CutCornerClip {
         anchors.fill: parent
         cut: 3
-        fillColor: Theme.alpha(Theme.primary, 0.09)
-    }
-    Rectangle {
-        objectName: "fill"
-        anchors.bottom: parent.bottom
-        width: parent.width
-        height: root.cell.barHeight
-        gradient: Gradient {
-            GradientStop { position: 0; color: Theme.alpha(root.tint, 0.55) }
-            GradientStop { position: 1; color: root.tint }
+        ArcadeShape {
+            anchors.fill: parent
+            cut: 3
+            fillColor: Theme.alpha(Theme.primary, 0.09)
         }
-        Behavior on height {
-            enabled: !Motion.still
-            SoftSpringAnimation {}
+        Rectangle {
+            objectName: "fill"
+            anchors.bottom: parent.bottom
+            width: parent.width
+            height: root.cell.barHeight
+            gradient: Gradient {
+                GradientStop { position: 0; color: Theme.alpha(root.tint, 0.55) }
+                GradientStop { position: 1; color: root.tint }
+            }
+            Behavior on height {
+                enabled: !Motion.still
+                SoftSpringAnimation {}
+            }
         }
     }
     ArcadeShape {

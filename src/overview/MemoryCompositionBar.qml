@@ -36,10 +36,10 @@ Item {
         cut: 4
         fillColor: Theme.alpha(Theme.primary, 0.07)
     }
-    Item {
-        id: clip
+    // The 1-point gaps can make the row a few points wider than the bar; the cut outline trims them.
+    CutCornerClip {
         anchors.fill: parent
-        clip: true
+        cut: 4
         Row {
             objectName: "segments"
             height: parent.height

@@ -192,6 +192,27 @@ TEST_F(SectionViews, IdleCleanMenuRowOffersToFreeMemory) {
     EXPECT_TRUE(r->window->rootObject()->isEnabled());
 }
 
+// A full core and the composition bar are cut at the top-left corner like their tracks, not square.
+TEST_F(SectionViews, CoreCellAndCompositionBarClipToTheirCutCorners) {
+    const auto corners = [](Rendered& r, int width, int height) {
+        r.window->resize(width, height);
+        settle(100);
+        const QImage image = r.window->grabWindow();
+        return std::pair{image.pixelColor(0, 0), image.pixelColor(width - 1, 0)};
+    };
+    const QVariantMap full{{"tint", "blue"}, {"barHeight", 92}, {"outlineOpacity", 0}, {"tooltip", ""}};
+    auto cell = render("CoreCell.qml", {{"cell", full}});
+    ASSERT_EQ(cell->window->status(), QQuickView::Ready) << cell->warnings.join('\n').toStdString();
+    auto bar = render("MemoryCompositionBar.qml", {{"monitor", QVariant::fromValue<QObject*>(monitor)}});
+    ASSERT_EQ(bar->window->status(), QQuickView::Ready) << bar->warnings.join('\n').toStdString();
+    for (const auto& [what, pixels] : {std::pair{"core cell", corners(*cell, 11, 92)},
+                                       std::pair{"composition bar", corners(*bar, 200, 16)}}) {
+        const auto& [cutCorner, squareCorner] = pixels;
+        EXPECT_EQ(cutCorner, QColor(Qt::white)) << what; // the window's own clear colour shows through
+        EXPECT_NE(squareCorner, QColor(Qt::white)) << what;
+    }
+}
+
 TEST(SectionViewsLive, CPUPanelFollowsPassesThatArriveAfterItIsShown) {
     kestrova::core::SystemMonitor fresh;
     auto r = render("CPUActivityPanel.qml", {{"monitor", QVariant::fromValue<QObject*>(&fresh)}});
