@@ -8,6 +8,9 @@ Item {
     property real cut: 6
     default property alias content: inner.data
     clip: true
+    // The software renderer takes an opaque child to cover its whole rectangle, skips painting what lies
+    // behind it and so leaves the cut corners unpainted after a redraw; a hair of translucency stops that.
+    opacity: 0.999
 
     readonly property real c: Math.max(0, Math.min(cut, width / 2, height / 2))
 
