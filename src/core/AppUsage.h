@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/ListedProcess.h"
+
 #include <QList>
 #include <QMetaType>
 #include <QString>
@@ -16,6 +18,7 @@ struct AppUsage {
     Q_PROPERTY(QUrl bundleURL READ bundleUrlOrEmpty)
     Q_PROPERTY(bool hasBundle READ hasBundle)
     Q_PROPERTY(QList<qint32> pids MEMBER pids)
+    Q_PROPERTY(QList<quint64> startTimes MEMBER startTimes)
     Q_PROPERTY(double cpu MEMBER cpu)
     Q_PROPERTY(quint64 memoryBytes MEMBER memoryBytes)
     Q_PROPERTY(qint64 processCount MEMBER processCount)
@@ -24,11 +27,13 @@ public:
     QString name;
     std::optional<QUrl> bundleURL; // absent for a group keyed by process name
     QList<qint32> pids;
+    QList<quint64> startTimes; // beside pids: the start time each of them had in the sweep
     double cpu = 0;          // sum of the members' cpu
     quint64 memoryBytes = 0; // sum of the members' memory
     qint64 processCount = 0;
 
     QString identity() const { return id; }
+    QList<ListedProcess> listed() const { return listedProcesses(pids, startTimes); }
     QUrl bundleUrlOrEmpty() const { return bundleURL.value_or(QUrl()); }
     bool hasBundle() const { return bundleURL.has_value(); }
 };

@@ -86,6 +86,7 @@ Sample sample(const CPUBaseline& previous) {
         s.bundleURL = id.bundleURL;
         s.cpu = cpu;
         s.memoryBytes = r.task.residentBytes;
+        s.startTime = r.task.startTime;
         out.processes.push_back(std::move(s));
         out.baseline.identities.insert(r.pid, std::move(id));
     }
@@ -117,6 +118,7 @@ QList<AppUsage> groupAppUsages(const QList<ProcessSample>& processes) {
             a.name = p.name;
             a.bundleURL = p.bundleURL;
             a.pids = {p.id};
+            a.startTimes = {p.startTime};
             a.cpu = p.cpu;
             a.memoryBytes = p.memoryBytes;
             a.processCount = 1;
@@ -124,6 +126,7 @@ QList<AppUsage> groupAppUsages(const QList<ProcessSample>& processes) {
         } else {
             AppUsage& a = groups[*it];
             a.pids.push_back(p.id);
+            a.startTimes.push_back(p.startTime);
             a.cpu += p.cpu;
             a.memoryBytes += p.memoryBytes;
             a.processCount += 1;

@@ -4,6 +4,7 @@
 #include "platform/Port.h"
 #include "platform/ProcessTable.h"
 
+#include <QSet>
 #include <QStringList>
 #include <cerrno>
 #include <csignal>
@@ -34,33 +35,47 @@ bool ProcessManager::isProtectedName(const QString& name) {
     return names.contains(name) || name.startsWith(QLatin1String("kwin_"));
 }
 
-std::optional<QString> ProcessManager::quit(const QList<qint32>& pids, bool force) {
+std::optional<QString> ProcessManager::quit(const QList<ListedProcess>& processes, bool force) {
     auto& table = platform::port<platform::ProcessTable>();
     const qint32 self = table.ownPid();
+    const QString session =
+        QStringLiteral(" runs your login session — quitting it would log you out and lose unsaved work.");
     QStringList messages;
     const auto collect = [&](const QString& m) {
         if (!messages.contains(m)) messages << m;
     };
-    for (const qint32 pid : pids) {
-        const auto name = ProcessEnumerator::processName(pid);
-        if (name && isProtectedName(*name)) {
-            collect(*name +
-                    QStringLiteral(
-                        " runs your login session — quitting it would log you out and lose unsaved work."));
-            continue;
-        }
-        // A kernel thread has a name but no task of its own to signal.
-        if (pid <= 1 || (name && !table.taskInfo(pid))) {
-            collect(QStringLiteral("That is a protected system process."));
+    for (const ListedProcess& listed : processes) {
+        const qint32 pid = listed.pid;
+        if (pid <= 1) {
+            const auto name = ProcessEnumerator::processName(pid);
+            collect(name && isProtectedName(*name) ? *name + session
+                                                   : QStringLiteral("That is a protected system process."));
             continue;
         }
         if (pid == self) {
             collect(QStringLiteral("Use Quit Kestrova in the menu to quit this app."));
             continue;
         }
-        const std::optional<quint64> expected = listedStartTime ? listedStartTime(pid) : std::nullopt;
-        const int err = table.sendSignal(pid, force ? SIGKILL : SIGTERM, expected);
+        // Whatever holds the id now is judged only once it is known to be the process that was listed:
+        // a successor is neither signalled nor named.
+        const auto task = table.taskInfo(pid);
+        if (!task || task->startTime != listed.startTime) {
+            collect(kAlreadyQuit);
+            continue;
+        }
+        const auto name = ProcessEnumerator::processName(pid);
+        if (name && isProtectedName(*name)) {
+            collect(*name + session);
+            continue;
+        }
+        // The table checks the start time again once it holds the process, which closes the gap since
+        // the look above.
+        const int err = table.sendSignal(pid, force ? SIGKILL : SIGTERM, listed.startTime);
         if (err == 0) continue;
+        if (err == ESRCH) {
+            collect(kAlreadyQuit);
+            continue;
+        }
         QString text = QString::fromLocal8Bit(std::strerror(err));
         if (err == EPERM)
             text += QStringLiteral(" — it is owned by the system or another user; quit it from System "
@@ -69,10 +84,6 @@ std::optional<QString> ProcessManager::quit(const QList<qint32>& pids, bool forc
     }
     if (messages.isEmpty()) return std::nullopt;
     return messages.join(QLatin1Char(' '));
-}
-
-QString ProcessManager::quitProcesses(const QList<qint32>& pids, bool force) {
-    return quit(pids, force).value_or(QString());
 }
 
 } // namespace kestrova::core

@@ -1,10 +1,10 @@
 #pragma once
 
+#include "core/ListedProcess.h"
+
 #include <QList>
 #include <QObject>
-#include <QSet>
 #include <QString>
-#include <functional>
 #include <optional>
 
 namespace kestrova::core {
@@ -16,14 +16,12 @@ class ProcessManager : public QObject {
 public:
     explicit ProcessManager(QObject* parent = nullptr);
 
-    // The start time a process had when it was listed, so a process that took over its id is never
-    // signalled. Set by the service container to read the latest sweep.
-    std::function<std::optional<quint64>(qint32)> listedStartTime;
+    static inline const QString kAlreadyQuit = QStringLiteral("That process has already quit.");
 
-    // None when every process was signalled; otherwise the distinct messages, in order, joined by a space.
-    std::optional<QString> quit(const QList<qint32>& pids, bool force);
-    // For views: the same, with an empty text for success.
-    Q_INVOKABLE QString quitProcesses(const QList<qint32>& pids, bool force);
+    // Each process as it was listed: one whose id now belongs to another process (another start time)
+    // has already quit and is not signalled. None when every process was signalled; otherwise the
+    // distinct messages, in order, joined by a space.
+    std::optional<QString> quit(const QList<ListedProcess>& processes, bool force);
 
     static bool isProtectedName(const QString& name);
 };

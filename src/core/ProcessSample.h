@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/ListedProcess.h"
+
 #include <QMetaType>
 #include <QString>
 #include <QUrl>
@@ -17,6 +19,7 @@ struct ProcessSample {
     Q_PROPERTY(bool hasBundle READ hasBundle)
     Q_PROPERTY(double cpu MEMBER cpu)
     Q_PROPERTY(quint64 memoryBytes MEMBER memoryBytes)
+    Q_PROPERTY(quint64 startTime MEMBER startTime)
 public:
     qint32 id = 0;
     QString command;               // the kernel's short name, or "pid <id>" when unreadable
@@ -24,8 +27,10 @@ public:
     std::optional<QUrl> bundleURL; // the application (desktop entry) that holds the executable
     double cpu = 0;                // percent of one core
     quint64 memoryBytes = 0;       // resident
+    quint64 startTime = 0;         // tells this process from a later one with the same id
 
     qint32 identity() const { return id; }
+    ListedProcess listed() const { return {id, startTime}; }
     QUrl bundleUrlOrEmpty() const { return bundleURL.value_or(QUrl()); }
     bool hasBundle() const { return bundleURL.has_value(); }
 };

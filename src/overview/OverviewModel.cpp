@@ -11,6 +11,7 @@
 #include "platform/Clock.h"
 #include "platform/Port.h"
 
+#include <QSet>
 #include <algorithm>
 #include <cmath>
 
@@ -46,9 +47,9 @@ const core::MetricHistory& emptyHistory() {
 } // namespace
 
 OverviewModel::OverviewModel(QObject* parent) : QObject(parent) {
-    quit = [this](const QList<qint32>& pids, bool force) -> std::optional<QString> {
+    quit = [this](const QList<core::ListedProcess>& processes, bool force) -> std::optional<QString> {
         if (!processManager_) return QStringLiteral("Quit failed: the process manager is not running.");
-        return processManager_->quit(pids, force);
+        return processManager_->quit(processes, force);
     };
     connect(this, &OverviewModel::inputsChanged, this, &OverviewModel::figuresChanged);
     connect(this, &OverviewModel::tabChanged, this, &OverviewModel::figuresChanged);
@@ -192,7 +193,7 @@ QList<TopAppsRow> OverviewModel::cpuRows(const QList<core::AppUsage>& apps) {
     for (qsizetype i = 0; i < n; ++i) {
         const auto& a = apps[i];
         rows.append({a.id, a.name, a.bundleURL, processCountText(a.processCount), QString::asprintf("%.1f%%", a.cpu),
-                     a.cpu / scale, a.pids});
+                     a.cpu / scale, a.pids, a.startTimes});
     }
     return rows;
 }
@@ -209,7 +210,8 @@ QList<TopAppsRow> OverviewModel::memoryRows(const QList<core::AppUsage>& apps, q
         const auto& a = sorted[i];
         const QString share = MemoryCard::shareText(a.memoryBytes, totalMemory);
         rows.append({a.id, a.name, a.bundleURL, share + QStringLiteral(" of RAM · ") + processCountText(a.processCount),
-                     core::formatMemoryBytes(a.memoryBytes), static_cast<double>(a.memoryBytes) / scale, a.pids});
+                     core::formatMemoryBytes(a.memoryBytes), static_cast<double>(a.memoryBytes) / scale, a.pids,
+                     a.startTimes});
     }
     return rows;
 }
@@ -222,7 +224,7 @@ QList<TopAppsRow> OverviewModel::diskRows(const QList<core::AppDiskUsage>& apps)
     for (qsizetype i = 0; i < n; ++i) {
         const auto& a = apps[i];
         rows.append({a.bundleURL.path(), a.name, a.bundleURL, std::nullopt, core::formatBytes(a.sizeBytes),
-                     static_cast<double>(a.sizeBytes) / scale, {}});
+                     static_cast<double>(a.sizeBytes) / scale, {}, {}});
     }
     return rows;
 }
@@ -263,7 +265,12 @@ void OverviewModel::handleQuit(const TopAppsRow& row, bool force) {
 }
 
 void OverviewModel::quitApp(const TopAppsRow& row, bool force) {
-    const auto problem = quit(row.pids, force);
+    // Every process of the row ended before the confirmation: there is nothing left to signal.
+    if (row.pids.isEmpty()) {
+        setMessage(row.name + QStringLiteral(" has already quit."));
+        return;
+    }
+    const auto problem = quit(row.listed(), force);
     if (problem) {
         setMessage(*problem);
     } else {
@@ -283,6 +290,27 @@ void OverviewModel::confirmForceQuit() {
 void OverviewModel::cancelForceQuit() {
     pendingForceQuit_.reset();
     confirmingForceQuit_ = false;
+    emit forceQuitChanged();
+}
+
+void OverviewModel::dropUnlisted(const QList<core::AppUsage>& apps) {
+    if (!pendingForceQuit_) return;
+    // A process of the pending row that this sweep no longer lists, or whose id now has another start
+    // time, has ended; confirming must not reach whatever took over its id.
+    QSet<core::ListedProcess> listed;
+    for (const core::AppUsage& a : apps)
+        for (const core::ListedProcess& p : a.listed()) listed.insert(p);
+    TopAppsRow& row = *pendingForceQuit_;
+    QList<qint32> pids;
+    QList<quint64> startTimes;
+    for (const core::ListedProcess& p : row.listed()) {
+        if (!listed.contains(p)) continue;
+        pids.append(p.pid);
+        startTimes.append(p.startTime);
+    }
+    if (pids == row.pids) return;
+    row.pids = std::move(pids);
+    row.startTimes = std::move(startTimes);
     emit forceQuitChanged();
 }
 
@@ -358,6 +386,8 @@ void OverviewModel::setMonitor(core::SystemMonitor* monitor) {
                             &core::SystemMonitor::historiesChanged, &core::SystemMonitor::coresChanged,
                             &core::SystemMonitor::swapOutChanged, &core::SystemMonitor::lastErrorChanged})
             monitorConnections_ << connect(monitor, signal, this, &OverviewModel::figuresChanged);
+        monitorConnections_ << connect(monitor, &core::SystemMonitor::appUsagesChanged, this,
+                                       [this] { dropUnlisted(monitor_->appUsages()); });
     }
     emit inputsChanged();
 }

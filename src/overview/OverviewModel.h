@@ -52,6 +52,7 @@ class OverviewModel : public QObject {
     Q_PROPERTY(bool hasMessage READ hasMessage NOTIFY messageChanged)
     Q_PROPERTY(bool messageFailed READ messageFailed NOTIFY messageChanged)
     Q_PROPERTY(bool confirmingForceQuit READ confirmingForceQuit WRITE setConfirmingForceQuit NOTIFY forceQuitChanged)
+    Q_PROPERTY(bool canConfirmForceQuit READ canConfirmForceQuit NOTIFY forceQuitChanged)
     Q_PROPERTY(QString forceQuitTitle READ forceQuitTitle NOTIFY forceQuitChanged)
     Q_PROPERTY(QString forceQuitMessage READ forceQuitMessage CONSTANT)
 
@@ -113,15 +114,18 @@ public:
     static QString trendCaption(ui::ChartWindow window, const QList<double>& live, const core::MetricHistory& archived,
                                 double refreshInterval, const QDateTime& now);
 
-    // The quit flow. A plain quit goes at once; a forced one waits for the confirmation.
+    // The quit flow. A plain quit goes at once; a forced one waits for the confirmation. Each sweep drops
+    // from the pending row the processes it no longer lists, so the confirmation ends only those.
     Q_INVOKABLE void handleQuit(const QVariant& row, bool force);
     void handleQuit(const TopAppsRow& row, bool force);
     void quitApp(const TopAppsRow& row, bool force);
     Q_INVOKABLE void confirmForceQuit();
     Q_INVOKABLE void cancelForceQuit();
     const std::optional<TopAppsRow>& pendingForceQuit() const { return pendingForceQuit_; }
+    bool canConfirmForceQuit() const { return pendingForceQuit_ && !pendingForceQuit_->pids.isEmpty(); }
+    void dropUnlisted(const QList<core::AppUsage>& apps);
     // Sends the signals; absent on success. Defaults to the process manager; tests stand in for it.
-    std::function<std::optional<QString>(const QList<qint32>& pids, bool force)> quit;
+    std::function<std::optional<QString>(const QList<core::ListedProcess>& processes, bool force)> quit;
 
     // The memory card's hover and status line.
     Q_INVOKABLE QVariantMap memoryStatus(const QString& hoveredID) const;

@@ -212,6 +212,7 @@ Item {
             Button {
                 objectName: "confirmForceQuit"
                 text: qsTr("Force Quit")
+                enabled: ov.canConfirmForceQuit
                 DialogButtonBox.buttonRole: DialogButtonBox.DestructiveRole
                 onClicked: { ov.confirmForceQuit(); confirm.close() }
             }

@@ -48,7 +48,7 @@ QVariant ProcessTableModel::data(const QModelIndex& index, int role) const {
     case CpuFractionRole: return p.cpu / cpuScale_;
     case MemoryTextRole: return core::formatMemoryBytes(p.memoryBytes);
     case MemoryFractionRole: return double(p.memoryBytes) / memoryScale_;
-    case SelectedRole: return selection_.contains(p.id);
+    case SelectedRole: return selection_.contains(p.listed());
     case HasBundleRole: return p.bundleURL.has_value();
     default: return {};
     }
@@ -126,6 +126,22 @@ void ProcessTableModel::pullFromMonitor() {
 void ProcessTableModel::setProcesses(QList<core::ProcessSample> processes) {
     all_ = std::move(processes);
     rebuild();
+    dropUnlisted();
+}
+
+void ProcessTableModel::dropUnlisted() {
+    // A process the sweep no longer lists, or whose id now has another start time, has ended: what was
+    // chosen for it must not reach a process that took over the id.
+    QSet<core::ListedProcess> listed;
+    listed.reserve(all_.size());
+    for (const core::ProcessSample& p : all_) listed.insert(p.listed());
+    const auto keep = [&](QSet<core::ListedProcess>& set) {
+        const qsizetype before = set.size();
+        set.removeIf([&](const core::ListedProcess& p) { return !listed.contains(p); });
+        return set.size() != before;
+    };
+    if (keep(selection_)) emitSelectedRows();
+    if (keep(pendingForceQuit_)) emit forceQuitChanged();
 }
 
 void ProcessTableModel::setSearchText(const QString& text) {
@@ -198,19 +214,19 @@ void ProcessTableModel::emitSelectedRows() {
 
 void ProcessTableModel::clickRow(int row, int modifiers) {
     if (row < 0 || row >= visible_.size()) return;
-    const qint32 pid = visible_.at(row).id;
+    const core::ListedProcess process = visible_.at(row).listed();
     const bool ctrl = modifiers & (Qt::ControlModifier | Qt::MetaModifier);
     const bool shift = modifiers & Qt::ShiftModifier;
     if (shift && anchor_) {
-        QSet<qint32> range = ctrl ? selection_ : QSet<qint32>{};
+        QSet<core::ListedProcess> range = ctrl ? selection_ : QSet<core::ListedProcess>{};
         const int from = std::min(*anchor_, row), to = std::max(*anchor_, row);
-        for (int i = from; i <= to; ++i) range.insert(visible_.at(i).id);
+        for (int i = from; i <= to; ++i) range.insert(visible_.at(i).listed());
         selection_ = range;
     } else if (ctrl) {
-        if (!selection_.remove(pid)) selection_.insert(pid);
+        if (!selection_.remove(process)) selection_.insert(process);
         anchor_ = row;
     } else {
-        selection_ = {pid};
+        selection_ = {process};
         anchor_ = row;
     }
     emitSelectedRows();
@@ -223,29 +239,40 @@ void ProcessTableModel::clearSelection() {
     emitSelectedRows();
 }
 
-QVariantList ProcessTableModel::menuTargets(int row) const {
-    QVariantList ids;
-    if (row < 0 || row >= visible_.size()) return ids;
-    const qint32 pid = visible_.at(row).id;
-    if (selection_.contains(pid)) {
-        QList<qint32> sorted(selection_.begin(), selection_.end());
-        std::sort(sorted.begin(), sorted.end());
-        for (qint32 id : sorted) ids.append(id);
-    } else {
-        ids.append(pid);
-    }
-    return ids;
+namespace {
+
+QList<core::ListedProcess> byPid(const QSet<core::ListedProcess>& set) {
+    QList<core::ListedProcess> sorted(set.begin(), set.end());
+    std::sort(sorted.begin(), sorted.end(), [](const core::ListedProcess& a, const core::ListedProcess& b) {
+        return a.pid != b.pid ? a.pid < b.pid : a.startTime < b.startTime;
+    });
+    return sorted;
 }
 
-QSet<qint32> ProcessTableModel::idSet(const QVariantList& ids) {
-    QSet<qint32> set;
-    for (const QVariant& v : ids) set.insert(v.value<qint32>());
+} // namespace
+
+QVariantList ProcessTableModel::menuTargets(int row) const {
+    QVariantList targets;
+    if (row < 0 || row >= visible_.size()) return targets;
+    const core::ListedProcess process = visible_.at(row).listed();
+    if (selection_.contains(process)) {
+        for (const core::ListedProcess& p : byPid(selection_)) targets.append(QVariant::fromValue(p));
+    } else {
+        targets.append(QVariant::fromValue(process));
+    }
+    return targets;
+}
+
+QSet<core::ListedProcess> ProcessTableModel::targetSet(const QVariantList& targets) {
+    QSet<core::ListedProcess> set;
+    for (const QVariant& v : targets)
+        if (v.metaType() == QMetaType::fromType<core::ListedProcess>()) set.insert(v.value<core::ListedProcess>());
     return set;
 }
 
-QVariantList ProcessTableModel::menuEntries(const QVariantList& ids) const {
+QVariantList ProcessTableModel::menuEntries(const QVariantList& targets) const {
     QVariantList entries;
-    const QSet<qint32> set = idSet(ids);
+    const QSet<core::ListedProcess> set = targetSet(targets);
     if (set.isEmpty()) return entries;
     const auto entry = [](const QString& action, const QString& text, bool enabled) {
         return QVariantMap{{QStringLiteral("action"), action},
@@ -255,7 +282,7 @@ QVariantList ProcessTableModel::menuEntries(const QVariantList& ids) const {
     entries.append(entry(QStringLiteral("quit"), QStringLiteral("Quit"), true));
     entries.append(entry(QStringLiteral("forceQuit"), QStringLiteral("Force Quit"), true));
     if (set.size() == 1) {
-        if (const auto sample = processWithID(*set.begin())) {
+        if (const auto sample = processWith(*set.begin())) {
             entries.append(entry(QStringLiteral("divider"), QString(), false));
             entries.append(
                 entry(QStringLiteral("reveal"), QStringLiteral("Show in File Manager"), sample->bundleURL.has_value()));
@@ -265,15 +292,15 @@ QVariantList ProcessTableModel::menuEntries(const QVariantList& ids) const {
     return entries;
 }
 
-void ProcessTableModel::triggerMenu(const QString& action, const QVariantList& ids) {
-    const QSet<qint32> set = idSet(ids);
+void ProcessTableModel::triggerMenu(const QString& action, const QVariantList& targets) {
+    const QSet<core::ListedProcess> set = targetSet(targets);
     if (action == QLatin1String("quit")) {
         quitSelected(set, false);
     } else if (action == QLatin1String("forceQuit")) {
         requestForceQuit(set);
     } else if (set.size() == 1) {
         if (action == QLatin1String("reveal")) revealInFileManager(*set.begin());
-        else if (action == QLatin1String("copyPid")) copyPID(*set.begin());
+        else if (action == QLatin1String("copyPid")) copyPID(set.begin()->pid);
     }
 }
 
@@ -282,13 +309,12 @@ void ProcessTableModel::setMessage(std::optional<QString> m) {
     emit messageChanged();
 }
 
-void ProcessTableModel::quitSelected(const QSet<qint32>& ids, bool force) {
-    if (ids.isEmpty()) return;
-    QList<qint32> pids(ids.begin(), ids.end());
-    std::sort(pids.begin(), pids.end());
+void ProcessTableModel::quitSelected(const QSet<core::ListedProcess>& processes, bool force) {
+    if (processes.isEmpty()) return;
+    const QList<core::ListedProcess> sorted = byPid(processes);
     std::optional<QString> problem;
-    if (quitter_) problem = quitter_(pids, force);
-    else if (manager_) problem = manager_->quit(pids, force);
+    if (quitter_) problem = quitter_(sorted, force);
+    else if (manager_) problem = manager_->quit(sorted, force);
     else problem = QStringLiteral("Quit failed: no process manager");
     if (problem) {
         setMessage(problem); // the selection stays so the user can retry or use the other quit
@@ -300,19 +326,19 @@ void ProcessTableModel::quitSelected(const QSet<qint32>& ids, bool force) {
     emitSelectedRows();
 }
 
-void ProcessTableModel::requestForceQuit(const QSet<qint32>& ids) {
-    if (ids.isEmpty()) return;
-    pendingForceQuit_ = ids;
+void ProcessTableModel::requestForceQuit(const QSet<core::ListedProcess>& processes) {
+    if (processes.isEmpty()) return;
+    pendingForceQuit_ = processes;
     confirming_ = true;
     emit forceQuitChanged();
 }
 
 void ProcessTableModel::confirmForceQuit() {
-    const QSet<qint32> ids = pendingForceQuit_;
+    const QSet<core::ListedProcess> processes = pendingForceQuit_;
     pendingForceQuit_.clear();
     confirming_ = false;
     emit forceQuitChanged();
-    quitSelected(ids, true);
+    quitSelected(processes, true);
 }
 
 void ProcessTableModel::cancelForceQuit() {
@@ -323,7 +349,7 @@ void ProcessTableModel::cancelForceQuit() {
 
 QString ProcessTableModel::forceQuitTitle() const {
     if (pendingForceQuit_.size() == 1)
-        if (const auto sample = processWithID(*pendingForceQuit_.begin()))
+        if (const auto sample = processWith(*pendingForceQuit_.begin()))
             return QStringLiteral("Force quit ") + sample->name + QLatin1Char('?');
     const qsizetype n = std::max<qsizetype>(1, pendingForceQuit_.size());
     return QStringLiteral("Force quit %1 process%2?").arg(n).arg(n == 1 ? QString() : QStringLiteral("es"));
@@ -340,6 +366,12 @@ std::optional<core::ProcessSample> ProcessTableModel::processWithID(qint32 pid) 
     return std::nullopt;
 }
 
+std::optional<core::ProcessSample> ProcessTableModel::processWith(const core::ListedProcess& process) const {
+    for (const core::ProcessSample& p : all_)
+        if (p.id == process.pid && p.startTime == process.startTime) return p;
+    return std::nullopt;
+}
+
 void ProcessTableModel::copyPID(qint32 pid) const {
     if (auto* clipboard = QGuiApplication::clipboard()) {
         clipboard->clear();
@@ -347,8 +379,8 @@ void ProcessTableModel::copyPID(qint32 pid) const {
     }
 }
 
-void ProcessTableModel::revealInFileManager(qint32 pid) const {
-    const auto sample = processWithID(pid);
+void ProcessTableModel::revealInFileManager(const core::ListedProcess& process) const {
+    const auto sample = processWith(process);
     if (!sample || !sample->bundleURL) return;
     // A failure to open a window is the desktop's to show; the row stays as it was.
     (void)platform::port<platform::FileManager>().showItem(*sample->bundleURL);

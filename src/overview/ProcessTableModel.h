@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/ListedProcess.h"
 #include "core/ProcessSample.h"
 
 #include <QAbstractListModel>
@@ -23,7 +24,9 @@ namespace kestrova::overview {
 // The process table of the CPU and Memory sections: the sampler's latest process list filtered by the
 // search text and sorted by a chain of columns, plus the view state around it (selection, quit message,
 // force-quit confirmation). Qt Quick's table has no selection of its own, so clicks arrive here with
-// their modifier keys. Main thread only.
+// their modifier keys. Whatever may be quit (the selection, the pending force quit, a row menu's
+// targets) is held as pid and start time, and each sweep drops what it no longer lists, so a process
+// that took over an id is never the one quit. Main thread only.
 class ProcessTableModel : public QAbstractListModel {
     Q_OBJECT
     QML_ELEMENT
@@ -40,6 +43,7 @@ class ProcessTableModel : public QAbstractListModel {
     Q_PROPERTY(QString message READ message NOTIFY messageChanged)
     Q_PROPERTY(bool messageIsFailure READ messageIsFailure NOTIFY messageChanged)
     Q_PROPERTY(bool confirmingForceQuit READ confirmingForceQuit NOTIFY forceQuitChanged)
+    Q_PROPERTY(bool canConfirmForceQuit READ canConfirmForceQuit NOTIFY forceQuitChanged)
     Q_PROPERTY(QString forceQuitTitle READ forceQuitTitle NOTIFY forceQuitChanged)
     Q_PROPERTY(QString forceQuitMessage READ forceQuitMessage CONSTANT)
     Q_PROPERTY(double cpuScale READ cpuScale NOTIFY layoutRefreshed)
@@ -80,7 +84,7 @@ public:
         bool operator==(const SortKey&) const = default;
     };
     // Sends the quit signals; the default goes through the process manager. None means every signal went out.
-    using Quitter = std::function<std::optional<QString>(const QList<qint32>&, bool)>;
+    using Quitter = std::function<std::optional<QString>(const QList<core::ListedProcess>&, bool)>;
 
     static inline const QString kQuitSent = QStringLiteral("Quit sent.");
     static inline const QString kForceQuitSent = QStringLiteral("Force quit sent.");
@@ -124,27 +128,29 @@ public:
     // Selection. Modifiers are Qt::KeyboardModifiers as QML hands them over.
     Q_INVOKABLE void clickRow(int row, int modifiers);
     Q_INVOKABLE void clearSelection();
-    const QSet<qint32>& selection() const { return selection_; }
+    const QSet<core::ListedProcess>& selection() const { return selection_; }
     int selectionCount() const { return int(selection_.size()); }
-    Q_INVOKABLE bool isSelected(qint32 pid) const { return selection_.contains(pid); }
 
-    // The identifiers a right-click on a row applies to: the selection when the row is in it, else the row alone.
+    // The processes a right-click on a row applies to (ListedProcess values, by pid): the selection when
+    // the row is in it, else the row alone. The menu keeps them while it is open.
     Q_INVOKABLE QVariantList menuTargets(int row) const;
-    // The row menu for a set of identifiers: maps of {action, text, enabled}; action "divider" separates.
-    Q_INVOKABLE QVariantList menuEntries(const QVariantList& ids) const;
-    Q_INVOKABLE void triggerMenu(const QString& action, const QVariantList& ids);
+    // The row menu for those targets: maps of {action, text, enabled}; action "divider" separates.
+    Q_INVOKABLE QVariantList menuEntries(const QVariantList& targets) const;
+    Q_INVOKABLE void triggerMenu(const QString& action, const QVariantList& targets);
 
     // Quitting.
     Q_INVOKABLE void quitSelection() { quitSelected(selection_, false); }
     Q_INVOKABLE void requestForceQuitSelection() { requestForceQuit(selection_); }
     // The Delete key: a plain quit of the selection; nothing with an empty selection.
     Q_INVOKABLE void deletePressed() { quitSelected(selection_, false); }
-    void quitSelected(const QSet<qint32>& ids, bool force);
-    void requestForceQuit(const QSet<qint32>& ids);
+    void quitSelected(const QSet<core::ListedProcess>& processes, bool force);
+    void requestForceQuit(const QSet<core::ListedProcess>& processes);
     Q_INVOKABLE void confirmForceQuit();
     Q_INVOKABLE void cancelForceQuit();
     bool confirmingForceQuit() const { return confirming_; }
-    const QSet<qint32>& pendingForceQuit() const { return pendingForceQuit_; }
+    // False once every pending process has left the sweep: the confirmation then has nothing to end.
+    bool canConfirmForceQuit() const { return !pendingForceQuit_.isEmpty(); }
+    const QSet<core::ListedProcess>& pendingForceQuit() const { return pendingForceQuit_; }
     QString forceQuitTitle() const;
     static QString forceQuitMessage();
     QString message() const { return message_.value_or(QString()); }
@@ -152,8 +158,10 @@ public:
 
     // Row actions.
     std::optional<core::ProcessSample> processWithID(qint32 pid) const;
+    // The listed sample of exactly that process, not of a later one with its id.
+    std::optional<core::ProcessSample> processWith(const core::ListedProcess& process) const;
     Q_INVOKABLE void copyPID(qint32 pid) const;
-    Q_INVOKABLE void revealInFileManager(qint32 pid) const;
+    void revealInFileManager(const core::ListedProcess& process) const;
     Q_INVOKABLE void refreshNow();
 
     // Meter scales over the visible list: (processor, memory), each at least 1.
@@ -197,9 +205,10 @@ private:
     void pullFromMonitor();
     void setMessage(std::optional<QString> m);
     void emitSelectedRows();
+    void dropUnlisted();
     int rowCountProperty() const { return int(visible_.size()); }
     bool less(const core::ProcessSample& a, const core::ProcessSample& b) const;
-    static QSet<qint32> idSet(const QVariantList& ids);
+    static QSet<core::ListedProcess> targetSet(const QVariantList& targets);
 
     Resource resource_ = Resource::cpu;
     QPointer<core::SystemMonitor> monitor_;
@@ -210,10 +219,10 @@ private:
     QList<core::ProcessSample> visible_;
     QString searchText_;
     QList<SortKey> sortOrder_;
-    QSet<qint32> selection_;
+    QSet<core::ListedProcess> selection_;
     std::optional<qint32> anchor_;
     std::optional<QString> message_;
-    QSet<qint32> pendingForceQuit_;
+    QSet<core::ListedProcess> pendingForceQuit_;
     bool confirming_ = false;
     double cpuScale_ = 1;
     double memoryScale_ = 1;

@@ -203,7 +203,9 @@ Item {
         }
         footer: DialogButtonBox {
             Button {
+                objectName: "confirmForceQuit"
                 text: "Force Quit"
+                enabled: model.canConfirmForceQuit
                 DialogButtonBox.buttonRole: DialogButtonBox.DestructiveRole
                 onClicked: model.confirmForceQuit()
             }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/ListedProcess.h"
+
 #include <QList>
 #include <QMetaType>
 #include <QObject>
@@ -24,6 +26,7 @@ struct TopAppsRow {
     Q_PROPERTY(QString value MEMBER value)
     Q_PROPERTY(double fraction MEMBER fraction)
     Q_PROPERTY(QList<qint32> pids MEMBER pids)
+    Q_PROPERTY(QList<quint64> startTimes MEMBER startTimes)
 public:
     QString id;
     QString name;
@@ -32,11 +35,13 @@ public:
     QString value;
     double fraction = 0;
     QList<qint32> pids;
+    QList<quint64> startTimes; // beside pids, from the same sweep: a quit reaches only those processes
 
     QUrl bundleUrlOrEmpty() const { return bundleURL.value_or(QUrl()); }
     bool hasBundle() const { return bundleURL.has_value(); }
     QString detailText() const { return detail.value_or(QString()); }
     bool hasDetail() const { return detail.has_value(); }
+    QList<core::ListedProcess> listed() const { return core::listedProcesses(pids, startTimes); }
     bool operator==(const TopAppsRow&) const = default;
 };
 

@@ -119,7 +119,11 @@ TEST_F(SweepTest, ASuccessorOnTheSamePidStartsFromZero) {
     const auto first = ProcessEnumerator::sample({});
     clock->advance(1.0);
     table->add(10, "old", 1'500'000'000).task->startTime = 5555; // another process took the id
-    EXPECT_EQ(ProcessEnumerator::sample(first.baseline).processes[0].cpu, 0);
+    const auto second = ProcessEnumerator::sample(first.baseline);
+    EXPECT_EQ(second.processes[0].cpu, 0);
+    // Rows carry the start time, so what is chosen from the first sweep can be told from the successor.
+    EXPECT_EQ(first.processes[0].startTime, 1000u);
+    EXPECT_EQ(second.processes[0].listed(), (ListedProcess{10, 5555}));
 }
 
 TEST_F(SweepTest, IdentityIsReusedWhileTheShortNameStays) {
@@ -175,6 +179,7 @@ TEST_F(SweepTest, GroupsByApplicationThenByName) {
     EXPECT_EQ(apps[0].id, editor.path());
     EXPECT_EQ(apps[0].name, QStringLiteral("Editor"));
     EXPECT_EQ(apps[0].pids, (QList<qint32>{1, 2}));
+    EXPECT_EQ(apps[0].listed(), (QList<ListedProcess>{{1, 1000}, {2, 1000}}));
     EXPECT_EQ(apps[0].memoryBytes, 1500u);
     EXPECT_EQ(apps[1].id, QStringLiteral("zsh"));
     EXPECT_FALSE(apps[1].bundleURL);

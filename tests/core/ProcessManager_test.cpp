@@ -16,6 +16,13 @@ namespace {
 const QString kEpermSuffix = QStringLiteral(
     " — it is owned by the system or another user; quit it from System Monitor with admin rights.");
 
+// As the fake table lists every process it adds.
+QList<ListedProcess> listed(const QList<qint32>& pids) {
+    QList<ListedProcess> out;
+    for (qint32 pid : pids) out.append({pid, 1000});
+    return out;
+}
+
 class ProcessManagerTest : public testing::Test {
 protected:
     void SetUp() override {
@@ -26,7 +33,6 @@ protected:
         table->add(303, "Xwayland");
         table->add(table->self, "kestrova");
         table->add(400, "other-user").signalError = EPERM;
-        table->add(402, "kworker/0:1").task.reset(); // a kernel thread
         table->add(500, "editor");
     }
     std::shared_ptr<fake::FakeProcessTable> table = std::make_shared<fake::FakeProcessTable>();
@@ -49,7 +55,6 @@ TEST_F(ProcessManagerTest, EveryText) {
         {{500}, false, std::nullopt},
         {{0}, false, system},
         {{-3, 0, -3}, true, system}, // once, however often it comes up
-        {{402}, false, system},
         {{1}, false, QStringLiteral("systemd") + session},
         {{300}, false, QStringLiteral("loginwindow") + session},
         {{301, 302, 303},
@@ -59,7 +64,7 @@ TEST_F(ProcessManagerTest, EveryText) {
         {{4242}, false, QStringLiteral("Use Quit Kestrova in the menu to quit this app.")},
         {{400}, false, QStringLiteral("Quit failed: Operation not permitted") + kEpermSuffix},
         {{400}, true, QStringLiteral("Force quit failed: Operation not permitted") + kEpermSuffix},
-        {{401}, false, QStringLiteral("Quit failed: No such process")},
+        {{401}, false, ProcessManager::kAlreadyQuit}, // ended after it was listed
         {{400, 0, 500, 400, 300},
          false,
          QStringLiteral("Quit failed: Operation not permitted") + kEpermSuffix + QLatin1Char(' ') + system +
@@ -68,40 +73,44 @@ TEST_F(ProcessManagerTest, EveryText) {
     for (const auto& c : cases) {
         SCOPED_TRACE(testing::Message()
                      << "pids " << c.pids.size() << " first " << c.pids.value(0) << " force " << c.force);
-        EXPECT_EQ(manager.quit(c.pids, c.force), c.want);
+        EXPECT_EQ(manager.quit(listed(c.pids), c.force), c.want);
     }
-    EXPECT_EQ(manager.quitProcesses({500}, false), QString());
 }
 
-TEST_F(ProcessManagerTest, SignalsOnlyWhatMayBeQuitAndChecksTheListedStart) {
-    manager.quit({0, 1, 300, 402, 4242, 500}, false);
-    manager.quit({500}, true);
+TEST_F(ProcessManagerTest, SignalsOnlyTheListedProcess) {
+    manager.quit(listed({0, 1, 300, 4242, 500}), false);
+    manager.quit(listed({500}), true);
     ASSERT_EQ(table->sent.size(), 2u);
-    EXPECT_EQ(table->sent[0], (fake::FakeProcessTable::Sent{500, SIGTERM, std::nullopt}));
-    EXPECT_EQ(table->sent[1], (fake::FakeProcessTable::Sent{500, SIGKILL, std::nullopt}));
+    EXPECT_EQ(table->sent[0], (fake::FakeProcessTable::Sent{500, SIGTERM, 1000}));
+    EXPECT_EQ(table->sent[1], (fake::FakeProcessTable::Sent{500, SIGKILL, 1000}));
 
-    manager.listedStartTime = [](qint32) {
-        return std::optional<quint64>(999);
-    }; // listed before the id was reused
-    EXPECT_EQ(manager.quit({500}, false), QStringLiteral("Quit failed: No such process"));
-    EXPECT_EQ(table->sent.back().expectedStart, 999u);
+    // Listed before the id went to another process: neither signalled nor judged by its name.
+    table->add(301, "editor").task->startTime = 2000;
+    EXPECT_EQ(manager.quit({{500, 999}, {301, 1000}}, false), ProcessManager::kAlreadyQuit);
+    EXPECT_EQ(table->sent.size(), 2u);
 }
 
-TEST(ProcessManagerLive, QuitsASpawnedChild) {
+TEST(ProcessManagerLive, RefusesAProcessThatIsNotTheListedOne) {
     QProcess child;
     child.start(QStringLiteral("/bin/sleep"), {QStringLiteral("30")});
     ASSERT_TRUE(child.waitForStarted());
     const auto pid = static_cast<qint32>(child.processId());
     const auto sweep = ProcessEnumerator::sample({});
-    ASSERT_TRUE(sweep.baseline.startTimes.contains(pid));
+    const auto it = std::find_if(sweep.processes.cbegin(), sweep.processes.cend(),
+                                 [&](const ProcessSample& p) { return p.id == pid; });
+    ASSERT_NE(it, sweep.processes.cend());
 
+    // The same id with another start time stands for a process that took over the id: it is refused and
+    // the child lives on, under plain and forced quits alike.
     ProcessManager manager;
-    manager.listedStartTime = [&](qint32 p) -> std::optional<quint64> {
-        const auto it = sweep.baseline.startTimes.constFind(p);
-        if (it == sweep.baseline.startTimes.constEnd()) return std::nullopt;
-        return *it;
-    };
-    EXPECT_EQ(manager.quit({pid}, false), std::nullopt);
+    for (bool force : {false, true})
+        EXPECT_EQ(manager.quit({{pid, it->startTime + 1}}, force), ProcessManager::kAlreadyQuit);
+    EXPECT_FALSE(child.waitForFinished(300));
+    EXPECT_EQ(child.state(), QProcess::Running);
+
+    EXPECT_EQ(manager.quit({it->listed()}, false), std::nullopt);
     ASSERT_TRUE(child.waitForFinished(5000));
     EXPECT_EQ(child.exitStatus(), QProcess::CrashExit);
+    // Gone now: a second quit reports it as such.
+    EXPECT_EQ(manager.quit({it->listed()}, true), ProcessManager::kAlreadyQuit);
 }

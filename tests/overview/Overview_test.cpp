@@ -5,6 +5,8 @@
 #include "overview/OverviewModel.h"
 #include "overview/ResourceCardModel.h"
 #include "overview/TopAppsListModel.h"
+#include "platform/Port.h"
+#include "platform/ProcessTable.h"
 
 #include <QCoreApplication>
 #include <QProcess>
@@ -19,7 +21,8 @@ using overview::TopAppsRow;
 
 namespace {
 
-core::AppUsage app(const QString& id, double cpu, quint64 memory, qint64 processes = 1, QList<qint32> pids = {}) {
+core::AppUsage app(const QString& id, double cpu, quint64 memory, qint64 processes = 1, QList<qint32> pids = {},
+                   QList<quint64> startTimes = {}) {
     core::AppUsage a;
     a.id = id;
     a.name = id;
@@ -27,6 +30,7 @@ core::AppUsage app(const QString& id, double cpu, quint64 memory, qint64 process
     a.memoryBytes = memory;
     a.processCount = processes;
     a.pids = pids;
+    a.startTimes = startTimes.isEmpty() ? QList<quint64>(pids.size(), 0) : startTimes;
     return a;
 }
 
@@ -304,19 +308,20 @@ TEST(OverviewTabs, RawValuesListsAndDiskSurface) {
 
 TEST(OverviewQuit, PlainQuitGoesAtOnceForceWaitsForConfirmation) {
     OverviewModel model;
-    QList<std::pair<QList<qint32>, bool>> calls;
+    QList<std::pair<QList<core::ListedProcess>, bool>> calls;
     std::optional<QString> answer;
-    model.quit = [&](const QList<qint32>& pids, bool force) {
-        calls.append({pids, force});
+    model.quit = [&](const QList<core::ListedProcess>& processes, bool force) {
+        calls.append({processes, force});
         return answer;
     };
     TopAppsRow row;
     row.name = "Editor";
     row.pids = {11, 12};
+    row.startTimes = {5, 6};
 
     model.handleQuit(row, false);
     ASSERT_EQ(calls.size(), 1);
-    EXPECT_EQ(calls[0], std::make_pair(QList<qint32>{11, 12}, false));
+    EXPECT_EQ(calls[0], std::make_pair(QList<core::ListedProcess>{{11, 5}, {12, 6}}, false));
     EXPECT_EQ(model.messageText(), "Quit sent to Editor.");
 
     model.handleQuit(row, true);
@@ -343,6 +348,35 @@ TEST(OverviewQuit, PlainQuitGoesAtOnceForceWaitsForConfirmation) {
     EXPECT_FALSE(model.messageFailed()); // refusals are not drawn red
 }
 
+TEST(OverviewQuit, APendingForceQuitKeepsOnlyTheProcessesTheSweepStillLists) {
+    OverviewModel model;
+    QList<QList<core::ListedProcess>> sent;
+    model.quit = [&](const QList<core::ListedProcess>& processes, bool) {
+        sent.append(processes);
+        return std::optional<QString>();
+    };
+    const auto editor = OverviewModel::cpuRows({app("Editor", 5, 0, 3, {11, 12, 13}, {5, 6, 7})})[0];
+    EXPECT_EQ(editor.listed(), (QList<core::ListedProcess>{{11, 5}, {12, 6}, {13, 7}}));
+    model.handleQuit(editor, true);
+    EXPECT_TRUE(model.canConfirmForceQuit());
+
+    // 11 ended, 12's id went to another process, 13 is still the one listed.
+    model.dropUnlisted({app("Editor", 5, 0, 2, {12, 13}, {99, 7}), app("Other", 0, 0, 1, {11}, {42})});
+    EXPECT_EQ(model.pendingForceQuit()->listed(), (QList<core::ListedProcess>{{13, 7}}));
+    EXPECT_EQ(model.forceQuitTitle(), "Force quit Editor?");
+    model.confirmForceQuit();
+    ASSERT_EQ(sent.size(), 1);
+    EXPECT_EQ(sent[0], (QList<core::ListedProcess>{{13, 7}}));
+
+    // Every process gone before the confirmation: nothing is sent, and the dialog cannot confirm.
+    model.handleQuit(editor, true);
+    model.dropUnlisted({});
+    EXPECT_FALSE(model.canConfirmForceQuit());
+    model.confirmForceQuit();
+    EXPECT_EQ(sent.size(), 1);
+    EXPECT_EQ(model.messageText(), "Editor has already quit.");
+}
+
 TEST(OverviewQuit, RealSignalsReachOnlyTheSpawnedChild) {
     core::ProcessManager manager;
     OverviewModel model;
@@ -355,6 +389,7 @@ TEST(OverviewQuit, RealSignalsReachOnlyTheSpawnedChild) {
         TopAppsRow row;
         row.name = "sleep";
         row.pids = {static_cast<qint32>(child.processId())};
+        row.startTimes = {platform::port<platform::ProcessTable>().taskInfo(row.pids[0])->startTime};
         model.handleQuit(row, force);
         if (force) {
             EXPECT_FALSE(child.waitForFinished(200)); // waits for the dialog
@@ -367,6 +402,7 @@ TEST(OverviewQuit, RealSignalsReachOnlyTheSpawnedChild) {
     TopAppsRow self;
     self.name = "Kestrova";
     self.pids = {static_cast<qint32>(QCoreApplication::applicationPid())};
+    self.startTimes = {0};
     model.handleQuit(self, false);
     EXPECT_EQ(model.messageText(), "Use Quit Kestrova in the menu to quit this app.");
     self.pids = {0};

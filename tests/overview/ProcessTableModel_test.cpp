@@ -1,9 +1,13 @@
 #include "overview/ProcessTableModel.h"
 
 #include "QtPrinters.h"
+#include "core/ProcessEnumerator.h"
+#include "core/ProcessManager.h"
 #include "core/UserDefaults.h"
 #include "platform/Port.h"
+#include "platform/fake/FakeAppIdentity.h"
 #include "platform/fake/FakeFileManager.h"
+#include "platform/fake/FakeProcessTable.h"
 
 #include <QSignalSpy>
 #include <QTemporaryDir>
@@ -12,6 +16,9 @@
 using kestrova::core::ProcessSample;
 using kestrova::overview::ProcessTableModel;
 using Column = ProcessTableModel::Column;
+using kestrova::core::ListedProcess;
+using kestrova::core::ProcessManager;
+using namespace kestrova::platform;
 
 namespace {
 
@@ -33,8 +40,27 @@ QList<qint32> pids(const ProcessTableModel& m) {
     return out;
 }
 
+QSet<qint32> pidsOf(const QSet<ListedProcess>& set) {
+    QSet<qint32> out;
+    for (const auto& p : set) out.insert(p.pid);
+    return out;
+}
+
+QList<qint32> pidsOf(const QList<ListedProcess>& list) {
+    QList<qint32> out;
+    for (const auto& p : list) out.append(p.pid);
+    return out;
+}
+
+// Menu targets as the view hands them back: the listed processes of those rows.
+QVariantList targets(std::initializer_list<ListedProcess> list) {
+    QVariantList out;
+    for (const auto& p : list) out.append(QVariant::fromValue(p));
+    return out;
+}
+
 struct Quits {
-    QList<QPair<QList<qint32>, bool>> calls;
+    QList<QPair<QList<ListedProcess>, bool>> calls;
     std::optional<QString> answer;
 };
 
@@ -43,7 +69,7 @@ protected:
     void SetUp() override {
         defaults = std::make_unique<kestrova::core::UserDefaults>(dir.filePath("settings.json"));
         model.setDefaults(defaults.get());
-        model.setQuitter([this](const QList<qint32>& ids, bool force) {
+        model.setQuitter([this](const QList<ListedProcess>& ids, bool force) {
             quits.calls.append({ids, force});
             return quits.answer;
         });
@@ -109,19 +135,21 @@ TEST_F(ProcessTableModelTest, CommandCellPrefersTheApplicationFileWhenTheCommand
 TEST_F(ProcessTableModelTest, ClickCtrlAndShiftSelect) {
     // Rows: 12, 7, 40, 99.
     model.clickRow(1, Qt::NoModifier);
-    EXPECT_EQ(model.selection(), (QSet<qint32>{7}));
+    EXPECT_EQ(pidsOf(model.selection()), (QSet<qint32>{7}));
     model.clickRow(3, Qt::ShiftModifier);
-    EXPECT_EQ(model.selection(), (QSet<qint32>{7, 40, 99}));
+    EXPECT_EQ(pidsOf(model.selection()), (QSet<qint32>{7, 40, 99}));
     model.clickRow(2, Qt::ControlModifier);
-    EXPECT_EQ(model.selection(), (QSet<qint32>{7, 99}));
+    EXPECT_EQ(pidsOf(model.selection()), (QSet<qint32>{7, 99}));
     model.clickRow(0, Qt::ShiftModifier | Qt::ControlModifier); // extends from the last Ctrl-click
-    EXPECT_EQ(model.selection(), (QSet<qint32>{12, 7, 40, 99}));
+    EXPECT_EQ(pidsOf(model.selection()), (QSet<qint32>{12, 7, 40, 99}));
     model.clickRow(0, Qt::NoModifier);
-    EXPECT_EQ(model.selection(), (QSet<qint32>{12}));
+    EXPECT_EQ(pidsOf(model.selection()), (QSet<qint32>{12}));
     EXPECT_TRUE(model.data(model.index(0), ProcessTableModel::SelectedRole).toBool());
-    // A new process list leaves the selection alone.
+    // A process the sweep no longer lists leaves the selection.
+    model.setProcesses({proc(5, "new", 1, 1), proc(12, "Xorg", 50, 100)});
+    EXPECT_EQ(pidsOf(model.selection()), (QSet<qint32>{12}));
     model.setProcesses({proc(5, "new", 1, 1)});
-    EXPECT_EQ(model.selection(), (QSet<qint32>{12}));
+    EXPECT_EQ(model.selectionCount(), 0);
 }
 
 TEST_F(ProcessTableModelTest, QuitOutcomes) {
@@ -133,11 +161,11 @@ TEST_F(ProcessTableModelTest, QuitOutcomes) {
     quits.answer = "Quit failed: Operation not permitted";
     model.deletePressed();
     ASSERT_EQ(quits.calls.size(), 1);
-    EXPECT_EQ(quits.calls[0].first, (QList<qint32>{7, 12}));
+    EXPECT_EQ(pidsOf(quits.calls[0].first), (QList<qint32>{7, 12}));
     EXPECT_FALSE(quits.calls[0].second);
     EXPECT_EQ(model.message(), "Quit failed: Operation not permitted");
     EXPECT_TRUE(model.messageIsFailure());
-    EXPECT_EQ(model.selection(), (QSet<qint32>{7, 12})); // kept for a retry
+    EXPECT_EQ(pidsOf(model.selection()), (QSet<qint32>{7, 12})); // kept for a retry
 
     quits.answer = "That is a protected system process.";
     model.quitSelection();
@@ -162,12 +190,12 @@ TEST_F(ProcessTableModelTest, ForceQuitAsksFirstAndNamesWhatItEnds) {
     EXPECT_TRUE(quits.calls.isEmpty());
     EXPECT_EQ(model.selectionCount(), 2);
 
-    model.requestForceQuit({40});
+    model.requestForceQuit({{40, 0}});
     EXPECT_EQ(model.forceQuitTitle(), "Force quit Safari?");
-    model.requestForceQuit({4242}); // no longer listed
+    model.requestForceQuit({{40, 1}}); // pid 40, but not the listed process
     EXPECT_EQ(model.forceQuitTitle(), "Force quit 1 process?");
     model.requestForceQuit({});
-    EXPECT_EQ(model.pendingForceQuit(), (QSet<qint32>{4242})); // an empty request changes nothing
+    EXPECT_EQ(model.pendingForceQuit(), (QSet<ListedProcess>{{40, 1}})); // an empty request changes nothing
 
     model.requestForceQuitSelection();
     model.confirmForceQuit();
@@ -188,23 +216,23 @@ TEST_F(ProcessTableModelTest, RowMenuBySizeOfItsTargets) {
         return out;
     };
     EXPECT_TRUE(actions({}).isEmpty());
-    EXPECT_EQ(actions({40}), (QStringList{"quit", "forceQuit", "divider-off", "reveal-off", "copyPid"}));
-    EXPECT_EQ(actions({4242}), (QStringList{"quit", "forceQuit"})); // not listed: no row actions
-    EXPECT_EQ(actions({40, 7}), (QStringList{"quit", "forceQuit"}));
+    EXPECT_EQ(actions(targets({{40, 0}})), (QStringList{"quit", "forceQuit", "divider-off", "reveal-off", "copyPid"}));
+    EXPECT_EQ(actions(targets({{4242, 0}})), (QStringList{"quit", "forceQuit"})); // not listed: no row actions
+    EXPECT_EQ(actions(targets({{40, 0}, {7, 0}})), (QStringList{"quit", "forceQuit"}));
 
     const QUrl desktop = QUrl::fromLocalFile("/usr/share/applications/a.desktop");
     model.setProcesses({proc(3, "a", 0, 0, "a", desktop)});
-    EXPECT_EQ(actions({3}), (QStringList{"quit", "forceQuit", "divider-off", "reveal", "copyPid"}));
+    EXPECT_EQ(actions(targets({{3, 0}})), (QStringList{"quit", "forceQuit", "divider-off", "reveal", "copyPid"}));
 }
 
 TEST_F(ProcessTableModelTest, RightClickOnAnUnselectedRowActsOnThatRowOnly) {
     model.clickRow(0, Qt::NoModifier);
     model.clickRow(1, Qt::ControlModifier);
-    EXPECT_EQ(model.menuTargets(1), (QVariantList{7, 12}));
-    EXPECT_EQ(model.menuTargets(3), (QVariantList{99}));
+    EXPECT_EQ(model.menuTargets(1), targets({{7, 0}, {12, 0}}));
+    EXPECT_EQ(model.menuTargets(3), targets({{99, 0}}));
     model.triggerMenu("quit", model.menuTargets(3));
     ASSERT_EQ(quits.calls.size(), 1);
-    EXPECT_EQ(quits.calls[0].first, (QList<qint32>{99}));
+    EXPECT_EQ(pidsOf(quits.calls[0].first), (QList<qint32>{99}));
 }
 
 TEST_F(ProcessTableModelTest, GraphicsSettingIsSharedAndDrivesTheSwapLine) {
@@ -234,8 +262,93 @@ TEST_F(ProcessTableModelTest, ShowInFileManagerSelectsTheApplicationFileOnly) {
         kestrova::platform::port<kestrova::platform::FileManager>());
     const QUrl desktop = QUrl::fromLocalFile("/usr/share/applications/a.desktop");
     model.setProcesses({proc(3, "a", 0, 0, "a", desktop), proc(4, "b", 0, 0)});
-    model.triggerMenu("reveal", {4});
+    model.triggerMenu("reveal", targets({{4, 0}}));
     EXPECT_TRUE(fake.shown.isEmpty());
-    model.triggerMenu("reveal", {3});
+    model.triggerMenu("reveal", targets({{3, 0}}));
     EXPECT_EQ(fake.shown, (QList<QUrl>{desktop}));
+}
+
+namespace {
+
+// The table fed by sweeps of a fake process table, quitting through the program's process manager.
+class PidReuse {
+public:
+    PidReuse() {
+        table->add(10, "first");
+        table->add(50, "chosen");
+        table->add(60, "last");
+        model.setDefaults(&defaults);
+        model.setProcessManager(&manager);
+        sweep();
+    }
+    void sweep() {
+        auto s = kestrova::core::ProcessEnumerator::sample(baseline);
+        baseline = std::move(s.baseline);
+        model.setProcesses(std::move(s.processes));
+    }
+    int rowOf(qint32 pid) const {
+        const auto& rows = model.visibleProcesses();
+        for (int i = 0; i < rows.size(); ++i)
+            if (rows[i].id == pid) return i;
+        return -1;
+    }
+    qsizetype signalsTo(qint32 pid) const {
+        return std::count_if(table->sent.begin(), table->sent.end(), [&](const auto& s) { return s.pid == pid; });
+    }
+
+    std::shared_ptr<fake::FakeProcessTable> table = std::make_shared<fake::FakeProcessTable>();
+    ScopedPort<ProcessTable> tablePort{table};
+    ScopedPort<AppIdentity> idsPort{std::make_shared<fake::FakeAppIdentity>()};
+    QTemporaryDir dir;
+    kestrova::core::UserDefaults defaults{dir.filePath("settings.json")};
+    kestrova::core::ProcessManager manager;
+    ProcessTableModel model;
+    kestrova::core::ProcessEnumerator::CPUBaseline baseline;
+};
+
+} // namespace
+
+TEST(ProcessTablePidReuse, AQuitReachesOnlyTheProcessTheUserChose) {
+    const auto successor = [](fake::FakeProcessTable& t) { t.add(50, "successor").task->startTime = 7777; };
+    const auto ends = [](fake::FakeProcessTable& t) { t.processes.erase(50); };
+    const auto none = [](fake::FakeProcessTable&) {};
+    struct Case {
+        const char* what;
+        std::function<void(fake::FakeProcessTable&)> meanwhile; // after the choice, before the quit
+        bool sweepBetween;
+        bool force; // confirmed force quit, else the Delete key
+        bool signalled;
+        QString message;
+    };
+    const Case cases[] = {
+        {"still the listed process", none, true, false, true, ProcessTableModel::kQuitSent},
+        {"selected process left the sweep", ends, true, false, false, ""},
+        {"pid back with a new start time", successor, true, false, false, ""},
+        {"force quit confirmed after the owner changed", successor, true, true, false, ""},
+        {"owner changed, no sweep since", successor, false, false, false, ProcessManager::kAlreadyQuit},
+        {"owner changed, no sweep since, forced", successor, false, true, false, ProcessManager::kAlreadyQuit},
+        {"ended, no sweep since", ends, false, false, false, ProcessManager::kAlreadyQuit},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        PidReuse t;
+        t.model.clickRow(t.rowOf(50), Qt::NoModifier);
+        ASSERT_EQ(t.model.selectionCount(), 1);
+        if (c.force) t.model.requestForceQuitSelection();
+        c.meanwhile(*t.table);
+        if (c.sweepBetween) {
+            t.sweep();
+            // What the sweep no longer lists is no longer chosen, and the buttons have nothing to act on.
+            const bool kept = c.signalled;
+            EXPECT_EQ(t.model.selectionCount(), kept ? 1 : 0);
+            if (c.force) {
+                EXPECT_EQ(t.model.canConfirmForceQuit(), kept);
+            }
+        }
+        if (c.force) t.model.confirmForceQuit();
+        else t.model.deletePressed();
+        EXPECT_EQ(t.signalsTo(50), c.signalled ? 1 : 0);
+        EXPECT_EQ(t.model.message(), c.message);
+        EXPECT_EQ(t.table->sent.size(), size_t(t.signalsTo(50))); // nothing else was signalled
+    }
 }

@@ -147,8 +147,8 @@ TEST_F(SectionViews, RowClicksWithModifiersSelectAndDeleteQuitsTheSelection) {
     auto* list = r->window->rootObject()->findChild<QQuickItem*>("processList");
     ASSERT_TRUE(model && list);
     ASSERT_GE(model->rowCount(), 3);
-    QList<QList<qint32>> sent;
-    model->setQuitter([&](const QList<qint32>& ids, bool) {
+    QList<QList<kestrova::core::ListedProcess>> sent;
+    model->setQuitter([&](const QList<kestrova::core::ListedProcess>& ids, bool) {
         sent.append(ids);
         return std::optional<QString>("That is a protected system process.");
     });
