@@ -31,6 +31,7 @@ public:
 
     qint32 identity() const { return id; }
     ListedProcess listed() const { return {id, startTime}; }
+    bool operator==(const ProcessSample&) const = default;
     QUrl bundleUrlOrEmpty() const { return bundleURL.value_or(QUrl()); }
     bool hasBundle() const { return bundleURL.has_value(); }
 };

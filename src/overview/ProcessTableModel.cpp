@@ -10,6 +10,7 @@
 
 #include <QClipboard>
 #include <QGuiApplication>
+#include <QHash>
 #include <algorithm>
 
 namespace kestrova::overview {
@@ -142,6 +143,7 @@ void ProcessTableModel::dropUnlisted() {
     };
     if (keep(selection_)) emitSelectedRows();
     if (keep(pendingForceQuit_)) emit forceQuitChanged();
+    if (anchor_ && !listed.contains(*anchor_)) anchor_.reset();
 }
 
 void ProcessTableModel::setSearchText(const QString& text) {
@@ -186,25 +188,135 @@ bool ProcessTableModel::less(const core::ProcessSample& a, const core::ProcessSa
 }
 
 void ProcessTableModel::rebuild() {
-    beginResetModel();
-    visible_.clear();
+    QList<core::ProcessSample> next;
+    next.reserve(all_.size());
+    QSet<core::ListedProcess> seen;
+    seen.reserve(all_.size());
     for (const core::ProcessSample& p : all_) {
-        if (searchText_.isEmpty() || p.name.contains(searchText_, Qt::CaseInsensitive) ||
-            p.command.contains(searchText_, Qt::CaseInsensitive))
-            visible_.append(p);
+        if (!searchText_.isEmpty() && !p.name.contains(searchText_, Qt::CaseInsensitive) &&
+            !p.command.contains(searchText_, Qt::CaseInsensitive))
+            continue;
+        // Rows are matched by pid and start time, so each may be listed once.
+        if (seen.contains(p.listed())) continue;
+        seen.insert(p.listed());
+        next.append(p);
     }
-    std::stable_sort(visible_.begin(), visible_.end(),
+    std::stable_sort(next.begin(), next.end(),
                      [this](const core::ProcessSample& a, const core::ProcessSample& b) { return less(a, b); });
-    cpuScale_ = 1;
-    memoryScale_ = 1;
-    for (const core::ProcessSample& p : visible_) {
-        cpuScale_ = std::max(cpuScale_, p.cpu);
-        memoryScale_ = std::max(memoryScale_, double(p.memoryBytes));
+    double cpuScale = 1, memoryScale = 1;
+    for (const core::ProcessSample& p : next) {
+        cpuScale = std::max(cpuScale, p.cpu);
+        memoryScale = std::max(memoryScale, double(p.memoryBytes));
     }
-    // The anchor is a row position; a new order makes it meaningless.
-    anchor_.reset();
-    endResetModel();
+    const bool rescaled = cpuScale != cpuScale_ || memoryScale != memoryScale_;
+    cpuScale_ = cpuScale;
+    memoryScale_ = memoryScale;
+    applyRows(std::move(next), rescaled);
     emit layoutRefreshed();
+}
+
+namespace {
+
+// Positions in `seq` of one longest strictly increasing run of its values (patience sorting).
+QList<int> longestIncreasing(const QList<int>& seq) {
+    QList<int> tails; // index in seq of the smallest tail of each run length
+    QList<int> before(seq.size(), -1);
+    for (int i = 0; i < seq.size(); ++i) {
+        const auto at = std::lower_bound(tails.begin(), tails.end(), seq[i],
+                                         [&](int t, int value) { return seq[t] < value; });
+        if (at != tails.begin()) before[i] = *(at - 1);
+        if (at == tails.end()) tails.append(i);
+        else *at = i;
+    }
+    QList<int> run;
+    for (int i = tails.isEmpty() ? -1 : tails.last(); i >= 0; i = before[i]) run.prepend(i);
+    return run;
+}
+
+} // namespace
+
+int ProcessTableModel::rowOf(const core::ListedProcess& process) const {
+    for (int i = 0; i < visible_.size(); ++i)
+        if (visible_[i].listed() == process) return i;
+    return -1;
+}
+
+void ProcessTableModel::applyRows(QList<core::ProcessSample> next, bool rescaled) {
+    // Rows are removed, moved and inserted one by one instead of reset, so the view keeps its scroll
+    // position and delegates; only rows off the longest run already in order move, so one process that
+    // drops down the ranking is one move, not a shuffle of everything it passes.
+    QHash<core::ListedProcess, int> wanted;
+    wanted.reserve(next.size());
+    for (int i = 0; i < next.size(); ++i) wanted.insert(next[i].listed(), i);
+
+    for (int i = int(visible_.size()) - 1; i >= 0;) {
+        if (wanted.contains(visible_[i].listed())) {
+            --i;
+            continue;
+        }
+        int first = i;
+        while (first > 0 && !wanted.contains(visible_[first - 1].listed())) --first;
+        beginRemoveRows({}, first, i);
+        visible_.remove(first, i - first + 1);
+        endRemoveRows();
+        i = first - 1;
+    }
+
+    // Survivors in their new order, by their present position; those on its longest increasing run stay.
+    QHash<core::ListedProcess, int> present;
+    present.reserve(visible_.size());
+    for (int i = 0; i < visible_.size(); ++i) present.insert(visible_[i].listed(), i);
+    QList<int> order;
+    QList<int> survivorAt; // index into next of each entry of order
+    for (int i = 0; i < next.size(); ++i)
+        if (const auto it = present.constFind(next[i].listed()); it != present.constEnd()) {
+            order.append(*it);
+            survivorAt.append(i);
+        }
+    QSet<int> staying; // indexes into next
+    for (int k : longestIncreasing(order)) staying.insert(survivorAt[k]);
+
+    // From the last place up, each row that is not staying goes just before its successor in the new
+    // order; a run of new rows goes in at once.
+    for (int i = int(next.size()) - 1; i >= 0; --i) {
+        if (staying.contains(i)) continue;
+        const int before = i + 1 < next.size() ? rowOf(next[i + 1].listed()) : int(visible_.size());
+        if (!present.contains(next[i].listed())) {
+            int first = i;
+            while (first > 0 && !present.contains(next[first - 1].listed())) --first;
+            beginInsertRows({}, before, before + (i - first));
+            for (int k = i; k >= first; --k) visible_.insert(before, next[k]);
+            endInsertRows();
+            i = first;
+            continue;
+        }
+        const int from = rowOf(next[i].listed());
+        if (from == before || from + 1 == before) continue;
+        beginMoveRows({}, from, from, {}, before);
+        visible_.move(from, from < before ? before - 1 : before);
+        endMoveRows();
+    }
+    Q_ASSERT(visible_.size() == next.size());
+
+    // Every row is now in its place; refresh the ones whose figures changed (all of them when a meter
+    // scale moved, since every fraction did).
+    const int n = int(next.size());
+    if (rescaled && n > 0) {
+        visible_ = std::move(next);
+        emit dataChanged(index(0), index(n - 1));
+        return;
+    }
+    for (int i = 0; i < n;) {
+        if (visible_[i] == next[i]) {
+            ++i;
+            continue;
+        }
+        int last = i;
+        while (last + 1 < n && !(visible_[last + 1] == next[last + 1])) ++last;
+        for (int k = i; k <= last; ++k) visible_[k] = next[k];
+        emit dataChanged(index(i), index(last));
+        i = last + 1;
+    }
 }
 
 void ProcessTableModel::emitSelectedRows() {
@@ -217,17 +329,20 @@ void ProcessTableModel::clickRow(int row, int modifiers) {
     const core::ListedProcess process = visible_.at(row).listed();
     const bool ctrl = modifiers & (Qt::ControlModifier | Qt::MetaModifier);
     const bool shift = modifiers & Qt::ShiftModifier;
-    if (shift && anchor_) {
+    // The anchor is a process, not a position, so a range still starts where it did after a pass
+    // reordered the rows; an anchor the search hides starts no range.
+    const int anchorRow = anchor_ ? rowOf(*anchor_) : -1;
+    if (shift && anchorRow >= 0) {
         QSet<core::ListedProcess> range = ctrl ? selection_ : QSet<core::ListedProcess>{};
-        const int from = std::min(*anchor_, row), to = std::max(*anchor_, row);
+        const int from = std::min(anchorRow, row), to = std::max(anchorRow, row);
         for (int i = from; i <= to; ++i) range.insert(visible_.at(i).listed());
         selection_ = range;
     } else if (ctrl) {
         if (!selection_.remove(process)) selection_.insert(process);
-        anchor_ = row;
+        anchor_ = process;
     } else {
         selection_ = {process};
-        anchor_ = row;
+        anchor_ = process;
     }
     emitSelectedRows();
 }

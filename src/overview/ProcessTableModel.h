@@ -111,7 +111,8 @@ public:
     void setQuitter(Quitter quitter) { quitter_ = std::move(quitter); }
     void setDefaults(core::UserDefaults* defaults);
 
-    // The sampler's unfiltered list; normally taken from the monitor on every publication.
+    // The sampler's unfiltered list; normally taken from the monitor on every publication. Rows are
+    // updated in place, matched by pid and start time.
     void setProcesses(QList<core::ProcessSample> processes);
     const QList<core::ProcessSample>& visibleProcesses() const { return visible_; }
 
@@ -202,6 +203,8 @@ signals:
 
 private:
     void rebuild();
+    void applyRows(QList<core::ProcessSample> next, bool rescaled);
+    int rowOf(const core::ListedProcess& process) const;
     void pullFromMonitor();
     void setMessage(std::optional<QString> m);
     void emitSelectedRows();
@@ -220,7 +223,7 @@ private:
     QString searchText_;
     QList<SortKey> sortOrder_;
     QSet<core::ListedProcess> selection_;
-    std::optional<qint32> anchor_;
+    std::optional<core::ListedProcess> anchor_; // where a Shift-click range starts
     std::optional<QString> message_;
     QSet<core::ListedProcess> pendingForceQuit_;
     bool confirming_ = false;

@@ -9,9 +9,14 @@
 #include "platform/fake/FakeFileManager.h"
 #include "platform/fake/FakeProcessTable.h"
 
+#include <QAbstractItemModelTester>
+#include <QPersistentModelIndex>
+#include <QRandomGenerator>
 #include <QSignalSpy>
 #include <QTemporaryDir>
+#include <algorithm>
 #include <gtest/gtest.h>
+#include <random>
 
 using kestrova::core::ProcessSample;
 using kestrova::overview::ProcessTableModel;
@@ -271,15 +276,11 @@ TEST_F(ProcessTableModelTest, ShowInFileManagerSelectsTheApplicationFileOnly) {
 namespace {
 
 // The table fed by sweeps of a fake process table, quitting through the program's process manager.
-class PidReuse {
+class SweptTable {
 public:
-    PidReuse() {
-        table->add(10, "first");
-        table->add(50, "chosen");
-        table->add(60, "last");
+    SweptTable() {
         model.setDefaults(&defaults);
         model.setProcessManager(&manager);
-        sweep();
     }
     void sweep() {
         auto s = kestrova::core::ProcessEnumerator::sample(baseline);
@@ -331,7 +332,11 @@ TEST(ProcessTablePidReuse, AQuitReachesOnlyTheProcessTheUserChose) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        PidReuse t;
+        SweptTable t;
+        t.table->add(10, "first");
+        t.table->add(50, "chosen");
+        t.table->add(60, "last");
+        t.sweep();
         t.model.clickRow(t.rowOf(50), Qt::NoModifier);
         ASSERT_EQ(t.model.selectionCount(), 1);
         if (c.force) t.model.requestForceQuitSelection();
@@ -350,5 +355,106 @@ TEST(ProcessTablePidReuse, AQuitReachesOnlyTheProcessTheUserChose) {
         EXPECT_EQ(t.signalsTo(50), c.signalled ? 1 : 0);
         EXPECT_EQ(t.model.message(), c.message);
         EXPECT_EQ(t.table->sent.size(), size_t(t.signalsTo(50))); // nothing else was signalled
+    }
+}
+
+TEST(ProcessTablePasses, RowsChangeInPlaceAndTheSelectionAndItsAnchorSurvive) {
+    SweptTable t;
+    QAbstractItemModelTester tester(&t.model, QAbstractItemModelTester::FailureReportingMode::Fatal);
+    t.model.setResource(ProcessTableModel::Resource::memory); // largest first, read straight from the table
+    for (qint32 pid : {10, 11, 12, 13, 14, 15}) t.table->add(pid, "p", 0, quint64(16 - pid) * 100);
+    t.sweep();
+    ASSERT_EQ(pids(t.model), (QList<qint32>{10, 11, 12, 13, 14, 15}));
+    t.model.clickRow(t.rowOf(11), Qt::NoModifier);
+    t.model.clickRow(t.rowOf(13), Qt::ShiftModifier);
+    const QPersistentModelIndex twelve = t.model.index(t.rowOf(12));
+
+    QSignalSpy resets(&t.model, &QAbstractItemModel::modelAboutToBeReset);
+    QSignalSpy inserted(&t.model, &QAbstractItemModel::rowsInserted);
+    QSignalSpy removed(&t.model, &QAbstractItemModel::rowsRemoved);
+    QSignalSpy moved(&t.model, &QAbstractItemModel::rowsMoved);
+    t.table->add(16, "added", 0, 350);
+    t.table->processes.erase(14);
+    t.table->processes[15].task->residentBytes = 900; // from the bottom to the top
+    t.sweep();
+    EXPECT_EQ(pids(t.model), (QList<qint32>{15, 10, 11, 12, 16, 13}));
+    EXPECT_EQ(resets.size(), 0);
+    EXPECT_EQ(inserted.size(), 1);
+    EXPECT_EQ(removed.size(), 1);
+    EXPECT_EQ(moved.size(), 1); // one row changed places, one move
+    EXPECT_EQ(pidsOf(t.model.selection()), (QSet<qint32>{11, 12, 13}));
+    EXPECT_EQ(twelve.row(), 3); // the row itself followed, not just its content
+    EXPECT_TRUE(t.model.data(twelve, ProcessTableModel::SelectedRole).toBool());
+
+    // The range still starts at 11, wherever the pass put it.
+    t.model.clickRow(t.rowOf(13), Qt::ShiftModifier);
+    EXPECT_EQ(pidsOf(t.model.selection()), (QSet<qint32>{11, 12, 16, 13}));
+
+    // The anchor's process ends: a Shift-click then starts afresh from the clicked row.
+    t.table->processes.erase(11);
+    t.sweep();
+    EXPECT_EQ(pidsOf(t.model.selection()), (QSet<qint32>{12, 16, 13}));
+    t.model.clickRow(t.rowOf(16), Qt::ShiftModifier);
+    EXPECT_EQ(pidsOf(t.model.selection()), (QSet<qint32>{16}));
+}
+
+TEST(ProcessTablePasses, RandomPassesEndAsAFreshTableWouldAndRefreshEveryChangedRow) {
+    QTemporaryDir dir;
+    kestrova::core::UserDefaults defaults(dir.filePath("settings.json"));
+    ProcessTableModel model;
+    model.setDefaults(&defaults);
+    QAbstractItemModelTester tester(&model, QAbstractItemModelTester::FailureReportingMode::Fatal);
+    QSet<int> refreshed;
+    QObject::connect(&model, &QAbstractItemModel::dataChanged, [&](const QModelIndex& a, const QModelIndex& b) {
+        for (int r = a.row(); r <= b.row(); ++r) refreshed.insert(r);
+    });
+
+    QRandomGenerator random(7);
+    QList<ProcessSample> processes;
+    QList<Column> sorts;
+    for (int pass = 0; pass < 300; ++pass) {
+        // Processes end, start (some on a pid that just ended) and change their figures.
+        QList<ProcessSample> next;
+        for (ProcessSample p : processes) {
+            if (random.bounded(10) == 0) continue;
+            if (random.bounded(3) == 0) p.memoryBytes = random.bounded(1000);
+            if (random.bounded(3) == 0) p.cpu = random.bounded(20) / 4.0;
+            next.append(p);
+        }
+        for (int k = random.bounded(4); k > 0; --k) {
+            ProcessSample p = proc(qint32(random.bounded(1, 80)), QStringLiteral("p%1").arg(random.bounded(5)),
+                                   random.bounded(20) / 4.0, random.bounded(1000));
+            p.startTime = quint64(pass);
+            if (std::none_of(next.begin(), next.end(), [&](const auto& q) { return q.id == p.id; })) next.append(p);
+        }
+        std::shuffle(next.begin(), next.end(), std::mt19937(random.generate()));
+        if (pass % 50 == 25) {
+            sorts.append(Column(random.bounded(5)));
+            model.sortBy(sorts.last());
+        }
+        if (pass % 40 == 30) model.setSearchText(random.bounded(2) ? "p1" : "");
+
+        QHash<ListedProcess, std::pair<QPersistentModelIndex, ProcessSample>> before;
+        for (int r = 0; r < model.rowCount(); ++r)
+            before.insert(model.visibleProcesses()[r].listed(), {model.index(r), model.visibleProcesses()[r]});
+        const auto scales = model.meterScales();
+        refreshed.clear();
+        model.setProcesses(next);
+        processes = next;
+
+        ProcessTableModel fresh;
+        fresh.setDefaults(&defaults);
+        for (Column c : sorts) fresh.sortBy(c);
+        fresh.setSearchText(model.searchText());
+        fresh.setProcesses(next);
+        ASSERT_EQ(model.visibleProcesses(), fresh.visibleProcesses()) << "pass " << pass;
+
+        for (int r = 0; r < model.rowCount(); ++r) {
+            const auto it = before.constFind(model.visibleProcesses()[r].listed());
+            if (it == before.constEnd()) continue;
+            ASSERT_EQ(it->first.row(), r) << "pass " << pass; // a surviving row moved, never re-created
+            const bool changed = !(it->second == model.visibleProcesses()[r]) || scales != model.meterScales();
+            ASSERT_TRUE(!changed || refreshed.contains(r)) << "pass " << pass << " row " << r;
+        }
     }
 }

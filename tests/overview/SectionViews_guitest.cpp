@@ -254,6 +254,91 @@ TEST(SectionViewsLive, MemoryPanelFollowsTheCompositionOfLaterPasses) {
               kestrova::core::formatMemoryBytes(fresh.memoryComposition().cachedFilesBytes));
 }
 
+namespace {
+
+kestrova::core::ProcessSample row(qint32 pid, quint64 memory, const QString& name = QStringLiteral("p")) {
+    kestrova::core::ProcessSample p;
+    p.id = pid;
+    p.name = name;
+    p.command = name;
+    p.memoryBytes = memory;
+    p.startTime = quint64(pid) * 10;
+    return p;
+}
+
+// The Memory section with rows the test hands in (no sampler: nothing else touches the table).
+struct StandaloneTable {
+    StandaloneTable() : r(render("ProcessesView.qml", {{"resource", "memory"}})) {
+        model = r->window->rootObject()->findChild<ProcessTableModel*>("processModel");
+        list = r->window->rootObject()->findChild<QQuickItem*>("processList");
+    }
+    std::unique_ptr<Rendered> r;
+    ProcessTableModel* model = nullptr;
+    QQuickItem* list = nullptr;
+};
+
+} // namespace
+
+TEST(ProcessTableView, ScrollPositionStaysAcrossPasses) {
+    StandaloneTable t;
+    ASSERT_TRUE(t.model && t.list) << t.r->warnings.join('\n').toStdString();
+    QList<kestrova::core::ProcessSample> rows;
+    for (qint32 pid = 1; pid <= 300; ++pid) rows.append(row(pid, quint64(1000 - pid)));
+    t.model->setProcesses(rows);
+    settle(50);
+    t.list->setProperty("contentY", 150 * 24); // row 150 at the top, far below the fold
+    settle(50);
+    const qreal scrolled = t.list->property("contentY").toReal();
+    ASSERT_GT(scrolled, 100 * 24);
+    const auto pidAtTop = [&] {
+        QQuickItem* item = nullptr;
+        QMetaObject::invokeMethod(t.list, "itemAt", Q_RETURN_ARG(QQuickItem*, item), Q_ARG(qreal, 30),
+                                  Q_ARG(qreal, t.list->property("contentY").toReal() + 2));
+        return item ? item->property("pid").toInt() : -1;
+    };
+    const int top = pidAtTop();
+    ASSERT_GT(top, 100);
+
+    // Passes with rows added, removed and moving, below the fold and above it.
+    for (int pass = 0; pass < 4; ++pass) {
+        rows.removeAt(260 - pass);       // one below the fold ends
+        rows.append(row(400 + pass, 5)); // one starts at the bottom
+        rows[20 + pass].memoryBytes = 2; // one above the fold drops to the bottom
+        rows[250].cpu = pass;            // and one changes its figures only
+        t.model->setProcesses(rows);
+        settle(50);
+        // The view stays where it was and so do the rows in it; a row leaving from above moves the
+        // content's origin, not what is on screen.
+        EXPECT_EQ(t.list->property("contentY").toReal(), scrolled) << "pass " << pass;
+        EXPECT_EQ(pidAtTop(), top) << "pass " << pass;
+    }
+    EXPECT_TRUE(t.r->warnings.isEmpty()) << t.r->warnings.join('\n').toStdString();
+}
+
+TEST(ProcessTableView, TheRowMenuQuitsTheRightClickedProcessAsListed) {
+    StandaloneTable t;
+    ASSERT_TRUE(t.model && t.list) << t.r->warnings.join('\n').toStdString();
+    t.model->setProcesses({row(7, 300), row(8, 200), row(9, 100)});
+    settle(50);
+    QList<kestrova::core::ListedProcess> sent;
+    t.model->setQuitter([&](const QList<kestrova::core::ListedProcess>& processes, bool) {
+        sent = processes;
+        return std::optional<QString>();
+    });
+    QTest::mouseClick(t.r->window.get(), Qt::RightButton, Qt::NoModifier,
+                      t.list->mapToScene(QPointF(30, 1 * 24 + 12)).toPoint());
+    settle(50);
+    auto* menu = t.r->window->rootObject()->findChild<QObject*>("rowMenu");
+    ASSERT_TRUE(menu && menu->property("visible").toBool());
+    QQuickItem* quit = nullptr;
+    for (auto* item : t.r->window->contentItem()->findChildren<QQuickItem*>())
+        if (item->inherits("QQuickMenuItem") && item->property("text").toString() == "Quit") quit = item;
+    ASSERT_TRUE(quit);
+    QTest::mouseClick(t.r->window.get(), Qt::LeftButton, Qt::NoModifier,
+                      quit->mapToScene(QPointF(quit->width() / 2, quit->height() / 2)).toPoint());
+    EXPECT_EQ(sent, (QList<kestrova::core::ListedProcess>{{8, 80}}));
+}
+
 TEST(ProcessRowActions, CopyPIDPutsTheDecimalTextOnTheClipboard) {
     ProcessTableModel model;
     model.copyPID(4242);
