@@ -33,7 +33,8 @@ inline QList<ListedProcess> listedProcesses(const QList<qint32>& pids, const QLi
     QList<ListedProcess> out;
     const qsizetype n = std::min(pids.size(), startTimes.size());
     out.reserve(n);
-    for (qsizetype i = 0; i < n; ++i) out.append({pids[i], startTimes[i]});
+    for (qsizetype i = 0; i < n; ++i)
+        out.append({pids[i], startTimes[i]});
     return out;
 }
 

@@ -1,6 +1,7 @@
 #include "core/ProcessManager.h"
 
 #include "core/ProcessEnumerator.h"
+#include "platform/LoginSession.h"
 #include "platform/Port.h"
 #include "platform/ProcessTable.h"
 
@@ -14,25 +15,58 @@ namespace kestrova::core {
 
 ProcessManager::ProcessManager(QObject* parent) : QObject(parent) {}
 
+namespace {
+
+// The kernel keeps 15 characters of a program's name (TASK_COMM_LEN less its NUL), so a longer name
+// is compared by that much of it.
+constexpr qsizetype kShortNameLength = 15;
+
+} // namespace
+
 bool ProcessManager::isProtectedName(const QString& name) {
-    // The login session's own processes, and the display servers, shells and managers that hold a Linux
-    // session together.
-    static const QSet<QString> names = {QStringLiteral("loginwindow"),
-                                        QStringLiteral("WindowServer"),
-                                        QStringLiteral("launchd"),
-                                        QStringLiteral("kernel_task"),
-                                        QStringLiteral("logind"),
-                                        QStringLiteral("systemd"),
-                                        QStringLiteral("systemd-logind"),
-                                        QStringLiteral("dbus-daemon"),
-                                        QStringLiteral("Xorg"),
-                                        QStringLiteral("Xwayland"),
-                                        QStringLiteral("gnome-shell"),
-                                        QStringLiteral("plasmashell"),
-                                        QStringLiteral("gdm"),
-                                        QStringLiteral("sddm"),
-                                        QStringLiteral("lightdm")};
-    return names.contains(name) || name.startsWith(QLatin1String("kwin_"));
+    // The login session's own processes, and the display servers, compositors, shells, session
+    // managers and buses that hold a Linux session together.
+    static const QSet<QString> names = [] {
+        QSet<QString> set;
+        for (const char* n : {"loginwindow",
+                              "WindowServer",
+                              "launchd",
+                              "kernel_task",
+                              "logind",
+                              "systemd",
+                              "systemd-logind",
+                              "dbus-daemon",
+                              "dbus-broker",
+                              "dbus-broker-launch",
+                              "Xorg",
+                              "Xwayland",
+                              "gnome-shell",
+                              "gnome-session-binary",
+                              "mutter",
+                              "plasmashell",
+                              "ksmserver",
+                              "xfce4-session",
+                              "xfwm4",
+                              "cinnamon-session",
+                              "mate-session",
+                              "marco",
+                              "lxsession",
+                              "lxqt-session",
+                              "sway",
+                              "Hyprland",
+                              "weston",
+                              "labwc",
+                              "gdm",
+                              "gdm3",
+                              "gdm-session-worker",
+                              "gdm-wayland-session",
+                              "gdm-x-session",
+                              "sddm",
+                              "lightdm"})
+            set.insert(QString::fromLatin1(n).left(kShortNameLength));
+        return set;
+    }();
+    return names.contains(name.left(kShortNameLength)) || name.startsWith(QLatin1String("kwin_"));
 }
 
 std::optional<QString> ProcessManager::quit(const QList<ListedProcess>& processes, bool force) {
@@ -63,9 +97,11 @@ std::optional<QString> ProcessManager::quit(const QList<ListedProcess>& processe
             collect(kAlreadyQuit);
             continue;
         }
+        // By name, and by role: whatever program leads the session (a shell on a text console, a
+        // desktop's starter) ends it when it ends.
         const auto name = ProcessEnumerator::processName(pid);
-        if (name && isProtectedName(*name)) {
-            collect(*name + session);
+        if ((name && isProtectedName(*name)) || pid == platform::port<platform::LoginSession>().leaderPid()) {
+            collect(name.value_or(QStringLiteral("pid %1").arg(pid)) + session);
             continue;
         }
         // The table checks the start time again once it holds the process, which closes the gap since

@@ -2,6 +2,7 @@
 #include "core/ProcessManager.h"
 
 #include "platform/Port.h"
+#include "platform/fake/FakeLoginSession.h"
 #include "platform/fake/FakeProcessTable.h"
 
 #include <QProcess>
@@ -36,7 +37,9 @@ protected:
         table->add(500, "editor");
     }
     std::shared_ptr<fake::FakeProcessTable> table = std::make_shared<fake::FakeProcessTable>();
+    std::shared_ptr<fake::FakeLoginSession> session = std::make_shared<fake::FakeLoginSession>();
     ScopedPort<ProcessTable> port{table};
+    ScopedPort<LoginSession> sessionPort{session};
     ProcessManager manager;
 };
 
@@ -75,6 +78,27 @@ TEST_F(ProcessManagerTest, EveryText) {
                      << "pids " << c.pids.size() << " first " << c.pids.value(0) << " force " << c.force);
         EXPECT_EQ(manager.quit(listed(c.pids), c.force), c.want);
     }
+}
+
+TEST(ProcessManagerNames, WhatHoldsALinuxSessionTogether) {
+    // Short names as the kernel keeps them: at most 15 characters.
+    for (const char* name :
+         {"gnome-session-b", "gdm-session-wor", "gdm-wayland-ses", "gdm-x-session", "gdm3", "ksmserver",
+          "xfce4-session", "xfwm4", "cinnamon-sessio", "mate-session", "marco", "lxsession", "lxqt-session", "sway",
+          "Hyprland", "weston", "labwc", "mutter", "dbus-broker", "dbus-broker-lau", "dbus-daemon", "Xorg",
+          "Xwayland", "gnome-shell", "kwin_x11", "plasmashell", "systemd", "loginwindow"})
+        EXPECT_TRUE(ProcessManager::isProtectedName(QString::fromLatin1(name))) << name;
+    for (const char* name : {"swaybg", "hyprland", "westonia", "marco-helper", "bash", "kwin", ""})
+        EXPECT_FALSE(ProcessManager::isProtectedName(QString::fromLatin1(name))) << name;
+}
+
+TEST_F(ProcessManagerTest, TheSessionLeaderIsProtectedWhateverItsName) {
+    table->add(700, "bash");
+    session->leader = 700;
+    EXPECT_EQ(manager.quit(listed({700, 500}), true),
+              QStringLiteral("bash runs your login session — quitting it would log you out and lose unsaved work."));
+    ASSERT_EQ(table->sent.size(), 1u);
+    EXPECT_EQ(table->sent[0].pid, 500);
 }
 
 TEST_F(ProcessManagerTest, SignalsOnlyTheListedProcess) {
