@@ -33,7 +33,7 @@ Column {
                         }
                     }
                 }
-                Text {
+                PlainLabel {
                     visible: modelData.caption !== ""
                     anchors.horizontalCenter: parent.horizontalCenter
                     text: modelData.caption

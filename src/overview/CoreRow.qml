@@ -11,7 +11,7 @@ RowLayout {
     property color tint: Theme.performanceTint
     spacing: 10
 
-    Text {
+    PlainLabel {
         text: "Core " + root.core.id
         font.family: Theme.fontFamily
         font.pixelSize: Theme.captionSize
@@ -50,7 +50,7 @@ RowLayout {
             maxValue: 100
         }
     }
-    Text {
+    PlainLabel {
         text: root.core.totalText
         horizontalAlignment: Text.AlignRight
         font.family: Theme.fontFamily

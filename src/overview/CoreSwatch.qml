@@ -7,5 +7,5 @@ Row {
     property string label
     spacing: 4
     Rectangle { width: 10; height: 10; radius: 2; color: parent.tint; anchors.verticalCenter: parent.verticalCenter }
-    Text { text: parent.label; font.family: Theme.fontFamily; font.pixelSize: Theme.captionSize; color: Theme.secondary }
+    PlainLabel { text: parent.label; font.family: Theme.fontFamily; font.pixelSize: Theme.captionSize; color: Theme.secondary }
 }

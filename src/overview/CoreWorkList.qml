@@ -14,7 +14,7 @@ ColumnLayout {
     readonly property var list: SectionFigures.workList(workload, workClass, limit)
     spacing: 8
 
-    Text {
+    PlainLabel {
         visible: root.list.placeholder !== ""
         text: root.list.placeholder
         wrapMode: Text.WordWrap
@@ -33,7 +33,7 @@ ColumnLayout {
             ColumnLayout {
                 spacing: 3
                 Layout.fillWidth: true
-                Text {
+                PlainLabel {
                     text: modelData.name
                     elide: Text.ElideMiddle
                     maximumLineCount: 1
@@ -49,7 +49,7 @@ ColumnLayout {
                     Layout.preferredHeight: 5
                 }
             }
-            Text {
+            PlainLabel {
                 text: modelData.percentText
                 horizontalAlignment: Text.AlignRight
                 font.family: Theme.fontFamily
@@ -58,9 +58,11 @@ ColumnLayout {
                 Layout.preferredWidth: 56
             }
             HoverHandler { id: hover }
-            ToolTip.visible: hover.hovered
-            ToolTip.text: modelData.tooltip
-            ToolTip.delay: 500
+            PlainToolTip {
+                visible: hover.hovered
+                text: modelData.tooltip
+                delay: 500
+            }
         }
     }
 }

@@ -61,13 +61,13 @@ ColumnLayout {
                     width: 7; height: 7; radius: 3.5
                     color: index < 3 ? Theme[root.bar.classTints[index]] : Theme.tertiary
                 }
-                Text { text: modelData; font.family: Theme.fontFamily; font.pixelSize: Theme.captionSize; color: Theme.secondary }
+                PlainLabel { text: modelData; font.family: Theme.fontFamily; font.pixelSize: Theme.captionSize; color: Theme.secondary }
             }
         }
         Item { Layout.fillWidth: true }
-        Text { text: root.bar.capacityText; font.family: Theme.fontFamily; font.pixelSize: Theme.captionSize; color: Theme.tertiary }
+        PlainLabel { text: root.bar.capacityText; font.family: Theme.fontFamily; font.pixelSize: Theme.captionSize; color: Theme.tertiary }
     }
-    Text {
+    PlainLabel {
         objectName: "systemNote"
         visible: root.bar.showsSystem
         text: root.bar.note

@@ -76,9 +76,9 @@ ScrollView {
                                 size: Theme.calloutSize
                                 color: modelData.efficiency ? Theme.efficiencyTint : Theme.performanceTint
                             }
-                            Text { text: modelData.name; font.family: Theme.fontFamily; font.pixelSize: Theme.calloutSize; font.weight: Font.DemiBold; color: Theme.primary }
+                            PlainLabel { text: modelData.name; font.family: Theme.fontFamily; font.pixelSize: Theme.calloutSize; font.weight: Font.DemiBold; color: Theme.primary }
                             Item { Layout.fillWidth: true }
-                            Text { text: modelData.averageText; font.family: Theme.fontFamily; font.pixelSize: Theme.calloutSize; color: Theme.primary }
+                            PlainLabel { text: modelData.averageText; font.family: Theme.fontFamily; font.pixelSize: Theme.calloutSize; color: Theme.primary }
                         }
                         Rectangle {
                             Layout.fillWidth: true
@@ -92,7 +92,7 @@ ScrollView {
                                 color: Theme[modelData.bandTint]
                             }
                         }
-                        Text { text: modelData.cacheLine; font.family: Theme.fontFamily; font.pixelSize: Theme.captionSize; color: Theme.secondary }
+                        PlainLabel { text: modelData.cacheLine; font.family: Theme.fontFamily; font.pixelSize: Theme.captionSize; color: Theme.secondary }
                     }
                 }
             }
@@ -123,7 +123,7 @@ ScrollView {
                         RowLayout {
                             spacing: 6
                             SymbolImage { symbol: modelData.symbol; size: Theme.captionSize; color: Theme[modelData.tint] }
-                            Text { text: modelData.title; font.family: Theme.fontFamily; font.pixelSize: Theme.calloutSize; font.weight: Font.DemiBold; color: Theme.primary }
+                            PlainLabel { text: modelData.title; font.family: Theme.fontFamily; font.pixelSize: Theme.calloutSize; font.weight: Font.DemiBold; color: Theme.primary }
                         }
                         CoreWorkList {
                             workClass: modelData.workClass
@@ -145,7 +145,7 @@ ScrollView {
                 title: modelData.title
                 symbol: modelData.efficiency ? "leaf" : "bolt"
                 Layout.fillWidth: true
-                Text {
+                PlainLabel {
                     visible: modelData.rows.length === 0
                     text: "Waiting for the first sample…"
                     font.family: Theme.fontFamily
@@ -181,7 +181,7 @@ ScrollView {
                     CoreSwatch { tint: Theme.orange; label: "System" }
                     CoreSwatch { tint: Theme.purple; label: "Nice" }
                 }
-                Text { text: "Core load"; font.family: Theme.fontFamily; font.pixelSize: Theme.captionSize; font.weight: Font.DemiBold; color: Theme.primary; Layout.topMargin: 6 }
+                PlainLabel { text: "Core load"; font.family: Theme.fontFamily; font.pixelSize: Theme.captionSize; font.weight: Font.DemiBold; color: Theme.primary; Layout.topMargin: 6 }
                 Flow {
                     spacing: 14
                     Layout.fillWidth: true
@@ -190,7 +190,7 @@ ScrollView {
                         delegate: CoreSwatch { required property var modelData; tint: Theme[modelData.tint]; label: modelData.label }
                     }
                 }
-                Text {
+                PlainLabel {
                     objectName: "clusterExplanation"
                     text: root.page.explanation
                     wrapMode: Text.WordWrap
@@ -199,7 +199,7 @@ ScrollView {
                     color: Theme.secondary
                     Layout.fillWidth: true
                 }
-                Text {
+                PlainLabel {
                     text: root.page.workClassExplanation
                     wrapMode: Text.WordWrap
                     font.family: Theme.fontFamily

@@ -16,7 +16,7 @@ Row {
         size: root.pixelSize
         color: root.color
     }
-    Text {
+    PlainLabel {
         anchors.verticalCenter: parent.verticalCenter
         text: root.text
         font.family: Theme.fontFamily

@@ -85,14 +85,14 @@ ArcadePanel {
                             width: 8; height: 8; radius: 4
                             color: root.hoveredPart ? Theme.alpha(Theme[root.hoveredPart.tint], root.hoveredPart.tintOpacity) : "transparent"
                         }
-                        Text {
+                        PlainLabel {
                             text: root.hoveredPart ? root.hoveredPart.title : ""
                             font.family: Theme.fontFamily
                             font.pixelSize: 13
                             font.weight: Font.Black
                             color: Theme.primary
                         }
-                        Text {
+                        PlainLabel {
                             anchors.verticalCenter: parent.verticalCenter
                             text: root.hoveredPart ? root.hoveredPart.detail : ""
                             font.family: Theme.fontFamily
@@ -101,7 +101,7 @@ ArcadePanel {
                             color: Theme.secondary
                         }
                     }
-                    Text {
+                    PlainLabel {
                         width: parent.width
                         text: root.hoveredPart ? root.hoveredPart.explanation : ""
                         font.family: Theme.fontFamily
@@ -192,7 +192,7 @@ ArcadePanel {
                         visible: root.figures.showsSwapRate
                         spacing: 3
                         SymbolImage { symbol: "arrow.up.circle.fill"; size: 9; color: Theme.orange; anchors.verticalCenter: parent.verticalCenter }
-                        Text {
+                        PlainLabel {
                             text: root.figures.swapRateText
                             font.family: Theme.fontFamily
                             font.pixelSize: 9
@@ -218,7 +218,7 @@ ArcadePanel {
                         tint: root.figures.swapUsed ? Theme.indigo : Theme.secondary
                     }
                 }
-                Text {
+                PlainLabel {
                     objectName: "swapAllocated"
                     text: root.figures.swapAllocatedText
                     font.family: Theme.fontFamily

@@ -84,7 +84,7 @@ CardBackground {
                     visible: root.line.kind === "segment"
                     spacing: 6
                     Rectangle { width: 8; height: 8; radius: 4; color: root.line.color ? Theme[root.line.color] : "transparent" }
-                    Text {
+                    PlainLabel {
                         text: root.line.text
                         elide: Text.ElideMiddle
                         Layout.fillWidth: true
@@ -94,7 +94,7 @@ CardBackground {
                         font.weight: Font.DemiBold
                         color: Theme.primary
                     }
-                    Text {
+                    PlainLabel {
                         text: root.line.detail
                         font.family: Theme.fontFamily
                         font.pixelSize: Theme.subheadlineSize
@@ -102,7 +102,7 @@ CardBackground {
                         color: Theme.secondary
                     }
                 }
-                Text {
+                PlainLabel {
                     objectName: "statusLine"
                     anchors.verticalCenter: parent.verticalCenter
                     visible: root.line.kind !== "segment"
@@ -143,8 +143,10 @@ CardBackground {
                                         else root.model.leaveSegment(parent.modelData.id)
                                     }
                                 }
-                                ToolTip.visible: hover.hovered
-                                ToolTip.text: root.model ? (root.model.totalMemoryBytes, root.model.segmentTooltip(modelData)) : ""
+                                PlainToolTip {
+                                    visible: hover.hovered
+                                    text: root.model ? (root.model.totalMemoryBytes, root.model.segmentTooltip(modelData)) : ""
+                                }
                             }
                         }
                     }

@@ -41,7 +41,7 @@ RowLayout {
             }
         }
     }
-    Text {
+    PlainLabel {
         objectName: "cleanStatus"
         visible: { root.cleaner ? root.cleaner.phaseKind : 0; return SectionFigures.cleanStatusVisible(root.cleaner, root.showsStatus) }
         text: root.cleaner ? root.cleaner.statusText : ""

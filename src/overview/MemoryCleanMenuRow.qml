@@ -42,7 +42,7 @@ AbstractButton {
                 color: Theme.secondary
             }
         }
-        Text {
+        PlainLabel {
             objectName: "menuRowText"
             text: root.row.text
             color: Theme[root.row.color]

@@ -17,7 +17,7 @@ Row {
         width: 7; height: 7; radius: 1
         color: Theme.alpha(Theme[root.entry.tint], root.entry.tintOpacity)
     }
-    Text {
+    PlainLabel {
         visible: root.titled
         anchors.verticalCenter: parent.verticalCenter
         text: root.entry.title.toUpperCase()
@@ -27,7 +27,7 @@ Row {
         font.letterSpacing: 0.7
         color: Theme.secondary
     }
-    Text {
+    PlainLabel {
         anchors.verticalCenter: parent.verticalCenter
         text: root.entry.bytesText
         font.family: Theme.fontFamily

@@ -34,7 +34,7 @@ Item {
         Column {
             anchors.verticalCenter: parent.verticalCenter
             spacing: 0
-            Text {
+            PlainLabel {
                 objectName: "pressureWord"
                 text: root.badge.word
                 font.family: Theme.fontFamily

@@ -52,7 +52,7 @@ RowLayout {
                         }
                     }
                 }
-                Text {
+                PlainLabel {
                     objectName: "caption"
                     text: card.modelData.caption
                     elide: Text.ElideRight
@@ -78,7 +78,7 @@ RowLayout {
                 clusters: root.model ? root.model.coreClusters : []
                 barHeight: 52
             }
-            Text {
+            PlainLabel {
                 text: qsTr("Now")
                 font.family: Theme.fontFamily
                 font.pixelSize: Theme.caption2Size

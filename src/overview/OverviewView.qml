@@ -57,7 +57,7 @@ Item {
                     color: parent.checked ? Theme.alpha(Theme.primary, 0.14) : Theme.alpha(Theme.primary, 0.04)
                     border.color: Theme.alpha(Theme.primary, 0.1)
                 }
-                contentItem: Text {
+                contentItem: PlainLabel {
                     text: parent.text
                     font: parent.font
                     horizontalAlignment: Text.AlignHCenter
@@ -72,7 +72,7 @@ Item {
         anchors.margins: 16
         spacing: 16
 
-        Text {
+        PlainLabel {
             objectName: "message"
             visible: ov.hasMessage
             text: ov.message
@@ -145,7 +145,7 @@ Item {
             spacing: 8
             RowLayout {
                 spacing: 8
-                Text {
+                PlainLabel {
                     objectName: "listTitle"
                     text: ov.listTitle
                     font.family: Theme.fontFamily
@@ -154,7 +154,7 @@ Item {
                     color: Theme.primary
                     Layout.alignment: Qt.AlignBaseline
                 }
-                Text {
+                PlainLabel {
                     visible: ov.listHint !== ""
                     text: ov.listHint
                     font.family: Theme.fontFamily
@@ -176,14 +176,14 @@ Item {
             }
         }
 
-        Text {
+        PlainLabel {
             visible: ov.samplerError !== ""
             text: ov.samplerError
             color: Theme.red
             font.family: Theme.fontFamily
             font.pixelSize: Theme.captionSize
         }
-        Text {
+        PlainLabel {
             visible: ov.diskError !== ""
             text: ov.diskError
             color: Theme.red
@@ -200,8 +200,18 @@ Item {
         width: 400
         visible: ov.confirmingForceQuit
         title: ov.forceQuitTitle
+        // The title holds a process's name; the dialog's own header would read it as markup.
+        header: PlainLabel {
+            text: confirm.title
+            visible: text !== ""
+            elide: Text.ElideRight
+            padding: 12
+            font.family: Theme.fontFamily
+            font.bold: true
+            color: Theme.primary
+        }
         onClosed: ov.confirmingForceQuit = false
-        contentItem: Text {
+        contentItem: PlainLabel {
             text: ov.forceQuitMessage
             wrapMode: Text.Wrap
             font.family: Theme.fontFamily

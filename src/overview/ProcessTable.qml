@@ -40,14 +40,14 @@ FocusScope {
                         anchors.verticalCenter: parent.verticalCenter
                         anchors.right: index >= 3 ? parent.right : undefined
                         spacing: 4
-                        Text {
+                        PlainLabel {
                             text: modelData.title
                             font.family: Theme.fontFamily
                             font.pixelSize: Theme.captionSize
                             font.weight: Font.DemiBold
                             color: root.model.sortColumnIndex === index ? Theme.primary : Theme.secondary
                         }
-                        Text {
+                        PlainLabel {
                             visible: root.model.sortColumnIndex === index
                             text: root.model.sortAscending ? "▲" : "▼"
                             font.pixelSize: 8
@@ -95,7 +95,7 @@ FocusScope {
                     anchors.fill: parent
                     anchors.leftMargin: 16
                     spacing: 8
-                    Text {
+                    PlainLabel {
                         width: root.columnWidth(0)
                         anchors.verticalCenter: parent.verticalCenter
                         text: row.pid
@@ -108,7 +108,7 @@ FocusScope {
                         anchors.verticalCenter: parent.verticalCenter
                         spacing: 6
                         SymbolImage { symbol: "macwindow.on.rectangle"; size: 14; color: Theme.tertiary; anchors.verticalCenter: parent.verticalCenter }
-                        Text {
+                        PlainLabel {
                             width: parent.width - 20
                             text: row.name
                             elide: Text.ElideRight
@@ -117,7 +117,7 @@ FocusScope {
                             color: Theme.primary
                         }
                     }
-                    Text {
+                    PlainLabel {
                         id: command
                         width: root.columnWidth(2)
                         anchors.verticalCenter: parent.verticalCenter
@@ -127,10 +127,17 @@ FocusScope {
                         font.family: Theme.fontFamily
                         font.pixelSize: Theme.bodySize
                         color: row.commandSecondary ? Theme.secondary : Theme.primary
-                        HoverHandler { id: commandHover }
-                        ToolTip.visible: commandHover.hovered
-                        ToolTip.text: row.commandText
-                        ToolTip.delay: 600
+                        HoverHandler {
+                            onHoveredChanged: {
+                                if (hovered) {
+                                    commandTip.parent = command
+                                    commandTip.text = row.commandText
+                                    commandTip.open()
+                                } else if (commandTip.parent === command) {
+                                    commandTip.close()
+                                }
+                            }
+                        }
                     }
                     CellMeter {
                         width: root.columnWidth(3)
@@ -167,6 +174,14 @@ FocusScope {
                 }
             }
         }
+    }
+
+    // One tooltip for every row's command: a popup in each of hundreds of rows would cost more than
+    // the rows themselves.
+    PlainToolTip {
+        id: commandTip
+        objectName: "commandTip"
+        delay: 600
     }
 
     Menu {

@@ -46,7 +46,7 @@ Item {
             ColumnLayout {
                 spacing: 2
                 Layout.alignment: Qt.AlignTop
-                Text {
+                PlainLabel {
                     objectName: "sectionTitle"
                     text: model.title
                     font.family: Theme.fontFamily
@@ -54,7 +54,7 @@ Item {
                     font.weight: Font.DemiBold
                     color: Theme.primary
                 }
-                Text {
+                PlainLabel {
                     text: model.hint
                     font.family: Theme.fontFamily
                     font.pixelSize: Theme.captionSize
@@ -68,13 +68,13 @@ Item {
                     Row {
                         spacing: 4
                         SymbolImage { symbol: "arrow.down.doc"; size: Theme.captionSize; color: Theme.secondary; anchors.verticalCenter: parent.verticalCenter }
-                        Text { text: model.swapLineText; font.family: Theme.fontFamily; font.pixelSize: Theme.captionSize; color: Theme.secondary }
+                        PlainLabel { text: model.swapLineText; font.family: Theme.fontFamily; font.pixelSize: Theme.captionSize; color: Theme.secondary }
                     }
                     Row {
                         visible: model.showsSwapOut
                         spacing: 4
                         SymbolImage { symbol: "arrow.up.circle"; size: Theme.captionSize; color: Theme.orange; anchors.verticalCenter: parent.verticalCenter }
-                        Text { text: model.swapOutText; font.family: Theme.fontFamily; font.pixelSize: Theme.captionSize; color: Theme.secondary }
+                        PlainLabel { text: model.swapOutText; font.family: Theme.fontFamily; font.pixelSize: Theme.captionSize; color: Theme.secondary }
                     }
                 }
             }
@@ -161,7 +161,7 @@ Item {
                 onTextEdited: model.searchText = text
                 Layout.preferredWidth: 180
             }
-            Text {
+            PlainLabel {
                 objectName: "quitMessage"
                 visible: model.message !== ""
                 text: model.message
@@ -191,9 +191,19 @@ Item {
         modal: true
         visible: model.confirmingForceQuit
         title: model.forceQuitTitle
+        // The title holds a process's name; the dialog's own header would read it as markup.
+        header: PlainLabel {
+            text: forceQuitDialog.title
+            visible: text !== ""
+            elide: Text.ElideRight
+            padding: 12
+            font.family: Theme.fontFamily
+            font.bold: true
+            color: Theme.primary
+        }
         closePolicy: Popup.CloseOnEscape
         onRejected: model.cancelForceQuit()
-        Text {
+        PlainLabel {
             width: 320
             text: model.forceQuitMessage
             wrapMode: Text.WordWrap

@@ -95,7 +95,7 @@ ScrollView {
                     spacing: 1
                     Layout.fillWidth: true
                     Layout.alignment: Qt.AlignVCenter
-                    Text {
+                    PlainLabel {
                         text: rowItem.modelData.name
                         elide: Text.ElideMiddle
                         maximumLineCount: 1
@@ -104,7 +104,7 @@ ScrollView {
                         font.pixelSize: Theme.calloutSize
                         color: Theme.primary
                     }
-                    Text {
+                    PlainLabel {
                         visible: rowItem.modelData.hasDetail
                         text: rowItem.modelData.detail
                         elide: Text.ElideRight
@@ -122,7 +122,7 @@ ScrollView {
                     Layout.preferredHeight: 6
                     Layout.alignment: Qt.AlignVCenter
                 }
-                Text {
+                PlainLabel {
                     text: rowItem.modelData.value
                     horizontalAlignment: Text.AlignRight
                     Layout.preferredWidth: 58

@@ -81,7 +81,7 @@ Item {
                 text: root.outcome ? root.outcome.label : ""
                 size: 8
             }
-            Text {
+            PlainLabel {
                 objectName: "countingText"
                 text: root.outcome ? root.outcome.value.textAt(root.progress) : ""
                 font.family: Theme.fontFamily
@@ -89,7 +89,7 @@ Item {
                 font.weight: Font.Black
                 color: Theme.primary
             }
-            Text {
+            PlainLabel {
                 visible: root.outcome ? root.outcome.hasDetail : false
                 width: 170
                 text: root.outcome ? root.outcome.detail : ""

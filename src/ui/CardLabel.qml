@@ -19,7 +19,7 @@ RowLayout {
         color: Theme.secondary
         Layout.alignment: Qt.AlignVCenter
     }
-    Text {
+    PlainLabel {
         objectName: "caption"
         text: root.text
         font.family: Theme.fontFamily

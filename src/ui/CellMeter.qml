@@ -20,7 +20,7 @@ Item {
         width: KitGeometry.cellMeterWidth(root.fraction, root.width)
         fillColor: Theme.alpha(root.tint, root.emphasised ? 0.3 : 0.15)
     }
-    Text {
+    PlainLabel {
         id: label
         anchors.fill: parent
         anchors.leftMargin: 5

@@ -62,7 +62,7 @@ Row {
                         Item {
                             width: 14
                             height: 11
-                            Text {
+                            PlainLabel {
                                 anchors.centerIn: parent
                                 text: bar.modelData.core
                                 font.family: Theme.fontFamily
@@ -76,7 +76,7 @@ Row {
                     }
                 }
             }
-            Text {
+            PlainLabel {
                 anchors.horizontalCenter: parent.horizontalCenter
                 visible: group.modelData.showName
                 text: group.modelData.name

@@ -100,7 +100,7 @@ Item {
             }
         }
     }
-    Text {
+    PlainLabel {
         anchors.centerIn: parent
         visible: !geo.hasValues
         text: root.placeholder

@@ -41,7 +41,7 @@ Item {
         easing: Motion.snappySpring
     }
 
-    Text {
+    PlainLabel {
         id: current
         objectName: "currentText"
         width: root.width
@@ -56,7 +56,7 @@ Item {
         fontSizeMode: root.minimumScale < 1 ? Text.HorizontalFit : Text.FixedSize
         minimumPixelSize: Math.floor(root.pixelSize * root.minimumScale)
     }
-    Text {
+    PlainLabel {
         visible: root.roll < 1
         width: root.width
         y: -root.roll * root.height * 0.7

@@ -63,7 +63,7 @@ CardBackground {
             Layout.fillWidth: true
             Layout.preferredHeight: root.metrics.tileSparklineHeight
         }
-        Text {
+        PlainLabel {
             objectName: "tileDetail"
             visible: root.hasDetail
             text: root.hasDetail ? root.detail : ""

@@ -54,7 +54,7 @@ Item {
             PathSvg { path: geo.uploadPath }
         }
     }
-    Text {
+    PlainLabel {
         anchors.centerIn: parent
         visible: geo.collecting
         text: "Collecting\u2026"

@@ -27,7 +27,7 @@ ColumnLayout {
             size: 8
         }
         Item { Layout.fillWidth: true }
-        Text {
+        PlainLabel {
             visible: root.countText !== ""
             text: root.countText
             font.family: Theme.fontFamily

@@ -24,7 +24,7 @@ ColumnLayout {
             size: Theme.captionSize
             color: Theme.secondary
         }
-        Text {
+        PlainLabel {
             text: root.title
             font.family: Theme.fontFamily
             font.pixelSize: Theme.subheadlineSize

@@ -51,7 +51,7 @@ Item {
                 implicitWidth: size
                 implicitHeight: size
             }
-            Text {
+            PlainLabel {
                 Layout.fillWidth: true
                 Layout.minimumWidth: 180
                 Layout.alignment: Qt.AlignTop

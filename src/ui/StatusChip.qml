@@ -14,7 +14,7 @@ Rectangle {
     radius: height / 2
     color: Theme.alpha(tint, 0.16)
 
-    Text {
+    PlainLabel {
         id: label
         anchors.centerIn: parent
         text: root.text

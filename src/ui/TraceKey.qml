@@ -15,7 +15,7 @@ Row {
         radius: 1
         color: root.tint
     }
-    Text {
+    PlainLabel {
         anchors.verticalCenter: parent.verticalCenter
         text: root.text
         font.family: Theme.fontFamily

@@ -126,7 +126,7 @@ Item {
             }
         }
     }
-    Text {
+    PlainLabel {
         anchors.centerIn: parent
         visible: geo.placeholderShown
         text: root.placeholder

@@ -80,7 +80,7 @@ Item {
 
     Repeater {
         model: KeyedListModel { values: root.showAxes ? geo.valueAxisLabels : [] }
-        Text {
+        PlainLabel {
             required property int index
             required property string modelData
             x: plot.width + 4
@@ -93,7 +93,7 @@ Item {
     }
     Repeater {
         model: KeyedListModel { values: root.showAxes ? geo.sampleAxisLabels : [] }
-        Text {
+        PlainLabel {
             required property int index
             required property string modelData
             x: index === 0 ? 0 : plot.width - width

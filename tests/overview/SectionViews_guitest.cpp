@@ -8,6 +8,7 @@
 #include "overview/MemoryCompositionBar.h"
 #include "overview/ProcessTableModel.h"
 #include "overview/SectionFigures.h"
+#include "overview/TopAppsListModel.h"
 #include "ui/KitSetup.h"
 
 #include <gtest/gtest.h>
@@ -337,6 +338,52 @@ TEST(ProcessTableView, TheRowMenuQuitsTheRightClickedProcessAsListed) {
     QTest::mouseClick(t.r->window.get(), Qt::LeftButton, Qt::NoModifier,
                       quit->mapToScene(QPointF(quit->width() / 2, quit->height() / 2)).toPoint());
     EXPECT_EQ(sent, (QList<kestrova::core::ListedProcess>{{8, 80}}));
+}
+
+namespace {
+
+// The Text items under `root` that show exactly `text`, with the format each draws it in.
+QList<int> formatsShowing(QQuickItem* root, const QString& text) {
+    QList<int> formats;
+    if (root->inherits("QQuickText") && root->isVisible() && root->property("text").toString() == text)
+        formats.append(root->property("textFormat").toInt());
+    for (QQuickItem* child : root->childItems()) formats += formatsShowing(child, text);
+    return formats;
+}
+
+} // namespace
+
+TEST(PlainText, NamesCommandsAndTitlesFromOutsideShowAsTheirCharacters) {
+    const QString name = QStringLiteral("<b>x</b>");
+    const QString command = QStringLiteral("<img src=\"http://127.0.0.1:9/x.png\">");
+    const int plain = 0; // Text.PlainText
+
+    StandaloneTable t;
+    ASSERT_TRUE(t.model && t.list) << t.r->warnings.join('\n').toStdString();
+    auto sample = row(5, 100, name);
+    sample.command = command;
+    t.model->setProcesses({sample});
+    t.model->requestForceQuit({sample.listed()});
+    settle(100);
+    EXPECT_EQ(formatsShowing(t.list, name), QList<int>{plain});
+    EXPECT_EQ(formatsShowing(t.list, command), QList<int>{plain});
+    auto* dialog = t.r->window->rootObject()->findChild<QObject*>("forceQuitDialog");
+    ASSERT_TRUE(dialog && dialog->property("visible").toBool());
+    auto* header = dialog->property("header").value<QQuickItem*>();
+    ASSERT_TRUE(header);
+    EXPECT_EQ(header->property("text").toString(), "Force quit " + name + "?");
+    EXPECT_EQ(header->property("textFormat").toInt(), plain);
+
+    kestrova::overview::TopAppsRow app;
+    app.id = name;
+    app.name = name;
+    app.detail = command;
+    app.value = "1.0%";
+    auto apps = render("TopAppsList.qml", {{"rows", QVariantList{QVariant::fromValue(app)}}});
+    ASSERT_EQ(apps->window->status(), QQuickView::Ready) << apps->warnings.join('\n').toStdString();
+    EXPECT_EQ(formatsShowing(apps->window->rootObject(), name), QList<int>{plain});
+    EXPECT_EQ(formatsShowing(apps->window->rootObject(), command), QList<int>{plain});
+    EXPECT_TRUE(apps->warnings.isEmpty()) << apps->warnings.join('\n').toStdString();
 }
 
 TEST(ProcessRowActions, CopyPIDPutsTheDecimalTextOnTheClipboard) {

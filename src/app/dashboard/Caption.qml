@@ -3,7 +3,7 @@ import QtQuick.Layouts
 import Kestrova.UI
 
 // An explanatory line under a setting.
-Text {
+PlainLabel {
     property bool alert: false
     Layout.fillWidth: true
     // A caption belongs to the control above it.

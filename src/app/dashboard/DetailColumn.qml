@@ -25,7 +25,7 @@ Item {
             ColumnLayout {
                 Layout.fillWidth: true
                 spacing: 2
-                Text {
+                PlainLabel {
                     objectName: "sectionTitle"
                     text: dashboard.title
                     font.family: Theme.fontFamily
@@ -33,7 +33,7 @@ Item {
                     font.weight: Font.DemiBold
                     color: Theme.primary
                 }
-                Text {
+                PlainLabel {
                     Layout.fillWidth: true
                     text: dashboard.subtitle
                     elide: Text.ElideRight

@@ -12,7 +12,7 @@ RowLayout {
     Layout.fillWidth: true
     spacing: 8
 
-    Text {
+    PlainLabel {
         text: row.label
         font.family: Theme.fontFamily
         font.pixelSize: Theme.bodySize
@@ -23,7 +23,7 @@ RowLayout {
         objectName: "stepper_" + row.key
         Layout.preferredWidth: 140
         spacing: 4
-        Text {
+        PlainLabel {
             Layout.fillWidth: true
             horizontalAlignment: Text.AlignRight
             text: preferences.secondsLabel(row.value)

@@ -23,14 +23,14 @@ Item {
             Layout.leftMargin: 30
             Layout.rightMargin: 30
             spacing: 6
-            Text {
+            PlainLabel {
                 text: "Before you start"
                 font.family: Theme.fontFamily
                 font.pixelSize: Theme.largeTitleSize
                 font.weight: Font.DemiBold
                 color: Theme.primary
             }
-            Text {
+            PlainLabel {
                 Layout.minimumWidth: 260
                 Layout.maximumWidth: 640
                 Layout.fillWidth: true
@@ -62,7 +62,7 @@ Item {
                         radius: 5
                         color: parent.checked ? Theme.alpha(Theme.blue, 0.85) : Theme.alpha(Theme.primary, 0.07)
                     }
-                    contentItem: Text {
+                    contentItem: PlainLabel {
                         text: parent.text
                         font.family: Theme.fontFamily
                         font.pixelSize: Theme.calloutSize
@@ -98,7 +98,7 @@ Item {
             onToggled: root.agreed = checked
             font.family: Theme.fontFamily
             font.pixelSize: Theme.bodySize
-            contentItem: Text {
+            contentItem: PlainLabel {
                 leftPadding: agreeBox.indicator.width + agreeBox.spacing
                 text: agreeBox.text
                 font: agreeBox.font

@@ -20,7 +20,7 @@ ScrollView {
 
         Item { implicitHeight: 4 }
 
-        Text {
+        PlainLabel {
             visible: !root.loaded
             Layout.fillWidth: true
             wrapMode: Text.Wrap
@@ -37,7 +37,7 @@ ScrollView {
                 Layout.fillWidth: true
                 Layout.topMargin: modelData.kind === "heading" ? 6 : 0
                 spacing: 6
-                Text {
+                PlainLabel {
                     visible: modelData.kind === "bullet"
                     Layout.alignment: Qt.AlignTop
                     text: "•"

@@ -15,7 +15,7 @@ RowLayout {
     Layout.fillWidth: true
     spacing: 8
 
-    Text {
+    PlainLabel {
         text: row.label
         font.family: Theme.fontFamily
         font.pixelSize: Theme.bodySize
@@ -32,7 +32,7 @@ RowLayout {
         value: row.value
         onMoved: row.moved(value)
     }
-    Text {
+    PlainLabel {
         Layout.preferredWidth: 44
         horizontalAlignment: Text.AlignRight
         text: preferences.levelLabel(row.value)

@@ -54,7 +54,7 @@ ScrollView {
                 }
                 RowLayout {
                     Layout.fillWidth: true
-                    Text {
+                    PlainLabel {
                         text: "Temperature unit"
                         font.family: Theme.fontFamily
                         font.pixelSize: Theme.bodySize
@@ -131,7 +131,7 @@ ScrollView {
                     spacing: 10
                     Accessible.role: Accessible.Grouping
                     Accessible.name: "Floating monitor opacity " + preferences.opacityText
-                    Text {
+                    PlainLabel {
                         text: "Floating monitor opacity"
                         font.family: Theme.fontFamily
                         font.pixelSize: Theme.bodySize
@@ -146,7 +146,7 @@ ScrollView {
                         value: preferences.opacity
                         onMoved: preferences.setOpacity(value)
                     }
-                    Text {
+                    PlainLabel {
                         objectName: "opacityText"
                         Layout.preferredWidth: 44
                         horizontalAlignment: Text.AlignRight
@@ -257,14 +257,14 @@ ScrollView {
                     }
                     ColumnLayout {
                         spacing: 2
-                        Text {
+                        PlainLabel {
                             text: "Kestrova"
                             font.family: Theme.fontFamily
                             font.pixelSize: Theme.title3Size
                             font.weight: Font.DemiBold
                             color: Theme.primary
                         }
-                        Text {
+                        PlainLabel {
                             objectName: "versionText"
                             text: "Version " + preferences.versionText
                             font.family: Theme.fontFamily
@@ -281,7 +281,7 @@ ScrollView {
                         }
                     }
                 }
-                Text {
+                PlainLabel {
                     Layout.fillWidth: true
                     wrapMode: Text.Wrap
                     text: "A system-tray system monitor and cleanup utility for Linux. Monitor CPU, memory, disk, network, and sensors. Clean caches and manage startup items."
@@ -373,18 +373,17 @@ ScrollView {
                             required property var modelData
                             Layout.fillWidth: true
                             spacing: 4
-                            Text {
+                            PlainLabel {
                                 text: modelData.name
                                 font.family: Theme.fontFamily
                                 font.pixelSize: Theme.headlineSize
                                 font.weight: Font.DemiBold
                                 color: Theme.primary
                             }
-                            Text {
+                            PlainLabel {
                                 Layout.fillWidth: true
                                 text: modelData.text
                                 wrapMode: Text.Wrap
-                                textFormat: Text.PlainText
                                 font.family: Theme.fontFamily
                                 font.pixelSize: Theme.captionSize
                                 color: Theme.secondary

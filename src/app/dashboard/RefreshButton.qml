@@ -23,7 +23,7 @@ Button {
             height: size
             color: button.enabled ? Theme.primary : Theme.tertiary
         }
-        Text {
+        PlainLabel {
             anchors.verticalCenter: parent.verticalCenter
             text: button.text
             font.family: Theme.fontFamily

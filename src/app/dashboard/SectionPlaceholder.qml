@@ -4,7 +4,7 @@ import Kestrova.UI
 // What a section shows until its view is built: one plain line naming it.
 Item {
     property alias text: label.text
-    Text {
+    PlainLabel {
         id: label
         objectName: "placeholderText"
         anchors.centerIn: parent

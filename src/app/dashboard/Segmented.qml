@@ -32,7 +32,7 @@ RowLayout {
                 color: parent.checked ? Theme.alpha(Theme.blue, 0.85) : Theme.alpha(Theme.primary, 0.07)
                 border.color: Theme.alpha(Theme.primary, 0.12)
             }
-            contentItem: Text {
+            contentItem: PlainLabel {
                 text: parent.text
                 font: parent.font
                 horizontalAlignment: Text.AlignHCenter

@@ -14,7 +14,7 @@ Switch {
     topPadding: 2
     bottomPadding: 2
     onToggled: if (key.length > 0) preferences.setValue(key, checked)
-    contentItem: Text {
+    contentItem: PlainLabel {
         leftPadding: control.indicator.width + control.spacing
         text: control.text
         wrapMode: Text.Wrap

@@ -20,7 +20,7 @@ ColumnLayout {
             implicitHeight: size
             color: Theme.primary
         }
-        Text {
+        PlainLabel {
             text: group.title
             font.family: Theme.fontFamily
             font.pixelSize: Theme.headlineSize

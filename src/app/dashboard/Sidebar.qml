@@ -67,7 +67,7 @@ Rectangle {
 
     Component {
         id: header
-        Text {
+        PlainLabel {
             topPadding: 16
             bottomPadding: 2
             leftPadding: 16
@@ -81,7 +81,7 @@ Rectangle {
 
     Component {
         id: noMatch
-        Text {
+        PlainLabel {
             objectName: "noMatchText"
             topPadding: 6
             bottomPadding: 6
@@ -89,7 +89,6 @@ Rectangle {
             rightPadding: 12
             width: Math.max(140, root.width)
             text: line.title
-            textFormat: Text.PlainText
             wrapMode: Text.Wrap
             font.family: Theme.fontFamily
             font.pixelSize: Theme.calloutSize
@@ -125,7 +124,7 @@ Rectangle {
                     implicitHeight: size
                     color: Theme[line.tint] !== undefined ? Theme[line.tint] : Theme.blue
                 }
-                Text {
+                PlainLabel {
                     Layout.fillWidth: true
                     text: line.title
                     elide: Text.ElideRight
