@@ -59,7 +59,9 @@ ColumnLayout {
                 Rectangle {
                     anchors.verticalCenter: parent.verticalCenter
                     width: 7; height: 7; radius: 3.5
-                    color: index < 3 ? Theme[root.bar.classTints[index]] : Theme.tertiary
+                    // A legend row can outlive the bar it was drawn for by one binding pass.
+                    readonly property string tint: root.bar.classTints[index] || ""
+                    color: index < 3 && tint !== "" ? Theme[tint] : Theme.tertiary
                 }
                 PlainLabel { text: modelData; font.family: Theme.fontFamily; font.pixelSize: Theme.captionSize; color: Theme.secondary }
             }
