@@ -17,6 +17,7 @@
 #include <QApplication>
 #include <QQmlEngineExtensionPlugin>
 #include <QTimer>
+#include <cstdio>
 
 #ifndef KESTROVA_VERSION
 #define KESTROVA_VERSION "0.0.0"
@@ -49,6 +50,7 @@ int main(int argc, char** argv) {
     InstanceChannel channel;
     if (!channel.claim()) {
         channel.requestShowDashboard();
+        std::fputs("Kestrova is already running; its dashboard was asked to come forward.\n", stderr);
         return 0;
     }
 
