@@ -1,8 +1,8 @@
 #include "disks/DiskIOMonitor.h"
 
 #include "core/AppIdentity.h"
+#include "core/CoreWorkClass.h"
 #include "core/ProcessEnumerator.h"
-#include "overview/CoreWorkClass.h"
 #include "platform/Port.h"
 #include "platform/ProcessIO.h"
 
@@ -63,7 +63,7 @@ DiskIOMonitor::ComputeResult DiskIOMonitor::compute(const QHash<qint32, Reading>
     ComputeResult result;
     double performance = 0, efficiency = 0, unspecified = 0;
     bool hasSample = false;
-    QList<overview::CoreWorkProcess> coreList;
+    QList<core::CoreWorkProcess> coreList;
     for (const qint32 pid : io.listPIDs()) {
         const platform::ProcessIOReading reading = io.read(pid);
         if (reading.status == platform::ProcessIOStatus::restricted) {
@@ -85,12 +85,12 @@ DiskIOMonitor::ComputeResult DiskIOMonitor::compute(const QHash<qint32, Reading>
             }
         }
         // The whole interval's processor time goes to the class the process is scheduled in now.
-        overview::CoreWorkProcess work;
+        core::CoreWorkProcess work;
         work.id = pid;
-        switch (overview::workClassForScheduling(c.policy, c.nice)) {
-        case overview::CoreWorkClass::performance: work.performance = demand; break;
-        case overview::CoreWorkClass::efficiency: work.efficiency = demand; break;
-        case overview::CoreWorkClass::unspecified: work.unspecified = demand; break;
+        switch (core::workClassForScheduling(c.policy, c.nice)) {
+        case core::CoreWorkClass::performance: work.performance = demand; break;
+        case core::CoreWorkClass::efficiency: work.efficiency = demand; break;
+        case core::CoreWorkClass::unspecified: work.unspecified = demand; break;
         }
         result.newPrevious.insert(pid, Reading{c.readBytes, c.writeBytes, c.cpuNanos, now});
         result.ratesByPid.insert(pid, {readRate, writeRate});
@@ -132,7 +132,7 @@ DiskIOMonitor::ComputeResult DiskIOMonitor::compute(const QHash<qint32, Reading>
                                 static_cast<double>(b.totalRead) + static_cast<double>(b.totalWritten);
                      });
     std::stable_sort(coreList.begin(), coreList.end(),
-                     [](const overview::CoreWorkProcess& a, const overview::CoreWorkProcess& b) {
+                     [](const core::CoreWorkProcess& a, const core::CoreWorkProcess& b) {
                          return a.performance + a.efficiency + a.unspecified >
                                 b.performance + b.efficiency + b.unspecified;
                      });

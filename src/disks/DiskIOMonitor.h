@@ -1,8 +1,8 @@
 #pragma once
 
+#include "core/CoreWorkload.h"
 #include "core/DiskIOProcess.h"
 #include "core/TimedMonitor.h"
-#include "overview/CoreWorkload.h"
 
 #include <QDateTime>
 #include <QHash>
@@ -49,7 +49,7 @@ public:
         QHash<qint32, Identity> newNameCache;
         QList<core::DiskIOProcess> newProcesses;
         Rates ratesByPid;
-        overview::CoreWorkload coreWorkload;
+        core::CoreWorkload coreWorkload;
         double globalRead = 0;
         double globalWrite = 0;
         qint64 restricted = 0;
@@ -79,7 +79,7 @@ public:
     double totalWriteRate() const { return totalWriteRate_; }
     const QList<double>& readHistory() const { return readHistory_; }
     const QList<double>& writeHistory() const { return writeHistory_; }
-    const overview::CoreWorkload& coreWorkload() const { return coreWorkload_; }
+    const core::CoreWorkload& coreWorkload() const { return coreWorkload_; }
     qint64 restrictedCount() const { return restrictedCount_; }
     bool isLoading() const { return isLoading_; }
     const std::optional<QString>& lastError() const { return lastError_; }
@@ -116,7 +116,7 @@ private:
     QList<double> readHistory_;
     QList<double> writeHistory_;
     Rates ratesByPid_;
-    overview::CoreWorkload coreWorkload_;
+    core::CoreWorkload coreWorkload_;
     qint64 restrictedCount_ = 0;
     bool isLoading_ = false;
     std::optional<QString> lastError_;

@@ -40,7 +40,9 @@ core::CoreSample coreFromMap(const QVariantMap& m) {
     return s;
 }
 
-CoreWorkload workloadOf(const QVariant& v) { return v.canConvert<CoreWorkload>() ? v.value<CoreWorkload>() : CoreWorkload{}; }
+core::CoreWorkload workloadOf(const QVariant& v) {
+    return v.canConvert<core::CoreWorkload>() ? v.value<core::CoreWorkload>() : core::CoreWorkload{};
+}
 
 core::SystemMonitor* asMonitor(QObject* o) { return qobject_cast<core::SystemMonitor*>(o); }
 
@@ -201,16 +203,16 @@ QString percentOfCoreText(double x) {
     return QString::asprintf("%.0f%%", p);
 }
 
-SplitBar splitBar(const CoreWorkload& w, double systemBusy, int capacity, double width) {
+SplitBar splitBar(const core::CoreWorkload& w, double systemBusy, int capacity, double width) {
     SplitBar bar;
     const double apps = w.performance + w.efficiency + w.unspecified;
     // Before the first work pass nothing is attributed yet, so no remainder can be called "System".
     bar.remainder = w.hasSample ? systemBusy - apps : 0;
     const double denominator = std::max({systemBusy, apps, 0.001});
-    for (auto c : allCoreWorkClasses) {
+    for (auto c : core::allCoreWorkClasses) {
         const double v = w.value(c);
         bar.classWidths.append(v > 0 ? width * std::min(1.0, v / denominator) : 0);
-        bar.legend.append(coreWorkClassTitle(c) + QLatin1Char(' ') + coresText(v));
+        bar.legend.append(core::coreWorkClassTitle(c) + QLatin1Char(' ') + coresText(v));
     }
     bar.remainderWidth = bar.remainder > 0 ? width * std::min(1.0, bar.remainder / denominator) : 0;
     bar.showsSystem = bar.remainder > 0.01;
@@ -227,13 +229,13 @@ SplitBar splitBar(const CoreWorkload& w, double systemBusy, int capacity, double
     return bar;
 }
 
-double listScale(const CoreWorkload& w) {
+double listScale(const core::CoreWorkload& w) {
     double scale = 0.05;
     for (const auto& p : w.processes) scale = std::max({scale, p.performance, p.efficiency, p.unspecified});
     return scale;
 }
 
-QString rowTooltip(const CoreWorkProcess& p) {
+QString rowTooltip(const core::CoreWorkProcess& p) {
     return p.name + QStringLiteral(" (pid %1) — ").arg(p.id) +
            QString::asprintf("%.2f cores Performance, %.2f Efficiency, %.2f unspecified", p.performance,
                              p.efficiency, p.unspecified);
@@ -312,7 +314,7 @@ QList<double> segmentWidths(const core::CoreSample& s, double width) {
     return out;
 }
 
-bool showsUnspecified(const CoreWorkload& w) { return w.unspecified > 0.01; }
+bool showsUnspecified(const core::CoreWorkload& w) { return w.unspecified > 0.01; }
 
 QString explanation(const CPUTopology& topology) {
     if (topology.hasSeveralClusters())
@@ -463,7 +465,7 @@ QVariantMap SectionFigures::coresPage(QObject* monitorObject, const QVariant& wo
     const QList<core::CoreSample> coreList = m ? m->cores() : QList<core::CoreSample>{};
     const QList<QList<double>> histories = m ? m->coreHistory() : QList<QList<double>>{};
     const CPUTopology& topology = CPUTopology::current();
-    const CoreWorkload workload = workloadOf(workloadValue);
+    const core::CoreWorkload workload = workloadOf(workloadValue);
 
     QVariantList clusters;
     for (int i = 0; i < topology.clusters.size(); ++i) {
@@ -497,12 +499,12 @@ QVariantMap SectionFigures::coresPage(QObject* monitorObject, const QVariant& wo
         bands.append(QVariantMap{{QStringLiteral("label"), coreLoadBandLabel(band)},
                                  {QStringLiteral("tint"), coreLoadBandColorName(band)}});
     QVariantList classes;
-    for (auto c : allCoreWorkClasses) {
-        if (c == CoreWorkClass::unspecified && !cores::showsUnspecified(workload)) continue;
-        classes.append(QVariantMap{{QStringLiteral("workClass"), coreWorkClassRawValue(c)},
-                                   {QStringLiteral("title"), coreWorkClassTitle(c)},
-                                   {QStringLiteral("symbol"), coreWorkClassSymbol(c)},
-                                   {QStringLiteral("tint"), coreWorkClassColorName(c)}});
+    for (auto c : core::allCoreWorkClasses) {
+        if (c == core::CoreWorkClass::unspecified && !cores::showsUnspecified(workload)) continue;
+        classes.append(QVariantMap{{QStringLiteral("workClass"), core::coreWorkClassRawValue(c)},
+                                   {QStringLiteral("title"), core::coreWorkClassTitle(c)},
+                                   {QStringLiteral("symbol"), core::coreWorkClassSymbol(c)},
+                                   {QStringLiteral("tint"), core::coreWorkClassColorName(c)}});
     }
     return {{QStringLiteral("brand"), topology.brand},
             {QStringLiteral("layoutText"), topology.layoutText()},
@@ -526,7 +528,7 @@ QVariantMap SectionFigures::splitBar(const QVariant& workloadValue, double syste
     QVariantList widths;
     for (double w : bar.classWidths) widths.append(w);
     QVariantList tints;
-    for (auto c : allCoreWorkClasses) tints.append(coreWorkClassColorName(c));
+    for (auto c : core::allCoreWorkClasses) tints.append(core::coreWorkClassColorName(c));
     return {{QStringLiteral("classWidths"), widths},
             {QStringLiteral("classTints"), tints},
             {QStringLiteral("remainderWidth"), bar.remainderWidth},
@@ -537,8 +539,9 @@ QVariantMap SectionFigures::splitBar(const QVariant& workloadValue, double syste
 }
 
 QVariantMap SectionFigures::workList(const QVariant& workloadValue, const QString& workClass, int limit) const {
-    const CoreWorkload w = workloadOf(workloadValue);
-    const CoreWorkClass c = coreWorkClassFromRaw(workClass).value_or(CoreWorkClass::performance);
+    const core::CoreWorkload w = workloadOf(workloadValue);
+    const core::CoreWorkClass c =
+        core::coreWorkClassFromRaw(workClass).value_or(core::CoreWorkClass::performance);
     if (!w.hasSample) return {{QStringLiteral("placeholder"), QStringLiteral("Measuring…")}, {QStringLiteral("rows"), QVariantList{}}};
     const auto top = w.topProcesses(c, limit, 0.001);
     if (top.isEmpty())

@@ -1,9 +1,9 @@
 #pragma once
 
 #include "core/CoreSample.h"
+#include "core/CoreWorkload.h"
 #include "core/MemoryComposition.h"
 #include "overview/CPUTopology.h"
-#include "overview/CoreWorkload.h"
 #include "overview/MemoryCompositionBar.h"
 
 #include <QList>
@@ -76,9 +76,9 @@ struct SplitBar {
     QString capacityText;
     QString note;
 };
-SplitBar splitBar(const CoreWorkload& workload, double systemBusy, int capacity, double width);
-double listScale(const CoreWorkload& workload);
-QString rowTooltip(const CoreWorkProcess& p);
+SplitBar splitBar(const core::CoreWorkload& workload, double systemBusy, int capacity, double width);
+double listScale(const core::CoreWorkload& workload);
+QString rowTooltip(const core::CoreWorkProcess& p);
 } // namespace coreWork
 
 namespace cores {
@@ -96,7 +96,7 @@ QString totalTintName(double totalCPU);
 QString rowTooltip(const core::CoreSample& s);
 // The three load bars' widths for a track of width W.
 QList<double> segmentWidths(const core::CoreSample& s, double width);
-bool showsUnspecified(const CoreWorkload& workload);
+bool showsUnspecified(const core::CoreWorkload& workload);
 QString explanation(const CPUTopology& topology);
 QString workClassExplanation();
 } // namespace cores

@@ -8,6 +8,8 @@
 
 using namespace kestrova::overview;
 using kestrova::core::CoreSample;
+using kestrova::core::CoreWorkload;
+using kestrova::core::CoreWorkProcess;
 using kestrova::core::MemoryComposition;
 
 namespace {

@@ -1,9 +1,9 @@
 // The CPU, Memory and Cores sections over the real sampler on this machine's /proc, rendered offscreen.
 #include "QtPrinters.h"
+#include "core/CoreWorkload.h"
 #include "core/Formatters.h"
 #include "core/SystemMonitor.h"
 #include "core/ProcessManager.h"
-#include "overview/CoreWorkload.h"
 #include "overview/MemoryCleaner.h"
 #include "overview/MemoryCompositionBar.h"
 #include "overview/ProcessTableModel.h"
@@ -131,7 +131,7 @@ TEST_F(SectionViews, MemoryAndCoresSectionsDrawWithoutWarnings) {
     ASSERT_TRUE(panel);
     EXPECT_GT(panel->height(), 100);
 
-    kestrova::overview::CoreWorkload workload;
+    kestrova::core::CoreWorkload workload;
     workload.hasSample = true;
     workload.performance = 0.4;
     workload.processes = {{1, "worker", std::nullopt, 0.4, 0, 0}};

@@ -1,13 +1,13 @@
 #pragma once
 
-#include "overview/CoreWorkClass.h"
+#include "core/CoreWorkClass.h"
 
 #include <QString>
 #include <QUrl>
 #include <QtGlobal>
 #include <optional>
 
-namespace kestrova::overview {
+namespace kestrova::core {
 
 // One process's processor demand by class, in cores (processor-seconds per second).
 struct CoreWorkProcess {
@@ -29,4 +29,4 @@ struct CoreWorkProcess {
     bool operator==(const CoreWorkProcess&) const = default;
 };
 
-} // namespace kestrova::overview
+} // namespace kestrova::core

@@ -1,8 +1,8 @@
-#include "overview/CoreWorkload.h"
+#include "core/CoreWorkload.h"
 
 #include <algorithm>
 
-namespace kestrova::overview {
+namespace kestrova::core {
 
 QList<CoreWorkProcess> CoreWorkload::topProcesses(CoreWorkClass c, int limit, double minimum) const {
     if (limit <= 0) return {};
@@ -16,4 +16,4 @@ QList<CoreWorkProcess> CoreWorkload::topProcesses(CoreWorkClass c, int limit, do
     return kept;
 }
 
-} // namespace kestrova::overview
+} // namespace kestrova::core

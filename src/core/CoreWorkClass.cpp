@@ -1,8 +1,8 @@
-#include "overview/CoreWorkClass.h"
+#include "core/CoreWorkClass.h"
 
 #include <QMetaEnum>
 
-namespace kestrova::overview {
+namespace kestrova::core {
 
 QString coreWorkClassRawValue(CoreWorkClass c) {
     return QString::fromLatin1(QMetaEnum::fromType<CoreWorkClass>().valueToKey(int(c)));
@@ -50,4 +50,4 @@ CoreWorkClass workClassForScheduling(int policy, int nice) {
     return CoreWorkClass::unspecified;
 }
 
-} // namespace kestrova::overview
+} // namespace kestrova::core

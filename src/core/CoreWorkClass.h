@@ -5,7 +5,7 @@
 #include <array>
 #include <optional>
 
-namespace kestrova::overview {
+namespace kestrova::core {
 
 struct CoreWorkClassMeta {
     Q_GADGET
@@ -35,4 +35,4 @@ inline constexpr int kSchedOther = 0, kSchedFifo = 1, kSchedRoundRobin = 2, kSch
 // anything else: unspecified.
 CoreWorkClass workClassForScheduling(int policy, int nice);
 
-} // namespace kestrova::overview
+} // namespace kestrova::core

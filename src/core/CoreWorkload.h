@@ -1,10 +1,10 @@
 #pragma once
 
-#include "overview/CoreWorkProcess.h"
+#include "core/CoreWorkProcess.h"
 
 #include <QList>
 
-namespace kestrova::overview {
+namespace kestrova::core {
 
 // The processor demand of one measuring pass; the default value is the empty workload before any pass.
 struct CoreWorkload {
@@ -30,4 +30,4 @@ struct CoreWorkload {
     bool operator==(const CoreWorkload&) const = default;
 };
 
-} // namespace kestrova::overview
+} // namespace kestrova::core
