@@ -1,6 +1,6 @@
 #pragma once
 
-#include "onboarding/MacUse.h"
+#include "core/MacUse.h"
 
 #include <QSet>
 #include <QObject>
@@ -15,7 +15,7 @@ public:
     explicit CacheManager(QObject* parent = nullptr);
 
     // The kinds of use the cache grading takes into account.
-    QSet<onboarding::MacUse> uses;
+    QSet<core::MacUse> uses;
     std::function<void(quint64 bytes, qint64 items)> onReclaimed;
     std::function<void()> onScanCompleted;
 };

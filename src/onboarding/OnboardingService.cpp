@@ -24,7 +24,7 @@ std::optional<UserBrief> OnboardingService::storedBrief() const {
     return text ? UserBrief::decode(*text) : std::nullopt;
 }
 
-void OnboardingService::setUses(const QSet<MacUse>& uses) {
+void OnboardingService::setUses(const QSet<core::MacUse>& uses) {
     brief_.uses = uses;
     save();
     if (onUsesChanged) onUsesChanged();

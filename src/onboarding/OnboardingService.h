@@ -22,7 +22,7 @@ public:
 
     const UserBrief& brief() const { return brief_; }
     // The user set the kinds of use (also when they did not change).
-    void setUses(const QSet<MacUse>& uses);
+    void setUses(const QSet<core::MacUse>& uses);
     // A returning user (sections visited before, no brief stored) skips the welcome flow.
     void adoptReturningUser(bool visitedBefore);
 

@@ -28,9 +28,9 @@ QStringList texts(const json& doc, const char* key) {
 QString UserBrief::encode() const {
     json doc = json::object();
     auto list = json::array();
-    for (int i = 0; i <= static_cast<int>(MacUse::office); ++i) {
-        const auto use = static_cast<MacUse>(i);
-        if (uses.contains(use)) list.push_back(toString(use).toStdString());
+    for (int i = 0; i <= static_cast<int>(core::MacUse::office); ++i) {
+        const auto use = static_cast<core::MacUse>(i);
+        if (uses.contains(use)) list.push_back(core::toString(use).toStdString());
     }
     auto worryList = json::array();
     for (const QString& w : worries) worryList.push_back(w.toStdString());
@@ -46,7 +46,7 @@ std::optional<UserBrief> UserBrief::decode(const QString& text) {
     if (!doc.is_object()) return std::nullopt;
     UserBrief brief;
     for (const QString& u : texts(doc, "uses")) {
-        if (auto use = macUseFromString(u)) brief.uses.insert(*use);
+        if (auto use = core::macUseFromString(u)) brief.uses.insert(*use);
     }
     brief.worries = texts(doc, "worries");
     brief.isComplete = flag(doc, "isComplete");

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "onboarding/MacUse.h"
+#include "core/MacUse.h"
 
 #include <QSet>
 #include <QString>
@@ -11,7 +11,7 @@ namespace kestrova::onboarding {
 
 // The user's answers to the welcome questions and how far the first run went.
 struct UserBrief {
-    QSet<MacUse> uses;
+    QSet<core::MacUse> uses;
     QStringList worries;
     bool isComplete = false;
     bool didGuidedPass = false;

@@ -148,9 +148,9 @@ TEST_F(AppServicesTest, CallbacksReachTheirTargets) {
     ASSERT_TRUE(services.alerts().healthIssues);
     EXPECT_EQ(services.alerts().healthIssues().size(), 1);
 
-    services.onboarding().setUses({kestrova::onboarding::MacUse::code, kestrova::onboarding::MacUse::music});
+    services.onboarding().setUses({kestrova::core::MacUse::code, kestrova::core::MacUse::music});
     EXPECT_EQ(services.cache().uses,
-              (QSet<kestrova::onboarding::MacUse>{kestrova::onboarding::MacUse::code, kestrova::onboarding::MacUse::music}));
+              (QSet<kestrova::core::MacUse>{kestrova::core::MacUse::code, kestrova::core::MacUse::music}));
 
     // A sample without a GPU reading goes into the archive without a GPU value.
     const size_t gpuBefore = services.metricHistory().archive().gpu.values.size();

@@ -1,8 +1,8 @@
-#include "onboarding/MacUse.h"
+#include "core/MacUse.h"
 
 #include <QMetaEnum>
 
-namespace kestrova::onboarding {
+namespace kestrova::core {
 
 QString toString(MacUse use) {
     return QString::fromLatin1(QMetaEnum::fromType<MacUse>().valueToKey(static_cast<int>(use)));
@@ -15,4 +15,4 @@ std::optional<MacUse> macUseFromString(const QString& text) {
     return static_cast<MacUse>(v);
 }
 
-} // namespace kestrova::onboarding
+} // namespace kestrova::core
