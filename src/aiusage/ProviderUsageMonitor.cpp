@@ -1,15 +1,9 @@
 #include "aiusage/ProviderUsageMonitor.h"
 
-#include <QLoggingCategory>
+#include "core/LifecycleLog.h"
 
 namespace kestrova::aiusage {
-namespace {
-// Lifecycle events, off unless "com.vond.Kestrova.lifecycle.debug" is enabled (tests read the order).
-const QLoggingCategory& lifecycle() {
-    static const QLoggingCategory category("com.vond.Kestrova.lifecycle", QtWarningMsg);
-    return category;
-}
-} // namespace
+using core::lifecycle;
 
 ProviderUsageMonitor::ProviderUsageMonitor(UsageSourceStore& sources, QObject* parent)
     : QObject(parent), sources_(sources) {

@@ -1,16 +1,11 @@
 #include "aiusage/UsageSourceStore.h"
 
+#include "core/LifecycleLog.h"
+
 #include <QDir>
-#include <QLoggingCategory>
 
 namespace kestrova::aiusage {
-namespace {
-// Lifecycle events, off unless "com.vond.Kestrova.lifecycle.debug" is enabled (tests read the order).
-const QLoggingCategory& lifecycle() {
-    static const QLoggingCategory category("com.vond.Kestrova.lifecycle", QtWarningMsg);
-    return category;
-}
-} // namespace
+using core::lifecycle;
 
 UsageSourceStore::UsageSourceStore(core::UserDefaults& defaults, QObject* parent)
     : QObject(parent), defaults_(defaults) {

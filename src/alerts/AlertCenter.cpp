@@ -1,15 +1,9 @@
 #include "alerts/AlertCenter.h"
 
-#include <QLoggingCategory>
+#include "core/LifecycleLog.h"
 
 namespace kestrova::alerts {
-namespace {
-// Lifecycle events, off unless "com.vond.Kestrova.lifecycle.debug" is enabled (tests read the order).
-const QLoggingCategory& lifecycle() {
-    static const QLoggingCategory category("com.vond.Kestrova.lifecycle", QtWarningMsg);
-    return category;
-}
-} // namespace
+using core::lifecycle;
 
 AlertCenter::AlertCenter(core::SystemMonitor& monitor, cleanup::CacheManager& cache, aiusage::TokenLedger& ledger,
                          aiusage::ProviderUsageMonitor& providerUsage, QObject* parent)

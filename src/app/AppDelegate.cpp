@@ -5,6 +5,7 @@
 #include "app/LegalService.h"
 #include "app/WindowBridge.h"
 #include "core/DiagnosticsJournal.h"
+#include "core/LifecycleLog.h"
 #include "core/MetricHistoryRecorder.h"
 #include "core/MonitorCoordinator.h"
 #include "core/UserDefaults.h"
@@ -14,7 +15,6 @@
 #include <QCoreApplication>
 #include <QEvent>
 #include <QGuiApplication>
-#include <QLoggingCategory>
 #include <QWindow>
 #include <chrono>
 #include <pthread.h>
@@ -24,10 +24,7 @@
 namespace kestrova::app {
 namespace {
 
-const QLoggingCategory& lifecycle() {
-    static const QLoggingCategory category("com.vond.Kestrova.lifecycle", QtWarningMsg);
-    return category;
-}
+using core::lifecycle;
 
 // Shown and decorated; a minimised window still counts, as it is still open.
 bool isTitled(const QWindow* window) {

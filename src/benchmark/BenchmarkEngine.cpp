@@ -1,15 +1,9 @@
 #include "benchmark/BenchmarkEngine.h"
 
-#include <QLoggingCategory>
+#include "core/LifecycleLog.h"
 
 namespace kestrova::benchmark {
-namespace {
-// Lifecycle events, off unless "com.vond.Kestrova.lifecycle.debug" is enabled (tests read the order).
-const QLoggingCategory& lifecycle() {
-    static const QLoggingCategory category("com.vond.Kestrova.lifecycle", QtWarningMsg);
-    return category;
-}
-} // namespace
+using core::lifecycle;
 
 BenchmarkEngine::BenchmarkEngine(core::SystemMonitor& monitor, QObject* parent) : QObject(parent), monitor_(monitor) {
     qCDebug(lifecycle).noquote() << "BenchmarkEngine constructed";

@@ -1,14 +1,8 @@
 #include "core/PlaceholderMonitor.h"
 
-#include <QLoggingCategory>
+#include "core/LifecycleLog.h"
 
 namespace kestrova::core {
-namespace {
-const QLoggingCategory& lifecycle() {
-    static const QLoggingCategory category("com.vond.Kestrova.lifecycle", QtWarningMsg);
-    return category;
-}
-} // namespace
 
 PlaceholderMonitor::PlaceholderMonitor(const QString& name, QObject* parent) : QObject(parent), name_(name) {
     qCDebug(lifecycle).noquote() << name_ << "constructed";

@@ -2,23 +2,19 @@
 
 #include "core/AppIdentity.h"
 #include "core/CoreWorkClass.h"
+#include "core/LifecycleLog.h"
 #include "core/ProcessEnumerator.h"
 #include "platform/Port.h"
 #include "platform/ProcessIO.h"
 
 #include <QFutureWatcher>
-#include <QLoggingCategory>
 #include <QPointer>
 #include <QtConcurrent>
 #include <algorithm>
 
 namespace kestrova::disks {
 namespace {
-// Lifecycle events, off unless "com.vond.Kestrova.lifecycle.debug" is enabled (tests read the order).
-const QLoggingCategory& lifecycle() {
-    static const QLoggingCategory category("com.vond.Kestrova.lifecycle", QtWarningMsg);
-    return category;
-}
+using core::lifecycle;
 
 // Growth per second of a lifetime counter; a counter that went back (a reused id) gives 0.
 double rate(quint64 now, quint64 before, double seconds) {

@@ -1,22 +1,16 @@
 #include "disks/DiskMonitor.h"
 
 #include "core/DiskUsage.h"
+#include "core/LifecycleLog.h"
 #include "platform/InstalledApps.h"
 #include "platform/Port.h"
 
 #include <QFutureWatcher>
-#include <QLoggingCategory>
 #include <QtConcurrent>
 #include <algorithm>
 
 namespace kestrova::disks {
-namespace {
-// Lifecycle events, off unless "com.vond.Kestrova.lifecycle.debug" is enabled (tests read the order).
-const QLoggingCategory& lifecycle() {
-    static const QLoggingCategory category("com.vond.Kestrova.lifecycle", QtWarningMsg);
-    return category;
-}
-} // namespace
+using core::lifecycle;
 
 DiskMonitor::DiskMonitor(QObject* parent) : QObject(parent) {
     connect(&timer_, &QTimer::timeout, this, [this] { refresh(); });

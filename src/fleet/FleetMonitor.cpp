@@ -1,15 +1,9 @@
 #include "fleet/FleetMonitor.h"
 
-#include <QLoggingCategory>
+#include "core/LifecycleLog.h"
 
 namespace kestrova::fleet {
-namespace {
-// Lifecycle events, off unless "com.vond.Kestrova.lifecycle.debug" is enabled (tests read the order).
-const QLoggingCategory& lifecycle() {
-    static const QLoggingCategory category("com.vond.Kestrova.lifecycle", QtWarningMsg);
-    return category;
-}
-} // namespace
+using core::lifecycle;
 
 FleetMonitor::FleetMonitor(QObject* parent) : QObject(parent) {
     qCDebug(lifecycle).noquote() << "FleetMonitor constructed";

@@ -1,23 +1,17 @@
 #include "hardware/PowerMonitor.h"
 
+#include "core/LifecycleLog.h"
 #include "platform/GpuLoad.h"
 #include "platform/Port.h"
 #include "platform/PowerSupply.h"
 
 #include <QFutureWatcher>
-#include <QLoggingCategory>
 #include <QtConcurrent>
 #include <algorithm>
 #include <cmath>
 
 namespace kestrova::hardware {
-namespace {
-// Lifecycle events, off unless "com.vond.Kestrova.lifecycle.debug" is enabled (tests read the order).
-const QLoggingCategory& lifecycle() {
-    static const QLoggingCategory category("com.vond.Kestrova.lifecycle", QtWarningMsg);
-    return category;
-}
-} // namespace
+using core::lifecycle;
 
 PowerMonitor::PowerMonitor(QObject* parent) : QObject(parent) {
     connect(&timer_, &QTimer::timeout, this, [this] { refresh(); });

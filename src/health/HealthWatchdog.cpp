@@ -1,18 +1,12 @@
 #include "health/HealthWatchdog.h"
 
 #include "core/DiagnosticsJournal.h"
+#include "core/LifecycleLog.h"
 
 #include <QCoreApplication>
-#include <QLoggingCategory>
 
 namespace kestrova::health {
-namespace {
-// Lifecycle events, off unless "com.vond.Kestrova.lifecycle.debug" is enabled (tests read the order).
-const QLoggingCategory& lifecycle() {
-    static const QLoggingCategory category("com.vond.Kestrova.lifecycle", QtWarningMsg);
-    return category;
-}
-} // namespace
+using core::lifecycle;
 
 HealthWatchdog::HealthWatchdog(QObject* parent) : QObject(parent) { qCDebug(lifecycle).noquote() << "HealthWatchdog constructed"; }
 

@@ -1,17 +1,11 @@
 #include "onboarding/OnboardingService.h"
 
+#include "core/LifecycleLog.h"
 #include "core/UserDefaults.h"
 
-#include <QLoggingCategory>
 
 namespace kestrova::onboarding {
-namespace {
-// Lifecycle events, off unless "com.vond.Kestrova.lifecycle.debug" is enabled (tests read the order).
-const QLoggingCategory& lifecycle() {
-    static const QLoggingCategory category("com.vond.Kestrova.lifecycle", QtWarningMsg);
-    return category;
-}
-} // namespace
+using core::lifecycle;
 
 OnboardingService::OnboardingService(core::UserDefaults& defaults, QObject* parent)
     : QObject(parent), defaults_(defaults) {

@@ -1,17 +1,10 @@
 #include "progression/MilestoneSound.h"
 
+#include "core/LifecycleLog.h"
 #include "core/UserDefaults.h"
 
-#include <QLoggingCategory>
-
 namespace kestrova::progression {
-namespace {
-// Lifecycle events, off unless "com.vond.Kestrova.lifecycle.debug" is enabled (tests read the order).
-const QLoggingCategory& lifecycle() {
-    static const QLoggingCategory category("com.vond.Kestrova.lifecycle", QtWarningMsg);
-    return category;
-}
-} // namespace
+using core::lifecycle;
 
 MilestoneSound::MilestoneSound(core::UserDefaults& defaults, QObject* parent) : QObject(parent), defaults_(defaults) {
     qCDebug(lifecycle).noquote() << "MilestoneSound constructed";

@@ -1,17 +1,12 @@
 #include "progression/RigProgress.h"
 
-#include <QLoggingCategory>
+#include "core/LifecycleLog.h"
+
 #include <algorithm>
 #include <cmath>
 
 namespace kestrova::progression {
-namespace {
-// Lifecycle events, off unless "com.vond.Kestrova.lifecycle.debug" is enabled (tests read the order).
-const QLoggingCategory& lifecycle() {
-    static const QLoggingCategory category("com.vond.Kestrova.lifecycle", QtWarningMsg);
-    return category;
-}
-} // namespace
+using core::lifecycle;
 
 qint64 xpForFreedMemory(quint64 bytes) {
     if (bytes == 0) return 0;

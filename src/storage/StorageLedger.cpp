@@ -1,15 +1,9 @@
 #include "storage/StorageLedger.h"
 
-#include <QLoggingCategory>
+#include "core/LifecycleLog.h"
 
 namespace kestrova::storage {
-namespace {
-// Lifecycle events, off unless "com.vond.Kestrova.lifecycle.debug" is enabled (tests read the order).
-const QLoggingCategory& lifecycle() {
-    static const QLoggingCategory category("com.vond.Kestrova.lifecycle", QtWarningMsg);
-    return category;
-}
-} // namespace
+using core::lifecycle;
 
 StorageLedger::StorageLedger(QObject* parent) : QObject(parent) {
     qCDebug(lifecycle).noquote() << "StorageLedger constructed";
