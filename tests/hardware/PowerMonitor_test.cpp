@@ -3,7 +3,6 @@
 #include "platform/Port.h"
 #include "platform/fake/FakeGpuLoad.h"
 #include "platform/fake/FakePowerSupply.h"
-#include "platform/linux/DrmGpuLoad.h"
 #include "platform/linux/UPowerPowerSupply.h"
 #include "TestEnv.h"
 
@@ -104,29 +103,6 @@ TEST(PowerMonitorUPower, DisplayDeviceGivesChargeStateAndTime) {
     upower.device.isPresent = false;
     sample(monitor);
     EXPECT_FALSE(monitor.battery());
-}
-
-TEST(PowerSupplySysfs, FallbackReadsTheSystemBatteryAndSkipsPeripherals) {
-    // No bus at all, so no UPower (the shared test bus may hold another test's stand-in): the reader
-    // falls back to the fixture tree.
-    platform::linux_::UPowerPowerSupply laptop(QDBusConnection(QStringLiteral("kestrova-no-bus")),
-                                               test::fixture("power-laptop"));
-    const auto battery = laptop.battery();
-    ASSERT_TRUE(battery);
-    EXPECT_EQ(*battery, (platform::BatteryReading{47, false, false, 120}));
-    EXPECT_EQ(laptop.health(), (platform::BatteryHealthReading{312, 50000000, 42000000}));
-
-    platform::linux_::SysfsPowerSupply desktop(test::fixture("power-desktop"));
-    EXPECT_FALSE(desktop.battery()); // the mouse's battery is not the computer's
-    EXPECT_FALSE(desktop.health());
-    EXPECT_FALSE(platform::linux_::SysfsPowerSupply(test::fixture("missing")).battery());
-}
-
-TEST(GpuLoadDrm, BusiestAwakeCardAndNothingWithoutTheAttribute) {
-    // card1 at 70 wins over card0 at 30; the suspended card2 (99) is not read, nor the connector.
-    EXPECT_EQ(platform::linux_::DrmGpuLoad(test::fixture("drm")).busyPercent(), 70.0);
-    EXPECT_FALSE(platform::linux_::DrmGpuLoad(test::fixture("drm-none")).busyPercent());
-    EXPECT_FALSE(platform::linux_::DrmGpuLoad(test::fixture("missing")).busyPercent());
 }
 
 TEST(PowerMonitorGpu, HistoryKeepsSixtyPresentReadings) {

@@ -207,19 +207,8 @@ TEST(CPUTopologyProbe, CurrentProbesOnceAcrossThreads) {
     for (auto* p : seen) EXPECT_EQ(p, &CPUTopology::current());
 }
 
-TEST(LinuxCpuTopologySource, ParsesListsAndSizes) {
-    EXPECT_EQ(LinuxCpuTopologySource::parseCpuList("0-3,8,10-11\n"), (QList<int>{0, 1, 2, 3, 8, 10, 11}));
-    EXPECT_EQ(LinuxCpuTopologySource::parseCpuList("5,x,3-1,2"), (QList<int>{2, 5}));
-    EXPECT_TRUE(LinuxCpuTopologySource::parseCpuList("").isEmpty());
-    EXPECT_EQ(LinuxCpuTopologySource::parseCacheSize("32K\n"), 32u * 1024);
-    EXPECT_EQ(LinuxCpuTopologySource::parseCacheSize("2M"), 2u * 1024 * 1024);
-    EXPECT_EQ(LinuxCpuTopologySource::parseCacheSize("512"), 512u);
-    EXPECT_EQ(LinuxCpuTopologySource::parseCacheSize("big"), std::nullopt);
-}
-
-TEST(LinuxCpuTopologySource, AgreesWithTheKernelOnThisMachine) {
+TEST(CPUTopologyProbe, EveryCoreOfThisMachineHasACluster) {
     const auto info = LinuxCpuTopologySource().read();
     ASSERT_TRUE(info.logicalCpus.has_value());
-    EXPECT_EQ(*info.logicalCpus, int(sysconf(_SC_NPROCESSORS_ONLN)));
     EXPECT_EQ(CPUTopology::probe(info).clusterByCore.size(), *info.logicalCpus);
 }

@@ -1,0 +1,86 @@
+#include "platform/linux/ProcProcessIO.h"
+
+#include "TestEnv.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <chrono>
+#include <ctime>
+#include <sys/wait.h>
+#include <thread>
+#include <unistd.h>
+
+using namespace kestrova;
+using platform::ProcessIOStatus;
+
+TEST(ProcProcessIO, ParsesIoAndTellsGoneFromFixture) {
+    const auto parsed = platform::linux_::ProcProcessIO::parseIo(
+        "rchar: 10\nwchar: 20\nsyscr: 1\nsyscw: 1\nread_bytes: 4096\nwrite_bytes: 8192\ncancelled_write_bytes: 0\n");
+    ASSERT_TRUE(parsed);
+    EXPECT_EQ(parsed->first, 4096u);
+    EXPECT_EQ(parsed->second, 8192u);
+    EXPECT_FALSE(platform::linux_::ProcProcessIO::parseIo("rchar: 10\n"));
+
+    platform::linux_::ProcProcessIO io(test::fixture("proc-io"));
+    EXPECT_EQ(io.listPIDs(), (std::vector<qint32>{42})); // pid 2 is a kernel thread, not a process
+    const auto r = io.read(42);
+    ASSERT_EQ(r.status, ProcessIOStatus::ok);
+    EXPECT_EQ(r.counters.readBytes, 1024u);
+    EXPECT_EQ(r.counters.writeBytes, 2048u);
+    // utime + stime of the whole thread group; the main thread's schedstat and the children's time
+    // (cutime) stay out.
+    const auto tick = 1'000'000'000ull / static_cast<quint64>(::sysconf(_SC_CLK_TCK));
+    EXPECT_EQ(r.counters.cpuNanos, 200 * tick);
+    EXPECT_EQ(r.counters.nice, 5);
+    EXPECT_EQ(r.counters.policy, 3);
+    EXPECT_EQ(io.read(43).status, ProcessIOStatus::gone);
+}
+
+// A child whose two threads burn the processor and then end: the reader must count the whole thread
+// group, threads that have exited included, as the child's own process clock does.
+TEST(ProcProcessIOLive, ThreadGroupTimeAgreesWithTheChildsOwnClock) {
+    int result[2], hold[2];
+    ASSERT_EQ(::pipe(result), 0);
+    ASSERT_EQ(::pipe(hold), 0);
+    const pid_t pid = ::fork();
+    ASSERT_GE(pid, 0);
+    if (pid == 0) {
+        ::close(result[0]);
+        ::close(hold[1]); // else the parent closing its end would never reach this read
+        const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(800);
+        std::atomic<quint64> spins{0};
+        auto burn = [&] {
+            while (std::chrono::steady_clock::now() < until) spins.fetch_add(1, std::memory_order_relaxed);
+        };
+        std::thread a(burn), b(burn);
+        a.join();
+        b.join();
+        timespec own {};
+        ::clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &own);
+        const quint64 nanos = quint64(own.tv_sec) * 1'000'000'000ull + quint64(own.tv_nsec);
+        [[maybe_unused]] const auto written = ::write(result[1], &nanos, sizeof nanos);
+        char c;
+        [[maybe_unused]] const auto read = ::read(hold[0], &c, 1); // stay listed until the parent has read
+        ::_exit(0);
+    }
+    ::close(result[1]);
+    ::close(hold[0]);
+    quint64 own = 0;
+    const bool reported = ::read(result[0], &own, sizeof own) == sizeof own;
+    platform::linux_::ProcProcessIO io;
+    const auto r = io.read(pid);
+    ::close(hold[1]);
+    ::close(result[0]);
+    int status = 0;
+    ::waitpid(pid, &status, 0);
+
+    ASSERT_TRUE(reported);
+    ASSERT_EQ(r.status, ProcessIOStatus::ok);
+    // Even on a loaded machine the threads get a good share of their 0.8 s; the main thread got none.
+    ASSERT_GT(own, 300'000'000u);
+    // stat keeps whole clock ticks of utime and of stime: two ticks of slack, plus a little for
+    // accounting that samples rather than measures.
+    const double tick = 1e9 / static_cast<double>(::sysconf(_SC_CLK_TCK));
+    EXPECT_NEAR(static_cast<double>(r.counters.cpuNanos), static_cast<double>(own), 2 * tick + 0.03 * own);
+}
