@@ -1,29 +1,12 @@
 #include "app/AppIconCache.h"
 
-#include <QFile>
+#include "platform/linux/DesktopEntry.h"
+
 #include <QFileInfo>
 #include <QMimeDatabase>
 #include <QSettings>
 
 namespace kestrova::app {
-namespace {
-
-QString desktopEntryIcon(const QString& path) {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly | QIODevice::Text)) return {};
-    bool inEntry = false;
-    while (!file.atEnd()) {
-        const QString line = QString::fromUtf8(file.readLine()).trimmed();
-        if (line.startsWith(u'[')) {
-            inEntry = line == QLatin1String("[Desktop Entry]");
-            continue;
-        }
-        if (inEntry && line.startsWith(QLatin1String("Icon="))) return line.mid(5).trimmed();
-    }
-    return {};
-}
-
-} // namespace
 
 AppIconCache& AppIconCache::shared() {
     static AppIconCache cache;
@@ -42,7 +25,8 @@ QIcon AppIconCache::icon(const QString& path) {
 QIcon AppIconCache::systemLookup(const QString& path) {
     const QIcon fallback = QIcon::fromTheme(QStringLiteral("application-x-executable"));
     if (path.endsWith(QLatin1String(".desktop"))) {
-        const QString name = desktopEntryIcon(path);
+        const auto entry = platform::linux_::DesktopEntry::read(path);
+        const QString name = entry ? entry->string(QStringLiteral("Icon")) : QString();
         if (!name.isEmpty()) {
             if (QFileInfo(name).isAbsolute()) {
                 if (QFileInfo::exists(name)) return QIcon(name);

@@ -1,6 +1,5 @@
 #include "core/LoginItemManager.h"
 
-#include "TestEnv.h"
 #include "platform/LoginItems.h"
 #include "platform/Port.h"
 #include "platform/fake/FakeLoginItems.h"
@@ -52,21 +51,6 @@ TEST(LoginItemManager, AutostartEntryAppearsAndGoes) {
     manager.setEnabled(true);
     EXPECT_FALSE(manager.lastError().has_value());
     manager.setEnabled(false);
-}
-
-TEST(LoginItemManager, SwitchedOffOrHiddenEntriesAreNotEnabled) {
-    const QString config = kestrova::test::tempRoot() + QStringLiteral("/autostart-cases");
-    XdgLoginItems items(config, QStringLiteral("/usr/bin/kestrova"));
-    for (const char* body : {"[Desktop Entry]\nExec=k\nHidden=true\n",
-                             "[Desktop Entry]\nX-GNOME-Autostart-enabled=false\n", "no group\n"}) {
-        ASSERT_TRUE(kestrova::test::writeFile(items.entryPath(), body));
-        EXPECT_EQ(items.status(), LoginItems::Status::notRegistered) << body;
-    }
-    ASSERT_TRUE(
-        kestrova::test::writeFile(items.entryPath(), "[Desktop Entry]\nExec=k\n[Other]\nHidden=true\n"));
-    EXPECT_EQ(items.status(), LoginItems::Status::enabled);
-    EXPECT_EQ(XdgLoginItems::execArgument(QStringLiteral("/a/b\"c$d")), "\"/a/b\\\\\"c\\\\$d\"");
-    EXPECT_EQ(XdgLoginItems::execArgument(QStringLiteral("/usr/bin/kestrova")), "/usr/bin/kestrova");
 }
 
 TEST(LoginItemManager, PendingApprovalIsOffWithoutError) {

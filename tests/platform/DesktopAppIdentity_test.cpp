@@ -50,11 +50,14 @@ TEST(DesktopAppIdentity, ResolvesByLaunchUnitThenExecutable) {
     ASSERT_TRUE(throughEnv);
     EXPECT_EQ(throughEnv->name, QStringLiteral("Viewer"));
     EXPECT_TRUE(throughEnv->entryUrl.toLocalFile().endsWith("kde/org.kde.viewer.desktop"));
+    const auto throughUnset = ids.resolve("/opt/unset/bin/unset", std::nullopt); // env -u NAME program
+    ASSERT_TRUE(throughUnset);
+    EXPECT_EQ(throughUnset->name, QStringLiteral("Unset Env"));
 
-    // Not matched: an action's Exec, a program run by a shell, a hidden entry, a program two entries
-    // share, and an unknown unit.
+    // Not matched: an action's Exec, a program run by a shell, a hidden entry, an entry whose TryExec is
+    // not installed, a program two entries share, and an unknown unit.
     for (const char* path : {"/opt/other/bin/not-this", "/usr/bin/sh", "/bin/sh", "/opt/removed/bin/removed",
-                             "/opt/office/bin/run"}) {
+                             "/opt/not-installed/bin/run", "/opt/office/bin/run"}) {
         SCOPED_TRACE(path);
         EXPECT_FALSE(ids.resolve(QString::fromUtf8(path), std::nullopt));
     }

@@ -2,6 +2,7 @@
 
 #include "TestEnv.h"
 
+#include <QFile>
 #include <gtest/gtest.h>
 
 using namespace kestrova;
@@ -26,6 +27,10 @@ XdgInstalledApps::Layout writeTree(const QString& root) {
     writeFile(system + "/flat.desktop", entry("Name=Flat\nX-Flatpak=org.example.Flat\n"));
     writeFile(system + "/noname.desktop", entry("Exec=/nonexistent/noname\n"));
     writeFile(system + "/thing.desktop", entry("Name=Thing\nExec=\"" + root.toUtf8() + "/opt/Thing.AppImage\" %U\n"));
+    writeFile(system + "/tool.desktop", entry("Name=Tool\nExec=env -u GTK_MODULES " + root.toUtf8() + "/opt/tool/run\n"));
+    writeFile(root + "/opt/tool/run", "#!/bin/sh\n");
+    QFile::setPermissions(root + "/opt/tool/run", QFile::ReadOwner | QFile::ExeOwner);
+    writeFile(system + "/gone.desktop", entry("Name=Gone\nTryExec=/nonexistent/gone\nExec=/nonexistent/gone\n"));
     writeFile(root + "/opt/Thing.AppImage", QByteArray(100'000, 't'));
     writeFile(root + "/var/lib/flatpak/app/org.example.Flat/current/files/blob", QByteArray(300'000, 'f'));
     writeFile(root + "/home/Applications/Loose.AppImage", QByteArray(50'000, 'l'));
@@ -53,13 +58,14 @@ TEST(XdgInstalledApps, DesktopEntriesNamedAndSizedByWhatInstalledThem) {
     qputenv("LC_ALL", lcAll);
     QStringList names;
     for (const auto& a : list) names << a.name;
-    // Hidden, link, upper-case suffix and nested entries are not applications here; the user's editor
-    // entry replaces the system one.
-    EXPECT_EQ(names, (QStringList{"Bearbeiter", "Flat", "noname", "Packaged", "Thing", "Loose"}));
+    // Hidden, link, upper-case suffix, nested and not installed (TryExec) entries are not applications
+    // here; the user's editor entry replaces the system one.
+    EXPECT_EQ(names, (QStringList{"Bearbeiter", "Flat", "noname", "Packaged", "Thing", "Tool", "Loose"}));
     auto find = [&](const QString& n) { return *std::find_if(list.begin(), list.end(), [&](auto& a) { return a.name == n; }); };
     EXPECT_EQ(find("Packaged").knownBytes, 2048u * 1024);
     EXPECT_EQ(find("Flat").measurePath, root + "/var/lib/flatpak/app/org.example.Flat");
     EXPECT_EQ(find("Thing").measurePath, root + "/opt/Thing.AppImage");
+    EXPECT_EQ(find("Tool").measurePath, root + "/opt/tool/run"); // the program behind the env launcher
     EXPECT_EQ(find("Loose").entryPath, root + "/home/Applications/Loose.AppImage");
     EXPECT_TRUE(find("noname").measurePath.isEmpty());
     EXPECT_FALSE(find("noname").knownBytes);

@@ -1,14 +1,13 @@
 #include "app/dashboard/AppIconProvider.h"
 
+#include "platform/linux/DesktopEntry.h"
 #include "ui/Icons.h"
 
-#include <QFile>
 #include <QFileInfo>
 #include <QGuiApplication>
 #include <QIcon>
 #include <QMimeDatabase>
 #include <QPainter>
-#include <QTextStream>
 #include <QUrl>
 
 namespace kestrova::app {
@@ -42,21 +41,8 @@ AppIconProvider::AppIconProvider() : QQuickImageProvider(QQuickImageProvider::Im
 }
 
 QString AppIconProvider::desktopEntryIcon(const QString& path) {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly | QIODevice::Text)) return {};
-    QTextStream in(&file);
-    bool inEntry = false;
-    while (!in.atEnd()) {
-        const QString line = in.readLine().trimmed();
-        if (line.startsWith(QLatin1Char('['))) {
-            // Only the main group names the program's icon; actions have their own.
-            if (inEntry) break;
-            inEntry = line == QLatin1String("[Desktop Entry]");
-        } else if (inEntry && line.startsWith(QLatin1String("Icon="))) {
-            return line.mid(5).trimmed();
-        }
-    }
-    return {};
+    const auto entry = platform::linux_::DesktopEntry::read(path);
+    return entry ? entry->string(QStringLiteral("Icon")) : QString();
 }
 
 QImage AppIconProvider::lookUp(const QString& path, int side) {

@@ -1,5 +1,7 @@
 #include "platform/linux/DesktopAppIdentity.h"
 
+#include "platform/linux/DesktopEntry.h"
+
 #include <QDir>
 #include <QDirIterator>
 #include <QFile>
@@ -28,90 +30,6 @@ bool isLauncher(const QString& base) {
     for (const char* prefix : {"python", "perl", "ruby"})
         if (base.startsWith(QLatin1String(prefix))) return true;
     return false;
-}
-
-QString unescapeValue(const QString& v) {
-    QString out;
-    out.reserve(v.size());
-    for (qsizetype i = 0; i < v.size(); ++i) {
-        if (v[i] == QLatin1Char('\\') && i + 1 < v.size()) {
-            const QChar c = v[++i];
-            out += c == QLatin1Char('s')   ? QChar(' ')
-                   : c == QLatin1Char('n') ? QChar('\n')
-                   : c == QLatin1Char('t') ? QChar('\t')
-                   : c == QLatin1Char('r') ? QChar('\r')
-                                           : c;
-        } else {
-            out += v[i];
-        }
-    }
-    return out;
-}
-
-// Exec's arguments, with double quotes and their backslash escapes undone.
-QStringList execArguments(const QString& exec) {
-    QStringList args;
-    QString cur;
-    bool quoted = false;
-    bool any = false;
-    for (qsizetype i = 0; i < exec.size(); ++i) {
-        const QChar c = exec[i];
-        if (quoted) {
-            if (c == QLatin1Char('\\') && i + 1 < exec.size())
-                cur += exec[++i];
-            else if (c == QLatin1Char('"'))
-                quoted = false;
-            else
-                cur += c;
-        } else if (c == QLatin1Char('"')) {
-            quoted = any = true;
-        } else if (c == QLatin1Char(' ') || c == QLatin1Char('\t')) {
-            if (any || !cur.isEmpty()) args << cur;
-            cur.clear();
-            any = false;
-        } else {
-            cur += c;
-            any = true;
-        }
-    }
-    if (any || !cur.isEmpty()) args << cur;
-    return args;
-}
-
-// The program an Exec line starts, skipping "env NAME=value …".
-QString execProgram(const QString& exec) {
-    const QStringList args = execArguments(exec);
-    qsizetype i = 0;
-    if (!args.isEmpty() && QFileInfo(args[0]).fileName() == QLatin1String("env")) {
-        for (i = 1;
-             i < args.size() && (args[i].contains(QLatin1Char('=')) || args[i].startsWith(QLatin1Char('-')));
-             ++i) {
-        }
-    }
-    return i < args.size() ? args[i] : QString();
-}
-
-QStringList localeNameKeys() {
-    // LC_ALL, LC_MESSAGES, LANG: lang_COUNTRY.ENCODING@MODIFIER, tried from the most specific.
-    QString loc;
-    for (const char* var : {"LC_ALL", "LC_MESSAGES", "LANG"}) {
-        loc = qEnvironmentVariable(var);
-        if (!loc.isEmpty()) break;
-    }
-    QString modifier;
-    if (const auto at = loc.indexOf(QLatin1Char('@')); at >= 0) {
-        modifier = loc.mid(at);
-        loc.truncate(at);
-    }
-    if (const auto dot = loc.indexOf(QLatin1Char('.')); dot >= 0) loc.truncate(dot);
-    if (loc.isEmpty() || loc == QLatin1String("C") || loc == QLatin1String("POSIX")) return {};
-    const QString lang = loc.section(QLatin1Char('_'), 0, 0);
-    QStringList keys;
-    if (!modifier.isEmpty()) keys << loc + modifier;
-    keys << loc;
-    if (!modifier.isEmpty() && lang != loc) keys << lang + modifier;
-    if (lang != loc) keys << lang;
-    return keys;
 }
 
 } // namespace
@@ -145,51 +63,16 @@ QString DesktopAppIdentity::signature(const QStringList& appDirs) const {
 }
 
 void DesktopAppIdentity::addEntry(const QString& id, const QString& file) {
-    QFile f(file);
-    if (!f.open(QIODevice::ReadOnly)) return;
-    bool inMain = false;
-    QString name, type, exec, tryExec;
-    QHash<QString, QString> localized;
-    bool hidden = false;
-    const QStringList nameKeys = localeNameKeys();
-    while (!f.atEnd()) {
-        const QString line = QString::fromUtf8(f.readLine()).trimmed();
-        if (line.isEmpty() || line.startsWith(QLatin1Char('#'))) continue;
-        if (line.startsWith(QLatin1Char('['))) {
-            if (inMain) break; // only the main group describes the application
-            inMain = line == QLatin1String("[Desktop Entry]");
-            continue;
-        }
-        if (!inMain) continue;
-        const auto eq = line.indexOf(QLatin1Char('='));
-        if (eq <= 0) continue;
-        const QString key = line.left(eq).trimmed();
-        const QString value = unescapeValue(line.mid(eq + 1).trimmed());
-        if (key == QLatin1String("Name"))
-            name = value;
-        else if (key == QLatin1String("Type"))
-            type = value;
-        else if (key == QLatin1String("Exec"))
-            exec = value;
-        else if (key == QLatin1String("TryExec"))
-            tryExec = value;
-        else if (key == QLatin1String("Hidden"))
-            hidden = value == QLatin1String("true");
-        else if (key.startsWith(QLatin1String("Name[")))
-            localized.insert(key.mid(5, key.size() - 6), value);
-    }
-    if (hidden || type != QLatin1String("Application") || name.isEmpty()) return;
-    for (const QString& k : nameKeys) {
-        if (const auto it = localized.constFind(k); it != localized.constEnd() && !it->isEmpty()) {
-            name = *it;
-            break;
-        }
-    }
+    const auto entry = DesktopEntry::read(file);
+    if (!entry || entry->hidden() || entry->tryExecMissing() || entry->type() != QLatin1String("Application"))
+        return;
+    const QString name = entry->name();
+    if (name.isEmpty()) return;
     byId_.insert(id, Entry{name, QUrl::fromLocalFile(file)});
 
     const QString idBase = id.chopped(8); // without ".desktop"
     QSet<QString> paths;
-    for (const QString& program : {execProgram(exec), tryExec}) {
+    for (const QString& program : {entry->execProgram(), entry->string(QStringLiteral("TryExec"))}) {
         if (program.isEmpty() || isLauncher(QFileInfo(program).fileName())) continue;
         const QString resolved =
             QDir::isAbsolutePath(program) ? program : QStandardPaths::findExecutable(program);

@@ -1,5 +1,6 @@
 #include "platform/linux/XdgInstalledApps.h"
 
+#include "platform/linux/DesktopEntry.h"
 #include "platform/linux/ProcFiles.h"
 
 #include <QDir>
@@ -11,77 +12,6 @@ namespace kestrova::platform::linux_ {
 namespace {
 
 QString rooted(const QString& root, const char* rel) { return QString::fromStdString(joinRoot(root, rel)); }
-
-// The keys of the [Desktop Entry] group; other groups (actions) are ignored.
-QHash<QString, QString> desktopEntryKeys(const QString& path) {
-    QHash<QString, QString> keys;
-    QFile f(path);
-    if (!f.open(QIODevice::ReadOnly)) return keys;
-    bool inEntry = false;
-    while (!f.atEnd()) {
-        const QString line = QString::fromUtf8(f.readLine()).trimmed();
-        if (line.isEmpty() || line.startsWith(QLatin1Char('#'))) continue;
-        if (line.startsWith(QLatin1Char('['))) {
-            inEntry = line == QLatin1String("[Desktop Entry]");
-            continue;
-        }
-        if (!inEntry) continue;
-        const qsizetype eq = line.indexOf(QLatin1Char('='));
-        if (eq <= 0) continue;
-        const QString key = line.left(eq).trimmed();
-        if (!keys.contains(key)) keys.insert(key, line.mid(eq + 1).trimmed());
-    }
-    return keys;
-}
-
-QString localisedName(const QHash<QString, QString>& keys) {
-    QString loc;
-    for (const char* var : {"LC_ALL", "LC_MESSAGES", "LANG"}) {
-        loc = qEnvironmentVariable(var);
-        if (!loc.isEmpty()) break;
-    }
-    loc = loc.section(QLatin1Char('.'), 0, 0).section(QLatin1Char('@'), 0, 0);
-    if (!loc.isEmpty() && loc != QLatin1String("C") && loc != QLatin1String("POSIX")) {
-        for (const QString& l : {loc, loc.section(QLatin1Char('_'), 0, 0)}) {
-            const auto it = keys.constFind(QStringLiteral("Name[%1]").arg(l));
-            if (it != keys.constEnd()) return *it;
-        }
-    }
-    return keys.value(QStringLiteral("Name"));
-}
-
-// The program an Exec line starts: the first word, quotes removed, after any "env NAME=value".
-QString execProgram(const QString& exec) {
-    QStringList words;
-    QString cur;
-    bool quoted = false;
-    for (const QChar c : exec) {
-        if (c == QLatin1Char('"')) {
-            quoted = !quoted;
-        } else if (c.isSpace() && !quoted) {
-            if (!cur.isEmpty()) words << cur;
-            cur.clear();
-        } else {
-            cur += c;
-        }
-    }
-    if (!cur.isEmpty()) words << cur;
-    qsizetype i = 0;
-    if (!words.isEmpty() && QFileInfo(words[0]).fileName() == QLatin1String("env"))
-        for (i = 1; i < words.size() && words[i].contains(QLatin1Char('=')); ++i) {
-        }
-    return i < words.size() ? words[i] : QString();
-}
-
-QString resolveProgram(const QString& program) {
-    if (program.isEmpty()) return {};
-    if (program.startsWith(QLatin1Char('/'))) return QFileInfo::exists(program) ? program : QString();
-    for (const QString& dir : qEnvironmentVariable("PATH", QStringLiteral("/usr/bin:/bin")).split(QLatin1Char(':'))) {
-        const QString candidate = dir + QLatin1Char('/') + program;
-        if (QFileInfo(candidate).isExecutable()) return candidate;
-    }
-    return {};
-}
 
 } // namespace
 
@@ -150,13 +80,12 @@ void XdgInstalledApps::loadDpkg() {
     }
 }
 
-InstalledApp XdgInstalledApps::entryApp(const QString& path, const QHash<QString, QString>& keys, const QString& id) {
+InstalledApp XdgInstalledApps::entryApp(const QString& path, const DesktopEntry& entry, const QString& id) {
     InstalledApp app;
     app.entryPath = path;
-    app.name = localisedName(keys);
-    if (!keys.contains(QStringLiteral("Name"))) app.name = id;
+    app.name = entry.contains(QStringLiteral("Name")) ? entry.name() : id;
 
-    const QString flatpak = keys.value(QStringLiteral("X-Flatpak"));
+    const QString flatpak = entry.string(QStringLiteral("X-Flatpak"));
     if (!flatpak.isEmpty() && !flatpak.contains(QLatin1Char('/')) && !flatpak.startsWith(QLatin1Char('.'))) {
         for (const QString& base : {layout_.home + QStringLiteral("/.local/share/flatpak/app/"),
                                     rooted(layout_.root, "/var/lib/flatpak/app/")}) {
@@ -184,7 +113,7 @@ InstalledApp XdgInstalledApps::entryApp(const QString& path, const QHash<QString
             return app;
         }
     }
-    const QString program = execProgram(keys.value(QStringLiteral("Exec")));
+    const QString program = entry.execProgram();
     if (program.endsWith(QLatin1String(".AppImage"), Qt::CaseInsensitive) && QFileInfo(program).isFile()) {
         app.measurePath = program;
         return app;
@@ -195,9 +124,8 @@ InstalledApp XdgInstalledApps::entryApp(const QString& path, const QHash<QString
             return app;
         }
     }
-    QString target = keys.value(QStringLiteral("TryExec"));
-    target = resolveProgram(target.isEmpty() ? program : target);
-    app.measurePath = target;
+    const QString tryExec = entry.string(QStringLiteral("TryExec"));
+    app.measurePath = DesktopEntry::findExecutable(tryExec.isEmpty() ? program : tryExec);
     return app;
 }
 
@@ -215,12 +143,10 @@ std::vector<InstalledApp> XdgInstalledApps::list() {
             if (seenIds.contains(id)) continue;
             seenIds.insert(id);
             const QString path = d.filePath(file);
-            const auto keys = desktopEntryKeys(path);
-            if (keys.value(QStringLiteral("Type")) != QLatin1String("Application")) continue;
-            if (keys.value(QStringLiteral("NoDisplay")) == QLatin1String("true") ||
-                keys.value(QStringLiteral("Hidden")) == QLatin1String("true"))
-                continue;
-            apps.push_back(entryApp(path, keys, id));
+            const auto entry = DesktopEntry::read(path);
+            if (!entry || entry->type() != QLatin1String("Application")) continue;
+            if (entry->noDisplay() || entry->hidden() || entry->tryExecMissing()) continue;
+            apps.push_back(entryApp(path, *entry, id));
         }
     }
     const QDir images(layout_.appImageDir);

@@ -8,6 +8,8 @@
 
 namespace kestrova::platform::linux_ {
 
+class DesktopEntry;
+
 // Installed applications are the desktop entries of the XDG application folders (and the Flatpak and
 // snap export folders), plus AppImages in ~/Applications. Sizes: dpkg's Installed-Size for packaged
 // entries, the Flatpak app folder, the snap's squashfs file, the AppImage file; otherwise the Exec target.
@@ -30,7 +32,7 @@ public:
 
 private:
     void loadDpkg();
-    InstalledApp entryApp(const QString& path, const QHash<QString, QString>& keys, const QString& id);
+    InstalledApp entryApp(const QString& path, const DesktopEntry& entry, const QString& id);
 
     Layout layout_;
     QDateTime dpkgStamp_;

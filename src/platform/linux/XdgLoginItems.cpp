@@ -2,6 +2,7 @@
 
 #include "platform/AppPaths.h"
 #include "platform/Port.h"
+#include "platform/linux/DesktopEntry.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -23,27 +24,12 @@ QString XdgLoginItems::entryPath() const {
 }
 
 LoginItems::Status XdgLoginItems::status() const {
-    QFile entry(entryPath());
-    if (!entry.open(QIODevice::ReadOnly)) return Status::notRegistered;
-    bool inMainGroup = false;
-    bool sawGroup = false;
-    for (const QByteArray& raw : entry.readAll().split('\n')) {
-        const QByteArray line = raw.trimmed();
-        if (line.startsWith('[')) {
-            inMainGroup = line == "[Desktop Entry]";
-            sawGroup = sawGroup || inMainGroup;
-            continue;
-        }
-        if (!inMainGroup) continue;
-        const qsizetype equals = line.indexOf('=');
-        if (equals < 0) continue;
-        const QByteArray key = line.left(equals).trimmed();
-        const QByteArray value = line.mid(equals + 1).trimmed();
-        // A session skips entries that are hidden or switched off; they are not "enabled".
-        if (key == "Hidden" && value == "true") return Status::notRegistered;
-        if (key == "X-GNOME-Autostart-enabled" && value == "false") return Status::notRegistered;
-    }
-    return sawGroup ? Status::enabled : Status::notRegistered;
+    const auto entry = linux_::DesktopEntry::read(entryPath());
+    if (!entry) return Status::notRegistered;
+    // A session skips entries that are hidden or switched off; they are not "enabled".
+    if (entry->hidden() || entry->string(QStringLiteral("X-GNOME-Autostart-enabled")) == QLatin1String("false"))
+        return Status::notRegistered;
+    return Status::enabled;
 }
 
 QString XdgLoginItems::execArgument(const QString& path) {
