@@ -135,3 +135,28 @@ function(_kestrova_add_qml_module target)
   set_property(GLOBAL PROPERTY KESTROVA_QML_MODULE_${Q_URI} ${target})
   set_property(GLOBAL APPEND PROPERTY KESTROVA_QML_MODULES ${Q_URI})
 endfunction()
+
+# kestrova_qml_plugins: every QML module of src/ with its plugin, and the generated header
+# "app/QmlPlugins.h" that imports them all. The program's views import each other's modules, so a program
+# that shows them (kestrova, kestrova-shot, the dashboard's view tests) links this and includes the header
+# in one of its sources; a module added to a folder joins by itself. Called once all folders are added.
+function(kestrova_add_qml_plugins_target)
+  get_property(uris GLOBAL PROPERTY KESTROVA_QML_MODULES)
+  add_library(kestrova_qml_plugins INTERFACE)
+  set(imports "")
+  foreach(uri IN LISTS uris)
+    get_property(module_target GLOBAL PROPERTY KESTROVA_QML_MODULE_${uri})
+    target_link_libraries(kestrova_qml_plugins INTERFACE ${module_target} ${module_target}plugin)
+    string(REPLACE "." "_" plugin_class ${uri})
+    string(APPEND imports "Q_IMPORT_QML_PLUGIN(${plugin_class}Plugin)\n")
+  endforeach()
+  set(header_dir ${CMAKE_BINARY_DIR}/generated)
+  file(CONFIGURE OUTPUT ${header_dir}/app/QmlPlugins.h @ONLY CONTENT
+"// Generated from the QML modules of src/ (cmake/KestrovaSubsystem.cmake). Include it in one source.
+#pragma once
+
+#include <QQmlEngineExtensionPlugin>
+
+@imports@")
+  target_include_directories(kestrova_qml_plugins INTERFACE ${header_dir})
+endfunction()

@@ -3,6 +3,7 @@
 #include "app/AppDelegate.h"
 #include "app/AppServices.h"
 #include "app/InstanceChannel.h"
+#include "app/QmlPlugins.h" // generated: every QML module of src/
 #include "app/QuitSignals.h"
 #include "app/Relaunch.h"
 #include "app/SceneBackend.h"
@@ -15,18 +16,12 @@
 #include "platform/StatusItemHost.h"
 
 #include <QApplication>
-#include <QQmlEngineExtensionPlugin>
 #include <QTimer>
 #include <cstdio>
 
 #ifndef KESTROVA_VERSION
 #define KESTROVA_VERSION "0.0.0"
 #endif
-
-Q_IMPORT_QML_PLUGIN(Kestrova_ArcadePlugin)
-Q_IMPORT_QML_PLUGIN(Kestrova_UIPlugin)
-Q_IMPORT_QML_PLUGIN(Kestrova_OverviewPlugin)
-Q_IMPORT_QML_PLUGIN(Kestrova_AppPlugin)
 
 int main(int argc, char** argv) {
     using namespace kestrova::app;

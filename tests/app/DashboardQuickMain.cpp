@@ -1,6 +1,7 @@
 // Qt Quick tests of the dashboard window's views over its real models, with counting stand-ins for the
 // services: the agreement, the coordinator's demand, the plan, the sampler.
 #include "app/AppState.h"
+#include "app/QmlPlugins.h" // generated: every QML module of src/
 #include "app/WindowBridge.h"
 #include "app/dashboard/AppIconProvider.h"
 #include "app/dashboard/DashboardModel.h"
@@ -16,14 +17,8 @@
 
 #include <QQmlApplicationEngine>
 #include <QQmlContext>
-#include <QQmlEngineExtensionPlugin>
 #include <QTemporaryDir>
 #include <QtQuickTest>
-
-Q_IMPORT_QML_PLUGIN(Kestrova_ArcadePlugin)
-Q_IMPORT_QML_PLUGIN(Kestrova_UIPlugin)
-Q_IMPORT_QML_PLUGIN(Kestrova_OverviewPlugin)
-Q_IMPORT_QML_PLUGIN(Kestrova_AppPlugin)
 
 using namespace kestrova;
 

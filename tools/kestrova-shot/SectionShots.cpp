@@ -7,11 +7,7 @@
 
 #include <QEventLoop>
 #include <QQmlEngine>
-#include <QQmlEngineExtensionPlugin>
 #include <QTimer>
-
-Q_IMPORT_QML_PLUGIN(Kestrova_HardwarePlugin)
-Q_IMPORT_QML_PLUGIN(Kestrova_OverviewPlugin)
 
 namespace kestrova::shot {
 namespace {

@@ -9,11 +9,8 @@
 #include "core/UserDefaults.h"
 
 #include <QEventLoop>
-#include <QQmlEngineExtensionPlugin>
 #include <QQuickWindow>
 #include <QTimer>
-
-Q_IMPORT_QML_PLUGIN(Kestrova_AppPlugin)
 
 namespace kestrova::shot {
 namespace {

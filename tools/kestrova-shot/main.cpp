@@ -3,20 +3,17 @@
 //   kestrova-shot --section NAME --out FILE.png [--size WxH] [--settings key=value ...]
 #include "ShotPages.h"
 
+#include "app/QmlPlugins.h" // generated: every QML module of src/
 #include "core/UserDefaults.h"
 
 #include <QCommandLineParser>
 #include <QDir>
 #include <QFileInfo>
 #include <QGuiApplication>
-#include <QQmlEngineExtensionPlugin>
 #include <QRegularExpression>
 #include <QTemporaryDir>
 #include <cstdio>
 #include <cstdlib>
-
-Q_IMPORT_QML_PLUGIN(Kestrova_ArcadePlugin)
-Q_IMPORT_QML_PLUGIN(Kestrova_UIPlugin)
 
 namespace {
 
