@@ -3,7 +3,6 @@
 #include "core/LifecycleLog.h"
 #include "core/UserDefaults.h"
 
-
 namespace kestrova::onboarding {
 using core::lifecycle;
 

@@ -6,7 +6,7 @@
 
 #include <gtest/gtest.h>
 
-using kestrova::onboarding::MacUse;
+using kestrova::core::MacUse;
 using kestrova::onboarding::OnboardingService;
 using kestrova::onboarding::UserBrief;
 
