@@ -27,10 +27,12 @@ QString loadFleetPairingToken(core::UserDefaults& defaults) {
     if (const QString legacy = legacyFleetPairingToken(defaults); !legacy.isEmpty()) {
         try {
             core::Keychain::save(legacy, account);
-            defaults.remove(legacyKey());
         } catch (const core::Keychain::Failure&) {
             return legacy; // keep the setting until the keyring takes it
         }
+        // Only a value read back equal proves the keyring holds it; a save that was cut short is no move.
+        if (core::Keychain::read(account) != legacy) return legacy;
+        defaults.remove(legacyKey());
     }
     QString token = core::Keychain::read(account).value_or(QString());
     recordStored(defaults, !token.isEmpty());

@@ -255,6 +255,21 @@ TEST_F(AppServicesTest, ALegacyPlainTokenMovesIntoTheKeyring) {
     EXPECT_EQ(defaults_.boolValue("fleetPairingTokenStored"), true); // the next launch knows to ask
 }
 
+TEST_F(AppServicesTest, ALegacyTokenStaysUntilTheKeyringIsSeenToHoldIt) {
+    auto secrets = std::make_shared<FakeSecretStore>();
+    ScopedPort<SecretStore> scoped(secrets);
+    secrets->dropSaves = true;
+    defaults_.setValue("fleetToken", QString("old-token"));
+    AppServices services(defaults_);
+    services.applyFleetSettings();
+    EXPECT_EQ(defaults_.stringValue("fleetToken"), QString("old-token")); // not lost
+    EXPECT_TRUE(services.fleet().isPolling());
+    secrets->dropSaves = false;
+    services.applyFleetSettings();
+    EXPECT_FALSE(defaults_.contains("fleetToken"));
+    EXPECT_EQ(kestrova::core::Keychain::read("fleet-pairing-token"), QString("old-token"));
+}
+
 // A locked keyring answers a read with an unlock prompt, so launch asks it only for a user who paired.
 TEST_F(AppServicesTest, LaunchAsksTheKeyringOnlyWhenTheSettingsSayItHoldsAToken) {
     struct Case {

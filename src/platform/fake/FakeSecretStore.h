@@ -13,11 +13,14 @@ namespace kestrova::platform::fake {
 class FakeSecretStore final : public SecretStore {
 public:
     SecretStatus failWith;
+    // Saves answer success but keep nothing, as a call cut short used to.
+    bool dropSaves = false;
 
     SecretStatus save(const QString& service, const QString& account, const QByteArray& value) override {
         std::lock_guard guard(lock_);
         ++calls_;
         if (!failWith.ok()) return failWith;
+        if (dropSaves) return {};
         items_.insert({service, account}, value);
         return {};
     }

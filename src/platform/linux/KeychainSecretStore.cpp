@@ -41,10 +41,19 @@ private:
     }
 
     static SecretStatus finish(QKeychain::Job& job) {
+        // Completion is the job's own signal: a quit while the keyring is slow ends the nested loop too,
+        // and the job's error then still reads NoError although nothing was done.
+        bool finished = false;
         QEventLoop loop;
-        QObject::connect(&job, &QKeychain::Job::finished, &loop, &QEventLoop::quit);
+        QObject::connect(&job, &QKeychain::Job::finished, &loop, [&finished, &loop] {
+            finished = true;
+            loop.quit();
+        });
         job.start();
-        loop.exec();
+        if (!finished) loop.exec();
+        if (!finished)
+            return {static_cast<int>(QKeychain::OtherError),
+                    QStringLiteral("The keyring did not answer before the call was given up.")};
         if (job.error() == QKeychain::NoError) return {};
         if (job.error() == QKeychain::EntryNotFound) return {notFound, job.errorString()};
         QString message = job.errorString();
