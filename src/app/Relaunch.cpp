@@ -5,21 +5,24 @@
 
 #include <QCoreApplication>
 #include <QProcess>
+#include <cerrno>
+#include <cstring>
+#include <fcntl.h>
+#include <unistd.h>
 
 namespace kestrova::app {
 
-RelaunchCommand relaunchCommand(qint64 waitForPid, const QString& executable, const QString& shell) {
-    const QString script = QStringLiteral("while kill -0 %1 2>/dev/null; do sleep 0.2; done; exec \"$0\"")
-                               .arg(waitForPid);
+RelaunchCommand relaunchCommand(const QString& executable, const QString& shell) {
+    const QString script = QStringLiteral("cat >/dev/null; exec \"$0\" </dev/null");
     return {shell, {QStringLiteral("-c"), script, executable}};
 }
 
-bool startRelaunchHelper(qint64 waitForPid, const QString& executable, QString* error, const QString& shell) {
-    const RelaunchCommand command = relaunchCommand(waitForPid, executable, shell);
+bool startRelaunchHelper(int waitFd, const QString& executable, QString* error, const QString& shell) {
+    const RelaunchCommand command = relaunchCommand(executable, shell);
     QProcess process;
     process.setProgram(command.program);
     process.setArguments(command.arguments);
-    process.setStandardInputFile(QProcess::nullDevice());
+    process.setStandardInputFile(QStringLiteral("/proc/self/fd/%1").arg(waitFd));
     process.setStandardOutputFile(QProcess::nullDevice());
     process.setStandardErrorFile(QProcess::nullDevice());
     qint64 pid = 0;
@@ -30,8 +33,19 @@ bool startRelaunchHelper(qint64 waitForPid, const QString& executable, QString* 
 
 bool relaunchApplication(const QString& shell) {
     QString error;
-    if (!startRelaunchHelper(QCoreApplication::applicationPid(), QCoreApplication::applicationFilePath(), &error,
-                             shell)) {
+    int ends[2] = {-1, -1};
+    bool started = false;
+    // Both ends close on exec, so no program started later keeps the pipe open; the helper gets its own
+    // copy of the read end as its standard input.
+    if (::pipe2(ends, O_CLOEXEC) != 0) {
+        error = QString::fromLocal8Bit(::strerror(errno));
+    } else {
+        started = startRelaunchHelper(ends[0], QCoreApplication::applicationFilePath(), &error, shell);
+        ::close(ends[0]);
+        // The write end stays open for the rest of this process: its closing at exit is the signal.
+        if (!started) ::close(ends[1]);
+    }
+    if (!started) {
         core::writeJournal(2, QStringLiteral("relaunch"),
                            QStringLiteral("Restart failed: the helper shell could not start (%1); Kestrova keeps running.")
                                .arg(error));

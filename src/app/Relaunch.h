@@ -6,17 +6,19 @@
 
 namespace kestrova::app {
 
-// The helper that starts a new copy once this process has gone: /bin/sh polls the old pid every 0.2 s,
-// then runs the program, which it receives as $0 so the path is never part of the script text.
+// The helper that starts a new copy once this process has gone: /bin/sh reads its standard input, the
+// read end of a pipe whose only write end this process holds, until end of file — which the kernel
+// gives when this process has ended, however its pid is reused or long it stays unreaped — then runs
+// the program, which it receives as $0 so the path is never part of the script text.
 struct RelaunchCommand {
     QString program;
     QStringList arguments;
 };
-RelaunchCommand relaunchCommand(qint64 waitForPid, const QString& executable,
-                                const QString& shell = QStringLiteral("/bin/sh"));
+RelaunchCommand relaunchCommand(const QString& executable, const QString& shell = QStringLiteral("/bin/sh"));
 
-// Starts the helper detached (output to the null device); false when it could not start.
-bool startRelaunchHelper(qint64 waitForPid, const QString& executable, QString* error = nullptr,
+// Starts the helper detached with `waitFd` (a pipe's read end) as its standard input and its output on
+// the null device; false when it could not start.
+bool startRelaunchHelper(int waitFd, const QString& executable, QString* error = nullptr,
                          const QString& shell = QStringLiteral("/bin/sh"));
 
 // Restarts the program: quits through WindowBridge.quit only when the helper started; otherwise keeps

@@ -9,17 +9,19 @@
 #include <QFileInfo>
 #include <QProcess>
 #include <QTest>
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 using namespace kestrova::app;
 
 TEST(Relaunch, TheProgramPathTravelsAsItsOwnArgument) {
     const QString odd = "/opt/Kestrova \"beta\"/it's here/kestrova";
-    const RelaunchCommand command = relaunchCommand(4242, odd);
+    const RelaunchCommand command = relaunchCommand(odd);
     EXPECT_EQ(command.program, "/bin/sh");
     ASSERT_EQ(command.arguments.size(), 3);
     EXPECT_EQ(command.arguments[0], "-c");
-    EXPECT_EQ(command.arguments[1], "while kill -0 4242 2>/dev/null; do sleep 0.2; done; exec \"$0\"");
+    EXPECT_EQ(command.arguments[1], "cat >/dev/null; exec \"$0\" </dev/null");
     EXPECT_EQ(command.arguments[2], odd);
 }
 
@@ -31,10 +33,16 @@ TEST(Relaunch, TheNewCopyStartsOnlyAfterTheOldProcessHasGone) {
     ASSERT_TRUE(kestrova::test::writeFile(program, "#!/bin/sh\necho started > \"" + mark.toUtf8() + "\"\n"));
     QFile::setPermissions(program, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
 
+    // The old copy holds the pipe's only write end, as the program does; this test lets go of its own.
+    int ends[2];
+    ASSERT_EQ(::pipe(ends), 0);
+    ::fcntl(ends[0], F_SETFD, FD_CLOEXEC);
     QProcess old;
     old.start("/bin/sleep", {"1.5"});
     ASSERT_TRUE(old.waitForStarted());
-    ASSERT_TRUE(startRelaunchHelper(old.processId(), program));
+    ::close(ends[1]);
+    ASSERT_TRUE(startRelaunchHelper(ends[0], program));
+    ::close(ends[0]);
 
     QTest::qWait(700);
     EXPECT_FALSE(QFileInfo::exists(mark)) << "started while the old process still ran";
