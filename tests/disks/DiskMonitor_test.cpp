@@ -14,13 +14,14 @@ namespace {
 // What the installed-apps reader lists for a small system (its own test checks that reading), with real
 // files behind the measured paths.
 std::shared_ptr<platform::fake::FakeInstalledApps> appsIn(const QString& root) {
-    test::writeFile(root + "/var/lib/flatpak/app/org.example.Flat/current/files/blob", QByteArray(300'000, 'f'));
+    const QString flat = root + "/var/lib/flatpak/app/org.example.Flat";
+    test::writeFile(flat + "/current/files/blob", QByteArray(300'000, 'f'));
     test::writeFile(root + "/opt/Thing.AppImage", QByteArray(100'000, 't'));
     test::writeFile(root + "/home/Applications/Loose.AppImage", QByteArray(50'000, 'l'));
     const QString system = root + "/usr/share/applications";
     auto apps = std::make_shared<platform::fake::FakeInstalledApps>();
     apps->apps = {{"Editor", root + "/home/.local/share/applications/editor.desktop", std::nullopt, {}},
-                  {"Flat", system + "/flat.desktop", std::nullopt, root + "/var/lib/flatpak/app/org.example.Flat"},
+                  {"Flat", system + "/flat.desktop", std::nullopt, flat},
                   {"noname", system + "/noname.desktop", std::nullopt, {}},
                   {"Packaged", system + "/pkg.desktop", 2048u * 1024, {}},
                   {"Thing", system + "/thing.desktop", std::nullopt, root + "/opt/Thing.AppImage"},

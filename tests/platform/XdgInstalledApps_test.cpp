@@ -27,10 +27,11 @@ XdgInstalledApps::Layout writeTree(const QString& root) {
     writeFile(system + "/flat.desktop", entry("Name=Flat\nX-Flatpak=org.example.Flat\n"));
     writeFile(system + "/noname.desktop", entry("Exec=/nonexistent/noname\n"));
     writeFile(system + "/thing.desktop", entry("Name=Thing\nExec=\"" + root.toUtf8() + "/opt/Thing.AppImage\" %U\n"));
-    writeFile(system + "/tool.desktop", entry("Name=Tool\nExec=env -u GTK_MODULES " + root.toUtf8() + "/opt/tool/run\n"));
-    writeFile(root + "/opt/tool/run", "#!/bin/sh\n");
-    QFile::setPermissions(root + "/opt/tool/run", QFile::ReadOwner | QFile::ExeOwner);
-    writeFile(system + "/gone.desktop", entry("Name=Gone\nTryExec=/nonexistent/gone\nExec=/nonexistent/gone\n"));
+    const QString tool = root + "/opt/tool/run";
+    writeFile(system + "/tool.desktop", entry("Name=Tool\nExec=env -u GTK_MODULES " + tool.toUtf8() + "\n"));
+    writeFile(tool, "#!/bin/sh\n");
+    QFile::setPermissions(tool, QFile::ReadOwner | QFile::ExeOwner);
+    writeFile(system + "/gone.desktop", entry("Name=Gone\nTryExec=/nonexistent/gone\n"));
     writeFile(root + "/opt/Thing.AppImage", QByteArray(100'000, 't'));
     writeFile(root + "/var/lib/flatpak/app/org.example.Flat/current/files/blob", QByteArray(300'000, 'f'));
     writeFile(root + "/home/Applications/Loose.AppImage", QByteArray(50'000, 'l'));

@@ -27,8 +27,8 @@ LoginItems::Status XdgLoginItems::status() const {
     const auto entry = linux_::DesktopEntry::read(entryPath());
     if (!entry) return Status::notRegistered;
     // A session skips entries that are hidden or switched off; they are not "enabled".
-    if (entry->hidden() || entry->string(QStringLiteral("X-GNOME-Autostart-enabled")) == QLatin1String("false"))
-        return Status::notRegistered;
+    const QString autostart = entry->string(QStringLiteral("X-GNOME-Autostart-enabled"));
+    if (entry->hidden() || autostart == QLatin1String("false")) return Status::notRegistered;
     return Status::enabled;
 }
 
