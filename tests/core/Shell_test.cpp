@@ -196,10 +196,10 @@ TEST(Shell, ChildGetsNullInputAndNoInheritedDescriptors) {
     // A descriptor of ours without close-on-exec must still not reach the child.
     const int leaky = ::open("/dev/null", O_RDONLY);
     ASSERT_GE(leaky, 3);
-    const QString listing =
-        shellOutput(QStringLiteral("readlink /proc/$$/fd/0; ls /proc/$$/fd | sort -n | tr '\\n' ' '"));
+    // No pipeline: while a shell sets one up it holds the pipe's ends itself, and `ls` could see them.
+    const QString listing = shellOutput(QStringLiteral("readlink /proc/$$/fd/0; ls /proc/$$/fd"));
     ::close(leaky);
-    EXPECT_EQ(listing, "/dev/null\n0 1 2 ");
+    EXPECT_EQ(listing, "/dev/null\n0\n1\n2\n");
 }
 
 TEST(Shell, OutputBeyondTheCapEndsTheChild) {
