@@ -15,7 +15,8 @@ ScrollView {
     signal quitRequested(var row, bool force)
     signal revealRequested(url location)
 
-    ScrollBar.vertical.policy: ScrollBar.AsNeeded
+    // The list's scroll indicator stays shown, so a longer list than fits reads as one.
+    ScrollBar.vertical.policy: ScrollBar.AlwaysOn
     contentWidth: availableWidth
     clip: true
 
