@@ -64,6 +64,9 @@ FocusScope {
         ListView {
             id: list
             objectName: "processList"
+            // No highlight is drawn, yet the view still glides an empty one after the current row when rows
+            // move, and each of its steps costs a frame.
+            highlightFollowsCurrentItem: false
             Layout.fillWidth: true
             Layout.fillHeight: true
             clip: true

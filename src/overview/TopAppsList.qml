@@ -23,6 +23,9 @@ ScrollView {
     ListView {
         id: list
         objectName: "rows"
+        // No highlight is drawn, yet the view still glides an empty one after the current row when rows
+        // move, and each of its steps costs a frame.
+        highlightFollowsCurrentItem: false
         model: KeyedListModel { values: root.rows; key: "id" }
         spacing: 2
         boundsBehavior: Flickable.StopAtBounds
