@@ -107,9 +107,8 @@ function(_kestrova_add_qml_module target)
   if(Q_IMPORTS)
     list(APPEND module_options IMPORTS ${Q_IMPORTS})
   endif()
-  if(Q_DEPENDENCIES)
-    list(APPEND module_options DEPENDENCIES ${Q_DEPENDENCIES})
-  endif()
+  # Qt Quick's own types (colours, fonts, item models) come to the QML tools through it.
+  list(APPEND module_options DEPENDENCIES QtQuick QtQml.Models ${Q_DEPENDENCIES})
   qt_add_library(${target} STATIC)
   qt_add_qml_module(${target}
     URI ${Q_URI}

@@ -1,3 +1,4 @@
+pragma ComponentBehavior: Bound
 import QtQuick
 
 // Clips its content to the cut-corner outline (top-left and bottom-right corners cut at 45 degrees).

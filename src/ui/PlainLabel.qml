@@ -1,3 +1,4 @@
+pragma ComponentBehavior: Bound
 import QtQuick
 
 // Text from outside the program (a process or file name, a command line, a desktop entry's name, a
