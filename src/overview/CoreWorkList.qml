@@ -4,6 +4,7 @@ import QtQuick.Controls.Basic
 import QtQuick.Layouts
 import Kestrova.UI
 import Kestrova.Overview
+import Kestrova.AppIcon
 
 // The processes that ask the most of one scheduling class, with a bar on one scale shared by all classes.
 ColumnLayout {
@@ -30,7 +31,7 @@ ColumnLayout {
             required property var modelData
             spacing: 8
             Layout.fillWidth: true
-            SymbolImage { symbol: "macwindow.on.rectangle"; size: 16; color: Theme.tertiary }
+            AppIconView { url: modelData.bundleURL; size: 16 }
             ColumnLayout {
                 spacing: 3
                 Layout.fillWidth: true

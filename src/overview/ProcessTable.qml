@@ -4,6 +4,7 @@ import QtQuick.Controls.Basic
 import QtQuick.Layouts
 import Kestrova.UI
 import Kestrova.Overview
+import Kestrova.AppIcon
 
 // The process rows under clickable column headers. Clicks, modifier keys, the row menu and the Delete
 // key all go to the model, which keeps the selection.
@@ -90,6 +91,7 @@ FocusScope {
                 required property string memoryText
                 required property real memoryFraction
                 required property bool selected
+                required property url bundleURL
                 width: list.width
                 height: 24
                 color: selected ? Theme.alpha(Theme.blue, 0.22)
@@ -111,9 +113,9 @@ FocusScope {
                         width: root.columnWidth(1)
                         anchors.verticalCenter: parent.verticalCenter
                         spacing: 6
-                        SymbolImage { symbol: "macwindow.on.rectangle"; size: 14; color: Theme.tertiary; anchors.verticalCenter: parent.verticalCenter }
+                        AppIconView { url: row.bundleURL; size: 18; anchors.verticalCenter: parent.verticalCenter }
                         PlainLabel {
-                            width: parent.width - 20
+                            width: parent.width - 24
                             text: row.name
                             elide: Text.ElideRight
                             font.family: Theme.fontFamily

@@ -51,6 +51,7 @@ QVariant ProcessTableModel::data(const QModelIndex& index, int role) const {
     case MemoryFractionRole: return double(p.memoryBytes) / memoryScale_;
     case SelectedRole: return selection_.contains(p.listed());
     case HasBundleRole: return p.bundleURL.has_value();
+    case BundleUrlRole: return p.bundleUrlOrEmpty();
     default: return {};
     }
 }
@@ -66,7 +67,8 @@ QHash<int, QByteArray> ProcessTableModel::roleNames() const {
             {MemoryTextRole, "memoryText"},
             {MemoryFractionRole, "memoryFraction"},
             {SelectedRole, "selected"},
-            {HasBundleRole, "hasBundle"}};
+            {HasBundleRole, "hasBundle"},
+            {BundleUrlRole, "bundleURL"}};
 }
 
 void ProcessTableModel::setResource(Resource r) {

@@ -75,6 +75,7 @@ public:
         MemoryFractionRole,
         SelectedRole,
         HasBundleRole,
+        BundleUrlRole,
     };
 
     // One comparator of the sort chain.

@@ -553,6 +553,7 @@ QVariantMap SectionFigures::workList(const QVariant& workloadValue, const QStrin
         const double v = p.value(c);
         rows.append(QVariantMap{{QStringLiteral("id"), p.id},
                                 {QStringLiteral("name"), p.name},
+                                {QStringLiteral("bundleURL"), p.bundleURL.value_or(QUrl())},
                                 {QStringLiteral("fraction"), scale > 0 ? v / scale : 0},
                                 {QStringLiteral("percentText"), coreWork::percentOfCoreText(v)},
                                 {QStringLiteral("tooltip"), coreWork::rowTooltip(p)}});

@@ -4,6 +4,7 @@ import QtQuick.Controls.Basic
 import QtQuick.Layouts
 import Kestrova.UI
 import Kestrova.Overview
+import Kestrova.AppIcon
 
 // The ranking under the overview's tabs: one row per application, in the order given, with a share
 // bar and a value; right-click to quit, force quit or show the application's entry.
@@ -85,17 +86,7 @@ ScrollView {
                 anchors.topMargin: 5
                 anchors.bottomMargin: 5
                 spacing: 9
-                Item {
-                    implicitWidth: 22
-                    implicitHeight: 22
-                    // A generic window glyph: the desktop's own icons are drawn by the dashboard only.
-                    SymbolImage {
-                        anchors.fill: parent
-                        symbol: "macwindow.on.rectangle"
-                        size: 22
-                        color: Theme.tertiary
-                    }
-                }
+                AppIconView { url: rowItem.modelData.bundleURL; size: 22 }
                 ColumnLayout {
                     spacing: 1
                     Layout.fillWidth: true

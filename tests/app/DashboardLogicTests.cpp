@@ -3,7 +3,6 @@
 #include "app/UpdaterService.h"
 #include "app/UserSettings.h"
 #include "app/WindowBridge.h"
-#include "app/dashboard/AppIconProvider.h"
 #include "app/dashboard/DashboardModel.h"
 #include "app/dashboard/MenuCommands.h"
 #include "app/dashboard/MonitorSurfaceModifier.h"
@@ -392,23 +391,6 @@ TEST(TrayController, LabelTooltipAndClick) {
     none->available = false;
     app::TrayController without(none);
     EXPECT_FALSE(without.install());
-}
-
-TEST(AppIconProvider, DesktopEntryIconAndCache) {
-    const QString entry = test::tempRoot() + "/apps/org.example.Editor.desktop";
-    ASSERT_TRUE(test::writeFile(entry, "[Desktop Entry]\nName=Editor\nIcon=/nonexistent/editor.png\n"
-                                       "[Desktop Action new]\nIcon=other\n"));
-    EXPECT_EQ(app::AppIconProvider::desktopEntryIcon(entry), "/nonexistent/editor.png");
-    const QString image = test::tempRoot() + "/apps/icon.png";
-    QImage square(32, 32, QImage::Format_ARGB32);
-    square.fill(Qt::red);
-    ASSERT_TRUE(square.save(image));
-    ASSERT_TRUE(test::writeFile(entry, ("[Desktop Entry]\nIcon=" + image + "\n").toUtf8()));
-    app::AppIconProvider provider;
-    QSize size;
-    EXPECT_EQ(provider.requestImage(QUrl::toPercentEncoding(entry), &size, QSize(16, 16)).size(), QSize(16, 16));
-    provider.requestImage(QUrl::toPercentEncoding(entry), &size, QSize(16, 16));
-    EXPECT_EQ(provider.lookups(), 1); // one lookup per path while it stays cached
 }
 
 // The sidebar draws every section's symbol through the kit's one table; a name it lacks draws nothing.

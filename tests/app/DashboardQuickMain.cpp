@@ -3,7 +3,7 @@
 #include "app/AppState.h"
 #include "app/QmlPlugins.h" // generated: every QML module of src/
 #include "app/WindowBridge.h"
-#include "app/dashboard/AppIconProvider.h"
+#include "app/appicon/AppIconProvider.h"
 #include "app/dashboard/DashboardModel.h"
 #include "app/dashboard/MenuCommands.h"
 #include "app/dashboard/MonitorSurfaceModifier.h"
@@ -81,7 +81,7 @@ class Setup : public QObject {
 public slots:
     void qmlEngineAvailable(QQmlEngine* engine) {
         engine->addImportPath(QStringLiteral("qrc:/"));
-        engine->addImageProvider(QStringLiteral("appicon"), new app::AppIconProvider);
+        appicon::installAppIcons(*engine);
         defaults_ = std::make_unique<core::UserDefaults>(dir_.filePath(QStringLiteral("settings.json")));
         probe_.state = &state_;
         probe_.defaults = defaults_.get();

@@ -4,7 +4,7 @@
 #include "app/AppState.h"
 #include "app/LegalService.h"
 #include "app/UpdaterService.h"
-#include "app/dashboard/AppIconProvider.h"
+#include "app/appicon/AppIconProvider.h"
 #include "app/dashboard/DashboardModel.h"
 #include "app/dashboard/MenuCommands.h"
 #include "app/dashboard/MonitorSurfaceModifier.h"
@@ -51,7 +51,7 @@ const QLoggingCategory& framesLog() {
 void installDashboardContext(QQmlApplicationEngine& engine, DashboardModel& model, PreferencesLogic& preferences,
                              MenuCommands& commands, SectionServices& sections, QObject* login, QObject* updater) {
     ui::installKit(engine);
-    engine.addImageProvider(QStringLiteral("appicon"), new AppIconProvider);
+    appicon::installAppIcons(engine);
     QQmlContext* context = engine.rootContext();
     context->setContextProperty(QStringLiteral("dashboard"), &model);
     context->setContextProperty(QStringLiteral("preferences"), &preferences);
