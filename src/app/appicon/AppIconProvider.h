@@ -40,9 +40,12 @@ class AppIcons : public QObject {
     QML_ELEMENT
     QML_SINGLETON
 public:
-    using QObject::QObject;
     static AppIcons* create(QQmlEngine* engine, QJSEngine*);
     Q_INVOKABLE QString source(const QUrl& location) const { return appIconSource(location); }
+
+private:
+    // Not default-constructible, so the engine builds it through create (Qt 6.4 prefers a constructor).
+    AppIcons() = default;
 };
 
 } // namespace kestrova::appicon
