@@ -1,0 +1,32 @@
+#pragma once
+
+#include <QString>
+#include <QStringView>
+
+namespace kestrova::network {
+
+// A socket's state. `none`: no state reported (stateless sockets, an empty field); `unknown`: a state
+// text that is not recognised.
+enum class TCPState {
+    none,
+    established,
+    listen,
+    synSent,
+    synReceived,
+    finWait,
+    closeWait,
+    closing,
+    timeWait,
+    lastAck,
+    closed,
+    unknown
+};
+
+namespace tcp_state {
+// The state column of a socket line: trimmed of spaces and tabs, compared without case.
+TCPState parse(QStringView text);
+QString label(TCPState state);
+QString rawValue(TCPState state);
+} // namespace tcp_state
+
+} // namespace kestrova::network
