@@ -1,6 +1,6 @@
 #include "network/ConnectionProtocol.h"
 
-namespace kestrova::network {
+namespace kestrova::network::connection_protocol {
 
 QString rawValue(ConnectionProtocol proto) {
     switch (proto) {
@@ -13,4 +13,4 @@ QString rawValue(ConnectionProtocol proto) {
     return QStringLiteral("other");
 }
 
-} // namespace kestrova::network
+} // namespace kestrova::network::connection_protocol

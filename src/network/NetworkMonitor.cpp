@@ -147,7 +147,7 @@ void NetworkMonitor::refresh() {
     watcher->setFuture(QtConcurrent::run(&samplingPool(), [source] { return source->sample(); }));
 }
 
-void NetworkMonitor::sampled(quint64 generation, const platform::SocketSampleResult& result) {
+void NetworkMonitor::sampled(quint64 generation, platform::SocketSampleResult result) {
     if (generation != generation_ || !isLoading_) return; // past its deadline
     if (!result.sample) {
         fail(result.error.isEmpty() ? QStringLiteral("Socket statistics are unavailable.") : result.error);
@@ -159,7 +159,9 @@ void NetworkMonitor::sampled(quint64 generation, const platform::SocketSampleRes
         watcher->deleteLater();
         publish(generation, watcher->result());
     });
-    watcher->setFuture(QtConcurrent::run([rows = rowsFromSample(*result.sample), previous = previous_, clock] {
+    // The rows are converted there too: the main thread only swaps the finished lists in.
+    watcher->setFuture(QtConcurrent::run([sample = std::move(*result.sample), previous = previous_, clock] {
+        const NettopParser::Rows rows = rowsFromSample(sample);
         return reduceRows(rows.processes, rows.connections, previous, clock->steady());
     }));
 }

@@ -102,7 +102,7 @@ signals:
     void lastErrorChanged();
 
 private:
-    void sampled(quint64 generation, const platform::SocketSampleResult& result);
+    void sampled(quint64 generation, platform::SocketSampleResult result);
     void publish(quint64 generation, Reduction reduction);
     void fail(const QString& message);
     void setLoading(bool on);

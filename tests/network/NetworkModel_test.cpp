@@ -1,3 +1,4 @@
+#include "network/ConnectionProtocol.h"
 #include "network/Endpoint.h"
 #include "network/InterfaceKind.h"
 #include "network/NetworkConnection.h"
@@ -5,6 +6,7 @@
 #include "network/PacketTotals.h"
 #include "network/TCPState.h"
 
+#include <QMetaEnum>
 #include <gtest/gtest.h>
 
 using namespace kestrova::network;
@@ -113,4 +115,20 @@ TEST(PacketTotals, ZeroIsAllZero) {
     PacketTotals t;
     t.drops = 1;
     EXPECT_NE(t, PacketTotals::zero);
+}
+
+TEST(NetworkEnums, RawValuesAreTheCaseNames) {
+    const QMetaEnum protocols = QMetaEnum::fromType<ConnectionProtocol>();
+    ASSERT_EQ(protocols.keyCount(), static_cast<int>(allConnectionProtocols.size()));
+    for (int i = 0; i < protocols.keyCount(); ++i)
+        EXPECT_EQ(rawValue(static_cast<ConnectionProtocol>(protocols.value(i))), protocols.key(i));
+    const QMetaEnum states = QMetaEnum::fromType<TCPState>();
+    for (int i = 0; i < states.keyCount(); ++i)
+        EXPECT_EQ(tcp_state::rawValue(static_cast<TCPState>(states.value(i))), states.key(i));
+    const QMetaEnum kinds = QMetaEnum::fromType<InterfaceKind>();
+    ASSERT_EQ(kinds.keyCount(), static_cast<int>(allInterfaceKinds.size()));
+    for (int i = 0; i < kinds.keyCount(); ++i) {
+        EXPECT_EQ(interface_kind::rawValue(static_cast<InterfaceKind>(kinds.value(i))), kinds.key(i));
+        EXPECT_EQ(allInterfaceKinds[static_cast<size_t>(i)], static_cast<InterfaceKind>(kinds.value(i)));
+    }
 }
