@@ -52,15 +52,16 @@ Item {
     // The shadow, 4 down: stacked faint layers that add up to a quarter black in the middle and fade out
     // over the blur radius (the kit has no blur effect to draw with).
     Repeater {
-        model: [0, 2, 4, 6, 8, 10].map(g => ({ "grow": g, "alpha": 0.04 }))
+        model: 6
         ArcadeShape {
-            required property var modelData
-            x: -modelData.grow
-            y: 4 - modelData.grow
-            width: panel.width + 2 * modelData.grow
-            height: panel.height + 2 * modelData.grow
-            cut: 10 + modelData.grow
-            fillColor: Qt.rgba(0, 0, 0, modelData.alpha)
+            required property int index
+            readonly property int grow: index * 2
+            x: -grow
+            y: 4 - grow
+            width: panel.width + 2 * grow
+            height: panel.height + 2 * grow
+            cut: 10 + grow
+            fillColor: Qt.rgba(0, 0, 0, 0.04)
             scale: root.shownScale
             opacity: root.shownOpacity
         }

@@ -7,7 +7,7 @@ import Kestrova.UI
 Item {
     id: host
     property ActionResultPresenter presenter
-    property Item current: null
+    property ChipSlot current: null
 
     function sync() {
         const id = presenter && presenter.chipVisible ? presenter.chip.id : ""
@@ -33,49 +33,48 @@ Item {
     }
     Component.onCompleted: sync()
 
-    Component {
-        id: slot
-        Item {
-            id: wrapper
-            property alias chip: chipItem
-            property alias chipOutcome: chipItem.outcome
-            property alias animated: chipItem.animated
-            property alias countsUp: chipItem.countsUp
-            property alias entryEasing: chipItem.entryEasing
-            property alias entryDuration: chipItem.entryDuration
-            property alias countUpEasing: chipItem.countUpEasing
-            property alias countUpDuration: chipItem.countUpDuration
-            property bool fades: true
-            property bool leaving: false
+    Component { id: slot; ChipSlot {} }
 
-            anchors.top: parent.top
-            anchors.topMargin: 12
-            anchors.horizontalCenter: parent.horizontalCenter
-            width: chipItem.implicitWidth
-            height: chipItem.implicitHeight
-            opacity: 0
+    component ChipSlot: Item {
+        id: wrapper
+        property alias chip: chipItem
+        property alias chipOutcome: chipItem.outcome
+        property alias animated: chipItem.animated
+        property alias countsUp: chipItem.countsUp
+        property alias entryEasing: chipItem.entryEasing
+        property alias entryDuration: chipItem.entryDuration
+        property alias countUpEasing: chipItem.countUpEasing
+        property alias countUpDuration: chipItem.countUpDuration
+        property bool fades: true
+        property bool leaving: false
 
-            function leave() {
-                leaving = true
-                if (fades && !Motion.still) fadeOut.start()
-                else destroy()
-            }
+        anchors.top: parent.top
+        anchors.topMargin: 12
+        anchors.horizontalCenter: parent.horizontalCenter
+        width: chipItem.implicitWidth
+        height: chipItem.implicitHeight
+        opacity: 0
 
-            Component.onCompleted: {
-                if (fades && !Motion.still) fadeIn.start()
-                else opacity = 1
-            }
-            EaseAnimation { id: fadeIn; target: wrapper; property: "opacity"; to: 1 }
-            SequentialAnimation {
-                id: fadeOut
-                EaseAnimation { target: wrapper; property: "opacity"; to: 0 }
-                ScriptAction { script: wrapper.destroy() }
-            }
+        function leave() {
+            leaving = true
+            if (fades && !Motion.still) fadeOut.start()
+            else destroy()
+        }
 
-            ActionResult {
-                id: chipItem
-                anchors.fill: parent
-            }
+        Component.onCompleted: {
+            if (fades && !Motion.still) fadeIn.start()
+            else opacity = 1
+        }
+        EaseAnimation { id: fadeIn; target: wrapper; property: "opacity"; to: 1 }
+        SequentialAnimation {
+            id: fadeOut
+            EaseAnimation { target: wrapper; property: "opacity"; to: 0 }
+            ScriptAction { script: wrapper.destroy() }
+        }
+
+        ActionResult {
+            id: chipItem
+            anchors.fill: parent
         }
     }
 }

@@ -51,20 +51,21 @@ Item {
         Repeater {
             model: KeyedListModel { values: root.guides }
             Shape {
+                id: guide
                 required property int index
                 required property var modelData
                 anchors.fill: parent
                 ShapePath {
                     fillColor: "transparent"
-                    strokeColor: Theme.alpha(modelData.tint, 0.5)
+                    strokeColor: Theme.alpha(guide.modelData.tint, 0.5)
                     strokeWidth: 1
                     strokeStyle: ShapePath.DashLine
                     dashPattern: [3, 3]
                     capStyle: ShapePath.FlatCap
                     joinStyle: ShapePath.MiterJoin
                     startX: 0
-                    startY: geo.guideYs[index] ?? 0
-                    PathLine { x: root.width; y: geo.guideYs[index] ?? 0 }
+                    startY: geo.guideYs[guide.index] ?? 0
+                    PathLine { x: root.width; y: geo.guideYs[guide.index] ?? 0 }
                 }
             }
         }

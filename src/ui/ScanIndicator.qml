@@ -42,6 +42,8 @@ ColumnLayout {
         Layout.preferredHeight: root.barHeight
         sourceComponent: root.meter ? meterBar : sweepBar
     }
+    // qmllint disable unqualified
+    // Qt 6.4 refuses a bound component in a Loader, so the bars reach root through the file's context.
     Component {
         id: meterBar
         SegmentedMeter {
@@ -57,6 +59,7 @@ ColumnLayout {
             barHeight: root.barHeight
         }
     }
+    // qmllint enable unqualified
 
     Accessible.role: Accessible.ProgressBar
     Accessible.name: label !== "" ? label : "Scan"

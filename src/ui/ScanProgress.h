@@ -58,6 +58,7 @@ class ScanSweepModel : public QObject {
     Q_PROPERTY(double startOffset READ startOffset NOTIFY changed)
     Q_PROPERTY(double endOffset READ endOffset NOTIFY changed)
     Q_PROPERTY(double tintOpacity READ tintOpacity NOTIFY changed)
+    Q_PROPERTY(int sweepDuration READ sweepDuration CONSTANT)
 public:
     using QObject::QObject;
 
@@ -76,6 +77,7 @@ public:
     double tintOpacity() const { return still_ ? 0.35 : 0.75; }
 
     static constexpr double sweepSeconds = 1.15;
+    int sweepDuration() const { return int(sweepSeconds * 1000); } // milliseconds, for the animation
 
 signals:
     void changed();

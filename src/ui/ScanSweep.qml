@@ -42,7 +42,7 @@ Item {
         property: "x"
         from: geo.startOffset
         to: geo.endOffset
-        duration: ScanSweepModel.sweepSeconds * 1000
+        duration: geo.sweepDuration
         loops: Animation.Infinite
         running: root.sweeping && !geo.still && root.visible
     }

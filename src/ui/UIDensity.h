@@ -87,7 +87,7 @@ class DensityScope : public QObject {
     Q_OBJECT
     QML_ELEMENT
     QML_UNCREATABLE("DensityScope is an attached property")
-    QML_ATTACHED(DensityScope)
+    QML_ATTACHED(kestrova::ui::DensityScope) // spelt whole: the QML tools look the name up as written
     Q_PROPERTY(int density READ density NOTIFY densityChanged)
 public:
     explicit DensityScope(QObject* attachee);

@@ -17,8 +17,9 @@ Item {
         objectName: "appIcon"
         anchors.fill: parent
         source: AppIcons.source(root.url)
-        visible: source.toString().length > 0 && status === Image.Ready
-        sourceSize: Qt.size(root.size, root.size)
+        visible: status === Image.Ready // an empty source is Null, never Ready
+        sourceSize.width: root.size
+        sourceSize.height: root.size
         asynchronous: true
         fillMode: Image.PreserveAspectFit
         smooth: true
