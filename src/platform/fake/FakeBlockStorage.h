@@ -20,8 +20,8 @@ public:
     std::atomic<int> countersReads{0};
     std::atomic<int> diskReads{0};
     std::atomic<int> volumeReads{0};
-    // Runs inside counters() before it answers, so a test can hold a sample open.
-    std::function<void()> duringCounters;
+    // Runs inside mountedDevices(), after a sample has read its counters, so a test can hold it open.
+    std::function<void()> duringMounts;
 
     std::mutex& lock() { return mutex_; }
 
@@ -32,7 +32,6 @@ public:
     }
     QHash<QString, BlockCounters> counters() override {
         ++countersReads;
-        if (duringCounters) duringCounters();
         std::lock_guard l(mutex_);
         return counterMap;
     }
@@ -42,6 +41,7 @@ public:
         return volumeList;
     }
     QSet<QString> mountedDevices() override {
+        if (duringMounts) duringMounts();
         std::lock_guard l(mutex_);
         return deviceSet;
     }
