@@ -155,7 +155,7 @@ std::vector<BlockDisk> SysfsBlockStorage::disks() {
     return result;
 }
 
-std::optional<std::pair<QString, BlockCounters>> SysfsBlockStorage::parseDiskStatsLine(std::string_view line) {
+std::optional<std::pair<std::string_view, BlockCounters>> SysfsBlockStorage::parseDiskStatsFields(std::string_view line) {
     std::string_view f[11];
     int n = 0;
     forEachField(line, [&](std::string_view field) {
@@ -171,22 +171,30 @@ std::optional<std::pair<QString, BlockCounters>> SysfsBlockStorage::parseDiskSta
     }
     // Sectors are always 512 bytes here, whatever the disk's own block size; times are milliseconds.
     BlockCounters c{times(v[5], 512), times(v[9], 512), v[3], v[7], times(v[6], 1'000'000), times(v[10], 1'000'000)};
-    return std::pair{QString::fromUtf8(f[2].data(), static_cast<qsizetype>(f[2].size())), c};
+    return std::pair{f[2], c};
+}
+
+std::optional<std::pair<QString, BlockCounters>> SysfsBlockStorage::parseDiskStatsLine(std::string_view line) {
+    const auto fields = parseDiskStatsFields(line);
+    if (!fields) return std::nullopt;
+    return std::pair{QString::fromUtf8(fields->first.data(), static_cast<qsizetype>(fields->first.size())),
+                     fields->second};
 }
 
 QHash<QString, BlockCounters> SysfsBlockStorage::counters() {
     std::string buf;
     if (!readInto(joinRoot(root_, "/proc/diskstats").c_str(), buf)) return {};
-    QHash<QString, BlockCounters> all;
-    QStringList names;
+    // The names in table order, to tell when devices came or went.
+    std::string names;
+    std::vector<std::pair<std::string_view, BlockCounters>> lines;
     std::string_view text(buf);
     while (!text.empty()) {
         const size_t end = text.find('\n');
         const std::string_view line = text.substr(0, end);
         text = end == std::string_view::npos ? std::string_view() : text.substr(end + 1);
-        if (auto parsed = parseDiskStatsLine(line)) {
-            names.append(parsed->first);
-            all.insert(parsed->first, parsed->second);
+        if (auto parsed = parseDiskStatsFields(line)) {
+            names.append(parsed->first).push_back(' ');
+            lines.push_back(*parsed);
         }
     }
     QSet<QString> diskNames;
@@ -200,8 +208,12 @@ QHash<QString, BlockCounters> SysfsBlockStorage::counters() {
         }
         diskNames = diskNames_;
     }
-    for (auto it = all.begin(); it != all.end();) it = diskNames.contains(it.key()) ? std::next(it) : all.erase(it);
-    return all;
+    QHash<QString, BlockCounters> result;
+    for (const auto& [name, counters] : lines) {
+        const QString key = QString::fromUtf8(name.data(), static_cast<qsizetype>(name.size()));
+        if (diskNames.contains(key)) result.insert(key, counters);
+    }
+    return result;
 }
 
 QString SysfsBlockStorage::decodeMountText(std::string_view text) {
@@ -220,15 +232,28 @@ QString SysfsBlockStorage::decodeMountText(std::string_view text) {
 }
 
 std::optional<SysfsBlockStorage::MountEntry> SysfsBlockStorage::parseMountInfoLine(std::string_view line) {
-    std::vector<std::string_view> f;
+    return parseMountInfo(line, false);
+}
+
+std::optional<SysfsBlockStorage::MountEntry> SysfsBlockStorage::parseMountInfo(std::string_view line, bool devicesOnly) {
+    std::string_view f[64];
+    size_t n = 0;
+    bool overflow = false;
     forEachField(line, [&](std::string_view field) {
-        f.push_back(field);
+        if (n == std::size(f)) {
+            overflow = true;
+            return false;
+        }
+        f[n++] = field;
         return true;
     });
     // id parent major:minor root mount-point options [optional…] - fstype source super-options
-    if (f.size() < 9) return std::nullopt;
-    const auto dash = std::find(f.begin() + 6, f.end(), std::string_view("-"));
-    if (dash == f.end() || f.end() - dash < 3) return std::nullopt;
+    if (overflow || n < 9) return std::nullopt;
+    size_t dash = 6;
+    while (dash < n && f[dash] != "-") ++dash;
+    if (n - dash < 3) return std::nullopt;
+    // Most of the table is proc, sysfs, cgroups and tmpfs: no need to decode those.
+    if (devicesOnly && f[dash + 2].substr(0, 5) != "/dev/") return std::nullopt;
     MountEntry e;
     const std::string_view mm = f[2];
     const size_t colon = mm.find(':');
@@ -237,19 +262,19 @@ std::optional<SysfsBlockStorage::MountEntry> SysfsBlockStorage::parseMountInfoLi
     e.minor = static_cast<quint32>(wholeNumber(mm.substr(colon + 1)).value_or(0));
     e.root = decodeMountText(f[3]);
     e.mountPoint = decodeMountText(f[4]);
-    e.fsType = decodeMountText(dash[1]);
-    e.source = decodeMountText(dash[2]);
+    e.fsType = decodeMountText(f[dash + 1]);
+    e.source = decodeMountText(f[dash + 2]);
     return e;
 }
 
-std::vector<SysfsBlockStorage::MountEntry> SysfsBlockStorage::mountTable() {
+std::vector<SysfsBlockStorage::MountEntry> SysfsBlockStorage::deviceMounts() {
     std::vector<MountEntry> entries;
     std::string buf;
     if (!readInto(joinRoot(root_, "/proc/self/mountinfo").c_str(), buf)) return entries;
     std::string_view text(buf);
     while (!text.empty()) {
         const size_t end = text.find('\n');
-        if (auto e = parseMountInfoLine(text.substr(0, end))) entries.push_back(std::move(*e));
+        if (auto e = parseMountInfo(text.substr(0, end), true)) entries.push_back(std::move(*e));
         text = end == std::string_view::npos ? std::string_view() : text.substr(end + 1);
     }
     return entries;
@@ -310,7 +335,7 @@ std::vector<MountedVolume> SysfsBlockStorage::volumes() {
     };
     std::vector<Pending> pending;
     QStringList kernelNames;
-    for (MountEntry& e : mountTable()) {
+    for (MountEntry& e : deviceMounts()) {
         // A bind mount shows a folder of a filesystem listed already; btrfs subvolumes are volumes.
         if (e.root != QLatin1String("/") && e.fsType != QLatin1String("btrfs")) continue;
         const QString dir = sysDirOf(e);
@@ -336,7 +361,7 @@ std::vector<MountedVolume> SysfsBlockStorage::volumes() {
 
 QSet<QString> SysfsBlockStorage::mountedDevices() {
     QSet<QString> result;
-    for (const MountEntry& e : mountTable())
+    for (const MountEntry& e : deviceMounts())
         if (isBlockSource(e)) result.insert(e.source);
     return result;
 }

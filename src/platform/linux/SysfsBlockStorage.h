@@ -4,6 +4,7 @@
 
 #include <QStringList>
 #include <mutex>
+#include <string>
 #include <string_view>
 
 namespace kestrova::platform::linux_ {
@@ -47,12 +48,15 @@ protected:
 private:
     QString sysDirOf(const MountEntry& entry) const;
     bool isBlockSource(const MountEntry& entry) const;
-    std::vector<MountEntry> mountTable();
+    // The mount table's entries whose source lies under /dev.
+    std::vector<MountEntry> deviceMounts();
+    static std::optional<MountEntry> parseMountInfo(std::string_view line, bool devicesOnly);
+    static std::optional<std::pair<std::string_view, BlockCounters>> parseDiskStatsFields(std::string_view line);
 
     QString root_;
     // The disk names behind the last diskstats layout, so a steady-state read needs no sysfs walk.
     std::mutex cacheMutex_;
-    QStringList statNames_;
+    std::string statNames_;
     QSet<QString> diskNames_;
     bool haveDiskNames_ = false;
 };
