@@ -1,6 +1,5 @@
 #include "platform/linux/UDisksBlockStorage.h"
 
-#include <QDBusConnectionInterface>
 #include <QDBusMessage>
 #include <QDBusVariant>
 
@@ -50,7 +49,16 @@ QString UDisksBlockStorage::objectPath(const QString& kernelName) {
 }
 
 bool UDisksBlockStorage::serviceRuns() {
-    return bus_.isConnected() && bus_.interface() && bus_.interface()->isServiceRegistered(kService).value();
+    if (!bus_.isConnected()) return false;
+    // Asked with a plain message: the probes run off the connection's own thread.
+    QDBusMessage call = QDBusMessage::createMethodCall(QStringLiteral("org.freedesktop.DBus"),
+                                                       QStringLiteral("/org/freedesktop/DBus"),
+                                                       QStringLiteral("org.freedesktop.DBus"),
+                                                       QStringLiteral("NameHasOwner"));
+    call << kService;
+    const QDBusMessage reply = bus_.call(call, QDBus::Block, kCallTimeoutMs);
+    return reply.type() == QDBusMessage::ReplyMessage && !reply.arguments().isEmpty() &&
+           reply.arguments().constFirst().toBool();
 }
 
 QHash<QString, QString> UDisksBlockStorage::labels(const QStringList& kernelNames) {
