@@ -9,6 +9,7 @@
 #include <QDBusConnectionInterface>
 #include <QDBusMessage>
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -343,6 +344,36 @@ TEST(SysfsBlockStorageLive, VolumesAgreeWithFindmnt) {
     QStringList keys = want.keys();
     keys.sort();
     EXPECT_EQ(got, keys);
+}
+
+TEST(SysfsBlockStorageLive, CountersAgreeWithEachDisksStatFile) {
+    SysfsBlockStorage storage;
+    auto statOf = [](const QString& name) {
+        QFile f("/sys/block/" + name + "/stat");
+        return f.open(QIODevice::ReadOnly) ? QString::fromLatin1(f.readAll()).simplified().split(' ') : QStringList();
+    };
+    QHash<QString, QStringList> before;
+    for (const BlockDisk& d : storage.disks()) before.insert(d.name, statOf(d.name));
+    const auto counters = storage.counters();
+    ASSERT_EQ(counters.size(), before.size());
+    for (auto it = before.cbegin(); it != before.cend(); ++it) {
+        SCOPED_TRACE(it.key().toStdString());
+        const QStringList after = statOf(it.key());
+        ASSERT_GE(it->size(), 8);
+        ASSERT_GE(after.size(), 8);
+        const BlockCounters& c = counters[it.key()];
+        // The counters only grow, so ours lie between a reading before and one after.
+        auto between = [&](quint64 ours, int field, quint64 scale) {
+            EXPECT_GE(ours, (*it)[field].toULongLong() * scale);
+            EXPECT_LE(ours, after[field].toULongLong() * scale);
+        };
+        between(c.readOperations, 0, 1);
+        between(c.bytesRead, 2, 512);
+        between(c.readNanos, 3, 1'000'000);
+        between(c.writeOperations, 4, 1);
+        between(c.bytesWritten, 6, 512);
+        between(c.writeNanos, 7, 1'000'000);
+    }
 }
 
 #include "SysfsBlockStorage_test.moc"
