@@ -1,0 +1,124 @@
+#pragma once
+
+// The machine's sockets with their owners and TCP counters: NETLINK_SOCK_DIAG dumps of TCP (with
+// tcp_info and the congestion name) and UDP over IPv4 and IPv6, raw and ping sockets from /proc/net,
+// and /proc/net/tcp* and udp* (without counters) where sock_diag is refused. Closed sockets' last
+// counts arrive through the TCP destroy groups, so an owner's totals never fall.
+
+#include "platform/linux/Netlink.h"
+
+#include <QString>
+#include <map>
+#include <optional>
+#include <set>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+namespace kestrova::platform::linux_ {
+
+enum class SocketProtocol { tcp, udp, raw, icmp };
+
+// One socket as the kernel reports it.
+struct SocketRecord {
+    quint64 cookie = 0; // the kernel's socket cookie (0 from the /proc text, which has none)
+    quint64 inode = 0;  // 0 for a socket no file refers to any more
+    int family = 0;     // AF_INET or AF_INET6
+    SocketProtocol protocol = SocketProtocol::tcp;
+    int state = 0; // the kernel's TCP state number; 0 for sockets without one
+    std::string localHost, remoteHost; // numeric text, "*" for a wildcard
+    std::optional<quint16> localPort, remotePort; // absent for port 0
+    std::string interfaceName; // empty when unknown
+    std::optional<quint64> bytesIn, bytesOut, retransmittedBytes;
+    std::optional<double> rttMillis, rttVarianceMillis;
+    std::optional<quint32> retransmits; // segments retransmitted over the socket's life
+    std::string congestion;             // empty when not reported
+    qint32 ownerPid = 0; // 0 for another user's socket, which /proc does not attribute
+    quint64 ownerStartTime = 0; // clock ticks after boot (field 22 of /proc/PID/stat)
+    std::string ownerName;      // comm, or the user name for pid 0
+    quint32 uid = 0;
+    bool operator==(const SocketRecord&) const = default;
+};
+
+// An owner's traffic: the live TCP sockets plus what its closed ones carried, since reading began.
+struct SocketOwner {
+    qint32 pid = 0;
+    quint64 startTime = 0;
+    std::string name;
+    quint32 uid = 0;
+    quint64 bytesIn = 0, bytesOut = 0;
+    std::optional<quint64> retransmittedBytes;
+    bool operator==(const SocketOwner&) const = default;
+};
+
+struct SocketSnapshot {
+    std::vector<SocketRecord> sockets; // by owner pid ascending, then uid, then as listed
+    std::vector<SocketOwner> owners;   // by pid ascending, then uid
+    bool countersReported = false;     // false on the /proc text fallback
+    quint64 lostDestroyEvents = 0;     // destroy messages the kernel dropped (ENOBUFS), since open
+};
+
+class SockDiagSockets {
+public:
+    // `root` prefixes /proc (fixture trees); `useSockDiag` false reads only the /proc text.
+    explicit SockDiagSockets(QString root = QStringLiteral("/"), bool useSockDiag = true);
+
+    // Joins the TCP destroy groups; without them, vanished sockets carry their last-seen counts.
+    void open();
+    void close();
+
+    // One sample; absent with `error` set when every source fails. Not for concurrent use.
+    std::optional<SocketSnapshot> sample(std::string& error);
+
+    // One sock_diag reply to a record (no owner yet); false when it is damaged or of another kind.
+    static bool parseDiagMessage(const nlmsghdr& message, SocketProtocol protocol, SocketRecord& out);
+    // A /proc/net/{tcp,udp,raw,icmp}{,6} text; damaged lines are skipped.
+    static std::vector<SocketRecord> parseProcNet(const std::string& text, int family, SocketProtocol protocol);
+    // The kernel's TCP state as the text the state parser reads ("ESTABLISHED"); empty for none.
+    static std::string tcpStateText(int state);
+
+    static constexpr std::size_t destroyCap = 65536;
+
+private:
+    struct OwnerKey {
+        qint32 pid = 0;
+        quint64 startTime = 0;
+        quint32 uid = 0; // only for pid 0
+        auto operator<=>(const OwnerKey&) const = default;
+    };
+    struct Carry {
+        quint64 bytesIn = 0, bytesOut = 0, retransmitted = 0;
+        bool sawRetransmitted = false;
+    };
+    struct Seen {
+        OwnerKey owner;
+        quint64 bytesIn = 0, bytesOut = 0, retransmitted = 0;
+        bool sawRetransmitted = false;
+    };
+    struct Process {
+        quint64 startTime = 0;
+        std::string name;
+        quint32 uid = 0;
+    };
+
+    bool dumpSockDiag(std::vector<SocketRecord>& out, std::string& error);
+    bool readProcText(std::vector<SocketRecord>& out, bool tcpAndUdp, std::string& error);
+    void attributeOwners(std::vector<SocketRecord>& sockets);
+    void assignInterfaces(std::vector<SocketRecord>& sockets) const;
+    void drainDestroyed();
+    std::optional<Process> readProcess(qint32 pid) const;
+    std::string userName(quint32 uid);
+
+    QString root_;
+    bool useSockDiag_;
+    NetlinkSocket diag_;
+    NetlinkSocket destroy_;
+    // Final counts of destroyed sockets by cookie, until the next sample moves them into `carry_`.
+    std::unordered_map<quint64, Seen> destroyed_;
+    std::unordered_map<quint64, Seen> seen_; // live TCP sockets of the last sample, by cookie
+    std::map<OwnerKey, Carry> carry_;
+    std::map<quint32, std::string> userNames_;
+    quint64 lostDestroyEvents_ = 0;
+};
+
+} // namespace kestrova::platform::linux_
