@@ -193,3 +193,34 @@ TEST(InterfaceKind, ForBSDNameTable) {
     EXPECT_EQ(network::interface_kind::rawValue(InterfaceKind::internalBus), "internalBus");
     EXPECT_EQ(network::interface_kind::label(InterfaceKind::vpn), "VPN tunnel");
 }
+
+TEST_F(Fixture, StartSamplesAtOnceAndStopKeepsTheCounters) {
+    stats->links = {link("eth0", 10, 100)};
+    monitor.start(2);
+    EXPECT_TRUE(monitor.isRunning());
+    EXPECT_EQ(monitor.interfaces().size(), 1);
+    EXPECT_GE(devices->refreshes, 1); // names are asked for before the first lookup needs them
+    monitor.stop();
+    EXPECT_FALSE(monitor.isRunning());
+    // After a stop the first rates cover the whole gap since the last sample.
+    stats->links = {link("eth0", 70, 100)};
+    clock->advance(6);
+    monitor.start(2);
+    EXPECT_DOUBLE_EQ(monitor.interfaces().front().packetsInPerSecond, 10);
+    monitor.stop();
+}
+
+TEST(PacketMonitorLive, LoopbackIsListedAndLeftOutOfTheTotals) {
+    PacketMonitor monitor;
+    monitor.sample();
+    ASSERT_FALSE(monitor.lastError());
+    const auto lo = std::find_if(monitor.interfaces().begin(), monitor.interfaces().end(),
+                                 [](const auto& s) { return s.name == "lo"; });
+    ASSERT_NE(lo, monitor.interfaces().end());
+    EXPECT_EQ(lo->kind, InterfaceKind::loopback);
+    EXPECT_EQ(lo->displayName, "Loopback");
+    EXPECT_TRUE(lo->addresses.contains("127.0.0.1"));
+    if (lo->packetsIn + lo->packetsOut > 0) {
+        EXPECT_TRUE(monitor.excludedNames().contains("lo"));
+    }
+}
