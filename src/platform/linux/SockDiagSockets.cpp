@@ -216,6 +216,8 @@ bool SockDiagSockets::dumpSockDiag(std::vector<SocketRecord>& out, std::string& 
         error = errnoText(diag_.error());
         return false;
     }
+    // The four dumps share one deadline, well inside the refresh's own.
+    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(20);
     for (const int family : {AF_INET, AF_INET6}) {
         for (const SocketProtocol protocol : {SocketProtocol::tcp, SocketProtocol::udp}) {
             struct {
@@ -238,7 +240,7 @@ bool SockDiagSockets::dumpSockDiag(std::vector<SocketRecord>& out, std::string& 
                 if (!parseDiagMessage(reply, protocol, r)) return false;
                 out.push_back(std::move(r));
                 return true;
-            });
+            }, std::chrono::duration_cast<std::chrono::milliseconds>(end - std::chrono::steady_clock::now()));
             if (failure != 0) {
                 error = errnoText(failure);
                 // A socket that saw a failure may hold the rest of that dump: start afresh next time.
