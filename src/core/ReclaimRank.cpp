@@ -22,4 +22,51 @@ std::optional<ReclaimRank> reclaimRankFromName(const QString& name) {
     return std::nullopt;
 }
 
+QString reclaimRankLabel(ReclaimRank r) {
+    switch (r) {
+    case ReclaimRank::rebuilds: return QStringLiteral("Rebuilds");
+    case ReclaimRank::rebuildsSlowly: return QStringLiteral("Slow to rebuild");
+    case ReclaimRank::holdsState: return QStringLiteral("Holds state");
+    case ReclaimRank::protected_: return QStringLiteral("Protected");
+    }
+    return {};
+}
+
+QString reclaimRankSymbol(ReclaimRank r) {
+    switch (r) {
+    case ReclaimRank::rebuilds: return QStringLiteral("arrow.triangle.2.circlepath");
+    case ReclaimRank::rebuildsSlowly: return QStringLiteral("clock.arrow.circlepath");
+    case ReclaimRank::holdsState: return QStringLiteral("exclamationmark.triangle.fill");
+    case ReclaimRank::protected_: return QStringLiteral("lock.shield.fill");
+    }
+    return {};
+}
+
+QString reclaimRankTintName(ReclaimRank r) {
+    switch (r) {
+    case ReclaimRank::rebuilds: return QStringLiteral("green");
+    case ReclaimRank::rebuildsSlowly: return QStringLiteral("yellow");
+    case ReclaimRank::holdsState: return QStringLiteral("orange");
+    case ReclaimRank::protected_: return QStringLiteral("red");
+    }
+    return {};
+}
+
+QString reclaimRankExplanation(ReclaimRank r) {
+    switch (r) {
+    case ReclaimRank::rebuilds:
+        return QStringLiteral("Derived data. The app makes it again automatically and nothing is lost.");
+    case ReclaimRank::rebuildsSlowly:
+        return QStringLiteral(
+            "Comes back on its own, but by re-downloading or recompiling — expect a slow next run.");
+    case ReclaimRank::holdsState:
+        return QStringLiteral(
+            "Holds real state. Deleting it can sign you out, lose offline data, or break the app.");
+    case ReclaimRank::protected_:
+        return QStringLiteral(
+            "Your own files — documents, photos, bookmarks, logins. Kestrova refuses to delete these.");
+    }
+    return {};
+}
+
 } // namespace kestrova::core

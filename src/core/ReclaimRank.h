@@ -36,4 +36,12 @@ constexpr std::optional<ReclaimRank> reclaimRankFromRaw(qint64 raw) {
 QString reclaimRankName(ReclaimRank r);
 std::optional<ReclaimRank> reclaimRankFromName(const QString& name);
 
+// The one vocabulary of the grades, fixed per case: what the badge and the legend show.
+QString reclaimRankLabel(ReclaimRank r);
+// The symbol name, as the interface kit's symbol table knows it.
+QString reclaimRankSymbol(ReclaimRank r);
+// The tint as a named colour of the theme: "green", "yellow", "orange", "red".
+QString reclaimRankTintName(ReclaimRank r);
+QString reclaimRankExplanation(ReclaimRank r);
+
 } // namespace kestrova::core
