@@ -32,6 +32,7 @@ struct Measurement {
     qsizetype next = 0;
     QHash<QByteArray, QString> keyOfBytes; // the bytes du echoes back → the path as the caller gave it
     DiskUsageTable table;
+    DiskUsageScope scope = DiskUsageScope::crossMounts;
     QPromise<DiskUsageTable> promise;
 };
 
@@ -42,7 +43,9 @@ void measureNext(const std::shared_ptr<Measurement>& m) {
         return;
     }
     const QStringList& batch = m->batches[m->next++];
-    QStringList args{QStringLiteral("-sk"), QStringLiteral("-0"), QStringLiteral("--")};
+    QStringList args{QStringLiteral("-sk"), QStringLiteral("-0")};
+    if (m->scope == DiskUsageScope::oneFileSystem) args << QStringLiteral("-x");
+    args << QStringLiteral("--");
     args += batch;
     const qsizetype count = batch.size();
     // Each batch waits for the one before, so one measurement holds at most one slot of the shared gate.
@@ -93,7 +96,12 @@ QHash<QByteArray, std::uint64_t> parseDiskUsageOutput(const QByteArray& output) 
 }
 
 QFuture<DiskUsageTable> measureDiskUsage(const QStringList& paths) {
+    return measureDiskUsage(paths, DiskUsageScope::crossMounts);
+}
+
+QFuture<DiskUsageTable> measureDiskUsage(const QStringList& paths, DiskUsageScope scope) {
     auto m = std::make_shared<Measurement>();
+    m->scope = scope;
     QStringList absolute;
     for (const QString& path : paths) {
         // A relative path would be measured against whatever the current folder is; it is left out.

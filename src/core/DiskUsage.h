@@ -27,4 +27,8 @@ QHash<QByteArray, std::uint64_t> parseDiskUsageOutput(const QByteArray& output);
 // paths that are not absolute, or whose batch failed, are simply absent (each failed batch logs one line).
 QFuture<DiskUsageTable> measureDiskUsage(const QStringList& paths);
 
+// Whether du walks into filesystems mounted inside a measured folder (du -x keeps to the folder's own).
+enum class DiskUsageScope { crossMounts, oneFileSystem };
+QFuture<DiskUsageTable> measureDiskUsage(const QStringList& paths, DiskUsageScope scope);
+
 } // namespace kestrova::core

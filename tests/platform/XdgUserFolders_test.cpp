@@ -55,3 +55,13 @@ TEST(XdgUserFolders, ReadsUserDirsAndDropsFoldersTurnedOff) {
     EXPECT_FALSE(set.videos.has_value());
     EXPECT_EQ(set.swapFiles, QStringList{"/swap file"});
 }
+
+#include "platform/linux/StatvfsVolumeCapacity.h"
+
+TEST(SnapperLocalSnapshots, CountsNumberedSnapshotFoldersAndNothingElse) {
+    QTemporaryDir root;
+    for (const char* p : {".snapshots/1/snapshot", ".snapshots/2/snapshot", ".snapshots/3", ".snapshots/x/snapshot"})
+        QDir().mkpath(root.filePath(p));
+    EXPECT_EQ(kestrova::platform::linux_::SnapperLocalSnapshots(root.path()).count(), 2);
+    EXPECT_EQ(kestrova::platform::linux_::SnapperLocalSnapshots(root.filePath("none")).count(), 0);
+}
