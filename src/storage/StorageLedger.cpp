@@ -1,14 +1,321 @@
 #include "storage/StorageLedger.h"
 
+#include "core/Formatters.h"
 #include "core/LifecycleLog.h"
+#include "core/Log.h"
+#include "platform/AppPaths.h"
+#include "platform/Clock.h"
+#include "platform/Port.h"
+#include "platform/PowerSource.h"
+#include "platform/SystemPowerEvents.h"
+#include "storage/StorageCatalogue.h"
+#include "storage/StorageHistory.h"
+#include "storage/StorageMeasurement.h"
+
+#include <QDir>
+#include <QFile>
+#include <QPointer>
+#include <QSaveFile>
+
+#include <algorithm>
 
 namespace kestrova::storage {
 using core::lifecycle;
 
-StorageLedger::StorageLedger(QObject* parent) : QObject(parent) {
-    qCDebug(lifecycle).noquote() << "StorageLedger constructed";
+namespace {
+
+const QString historyFileName = QStringLiteral("storage-history.json");
+
+std::uint64_t magnitude(std::int64_t v) {
+    return v < 0 ? std::uint64_t(0) - static_cast<std::uint64_t>(v) : static_cast<std::uint64_t>(v);
 }
 
-void StorageLedger::start() { qCDebug(lifecycle).noquote() << "StorageLedger start"; }
+} // namespace
+
+StorageLedger::StorageLedger(QObject* parent) : StorageLedger(storageCatalogue(), parent) {}
+
+StorageLedger::StorageLedger(QList<StorageLocation> locations, QObject* parent)
+    : QObject(parent), locations_(std::move(locations)) {
+    qCDebug(lifecycle).noquote() << "StorageLedger constructed";
+    launchCheck_.setSingleShot(true);
+    launchCheck_.setInterval(std::chrono::seconds(static_cast<int>(launchCheckDelay)));
+    timer_.setInterval(std::chrono::seconds(static_cast<int>(checkInterval)));
+    timer_.setTimerType(Qt::VeryCoarseTimer);
+    connect(&launchCheck_, &QTimer::timeout, this, &StorageLedger::measureIfDue);
+    connect(&timer_, &QTimer::timeout, this, &StorageLedger::measureIfDue);
+}
+
+void StorageLedger::start() {
+    qCDebug(lifecycle).noquote() << "StorageLedger start";
+    if (started_) return;
+    started_ = true;
+    loadHistory();
+    launchCheck_.start();
+    timer_.start();
+    // Neither timer counts the time the machine sleeps, so a wake checks at once.
+    platform::port<platform::SystemPowerEvents>().observeWake([self = QPointer<StorageLedger>(this)] {
+        if (self) self->measureIfDue();
+    });
+}
+
+std::optional<QString> StorageLedger::historyPath() const {
+    const auto folder = platform::port<platform::AppPaths>().applicationSupportDir();
+    if (!folder) return std::nullopt;
+    return QDir(*folder).filePath(historyFileName);
+}
+
+void StorageLedger::setSnapshots(QList<StorageSnapshot> snapshots) {
+    snapshots_ = std::move(snapshots);
+    emit snapshotsChanged();
+}
+
+void StorageLedger::loadHistory() {
+    const auto path = historyPath();
+    if (!path) return;
+    QDir().mkpath(QFileInfo(*path).path());
+    QFile file(*path);
+    if (!file.open(QIODevice::ReadOnly)) return;
+    const QByteArray data = file.readAll();
+    file.close();
+    if (auto decoded = decodeStorageHistory(data)) {
+        setSnapshots(std::move(*decoded));
+        return;
+    }
+    setSnapshots({});
+    unreadableHistory_ = *path;
+    keepUnreadableAside();
+}
+
+// Copies an undecodable history next to itself, so that the next save cannot destroy what it held.
+bool StorageLedger::keepUnreadableAside() {
+    if (!unreadableHistory_) return true;
+    const QString stamp = platform::port<platform::Clock>().now().toUTC().toString(QStringLiteral("yyyyMMdd'T'HHmmss'Z'"));
+    const QString base = *unreadableHistory_ + QStringLiteral(".corrupt-") + stamp;
+    QString target = base;
+    for (int n = 1; QFileInfo::exists(target); ++n) target = base + QLatin1Char('-') + QString::number(n);
+    if (!QFile::copy(*unreadableHistory_, target)) {
+        core::Log::write(core::Log::storage(), core::Log::Level::error,
+                         QStringLiteral("Could not keep the unreadable storage history aside"));
+        return false;
+    }
+    core::Log::write(core::Log::storage(), core::Log::Level::standard,
+                     QStringLiteral("The unreadable storage history was kept aside as %1")
+                         .arg(QFileInfo(target).fileName()));
+    unreadableHistory_.reset();
+    return true;
+}
+
+void StorageLedger::save() {
+    const auto path = historyPath();
+    if (!path) return;
+    const QString prefix = QStringLiteral("Could not save the storage history: ");
+    if (!keepUnreadableAside()) {
+        setLastError(prefix + QStringLiteral("the earlier, unreadable file could not be kept aside."));
+        return;
+    }
+    QDir().mkpath(QFileInfo(*path).path());
+    QSaveFile file(*path);
+    if (!file.open(QIODevice::WriteOnly)) {
+        setLastError(prefix + file.errorString());
+        return;
+    }
+    const QByteArray data = encodeStorageHistory(snapshots_);
+    if (file.write(data) != data.size() || !file.commit()) setLastError(prefix + file.errorString());
+}
+
+void StorageLedger::measureIfDue() {
+    if (snapshots_.isEmpty()) {
+        runMeasurement(false);
+        return;
+    }
+    const double age = snapshots_.last().takenAt.msecsTo(platform::port<platform::Clock>().now()) / 1000.0;
+    // A snapshot dated in the future (a clock that was wrong) would otherwise stop every measurement.
+    if (age >= 0) {
+        if (age < checkInterval) return;
+        if (age < batteryInterval && platform::port<platform::PowerSource>().onBattery()) return;
+    }
+    runMeasurement(false);
+}
+
+void StorageLedger::runMeasurement(bool userInitiated) {
+    if (scanning_) return;
+    setScanning(true);
+    setProgress(ui::ScanProgress::determinate(0, static_cast<int>(locations_.size())));
+    QPointer<StorageLedger> self(this);
+    measureLocations(locations_, this,
+                     [self](std::int64_t done, std::int64_t total) {
+                         if (self) self->reportProgress(done, total);
+                     })
+        .then(this, [this, userInitiated](StorageSnapshot snapshot) {
+            countLocalSnapshots().then(this, [this, userInitiated, snapshot](std::int64_t count) mutable {
+                snapshot.volume.localSnapshotCount = count;
+                finish(std::move(snapshot), userInitiated);
+            });
+        });
+}
+
+void StorageLedger::reportProgress(std::int64_t done, std::int64_t total) {
+    const std::int64_t t = std::max<std::int64_t>(total, 0);
+    const std::int64_t d = std::clamp<std::int64_t>(done, 0, t);
+    setProgress(ui::ScanProgress::determinate(static_cast<int>(d), static_cast<int>(t)));
+}
+
+void StorageLedger::finish(StorageSnapshot snapshot, bool userInitiated) {
+    const qsizetype measured = snapshot.sizes.size();
+    snapshots_.append(std::move(snapshot));
+    if (snapshots_.size() > historyLimit) snapshots_.remove(0, snapshots_.size() - historyLimit);
+    emit snapshotsChanged();
+    setLastError(std::nullopt);
+    save();
+    setProgress(ui::ScanProgress::indeterminate());
+    if (userInitiated) {
+        if (onUserScanCompleted) onUserScanCompleted();
+        lastResult_ = ui::ActionOutcome::make(
+            ui::ActionTier::resolve, QStringLiteral("Storage measured"),
+            ui::ActionValue::makeCounting(double(measured), measured == 1 ? QStringLiteral("item") : QStringLiteral("items"), 0),
+            outcomeDetail());
+        emit lastResultChanged();
+    }
+    setScanning(false);
+    emit measurementFinished();
+}
+
+std::optional<QString> StorageLedger::outcomeDetail() const {
+    const auto week = comparison(7);
+    if (!week) return QStringLiteral("First snapshot — nothing to compare against yet");
+    // A week without a change of 100 MiB or more has nothing to name.
+    if (week->changes.isEmpty()) return std::nullopt;
+    const StorageChange& largest = week->changes.first();
+    return largest.location.label + (largest.deltaBytes < 0 ? QStringLiteral(" shrank by ") : QStringLiteral(" grew by ")) +
+           core::formatBytes(magnitude(largest.deltaBytes));
+}
+
+void StorageLedger::setScanning(bool scanning) {
+    if (scanning_ == scanning) return;
+    scanning_ = scanning;
+    emit isScanningChanged();
+}
+
+void StorageLedger::setProgress(const ui::ScanProgress& progress) {
+    if (progress_ == progress) return;
+    progress_ = progress;
+    emit scanProgressChanged();
+}
+
+void StorageLedger::setLastError(std::optional<QString> error) {
+    if (lastError_ == error) return;
+    lastError_ = std::move(error);
+    emit lastErrorChanged();
+}
+
+const QSet<QString>& StorageLedger::rootPaths() const {
+    if (!rootPaths_) rootPaths_ = topLevelPaths(locations_);
+    return *rootPaths_;
+}
+
+std::optional<StorageSnapshot> StorageLedger::latestSnapshot() const {
+    if (snapshots_.isEmpty()) return std::nullopt;
+    return snapshots_.last();
+}
+
+std::optional<StorageComparison> StorageLedger::comparison(int days) const {
+    if (snapshots_.size() < 2) return std::nullopt;
+    const StorageSnapshot& newest = snapshots_.last();
+    const QDateTime cutoff = platform::port<platform::Clock>().now().addSecs(-qint64(days) * 86400);
+    const StorageSnapshot* baseline = &snapshots_.first();
+    for (qsizetype i = snapshots_.size() - 1; i >= 0; --i) {
+        const StorageSnapshot& s = snapshots_[i];
+        if (s.takenAt <= cutoff && s.takenAt < newest.takenAt) {
+            baseline = &s;
+            break;
+        }
+    }
+    if (!(baseline->takenAt < newest.takenAt)) return std::nullopt;
+
+    StorageComparison result;
+    result.from = baseline->takenAt;
+    result.to = newest.takenAt;
+    const QSet<QString>& roots = rootPaths();
+    for (const StorageLocation& l : locations_) {
+        const auto before = baseline->sizes.constFind(l.path);
+        const auto after = newest.sizes.constFind(l.path);
+        if (before == baseline->sizes.cend() || after == newest.sizes.cend()) continue;
+        const std::int64_t delta = static_cast<std::int64_t>(*after - *before);
+        if (roots.contains(l.path)) result.explainedDelta += delta;
+        if (magnitude(delta) >= std::uint64_t(changeThreshold)) result.changes.append({l, *before, *after, delta});
+    }
+    std::stable_sort(result.changes.begin(), result.changes.end(), [](const StorageChange& a, const StorageChange& b) {
+        return magnitude(a.deltaBytes) > magnitude(b.deltaBytes);
+    });
+    result.freeSpaceDelta =
+        static_cast<std::int64_t>(newest.volume.availableBytes - baseline->volume.availableBytes);
+    return result;
+}
+
+QList<StorageChange> StorageLedger::latestSizes() const {
+    QList<StorageChange> rows;
+    if (snapshots_.isEmpty()) return rows;
+    const auto& sizes = snapshots_.last().sizes;
+    for (const StorageLocation& l : locations_) {
+        const auto it = sizes.constFind(l.path);
+        if (it != sizes.cend() && *it > 0) rows.append({l, *it, *it, 0});
+    }
+    std::stable_sort(rows.begin(), rows.end(),
+                     [](const StorageChange& a, const StorageChange& b) { return a.after > b.after; });
+    return rows;
+}
+
+QList<StorageChange> StorageLedger::reclaimCandidates() const {
+    QList<StorageChange> rows;
+    for (const StorageChange& c : latestSizes())
+        if (c.location.method.kind == ReclaimMethod::Kind::trashContents &&
+            c.location.rank != core::ReclaimRank::protected_ && c.after >= std::uint64_t(changeThreshold))
+            rows.append(c);
+    return rows;
+}
+
+QList<StorageChange> StorageLedger::handOffCandidates() const {
+    QList<StorageChange> rows;
+    for (const StorageChange& c : latestSizes()) {
+        if (c.after < handOffThreshold || c.location.method.kind == ReclaimMethod::Kind::trashContents) continue;
+        if (c.location.method.kind == ReclaimMethod::Kind::review &&
+            c.location.rank >= core::ReclaimRank::holdsState)
+            continue;
+        rows.append(c);
+    }
+    return rows;
+}
+
+std::uint64_t StorageLedger::rebuildableTotal() const {
+    std::uint64_t total = 0;
+    const QSet<QString>& roots = rootPaths();
+    for (const StorageChange& c : latestSizes())
+        if (c.location.rank == core::ReclaimRank::rebuilds && roots.contains(c.path())) total += c.after;
+    return total;
+}
+
+std::optional<StorageLocation> StorageLedger::locationForPath(const QString& path) const {
+    for (const StorageLocation& l : locations_)
+        if (l.path == path) return l;
+    return std::nullopt;
+}
+
+QList<double> StorageLedger::freeSpaceSeries() const {
+    QList<double> series;
+    for (const StorageSnapshot& s : snapshots_) series.append(double(s.volume.availableBytes));
+    return series;
+}
+
+std::optional<std::pair<double, double>> StorageLedger::freeSpaceDomain() const {
+    const QList<double> series = freeSpaceSeries();
+    if (series.size() < 3) return std::nullopt;
+    const auto [lo, hi] = std::minmax_element(series.cbegin(), series.cend());
+    if (*lo < *hi) {
+        const double pad = (*hi - *lo) * 0.15;
+        return std::pair{std::max(*lo - pad, 0.0), *hi + pad};
+    }
+    constexpr double gib = 1073741824.0;
+    return std::pair{std::max(*lo - gib, 0.0), *hi + gib};
+}
 
 } // namespace kestrova::storage

@@ -91,7 +91,7 @@ TEST_F(AppServicesTest, ConstructsEveryServiceInOrderAndStartsNothing) {
 
 TEST_F(AppServicesTest, StartRunsItsStepsInOrder) {
     AppServices services(defaults_);
-    services.storage().setSnapshotCount(3);
+    services.storage().setSnapshots(QList<kestrova::storage::StorageSnapshot>(3));
     services.rig().profile().stats.sectionsVisited.insert("cpu");
     LifecycleTrace trace;
     services.start();
