@@ -5,17 +5,18 @@
 # A folder links only folders of lower layers. Within the feature and app layers a folder may also link
 # one listed before it in its row, never one after it, so no two folders depend on each other.
 # The carve-outs are primitives that belong to a higher subsystem but that a lower folder draws with (the
-# kit's arcade shapes, its trend arrows, its core-load bands): each is a library of its own inside the
-# higher folder that links nothing above core, so ui may use it. The shared views are the same for views
-# that the features draw with (the app shell's icon view): each links nothing above ui. The stand-ins
-# (the platform's fakes) are for tests and benchmarks only: being the top row, no folder can link them.
+# kit's arcade shapes, its trend arrows, its core-load bands, the storage legend's wrapping row): each is a
+# library of its own inside the higher folder that links nothing above core, so ui and the feature folders
+# listed before the owner may use it. The shared views are the same for views that the features draw with
+# (the app shell's icon view): each links nothing above ui. The stand-ins (the platform's fakes) are for
+# tests and benchmarks only: being the top row, no folder can link them.
 #
 # Each entry is a path under src/; its library is kestrova_<last path part>, or the name after ":".
 set(KESTROVA_LAYER_TABLE
   # layer      | folders
   "platform    | platform"
   "core        | core"
-  "carve-outs  | tracer/trend progression/arcade overview/coreload"
+  "carve-outs  | tracer/trend progression/arcade overview/coreload benchmark_views/flowrow"
   "ui          | ui"
   "shared-views | app/appicon"
   "features    | hardware overview menubar network disks storage onboarding cleanup aiusage aiusage_views
