@@ -94,6 +94,19 @@ QImage renderGallery(ShotOptions& options) {
     return sheet;
 }
 
+QImage renderStorageGrades(ShotOptions& options) {
+    const QString url = QStringLiteral("qrc:/kestrova-shot/pages/StorageGrades.qml");
+    const bool wasDark = ui::Theme::instance().dark();
+    QList<QImage> parts;
+    for (bool dark : {false, true}) {
+        const QImage part = renderQml(url, static_cast<int>(ui::UIDensity::cozy), dark, options);
+        if (part.isNull()) return {};
+        parts.append(part);
+    }
+    ui::Theme::instance().setDark(wasDark);
+    return stacked(parts, ui::themeColors(false).window);
+}
+
 } // namespace
 
 QImage renderQml(const QString& url, int density, bool dark, ShotOptions& options) {
@@ -134,6 +147,8 @@ const QList<ShotPage>& shotPages() {
         list.append({QStringLiteral("overview-battery"),
                      QStringLiteral("the Overview section with a stand-in battery at 18 % on battery power"),
                      renderOverviewBatterySection});
+        list.append({QStringLiteral("storage-grades"),
+                     QStringLiteral("the reclaim grade badges and legend, light and dark"), renderStorageGrades});
         list.append(dashboardPages());
         return list;
     }();

@@ -39,10 +39,19 @@ void FlowRow::geometryChange(const QRectF& newGeometry, const QRectF& oldGeometr
     if (newGeometry.width() != oldGeometry.width()) polish();
 }
 
+// A child's ideal size is its implicit size, or the size it was given where it has none.
+QSizeF FlowRow::idealSize(const QQuickItem* child) {
+    return {child->implicitWidth() > 0 ? child->implicitWidth() : child->width(),
+            child->implicitHeight() > 0 ? child->implicitHeight() : child->height()};
+}
+
+// As Qt's own positioners, hidden and empty children (a Repeater among them) take no place.
 QList<QQuickItem*> FlowRow::laidOut() const {
     QList<QQuickItem*> items;
-    for (QQuickItem* child : childItems())
-        if (child->isVisible()) items.append(child);
+    for (QQuickItem* child : childItems()) {
+        const QSizeF ideal = idealSize(child);
+        if (child->isVisible() && ideal.width() > 0 && ideal.height() > 0) items.append(child);
+    }
     return items;
 }
 
@@ -53,7 +62,7 @@ void FlowRow::updatePolish() {
 void FlowRow::relayout() {
     const QList<QQuickItem*> items = laidOut();
     QList<QSizeF> ideal;
-    for (QQuickItem* child : items) ideal.append({child->implicitWidth(), child->implicitHeight()});
+    for (QQuickItem* child : items) ideal.append(idealSize(child));
 
     // Every pass measures again: nothing is kept between measuring and placing.
     const std::optional<double> offered = widthValid() ? std::optional<double>(width()) : std::nullopt;

@@ -37,6 +37,7 @@ protected:
     void updatePolish() override;
 
 private:
+    static QSizeF idealSize(const QQuickItem* child);
     QList<QQuickItem*> laidOut() const;
 
     FlowRowGeometry geometry_;
