@@ -1,4 +1,5 @@
 #include "platform/Port.h"
+#include "platform/fake/FakeSpawner.h"
 #include "platform/fake/FakeStorageVolume.h"
 #include "storage/StorageMeasurement.h"
 
@@ -12,6 +13,8 @@
 using namespace kestrova::storage;
 using kestrova::core::ReclaimRank;
 using kestrova::platform::ScopedPort;
+using kestrova::platform::Spawner;
+using kestrova::platform::fake::FakeSpawner;
 using kestrova::platform::UserFolders;
 using kestrova::platform::VolumeCapacity;
 using kestrova::platform::VolumeCapacityReading;
@@ -52,6 +55,8 @@ TEST(StorageMeasurement, MeasuresPresentFoldersInGroupsOfThreeWithTheRealDu) {
     auto folders = std::make_shared<FakeUserFolders>();
     folders->set.home = h;
     ScopedPort<UserFolders> scopedFolders(folders);
+    auto spawner = std::make_shared<FakeSpawner>();
+    ScopedPort<Spawner> scopedSpawner(spawner);
 
     QObject context;
     QList<std::pair<std::int64_t, std::int64_t>> reports;
@@ -61,6 +66,11 @@ TEST(StorageMeasurement, MeasuresPresentFoldersInGroupsOfThreeWithTheRealDu) {
     EXPECT_EQ(reports, (QList<std::pair<std::int64_t, std::int64_t>>{{3, 8}, {6, 8}, {8, 8}}));
     EXPECT_EQ(s.sizes.keys(), (QList<QString>{h + "/a", h + "/e", h + "/new\nline", h + "/trailing "}));
     for (const QString& p : present) EXPECT_GE(s.sizes.value(p), 49152u) << p.toStdString();
+    // One du per group with something present, kept to each folder's filesystem.
+    const QList<QStringList> runs = spawner->spawnedArguments();
+    ASSERT_EQ(runs.size(), 2);
+    EXPECT_EQ(runs[0], (QStringList{"-sk", "-0", "-x", "--", h + "/a", h + "/trailing "}));
+    EXPECT_EQ(runs[1], (QStringList{"-sk", "-0", "-x", "--", h + "/new\nline", h + "/e"}));
     EXPECT_EQ(s.volume.localSnapshotCount, 0);
     EXPECT_GT(s.volume.totalBytes, 0u);
     EXPECT_TRUE(s.takenAt.isValid());

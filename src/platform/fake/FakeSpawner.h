@@ -4,6 +4,7 @@
 
 #include <atomic>
 #include <memory>
+#include <mutex>
 
 namespace kestrova::platform::fake {
 
@@ -21,8 +22,18 @@ public:
         return !nothingExecutable && real_->isExecutable(path);
     }
 
+    // The arguments of every start, in order.
+    QList<QStringList> spawnedArguments() const {
+        std::lock_guard lock(mutex_);
+        return arguments_;
+    }
+
     SpawnResult spawn(const QString& path, const QStringList& args) override {
         ++spawnCount;
+        {
+            std::lock_guard lock(mutex_);
+            arguments_.append(args);
+        }
         SpawnResult result = real_->spawn(path, args);
         if (!loseExitNotifications) return result;
         if (auto* child = std::get_if<std::unique_ptr<ChildProcess>>(&result))
@@ -47,6 +58,8 @@ private:
     };
 
     std::shared_ptr<Spawner> real_;
+    mutable std::mutex mutex_;
+    QList<QStringList> arguments_;
 };
 
 } // namespace kestrova::platform::fake
