@@ -17,7 +17,8 @@ QList<StorageLocation> catalogue() {
         const QString path = i % 5 == 4 ? QStringLiteral("/home/a/folder-%1/inner").arg(i - 1)
                                         : QStringLiteral("/home/a/folder-%1").arg(i);
         rows.append({path, QStringLiteral("Folder %1").arg(i), StorageCategory::packages,
-                     kestrova::core::ReclaimRank::rebuilds, QStringLiteral("A reason."), ReclaimMethod::review()});
+                     kestrova::core::ReclaimRank::rebuilds, QStringLiteral("A reason."),
+                     ReclaimMethod::review()});
     }
     return rows;
 }
@@ -26,9 +27,11 @@ QList<StorageSnapshot> history(const QList<StorageLocation>& rows) {
     QList<StorageSnapshot> list;
     const QDateTime start = QDateTime::currentDateTimeUtc().addDays(-45);
     for (int s = 0; s < snapshotCount; ++s) {
-        StorageSnapshot snapshot{start.addSecs(qint64(s) * 21600), {500'000'000'000, 200'000'000'000, 210'000'000'000, 0}, {}};
+        StorageSnapshot snapshot{
+            start.addSecs(qint64(s) * 21600), {500'000'000'000, 200'000'000'000, 210'000'000'000, 0}, {}};
         for (int i = 0; i < rows.size(); ++i)
-            snapshot.sizes.insert(rows[i].path, std::uint64_t(1'000'000'000) * (i + 1) + std::uint64_t(s) * 7'340'033);
+            snapshot.sizes.insert(rows[i].path,
+                                  std::uint64_t(1'000'000'000) * (i + 1) + std::uint64_t(s) * 7'340'033);
         list.append(snapshot);
     }
     return list;

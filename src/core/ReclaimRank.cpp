@@ -24,30 +24,42 @@ std::optional<ReclaimRank> reclaimRankFromName(const QString& name) {
 
 QString reclaimRankLabel(ReclaimRank r) {
     switch (r) {
-    case ReclaimRank::rebuilds: return QStringLiteral("Rebuilds");
-    case ReclaimRank::rebuildsSlowly: return QStringLiteral("Slow to rebuild");
-    case ReclaimRank::holdsState: return QStringLiteral("Holds state");
-    case ReclaimRank::protected_: return QStringLiteral("Protected");
+    case ReclaimRank::rebuilds:
+        return QStringLiteral("Rebuilds");
+    case ReclaimRank::rebuildsSlowly:
+        return QStringLiteral("Slow to rebuild");
+    case ReclaimRank::holdsState:
+        return QStringLiteral("Holds state");
+    case ReclaimRank::protected_:
+        return QStringLiteral("Protected");
     }
     return {};
 }
 
 QString reclaimRankSymbol(ReclaimRank r) {
     switch (r) {
-    case ReclaimRank::rebuilds: return QStringLiteral("arrow.triangle.2.circlepath");
-    case ReclaimRank::rebuildsSlowly: return QStringLiteral("clock.arrow.circlepath");
-    case ReclaimRank::holdsState: return QStringLiteral("exclamationmark.triangle.fill");
-    case ReclaimRank::protected_: return QStringLiteral("lock.shield.fill");
+    case ReclaimRank::rebuilds:
+        return QStringLiteral("arrow.triangle.2.circlepath");
+    case ReclaimRank::rebuildsSlowly:
+        return QStringLiteral("clock.arrow.circlepath");
+    case ReclaimRank::holdsState:
+        return QStringLiteral("exclamationmark.triangle.fill");
+    case ReclaimRank::protected_:
+        return QStringLiteral("lock.shield.fill");
     }
     return {};
 }
 
 QString reclaimRankTintName(ReclaimRank r) {
     switch (r) {
-    case ReclaimRank::rebuilds: return QStringLiteral("green");
-    case ReclaimRank::rebuildsSlowly: return QStringLiteral("yellow");
-    case ReclaimRank::holdsState: return QStringLiteral("orange");
-    case ReclaimRank::protected_: return QStringLiteral("red");
+    case ReclaimRank::rebuilds:
+        return QStringLiteral("green");
+    case ReclaimRank::rebuildsSlowly:
+        return QStringLiteral("yellow");
+    case ReclaimRank::holdsState:
+        return QStringLiteral("orange");
+    case ReclaimRank::protected_:
+        return QStringLiteral("red");
     }
     return {};
 }

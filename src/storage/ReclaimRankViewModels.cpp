@@ -5,7 +5,9 @@
 namespace kestrova::storage {
 
 QColor reclaimRankTint(core::ReclaimRank rank) {
-    return ui::Theme::instance().property(core::reclaimRankTintName(rank).toLatin1().constData()).value<QColor>();
+    return ui::Theme::instance()
+        .property(core::reclaimRankTintName(rank).toLatin1().constData())
+        .value<QColor>();
 }
 
 ReclaimRankBadgeModel::ReclaimRankBadgeModel(QObject* parent) : QObject(parent) {
@@ -54,7 +56,8 @@ QList<ReclaimRankLegendItem> ReclaimRankLegendModel::entries() {
 
 QVariantList ReclaimRankLegendModel::items() const {
     QVariantList list;
-    for (const ReclaimRankLegendItem& item : entries()) list.append(QVariant::fromValue(item));
+    for (const ReclaimRankLegendItem& item : entries())
+        list.append(QVariant::fromValue(item));
     return list;
 }
 

@@ -21,9 +21,11 @@ QString joinPathComponent(const QString& base, const QString& relative) {
     if (base.isEmpty()) return relative;
     if (relative.isEmpty()) return base;
     QString b = base;
-    while (b.size() > 1 && b.endsWith(QLatin1Char('/'))) b.chop(1);
+    while (b.size() > 1 && b.endsWith(QLatin1Char('/')))
+        b.chop(1);
     QString r = relative;
-    while (r.startsWith(QLatin1Char('/'))) r.remove(0, 1);
+    while (r.startsWith(QLatin1Char('/')))
+        r.remove(0, 1);
     return b == QStringLiteral("/") ? b + r : b + QLatin1Char('/') + r;
 }
 
@@ -38,16 +40,20 @@ QList<StorageLocation> storageCatalogue(const platform::UserFolderSet& f) {
 
     // Rows whose folder may be missing on this session; they are dropped then, never measured as home.
     std::vector<std::optional<StorageLocation>> rows = {
-        row(QStringLiteral("/opt"), QStringLiteral("Applications (/opt)"), C::applications, ReclaimRank::holdsState,
-            QStringLiteral("Software installed outside the package manager, often large. Removing it is a decision "
-                           "only you can make.") + outside,
+        row(QStringLiteral("/opt"), QStringLiteral("Applications (/opt)"), C::applications,
+            ReclaimRank::holdsState,
+            QStringLiteral(
+                "Software installed outside the package manager, often large. Removing it is a decision "
+                "only you can make.") +
+                outside,
             M::review()),
-        row(home("Applications"), QStringLiteral("User Applications"), C::applications, ReclaimRank::holdsState,
-            QStringLiteral("Apps installed for you alone."), M::review()),
+        row(home("Applications"), QStringLiteral("User Applications"), C::applications,
+            ReclaimRank::holdsState, QStringLiteral("Apps installed for you alone."), M::review()),
         row(below(f.dataHome, "flatpak"), QStringLiteral("Flatpak apps (you)"), C::applications,
             ReclaimRank::holdsState,
-            QStringLiteral("Flatpak apps and runtimes installed for you. Runtimes that no app needs any more stay "
-                           "behind; “flatpak uninstall --user --unused” removes them."),
+            QStringLiteral(
+                "Flatpak apps and runtimes installed for you. Runtimes that no app needs any more stay "
+                "behind; “flatpak uninstall --user --unused” removes them."),
             M::command(QStringLiteral("flatpak uninstall --user --unused"))),
         row(QStringLiteral("/var/lib/flatpak"), QStringLiteral("Flatpak apps (shared)"), C::applications,
             ReclaimRank::holdsState,
@@ -55,33 +61,43 @@ QList<StorageLocation> storageCatalogue(const platform::UserFolderSet& f) {
             M::command(QStringLiteral("flatpak uninstall --unused"))),
         row(QStringLiteral("/var/lib/snapd/snaps"), QStringLiteral("Snap packages"), C::applications,
             ReclaimRank::rebuildsSlowly,
-            QStringLiteral("Snap keeps earlier revisions of every package. “snap list --all” shows the disabled "
-                           "ones.") + outside,
+            QStringLiteral(
+                "Snap keeps earlier revisions of every package. “snap list --all” shows the disabled "
+                "ones.") +
+                outside,
             M::command(QStringLiteral("snap list --all"))),
-        row(home(".android/avd"), QStringLiteral("Android emulators"), C::developer, ReclaimRank::rebuildsSlowly,
-            QStringLiteral("Emulator devices and their data. System images re-download, but slowly, and a device "
-                           "holds whatever you installed on it."),
+        row(home(".android/avd"), QStringLiteral("Android emulators"), C::developer,
+            ReclaimRank::rebuildsSlowly,
+            QStringLiteral(
+                "Emulator devices and their data. System images re-download, but slowly, and a device "
+                "holds whatever you installed on it."),
             M::review()),
         row(home(".npm"), QStringLiteral("npm cache"), C::packages, ReclaimRank::rebuilds,
-            QStringLiteral("Downloaded packages, re-fetched on demand. Equivalent to “npm cache clean --force”."),
+            QStringLiteral(
+                "Downloaded packages, re-fetched on demand. Equivalent to “npm cache clean --force”."),
             M::trashContents()),
-        row(below(f.cacheHome, "Homebrew"), QStringLiteral("Homebrew cache"), C::packages, ReclaimRank::rebuilds,
+        row(below(f.cacheHome, "Homebrew"), QStringLiteral("Homebrew cache"), C::packages,
+            ReclaimRank::rebuilds,
             QStringLiteral("Downloaded bottles, kept after installation. Equivalent to “brew cleanup”."),
             M::trashContents()),
         row(below(f.cacheHome, "pip"), QStringLiteral("pip cache"), C::packages, ReclaimRank::rebuilds,
-            QStringLiteral("Downloaded packages and built wheels, re-fetched on demand. Equivalent to “pip cache "
-                           "purge”."),
+            QStringLiteral(
+                "Downloaded packages and built wheels, re-fetched on demand. Equivalent to “pip cache "
+                "purge”."),
             M::trashContents()),
         row(home(".bun"), QStringLiteral("Bun"), C::packages, ReclaimRank::holdsState,
-            QStringLiteral("Holds the Bun runtime itself alongside its install cache. Clearing it uninstalls Bun."),
+            QStringLiteral(
+                "Holds the Bun runtime itself alongside its install cache. Clearing it uninstalls Bun."),
             M::review()),
         row(home(".rustup"), QStringLiteral("Rust toolchains"), C::packages, ReclaimRank::rebuildsSlowly,
-            QStringLiteral("Whole toolchains, re-downloadable but large. “rustup toolchain list” shows which you "
-                           "still use."),
+            QStringLiteral(
+                "Whole toolchains, re-downloadable but large. “rustup toolchain list” shows which you "
+                "still use."),
             M::command(QStringLiteral("rustup toolchain list"))),
         row(home(".cargo"), QStringLiteral("Cargo"), C::packages, ReclaimRank::holdsState,
-            QStringLiteral("The registry cache re-downloads, but “~/.cargo/bin” holds tools you installed with "
-                           "“cargo install” and nothing else records what they were."),
+            QStringLiteral(
+                "The registry cache re-downloads, but “~/.cargo/bin” holds tools you installed with "
+                "“cargo install” and nothing else records what they were."),
             M::review()),
         row(home(".gradle"), QStringLiteral("Gradle"), C::packages, ReclaimRank::rebuilds,
             QStringLiteral("Build cache and downloaded dependencies, both re-fetched on the next build."),
@@ -90,28 +106,35 @@ QList<StorageLocation> storageCatalogue(const platform::UserFolderSet& f) {
             QStringLiteral("Downloaded dependencies, re-fetched on the next build."), M::trashContents()),
         // Go writes its module cache read-only, so moving it to the Trash fails; its own command clears it.
         row(home("go/pkg/mod"), QStringLiteral("Go module cache"), C::packages, ReclaimRank::rebuilds,
-            QStringLiteral("Downloaded modules, re-fetched on the next build. The files are read-only, so clear "
-                           "them with “go clean -modcache”."),
+            QStringLiteral(
+                "Downloaded modules, re-fetched on the next build. The files are read-only, so clear "
+                "them with “go clean -modcache”."),
             M::command(QStringLiteral("go clean -modcache"))),
         row(home(".pub-cache"), QStringLiteral("Dart/Flutter packages"), C::packages, ReclaimRank::rebuilds,
             QStringLiteral("Re-downloaded by “pub get”."), M::trashContents()),
         row(home("flutter"), QStringLiteral("Flutter SDK"), C::packages, ReclaimRank::holdsState,
             QStringLiteral("The SDK checkout itself, including any local changes to it."), M::review()),
         row(home(".ollama"), QStringLiteral("Ollama models"), C::packages, ReclaimRank::rebuildsSlowly,
-            QStringLiteral("Local models, gigabytes each. They re-download, but slowly — remove them by name so you "
-                           "keep the ones you use."),
+            QStringLiteral(
+                "Local models, gigabytes each. They re-download, but slowly — remove them by name so you "
+                "keep the ones you use."),
             M::command(QStringLiteral("ollama list"))),
         row(home(".docker"), QStringLiteral("Docker"), C::packages, ReclaimRank::holdsState,
-            QStringLiteral("Docker's disk image grows and never shrinks on its own, and it holds your containers "
-                           "and volumes. Prune it rather than deleting it."),
+            QStringLiteral(
+                "Docker's disk image grows and never shrinks on its own, and it holds your containers "
+                "and volumes. Prune it rather than deleting it."),
             M::command(QStringLiteral("docker system prune"))),
-        row(home(".docker/desktop"), QStringLiteral("Docker Desktop data"), C::packages, ReclaimRank::holdsState,
-            QStringLiteral("Holds the VM disk image. Reclaim it from inside Docker Desktop rather than deleting "
-                           "this folder."),
+        row(home(".docker/desktop"), QStringLiteral("Docker Desktop data"), C::packages,
+            ReclaimRank::holdsState,
+            QStringLiteral(
+                "Holds the VM disk image. Reclaim it from inside Docker Desktop rather than deleting "
+                "this folder."),
             M::review()),
-        row(below(f.dataHome, "containers"), QStringLiteral("Podman storage"), C::packages, ReclaimRank::holdsState,
-            QStringLiteral("Images, containers and volumes of rootless Podman. Prune them rather than deleting "
-                           "this folder."),
+        row(below(f.dataHome, "containers"), QStringLiteral("Podman storage"), C::packages,
+            ReclaimRank::holdsState,
+            QStringLiteral(
+                "Images, containers and volumes of rootless Podman. Prune them rather than deleting "
+                "this folder."),
             M::command(QStringLiteral("podman system prune"))),
         row(QStringLiteral("/var/cache/apt/archives"), QStringLiteral("APT package cache"), C::packages,
             ReclaimRank::rebuilds,
@@ -124,68 +147,77 @@ QList<StorageLocation> storageCatalogue(const platform::UserFolderSet& f) {
         if (!path) return std::nullopt;
         return row(*path, std::move(label), category, rank, std::move(reason), std::move(method));
     };
-    rows.push_back(userDir(f.documents, QStringLiteral("Documents"), C::userData, ReclaimRank::protected_, ownFiles,
-                           M::review()));
-    rows.push_back(userDir(f.desktop, QStringLiteral("Desktop"), C::userData, ReclaimRank::protected_, ownFiles,
-                           M::review()));
+    rows.push_back(userDir(f.documents, QStringLiteral("Documents"), C::userData, ReclaimRank::protected_,
+                           ownFiles, M::review()));
+    rows.push_back(userDir(f.desktop, QStringLiteral("Desktop"), C::userData, ReclaimRank::protected_,
+                           ownFiles, M::review()));
     rows.push_back(userDir(
         f.downloads, QStringLiteral("Downloads"), C::userData, ReclaimRank::holdsState,
-        QStringLiteral("Usually the fastest safe win — installers and archives already used. But these are files "
-                       "you chose to keep, so nothing here is pre-selected and everything goes to the Trash."),
+        QStringLiteral(
+            "Usually the fastest safe win — installers and archives already used. But these are files "
+            "you chose to keep, so nothing here is pre-selected and everything goes to the Trash."),
         M::trashContents()));
     rows.push_back(userDir(f.videos, QStringLiteral("Videos"), C::media, ReclaimRank::protected_, ownFiles,
                            M::review()));
-    rows.push_back(userDir(f.music, QStringLiteral("Music"), C::media, ReclaimRank::protected_, ownFiles,
-                           M::review()));
+    rows.push_back(
+        userDir(f.music, QStringLiteral("Music"), C::media, ReclaimRank::protected_, ownFiles, M::review()));
     rows.push_back(userDir(f.pictures, QStringLiteral("Pictures"), C::media, ReclaimRank::protected_,
                            QStringLiteral("Your own photo libraries."), M::review()));
-    rows.push_back(row(f.dataHome, QStringLiteral("Application data (you)"), C::userData, ReclaimRank::protected_,
-                       QStringLiteral("Real app state, not cache — settings, licences, saved sessions. Large "
-                                      "entries usually belong to one app; use ") +
-                           QStringLiteral("Uninstaller") +
-                           QStringLiteral(" to remove an app and its data together."),
-                       M::review()));
-    rows.push_back(row(f.configHome, QStringLiteral("Settings (you)"), C::userData, ReclaimRank::protected_,
-                       QStringLiteral("The settings of every app you use. Usually small, but losing them resets "
-                                      "every app."),
-                       M::review()));
-    rows.push_back(row(f.stateHome, QStringLiteral("App state & logs"), C::userData, ReclaimRank::holdsState,
-                       QStringLiteral("Histories, recent files and logs that apps keep between runs. Not cache: "
-                                      "clearing it loses what apps remember."),
-                       M::review()));
-    rows.push_back(row(home(".var/app"), QStringLiteral("Flatpak app data"), C::containers, ReclaimRank::protected_,
+    rows.push_back(
+        row(f.dataHome, QStringLiteral("Application data (you)"), C::userData, ReclaimRank::protected_,
+            QStringLiteral("Real app state, not cache — settings, licences, saved sessions. Large "
+                           "entries usually belong to one app; use ") +
+                QStringLiteral("Uninstaller") + QStringLiteral(" to remove an app and its data together."),
+            M::review()));
+    rows.push_back(
+        row(f.configHome, QStringLiteral("Settings (you)"), C::userData, ReclaimRank::protected_,
+            QStringLiteral("The settings of every app you use. Usually small, but losing them resets "
+                           "every app."),
+            M::review()));
+    rows.push_back(
+        row(f.stateHome, QStringLiteral("App state & logs"), C::userData, ReclaimRank::holdsState,
+            QStringLiteral("Histories, recent files and logs that apps keep between runs. Not cache: "
+                           "clearing it loses what apps remember."),
+            M::review()));
+    rows.push_back(row(home(".var/app"), QStringLiteral("Flatpak app data"), C::containers,
+                       ReclaimRank::protected_,
                        QStringLiteral("Flatpak apps keep all of their data in here."), M::review()));
     rows.push_back(row(home("snap"), QStringLiteral("Snap app data"), C::containers, ReclaimRank::protected_,
                        QStringLiteral("Snap apps keep all of their data in here."), M::review()));
-    rows.push_back(row(f.cacheHome, QStringLiteral("User caches"), C::packages, ReclaimRank::rebuilds,
-                       QStringLiteral("Cache Cleaner") + QStringLiteral(" reviews these individually, with a rank "
-                                                                        "per item."),
-                       M::cacheCleaner()));
+    rows.push_back(
+        row(f.cacheHome, QStringLiteral("User caches"), C::packages, ReclaimRank::rebuilds,
+            QStringLiteral("Cache Cleaner") + QStringLiteral(" reviews these individually, with a rank "
+                                                             "per item."),
+            M::cacheCleaner()));
     rows.push_back(row(home(".thunderbird"), QStringLiteral("Mail"), C::userData, ReclaimRank::protected_,
                        QStringLiteral("Your mailboxes and their attachments."), M::review()));
-    rows.push_back(row(QStringLiteral("/var/log/journal"), QStringLiteral("System journal"), C::systemData,
-                       ReclaimRank::rebuildsSlowly,
-                       QStringLiteral("The system's logs. The journal trims itself to its size limit; “journalctl "
-                                      "--vacuum-time=2weeks” trims it sooner.") +
-                           outside,
-                       M::command(QStringLiteral("journalctl --vacuum-time=2weeks"))));
+    rows.push_back(
+        row(QStringLiteral("/var/log/journal"), QStringLiteral("System journal"), C::systemData,
+            ReclaimRank::rebuildsSlowly,
+            QStringLiteral("The system's logs. The journal trims itself to its size limit; “journalctl "
+                           "--vacuum-time=2weeks” trims it sooner.") +
+                outside,
+            M::command(QStringLiteral("journalctl --vacuum-time=2weeks"))));
     for (const QString& swap : f.swapFiles)
-        rows.push_back(row(swap, QStringLiteral("Swap file"), C::systemData, ReclaimRank::protected_,
-                           QStringLiteral("Managed by Linux. Large sustained swap means memory pressure, not a "
-                                          "cleanup job — see the Memory tab."),
-                           M::review()));
-    rows.push_back(row(below(f.dataHome, "Trash"), QStringLiteral("Trash"), C::trash, ReclaimRank::rebuilds,
-                       QStringLiteral("Already deleted as far as your apps are concerned. Emptying the Trash is what "
-                                      "actually frees the space — and it is the one cleanup that cannot be undone, "
-                                      "so Kestrova leaves it to the file manager."),
-                       M::review()));
+        rows.push_back(
+            row(swap, QStringLiteral("Swap file"), C::systemData, ReclaimRank::protected_,
+                QStringLiteral("Managed by Linux. Large sustained swap means memory pressure, not a "
+                               "cleanup job — see the Memory tab."),
+                M::review()));
+    rows.push_back(
+        row(below(f.dataHome, "Trash"), QStringLiteral("Trash"), C::trash, ReclaimRank::rebuilds,
+            QStringLiteral("Already deleted as far as your apps are concerned. Emptying the Trash is what "
+                           "actually frees the space — and it is the one cleanup that cannot be undone, "
+                           "so Kestrova leaves it to the file manager."),
+            M::review()));
 
     QList<StorageLocation> catalogue;
     QSet<QString> seen;
     for (auto& r : rows) {
         // A row without a usable path, or one that repeats an earlier path (two user folders set to one
         // place), would be measured as something else or counted twice.
-        if (!r || r->path.isEmpty() || !r->path.startsWith(QLatin1Char('/')) || seen.contains(r->path)) continue;
+        if (!r || r->path.isEmpty() || !r->path.startsWith(QLatin1Char('/')) || seen.contains(r->path))
+            continue;
         seen.insert(r->path);
         catalogue.append(std::move(*r));
     }

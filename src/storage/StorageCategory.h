@@ -11,7 +11,16 @@ struct StorageCategoryMeta {
     Q_GADGET
 public:
     // Where the space of a location goes; stored as the case name.
-    enum class StorageCategory { applications, developer, packages, media, userData, systemData, containers, trash };
+    enum class StorageCategory {
+        applications,
+        developer,
+        packages,
+        media,
+        userData,
+        systemData,
+        containers,
+        trash
+    };
     Q_ENUM(StorageCategory)
 };
 using StorageCategory = StorageCategoryMeta::StorageCategory;

@@ -23,7 +23,7 @@ struct StorageChange {
 struct StorageComparison {
     QDateTime from, to;
     std::int64_t freeSpaceDelta = 0;
-    QList<StorageChange> changes;   // |delta| ≥ 100 MiB, largest first
+    QList<StorageChange> changes;    // |delta| ≥ 100 MiB, largest first
     std::int64_t explainedDelta = 0; // over top-level locations present in both, whatever their size
 
     friend bool operator==(const StorageComparison&, const StorageComparison&) = default;

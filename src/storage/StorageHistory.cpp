@@ -21,8 +21,8 @@ std::optional<StorageSnapshot> decodeSnapshot(const json& element) {
     const auto takenAt = element.find("takenAt");
     const auto volume = element.find("volume");
     const auto sizes = element.find("sizes");
-    if (takenAt == element.end() || !takenAt->is_string() || volume == element.end() || !volume->is_object() ||
-        sizes == element.end() || !sizes->is_object())
+    if (takenAt == element.end() || !takenAt->is_string() || volume == element.end() ||
+        !volume->is_object() || sizes == element.end() || !sizes->is_object())
         return std::nullopt;
     StorageSnapshot s;
     const auto date = core::parseIso8601(QString::fromStdString(takenAt->get<std::string>()));
@@ -34,7 +34,8 @@ std::optional<StorageSnapshot> decodeSnapshot(const json& element) {
     const auto count = volume->find("localSnapshotCount");
     if (!total || !available || !important || count == volume->end() || !count->is_number_integer())
         return std::nullopt;
-    if (count->is_number_unsigned() && count->get<std::uint64_t>() > std::uint64_t(INT64_MAX)) return std::nullopt;
+    if (count->is_number_unsigned() && count->get<std::uint64_t>() > std::uint64_t(INT64_MAX))
+        return std::nullopt;
     s.volume = {*total, *available, *important, count->get<std::int64_t>()};
     for (auto it = sizes->begin(); it != sizes->end(); ++it) {
         if (!it->is_number_unsigned()) return std::nullopt;
@@ -49,7 +50,8 @@ QByteArray encodeStorageHistory(const QList<StorageSnapshot>& snapshots) {
     json array = json::array();
     for (const StorageSnapshot& s : snapshots) {
         json sizes = json::object();
-        for (auto it = s.sizes.cbegin(); it != s.sizes.cend(); ++it) sizes[it.key().toStdString()] = it.value();
+        for (auto it = s.sizes.cbegin(); it != s.sizes.cend(); ++it)
+            sizes[it.key().toStdString()] = it.value();
         array.push_back({{"takenAt", core::formatIso8601(s.takenAt).toStdString()},
                          {"volume",
                           {{"totalBytes", s.volume.totalBytes},

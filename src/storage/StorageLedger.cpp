@@ -89,10 +89,12 @@ void StorageLedger::loadHistory() {
 // Copies an undecodable history next to itself, so that the next save cannot destroy what it held.
 bool StorageLedger::keepUnreadableAside() {
     if (!unreadableHistory_) return true;
-    const QString stamp = platform::port<platform::Clock>().now().toUTC().toString(QStringLiteral("yyyyMMdd'T'HHmmss'Z'"));
+    const QString stamp =
+        platform::port<platform::Clock>().now().toUTC().toString(QStringLiteral("yyyyMMdd'T'HHmmss'Z'"));
     const QString base = *unreadableHistory_ + QStringLiteral(".corrupt-") + stamp;
     QString target = base;
-    for (int n = 1; QFileInfo::exists(target); ++n) target = base + QLatin1Char('-') + QString::number(n);
+    for (int n = 1; QFileInfo::exists(target); ++n)
+        target = base + QLatin1Char('-') + QString::number(n);
     if (!QFile::copy(*unreadableHistory_, target)) {
         core::Log::write(core::Log::storage(), core::Log::Level::error,
                          QStringLiteral("Could not keep the unreadable storage history aside"));
@@ -142,16 +144,14 @@ void StorageLedger::runMeasurement(bool userInitiated) {
     setScanning(true);
     setProgress(ui::ScanProgress::determinate(0, static_cast<int>(locations_.size())));
     QPointer<StorageLedger> self(this);
-    measureLocations(locations_, this,
-                     [self](std::int64_t done, std::int64_t total) {
-                         if (self) self->reportProgress(done, total);
-                     })
-        .then(this, [this, userInitiated](StorageSnapshot snapshot) {
-            countLocalSnapshots().then(this, [this, userInitiated, snapshot](std::int64_t count) mutable {
-                snapshot.volume.localSnapshotCount = count;
-                finish(std::move(snapshot), userInitiated);
-            });
+    measureLocations(locations_, this, [self](std::int64_t done, std::int64_t total) {
+        if (self) self->reportProgress(done, total);
+    }).then(this, [this, userInitiated](StorageSnapshot snapshot) {
+        countLocalSnapshots().then(this, [this, userInitiated, snapshot](std::int64_t count) mutable {
+            snapshot.volume.localSnapshotCount = count;
+            finish(std::move(snapshot), userInitiated);
         });
+    });
 }
 
 void StorageLedger::reportProgress(std::int64_t done, std::int64_t total) {
@@ -172,7 +172,8 @@ void StorageLedger::finish(StorageSnapshot snapshot, bool userInitiated) {
         if (onUserScanCompleted) onUserScanCompleted();
         lastResult_ = ui::ActionOutcome::make(
             ui::ActionTier::resolve, QStringLiteral("Storage measured"),
-            ui::ActionValue::makeCounting(double(measured), measured == 1 ? QStringLiteral("item") : QStringLiteral("items"), 0),
+            ui::ActionValue::makeCounting(
+                double(measured), measured == 1 ? QStringLiteral("item") : QStringLiteral("items"), 0),
             outcomeDetail());
         emit lastResultChanged();
     }
@@ -186,7 +187,8 @@ std::optional<QString> StorageLedger::outcomeDetail() const {
     // A week without a change of 100 MiB or more has nothing to name.
     if (week->changes.isEmpty()) return std::nullopt;
     const StorageChange& largest = week->changes.first();
-    return largest.location.label + (largest.deltaBytes < 0 ? QStringLiteral(" shrank by ") : QStringLiteral(" grew by ")) +
+    return largest.location.label +
+           (largest.deltaBytes < 0 ? QStringLiteral(" shrank by ") : QStringLiteral(" grew by ")) +
            core::formatBytes(magnitude(largest.deltaBytes));
 }
 
@@ -242,11 +244,13 @@ std::optional<StorageComparison> StorageLedger::comparison(int days) const {
         if (before == baseline->sizes.cend() || after == newest.sizes.cend()) continue;
         const std::int64_t delta = static_cast<std::int64_t>(*after - *before);
         if (roots.contains(l.path)) result.explainedDelta += delta;
-        if (magnitude(delta) >= std::uint64_t(changeThreshold)) result.changes.append({l, *before, *after, delta});
+        if (magnitude(delta) >= std::uint64_t(changeThreshold))
+            result.changes.append({l, *before, *after, delta});
     }
-    std::stable_sort(result.changes.begin(), result.changes.end(), [](const StorageChange& a, const StorageChange& b) {
-        return magnitude(a.deltaBytes) > magnitude(b.deltaBytes);
-    });
+    std::stable_sort(result.changes.begin(), result.changes.end(),
+                     [](const StorageChange& a, const StorageChange& b) {
+                         return magnitude(a.deltaBytes) > magnitude(b.deltaBytes);
+                     });
     result.freeSpaceDelta =
         static_cast<std::int64_t>(newest.volume.availableBytes - baseline->volume.availableBytes);
     return result;
@@ -277,7 +281,8 @@ QList<StorageChange> StorageLedger::reclaimCandidates() const {
 QList<StorageChange> StorageLedger::handOffCandidates() const {
     QList<StorageChange> rows;
     for (const StorageChange& c : latestSizes()) {
-        if (c.after < handOffThreshold || c.location.method.kind == ReclaimMethod::Kind::trashContents) continue;
+        if (c.after < handOffThreshold || c.location.method.kind == ReclaimMethod::Kind::trashContents)
+            continue;
         if (c.location.method.kind == ReclaimMethod::Kind::review &&
             c.location.rank >= core::ReclaimRank::holdsState)
             continue;
@@ -302,7 +307,8 @@ std::optional<StorageLocation> StorageLedger::locationForPath(const QString& pat
 
 QList<double> StorageLedger::freeSpaceSeries() const {
     QList<double> series;
-    for (const StorageSnapshot& s : snapshots_) series.append(double(s.volume.availableBytes));
+    for (const StorageSnapshot& s : snapshots_)
+        series.append(double(s.volume.availableBytes));
     return series;
 }
 

@@ -25,10 +25,10 @@ class StorageLedger : public QObject {
     Q_PROPERTY(QString lastError READ lastErrorText NOTIFY lastErrorChanged)
 public:
     static constexpr int historyLimit = 180;
-    static constexpr double checkInterval = 21600;   // seconds between scheduled checks
-    static constexpr double launchCheckDelay = 120;  // seconds after start
-    static constexpr double batteryInterval = 86400; // the interval while on battery
-    static constexpr std::int64_t changeThreshold = 104857600; // 100 MiB
+    static constexpr double checkInterval = 21600;                // seconds between scheduled checks
+    static constexpr double launchCheckDelay = 120;               // seconds after start
+    static constexpr double batteryInterval = 86400;              // the interval while on battery
+    static constexpr std::int64_t changeThreshold = 104857600;    // 100 MiB
     static constexpr std::uint64_t handOffThreshold = 1073741824; // 1 GiB
 
     // The catalogue of this session's folders.

@@ -17,7 +17,8 @@ namespace kestrova::storage {
 QFuture<StorageSnapshot> measureLocations(const QList<StorageLocation>& locations, QObject* context,
                                           MeasurementProgress progress) {
     QStringList paths;
-    for (const StorageLocation& l : locations) paths << l.path;
+    for (const StorageLocation& l : locations)
+        paths << l.path;
     return QtConcurrent::run([paths, guard = QPointer<QObject>(context), progress = std::move(progress)] {
         StorageSnapshot snapshot;
         const std::int64_t total = paths.size();
@@ -33,11 +34,13 @@ QFuture<StorageSnapshot> measureLocations(const QList<StorageLocation>& location
                     core::measureDiskUsage(present, core::DiskUsageScope::oneFileSystem);
                 measured.waitForFinished();
                 const core::DiskUsageTable table = measured.result();
-                for (auto it = table.cbegin(); it != table.cend(); ++it) snapshot.sizes.insert(it.key(), it.value());
+                for (auto it = table.cbegin(); it != table.cend(); ++it)
+                    snapshot.sizes.insert(it.key(), it.value());
             }
             if (progress && guard)
                 QMetaObject::invokeMethod(
-                    guard.data(), [&progress, done, total] { progress(done, total); }, Qt::BlockingQueuedConnection);
+                    guard.data(), [&progress, done, total] { progress(done, total); },
+                    Qt::BlockingQueuedConnection);
         }
         snapshot.takenAt = platform::port<platform::Clock>().now();
         snapshot.volume = dataVolumeSpace();

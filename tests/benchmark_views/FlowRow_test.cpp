@@ -25,7 +25,7 @@ TEST(FlowRowGeometry, BreaksRowsGreedily) {
     };
     const Case cases[] = {
         {{}, 100, {}},
-        {{40, 40}, 84, {{0, 1}}},     // a row exactly as wide as offered fits
+        {{40, 40}, 84, {{0, 1}}}, // a row exactly as wide as offered fits
         {{40, 40}, 83.9, {{0}, {1}}},
         {{10, 20, 30}, 0, {{0}, {1}, {2}}},
         {{10, 20, 30}, inf, {{0, 1, 2}}},
@@ -33,7 +33,8 @@ TEST(FlowRowGeometry, BreaksRowsGreedily) {
     };
     for (const Case& c : cases) {
         QList<QSizeF> ideal;
-        for (double w : c.widths) ideal.append({w, 10});
+        for (double w : c.widths)
+            ideal.append({w, 10});
         EXPECT_EQ(FlowRowGeometry::rows(ideal, 4, c.maxWidth), c.rows) << c.maxWidth;
     }
 }
@@ -66,7 +67,8 @@ TEST(FlowRow, LaysOutItsChildrenAndWrapsWhenNarrow) {
             Rectangle { implicitWidth: 60; implicitHeight: 10 }
             Rectangle { implicitWidth: 60; implicitHeight: 20; visible: false }
             Rectangle { implicitWidth: 60; implicitHeight: 20 }
-        })", QUrl());
+        })",
+                      QUrl());
     std::unique_ptr<QObject> object(component.create());
     ASSERT_TRUE(object) << component.errorString().toStdString();
     auto* row = qobject_cast<QQuickItem*>(object.get());

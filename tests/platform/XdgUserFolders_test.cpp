@@ -21,13 +21,12 @@ void write(const QString& path, const QByteArray& text) {
 TEST(XdgUserFolders, ReadsUserDirsAndDropsFoldersTurnedOff) {
     QTemporaryDir root;
     const QString home = root.filePath("home/a");
-    write(root.filePath("config/user-dirs.dirs"),
-          "# written by xdg-user-dirs-update\n"
-          "XDG_DESKTOP_DIR=\"$HOME/Schreibtisch\"\n"
-          "XDG_DOWNLOAD_DIR=\"$HOME/\"\n"
-          "XDG_MUSIC_DIR=\"$HOME\"\n"
-          "XDG_PICTURES_DIR=\"/srv/photos\"\n"
-          "XDG_VIDEOS_DIR=\"relative/ignored\"\n");
+    write(root.filePath("config/user-dirs.dirs"), "# written by xdg-user-dirs-update\n"
+                                                  "XDG_DESKTOP_DIR=\"$HOME/Schreibtisch\"\n"
+                                                  "XDG_DOWNLOAD_DIR=\"$HOME/\"\n"
+                                                  "XDG_MUSIC_DIR=\"$HOME\"\n"
+                                                  "XDG_PICTURES_DIR=\"/srv/photos\"\n"
+                                                  "XDG_VIDEOS_DIR=\"relative/ignored\"\n");
     write(root.filePath("proc/swaps"),
           "Filename\t\t\t\tType\t\tSize\t\tUsed\t\tPriority\n"
           "/dev/zram0                              partition\t8388604\t\t0\t\t100\n"
@@ -60,7 +59,8 @@ TEST(XdgUserFolders, ReadsUserDirsAndDropsFoldersTurnedOff) {
 
 TEST(SnapperLocalSnapshots, CountsNumberedSnapshotFoldersAndNothingElse) {
     QTemporaryDir root;
-    for (const char* p : {".snapshots/1/snapshot", ".snapshots/2/snapshot", ".snapshots/3", ".snapshots/x/snapshot"})
+    for (const char* p :
+         {".snapshots/1/snapshot", ".snapshots/2/snapshot", ".snapshots/3", ".snapshots/x/snapshot"})
         QDir().mkpath(root.filePath(p));
     EXPECT_EQ(kestrova::platform::linux_::SnapperLocalSnapshots(root.path()).count(), 2);
     EXPECT_EQ(kestrova::platform::linux_::SnapperLocalSnapshots(root.filePath("none")).count(), 0);

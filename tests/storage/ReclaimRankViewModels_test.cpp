@@ -35,10 +35,11 @@ TEST(ReclaimRankLegendModel, ListsTheFourRanksInOrderWithTheirExplanations) {
     const auto entries = ReclaimRankLegendModel::entries();
     ASSERT_EQ(entries.size(), 4);
     QStringList labels;
-    for (const auto& e : entries) labels << e.label;
+    for (const auto& e : entries)
+        labels << e.label;
     EXPECT_EQ(labels, (QStringList{"Rebuilds", "Slow to rebuild", "Holds state", "Protected"}));
-    EXPECT_EQ(entries[3].accessibleName,
-              "Protected. Your own files — documents, photos, bookmarks, logins. Kestrova refuses to delete these.");
+    EXPECT_EQ(entries[3].accessibleName, "Protected. Your own files — documents, photos, bookmarks, logins. "
+                                         "Kestrova refuses to delete these.");
     EXPECT_EQ(entries[0].tint, kestrova::ui::Theme::instance().green());
     EXPECT_EQ(ReclaimRankLegendModel().items().size(), 4);
 }

@@ -45,16 +45,20 @@ TEST(StorageCatalogue, MacTableNestsExactlyTheThreeRowsThePrefixRuleFinds) {
     EXPECT_EQ(mac[37].path, "/Users/a/.Trash");
     const QSet<QString> top = topLevelPaths(mac);
     EXPECT_EQ(top.size(), 35);
-    for (int row : {10, 20, 33}) EXPECT_FALSE(top.contains(mac[row - 1].path)) << row;
-    EXPECT_EQ(rowsWith(mac, ReclaimMethod::Kind::trashContents), (QList<int>{3, 4, 5, 9, 10, 11, 15, 16, 23}));
+    for (int row : {10, 20, 33})
+        EXPECT_FALSE(top.contains(mac[row - 1].path)) << row;
+    EXPECT_EQ(rowsWith(mac, ReclaimMethod::Kind::trashContents),
+              (QList<int>{3, 4, 5, 9, 10, 11, 15, 16, 23}));
     EXPECT_EQ(rowsWith(mac, ReclaimMethod::Kind::cacheCleaner), QList<int>{32});
     EXPECT_EQ(rowsWith(mac, ReclaimMethod::Kind::command), (QList<int>{7, 13, 18, 19}));
 }
 
 TEST(StorageCatalogue, PrefixRuleStopsAtSeparatorsAndKeepsEqualPaths) {
-    auto loc = [](QString p) { return StorageLocation{p, p, StorageCategory::media, ReclaimRank::rebuilds, {}, {}}; };
-    const QSet<QString> top = topLevelPaths({loc("/Library/Audio"), loc("/Library/AudioX"), loc("/a/"), loc("/a/b"),
-                                             loc("/same"), loc("/same"), loc("/Same/x")});
+    auto loc = [](QString p) {
+        return StorageLocation{p, p, StorageCategory::media, ReclaimRank::rebuilds, {}, {}};
+    };
+    const QSet<QString> top = topLevelPaths({loc("/Library/Audio"), loc("/Library/AudioX"), loc("/a/"),
+                                             loc("/a/b"), loc("/same"), loc("/same"), loc("/Same/x")});
     EXPECT_EQ(top, (QSet<QString>{"/Library/Audio", "/Library/AudioX", "/a/", "/same", "/Same/x"}));
 }
 
@@ -77,16 +81,17 @@ TEST(StorageCatalogue, LinuxTableHasTheCacheOnceAndNestsByThePrefixRule) {
     EXPECT_EQ(table.size(), 38);
     EXPECT_FALSE(paths.contains("/home/a")); // the home folder is never a row
     int caches = 0;
-    for (const auto& l : table) caches += l.path == "/home/a/.cache";
+    for (const auto& l : table)
+        caches += l.path == "/home/a/.cache";
     EXPECT_EQ(caches, 1);
 
     QStringList nested;
     const QSet<QString> top = topLevelPaths(table);
     for (const auto& l : table)
         if (!top.contains(l.path)) nested << l.path;
-    EXPECT_EQ(nested, (QStringList{"/home/a/.local/share/flatpak", "/home/a/.cache/Homebrew", "/home/a/.cache/pip",
-                                   "/home/a/.docker/desktop", "/home/a/.local/share/containers",
-                                   "/home/a/.local/share/Trash"}));
+    EXPECT_EQ(nested, (QStringList{"/home/a/.local/share/flatpak", "/home/a/.cache/Homebrew",
+                                   "/home/a/.cache/pip", "/home/a/.docker/desktop",
+                                   "/home/a/.local/share/containers", "/home/a/.local/share/Trash"}));
     // Only home folders can be emptied through the review sheet.
     for (const auto& l : table) {
         if (l.method.kind == ReclaimMethod::Kind::trashContents) {
@@ -97,12 +102,13 @@ TEST(StorageCatalogue, LinuxTableHasTheCacheOnceAndNestsByThePrefixRule) {
 
 TEST(StorageCatalogue, LinuxTableDropsTurnedOffAndRepeatedUserFolders) {
     UserFolderSet f = linuxFolders();
-    f.downloads.reset();          // turned off: pointed at the home folder
+    f.downloads.reset();           // turned off: pointed at the home folder
     f.music = "/home/a/Documents"; // two user folders at one place
     f.swapFiles.clear();
     const auto table = storageCatalogue(f);
     QStringList labels;
-    for (const auto& l : table) labels << l.label;
+    for (const auto& l : table)
+        labels << l.label;
     EXPECT_FALSE(labels.contains("Downloads"));
     EXPECT_FALSE(labels.contains("Music"));
     EXPECT_FALSE(labels.contains("Swap file"));

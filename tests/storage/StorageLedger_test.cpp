@@ -45,7 +45,8 @@ protected:
 
     QString historyFile() const { return *paths_->applicationSupport + "/storage-history.json"; }
     QDateTime hoursAgo(double h) const { return clock_->now().addSecs(qint64(-h * 3600)); }
-    StorageSnapshot snapshotAt(QDateTime at, QMap<QString, std::uint64_t> sizes = {}, std::uint64_t free = 0) {
+    StorageSnapshot snapshotAt(QDateTime at, QMap<QString, std::uint64_t> sizes = {},
+                               std::uint64_t free = 0) {
         return {at, {2000, free, free, 0}, sizes};
     }
     void writeHistory(const QByteArray& data) {
@@ -83,7 +84,7 @@ TEST_F(StorageLedgerTest, DueRuleFollowsAgeBatteryAndAWrongClock) {
         bool battery;
         bool measures;
     };
-    const Case cases[] = {{std::nullopt, true, true}, {5, false, false}, {7, false, true}, {7, true, false},
+    const Case cases[] = {{std::nullopt, true, true}, {5, false, false}, {7, false, true},  {7, true, false},
                           {23.9, true, false},        {24, true, true},  {-3, false, true}, {-3, true, true}};
     for (const Case& c : cases) {
         StorageLedger ledger(QList<StorageLocation>{});
@@ -118,7 +119,8 @@ TEST_F(StorageLedgerTest, MeasuresStoresAndReadsBackWithWholeSeconds) {
     clock_->setNow(QDateTime(QDate(2026, 3, 4), QTime(5, 6, 7, 890), Qt::UTC));
     StorageLedger ledger(locations);
     QList<kestrova::ui::ScanProgress> seen;
-    QObject::connect(&ledger, &StorageLedger::scanProgressChanged, [&] { seen.append(ledger.scanProgress()); });
+    QObject::connect(&ledger, &StorageLedger::scanProgressChanged,
+                     [&] { seen.append(ledger.scanProgress()); });
     ledger.start();
     ledger.runMeasurement(true);
     ledger.runMeasurement(true); // dropped while one runs
@@ -150,7 +152,8 @@ TEST_F(StorageLedgerTest, MeasuresStoresAndReadsBackWithWholeSeconds) {
 
 TEST_F(StorageLedgerTest, TheHundredAndEightyFirstMeasurementDropsTheOldest) {
     QList<StorageSnapshot> history;
-    for (int i = 0; i < 180; ++i) history.append(snapshotAt(hoursAgo(1000 - i), {}, std::uint64_t(i)));
+    for (int i = 0; i < 180; ++i)
+        history.append(snapshotAt(hoursAgo(1000 - i), {}, std::uint64_t(i)));
     StorageLedger ledger(QList<StorageLocation>{});
     ledger.setSnapshots(history);
     ledger.runMeasurement(false);
@@ -163,8 +166,9 @@ TEST_F(StorageLedgerTest, TheHundredAndEightyFirstMeasurementDropsTheOldest) {
 }
 
 TEST_F(StorageLedgerTest, AnUndecodableHistoryIsKeptAsideAndStartsEmpty) {
-    const QByteArray good = R"({"takenAt":"2026-01-01T00:00:00Z","volume":{"totalBytes":1,"availableBytes":1,)"
-                            R"("importantAvailableBytes":1,"localSnapshotCount":0},"sizes":{"/a":5}})";
+    const QByteArray good =
+        R"({"takenAt":"2026-01-01T00:00:00Z","volume":{"totalBytes":1,"availableBytes":1,)"
+        R"("importantAvailableBytes":1,"localSnapshotCount":0},"sizes":{"/a":5}})";
     QByteArray noCount = good;
     noCount.replace(",\"localSnapshotCount\":0", "");
     QByteArray negative = good;
@@ -175,8 +179,9 @@ TEST_F(StorageLedgerTest, AnUndecodableHistoryIsKeptAsideAndStartsEmpty) {
     badDate.replace("00:00:00Z", "00:00");
     ASSERT_TRUE(decodeStorageHistory("[" + good + "]").has_value());
 
-    const QByteArray bad[] = {"[" + good.left(40), "[" + noCount + "]", "[" + negative + "]",
-                              "[" + good + "," + fractional + "]", "[" + badDate + "]", "{}"};
+    const QByteArray bad[] = {"[" + good.left(40),  "[" + noCount + "]",
+                              "[" + negative + "]", "[" + good + "," + fractional + "]",
+                              "[" + badDate + "]",  "{}"};
     for (const QByteArray& data : bad) {
         QDir(*paths_->applicationSupport).removeRecursively();
         writeHistory(data);
@@ -208,19 +213,30 @@ TEST_F(StorageLedgerTest, AFailedSaveKeepsTheSnapshotAndSaysWhy) {
     waitIdle(ledger);
     EXPECT_EQ(ledger.snapshotCount(), 1);
     ASSERT_TRUE(ledger.lastError().has_value());
-    EXPECT_TRUE(ledger.lastError()->startsWith("Could not save the storage history: ")) << ledger.lastErrorText().toStdString();
+    EXPECT_TRUE(ledger.lastError()->startsWith("Could not save the storage history: "))
+        << ledger.lastErrorText().toStdString();
 }
 
 TEST_F(StorageLedgerTest, ComparisonPicksItsBaselineAndCountsOnlyWhatBothSnapshotsHold) {
-    const QList<StorageLocation> locations = {loc("/t/up"), loc("/t/down"), loc("/t/small"), loc("/t/up/nested"),
-                                              loc("/t/only-new"), loc("/t/only-old")};
+    const QList<StorageLocation> locations = {loc("/t/up"),        loc("/t/down"),     loc("/t/small"),
+                                              loc("/t/up/nested"), loc("/t/only-new"), loc("/t/only-old")};
     StorageLedger ledger(locations);
     const std::uint64_t base = 1000000000;
     ledger.setSnapshots({
-        snapshotAt(hoursAgo(24 * 3), {{"/t/up", base}, {"/t/down", base}, {"/t/small", base},
-                                      {"/t/up/nested", base}, {"/t/only-old", 5}}, 500),
-        snapshotAt(clock_->now(), {{"/t/up", base + MiB100}, {"/t/down", base - MiB100}, {"/t/small", base + MiB100 - 1},
-                                   {"/t/up/nested", base + 2 * MiB100}, {"/t/only-new", 7}}, 300),
+        snapshotAt(hoursAgo(24 * 3),
+                   {{"/t/up", base},
+                    {"/t/down", base},
+                    {"/t/small", base},
+                    {"/t/up/nested", base},
+                    {"/t/only-old", 5}},
+                   500),
+        snapshotAt(clock_->now(),
+                   {{"/t/up", base + MiB100},
+                    {"/t/down", base - MiB100},
+                    {"/t/small", base + MiB100 - 1},
+                    {"/t/up/nested", base + 2 * MiB100},
+                    {"/t/only-new", 7}},
+                   300),
     });
     for (int days : {1, 7}) {
         const auto c = ledger.comparison(days);
@@ -228,7 +244,8 @@ TEST_F(StorageLedgerTest, ComparisonPicksItsBaselineAndCountsOnlyWhatBothSnapsho
         EXPECT_EQ(c->from, ledger.snapshots().first().takenAt);
         EXPECT_EQ(c->to, ledger.snapshots().last().takenAt);
         QStringList changed;
-        for (const auto& ch : c->changes) changed << ch.path();
+        for (const auto& ch : c->changes)
+            changed << ch.path();
         // Equal magnitudes keep catalogue order; the nested row is listed but not summed.
         EXPECT_EQ(changed, (QStringList{"/t/up/nested", "/t/up", "/t/down"}));
         EXPECT_EQ(c->explainedDelta, MiB100 - MiB100 + MiB100 - 1);
@@ -260,9 +277,11 @@ TEST_F(StorageLedgerTest, OutcomeTextsOfUserAndScheduledScans) {
     EXPECT_EQ(outcome.value(), kestrova::ui::ActionValue::makeCounting(1, "item", 0));
     EXPECT_EQ(outcome.detail(), QString("First snapshot — nothing to compare against yet"));
 
-    StorageLedger downloads(QList<StorageLocation>{loc("/h/Downloads", "Downloads"), loc("/h/DerivedData", "Xcode DerivedData")});
-    downloads.setSnapshots({snapshotAt(hoursAgo(48), {{"/h/Downloads", 3000000000}, {"/h/DerivedData", 0}}),
-                            snapshotAt(clock_->now(), {{"/h/Downloads", 0}, {"/h/DerivedData", 2100000000}})});
+    StorageLedger downloads(
+        QList<StorageLocation>{loc("/h/Downloads", "Downloads"), loc("/h/DerivedData", "Xcode DerivedData")});
+    downloads.setSnapshots(
+        {snapshotAt(hoursAgo(48), {{"/h/Downloads", 3000000000}, {"/h/DerivedData", 0}}),
+         snapshotAt(clock_->now(), {{"/h/Downloads", 0}, {"/h/DerivedData", 2100000000}})});
     EXPECT_EQ(downloads.outcomeDetail(), QString("Downloads shrank by 3 GB"));
     downloads.setSnapshots({snapshotAt(hoursAgo(48), {{"/h/DerivedData", 0}}),
                             snapshotAt(clock_->now(), {{"/h/DerivedData", 2100000000}})});
@@ -281,13 +300,18 @@ TEST_F(StorageLedgerTest, LatestSizesCandidatesAndTheRebuildableTotal) {
         loc("/h/Music", "music", ReclaimRank::protected_, M::review()),
         loc("/h/empty", "empty", ReclaimRank::rebuilds, M::trashContents()),
         loc("/h/.docker", "docker", ReclaimRank::holdsState, M::command("docker system prune"))});
-    ledger.setSnapshots({snapshotAt(clock_->now(), {{"/h/.cache", 3 * GiB}, {"/h/.cache/brew", 2 * GiB},
-                                                    {"/h/Downloads", MiB100}, {"/h/Docs", 5 * GiB},
-                                                    {"/h/Trash", GiB}, {"/h/Music", 9 * GiB}, {"/h/empty", 0},
+    ledger.setSnapshots({snapshotAt(clock_->now(), {{"/h/.cache", 3 * GiB},
+                                                    {"/h/.cache/brew", 2 * GiB},
+                                                    {"/h/Downloads", MiB100},
+                                                    {"/h/Docs", 5 * GiB},
+                                                    {"/h/Trash", GiB},
+                                                    {"/h/Music", 9 * GiB},
+                                                    {"/h/empty", 0},
                                                     {"/h/.docker", GiB - 1}})});
     auto labels = [](const QList<StorageChange>& rows) {
         QStringList l;
-        for (const auto& r : rows) l << r.location.label;
+        for (const auto& r : rows)
+            l << r.location.label;
         return l;
     };
     EXPECT_EQ(labels(ledger.latestSizes()),
@@ -303,14 +327,16 @@ TEST_F(StorageLedgerTest, FreeSpaceDomainPadsTheSeries) {
     StorageLedger ledger(QList<StorageLocation>{});
     auto withFree = [&](std::initializer_list<std::uint64_t> values) {
         QList<StorageSnapshot> list;
-        for (std::uint64_t v : values) list.append(snapshotAt(clock_->now(), {}, v));
+        for (std::uint64_t v : values)
+            list.append(snapshotAt(clock_->now(), {}, v));
         ledger.setSnapshots(list);
         return ledger.freeSpaceDomain();
     };
     EXPECT_FALSE(withFree({10, 30}).has_value());
     EXPECT_EQ(withFree({10, 20, 30}), (std::pair{7.0, 33.0}));
     const double v = 5e9;
-    EXPECT_EQ(withFree({5000000000, 5000000000, 5000000000}), (std::pair{v - 1073741824.0, v + 1073741824.0}));
+    EXPECT_EQ(withFree({5000000000, 5000000000, 5000000000}),
+              (std::pair{v - 1073741824.0, v + 1073741824.0}));
     EXPECT_EQ(withFree({5, 5, 5}), (std::pair{0.0, 5 + 1073741824.0}));
     EXPECT_EQ(ledger.freeSpaceSeries(), (QList<double>{5, 5, 5}));
 }

@@ -14,10 +14,10 @@ using namespace kestrova::storage;
 using kestrova::core::ReclaimRank;
 using kestrova::platform::ScopedPort;
 using kestrova::platform::Spawner;
-using kestrova::platform::fake::FakeSpawner;
 using kestrova::platform::UserFolders;
 using kestrova::platform::VolumeCapacity;
 using kestrova::platform::VolumeCapacityReading;
+using kestrova::platform::fake::FakeSpawner;
 using kestrova::platform::fake::FakeUserFolders;
 using kestrova::platform::fake::FakeVolumeCapacity;
 
@@ -34,8 +34,7 @@ void fill(const QString& folder, int bytes) {
     f.write(QByteArray(bytes, 'x'));
 }
 
-template <class T>
-T await(QFuture<T> future) {
+template <class T> T await(QFuture<T> future) {
     EXPECT_TRUE(QTest::qWaitFor([&] { return future.isFinished(); }, 60000));
     return future.result();
 }
@@ -47,10 +46,11 @@ TEST(StorageMeasurement, MeasuresPresentFoldersInGroupsOfThreeWithTheRealDu) {
     const QString h = home.path();
     // Names du's line output would have broken: a trailing space and a newline.
     const QStringList present = {h + "/a", h + "/trailing ", h + "/new\nline", h + "/e"};
-    for (const QString& p : present) fill(p, 50000);
+    for (const QString& p : present)
+        fill(p, 50000);
     QFile::link(h + "/gone", h + "/dangling");
-    const QList<StorageLocation> locations = {at(h + "/a"),       at(h + "/missing"),   at(h + "/trailing "),
-                                              at(h + "/x1"),      at(h + "/dangling"),  at(h + "/x2"),
+    const QList<StorageLocation> locations = {at(h + "/a"),         at(h + "/missing"),  at(h + "/trailing "),
+                                              at(h + "/x1"),        at(h + "/dangling"), at(h + "/x2"),
                                               at(h + "/new\nline"), at(h + "/e")};
     auto folders = std::make_shared<FakeUserFolders>();
     folders->set.home = h;
@@ -61,11 +61,14 @@ TEST(StorageMeasurement, MeasuresPresentFoldersInGroupsOfThreeWithTheRealDu) {
     QObject context;
     QList<std::pair<std::int64_t, std::int64_t>> reports;
     const StorageSnapshot s =
-        await(measureLocations(locations, &context, [&](std::int64_t d, std::int64_t t) { reports.append({d, t}); }));
+        await(measureLocations(locations, &context, [&](std::int64_t d, std::int64_t t) {
+            reports.append({d, t});
+        }));
     // The middle group has nothing present and still reports.
     EXPECT_EQ(reports, (QList<std::pair<std::int64_t, std::int64_t>>{{3, 8}, {6, 8}, {8, 8}}));
     EXPECT_EQ(s.sizes.keys(), (QList<QString>{h + "/a", h + "/e", h + "/new\nline", h + "/trailing "}));
-    for (const QString& p : present) EXPECT_GE(s.sizes.value(p), 49152u) << p.toStdString();
+    for (const QString& p : present)
+        EXPECT_GE(s.sizes.value(p), 49152u) << p.toStdString();
     // One du per group with something present, kept to each folder's filesystem.
     const QList<QStringList> runs = spawner->spawnedArguments();
     ASSERT_EQ(runs.size(), 2);
@@ -79,7 +82,8 @@ TEST(StorageMeasurement, MeasuresPresentFoldersInGroupsOfThreeWithTheRealDu) {
 TEST(StorageMeasurement, AnEmptyListReportsNothing) {
     QObject context;
     int reports = 0;
-    const StorageSnapshot s = await(measureLocations({}, &context, [&](std::int64_t, std::int64_t) { ++reports; }));
+    const StorageSnapshot s =
+        await(measureLocations({}, &context, [&](std::int64_t, std::int64_t) { ++reports; }));
     EXPECT_EQ(reports, 0);
     EXPECT_TRUE(s.sizes.isEmpty());
 }
@@ -99,8 +103,9 @@ TEST(StorageMeasurement, VolumeFieldsThatCannotBeReadAreZero) {
 }
 
 TEST(StorageMeasurement, CountsTimeMachineListingLines) {
-    EXPECT_EQ(countTimeMachineListingLines("Snapshots for disk /:\ncom.apple.TimeMachine.2024-01-01-120000.local\n\n"
-                                           "com.apple.TimeMachine.2024-01-02-120000.local\n"),
+    EXPECT_EQ(countTimeMachineListingLines(
+                  "Snapshots for disk /:\ncom.apple.TimeMachine.2024-01-01-120000.local\n\n"
+                  "com.apple.TimeMachine.2024-01-02-120000.local\n"),
               2);
     EXPECT_EQ(countTimeMachineListingLines(""), 0);
 }

@@ -62,7 +62,8 @@ void FlowRow::updatePolish() {
 void FlowRow::relayout() {
     const QList<QQuickItem*> items = laidOut();
     QList<QSizeF> ideal;
-    for (QQuickItem* child : items) ideal.append(idealSize(child));
+    for (QQuickItem* child : items)
+        ideal.append(idealSize(child));
 
     // Every pass measures again: nothing is kept between measuring and placing.
     const std::optional<double> offered = widthValid() ? std::optional<double>(width()) : std::nullopt;

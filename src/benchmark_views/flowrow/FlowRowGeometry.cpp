@@ -34,7 +34,8 @@ QList<double> FlowRowGeometry::rowHeights(const QList<QSizeF>& ideal, const QLis
     QList<double> heights;
     for (const QList<int>& row : rows) {
         double h = 0;
-        for (int i : row) h = std::max(h, ideal[i].height());
+        for (int i : row)
+            h = std::max(h, ideal[i].height());
         heights.append(h);
     }
     return heights;
@@ -47,7 +48,8 @@ QSizeF FlowRowGeometry::sizeThatFits(const QList<QSizeF>& ideal, std::optional<d
     double width = 0, height = 0;
     for (qsizetype r = 0; r < broken.size(); ++r) {
         double rowWidth = spacing * double(broken[r].size() - 1);
-        for (int i : broken[r]) rowWidth += ideal[i].width();
+        for (int i : broken[r])
+            rowWidth += ideal[i].width();
         width = std::max(width, rowWidth);
         height += heights[r];
     }

@@ -18,7 +18,7 @@ std::shared_ptr<LocalSnapshots> LocalSnapshots::makeDefault() {
 namespace linux_ {
 
 std::optional<VolumeCapacityReading> StatvfsVolumeCapacity::capacityOf(const QString& path) const {
-    struct statvfs s{};
+    struct statvfs s {};
     if (path.isEmpty() || ::statvfs(QFile::encodeName(path).constData(), &s) != 0) return std::nullopt;
     auto bytes = [&](unsigned long long blocks) -> std::optional<std::int64_t> {
         const unsigned long long total = blocks * static_cast<unsigned long long>(s.f_frsize);

@@ -21,7 +21,8 @@ QString passwdHome() {
     std::vector<char> buffer(size > 0 ? static_cast<std::size_t>(size) : 16384);
     passwd entry{};
     passwd* found = nullptr;
-    if (::getpwuid_r(::getuid(), &entry, buffer.data(), buffer.size(), &found) != 0 || !found || !found->pw_dir)
+    if (::getpwuid_r(::getuid(), &entry, buffer.data(), buffer.size(), &found) != 0 || !found ||
+        !found->pw_dir)
         return {};
     return QFile::decodeName(found->pw_dir);
 }
@@ -37,7 +38,8 @@ QHash<QString, QString> readUserDirs(const QString& file) {
         const qsizetype eq = line.indexOf(QLatin1Char('='));
         if (eq <= 0) continue;
         QString value = line.mid(eq + 1).trimmed();
-        if (value.size() < 2 || !value.startsWith(QLatin1Char('"')) || !value.endsWith(QLatin1Char('"'))) continue;
+        if (value.size() < 2 || !value.startsWith(QLatin1Char('"')) || !value.endsWith(QLatin1Char('"')))
+            continue;
         value = value.mid(1, value.size() - 2);
         values.insert(line.left(eq).trimmed(), value);
     }
@@ -54,7 +56,8 @@ XdgUserFolders::XdgUserFolders(Environment environment, QString root)
 std::optional<QString> XdgUserFolders::userDirValue(const QString& value, const QString& home) {
     static const QString homeVar = QStringLiteral("$HOME");
     if (value == homeVar) return QDir::cleanPath(home);
-    if (value.startsWith(homeVar + QLatin1Char('/'))) return QDir::cleanPath(home + value.mid(homeVar.size()));
+    if (value.startsWith(homeVar + QLatin1Char('/')))
+        return QDir::cleanPath(home + value.mid(homeVar.size()));
     if (value.startsWith(QLatin1Char('/'))) return QDir::cleanPath(value);
     return std::nullopt;
 }
@@ -104,9 +107,10 @@ UserFolderSet XdgUserFolders::folders() const {
     auto userDir = [&](const char* key, const char* fallback) -> std::optional<QString> {
         const auto it = dirs.constFind(QLatin1String(key));
         // Without an entry the folder has its English name, as the desktop's own lookup gives it.
-        const auto path = it == dirs.cend() ? std::optional(QDir::cleanPath(set.home + QLatin1Char('/') +
-                                                                             QLatin1String(fallback)))
-                                            : userDirValue(*it, set.home);
+        const auto path =
+            it == dirs.cend()
+                ? std::optional(QDir::cleanPath(set.home + QLatin1Char('/') + QLatin1String(fallback)))
+                : userDirValue(*it, set.home);
         // A folder turned off points at the home folder; measuring it would measure the whole home.
         if (!path || *path == set.home || path->isEmpty()) return std::nullopt;
         return path;
