@@ -74,7 +74,14 @@ void StorageLedger::loadHistory() {
     if (!path) return;
     QDir().mkpath(QFileInfo(*path).path());
     QFile file(*path);
-    if (!file.open(QIODevice::ReadOnly)) return;
+    if (!file.open(QIODevice::ReadOnly)) {
+        // A file that exists but cannot be read would still be replaced by the next save.
+        if (file.exists()) {
+            unreadableHistory_ = *path;
+            keepUnreadableAside();
+        }
+        return;
+    }
     const QByteArray data = file.readAll();
     file.close();
     if (auto decoded = decodeStorageHistory(data)) {
@@ -95,7 +102,8 @@ bool StorageLedger::keepUnreadableAside() {
     QString target = base;
     for (int n = 1; QFileInfo::exists(target); ++n)
         target = base + QLatin1Char('-') + QString::number(n);
-    if (!QFile::copy(*unreadableHistory_, target)) {
+    // A file that cannot even be read cannot be copied, but it can still be moved out of the way.
+    if (!QFile::copy(*unreadableHistory_, target) && !QFile::rename(*unreadableHistory_, target)) {
         core::Log::write(core::Log::storage(), core::Log::Level::error,
                          QStringLiteral("Could not keep the unreadable storage history aside"));
         return false;

@@ -203,6 +203,20 @@ TEST_F(StorageLedgerTest, AnUndecodableHistoryIsKeptAsideAndStartsEmpty) {
     }
 }
 
+TEST_F(StorageLedgerTest, AHistoryThatCannotBeOpenedIsMovedAsideBeforeTheSave) {
+    // A folder in the file's place cannot be opened or copied, even by root.
+    ASSERT_TRUE(QDir().mkpath(historyFile() + "/inside"));
+    StorageLedger ledger(QList<StorageLocation>{});
+    ledger.start();
+    ledger.runMeasurement(false);
+    waitIdle(ledger);
+    EXPECT_FALSE(ledger.lastError().has_value()) << ledger.lastErrorText().toStdString();
+    EXPECT_TRUE(QFileInfo(historyFile() + ".corrupt-20260101T120000Z/inside").isDir());
+    QFile saved(historyFile());
+    ASSERT_TRUE(saved.open(QIODevice::ReadOnly));
+    EXPECT_EQ(decodeStorageHistory(saved.readAll())->size(), 1);
+}
+
 TEST_F(StorageLedgerTest, AFailedSaveKeepsTheSnapshotAndSaysWhy) {
     QFile blocker(root_.path() + "/blocker");
     ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
