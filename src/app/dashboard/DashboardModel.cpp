@@ -4,6 +4,7 @@
 #include "app/LegalBlock.h"
 #include "app/UserSettings.h"
 #include "app/WindowBridge.h"
+#include "app/dashboard/SectionPage.h"
 #include "core/MonitorSurface.h"
 #include "core/UserDefaults.h"
 
@@ -76,37 +77,12 @@ QString DashboardModel::explanation() const { return state_.selection().explanat
 QString DashboardModel::surface() const { return surfaceFor(state_.selection()); }
 QString DashboardModel::sectionView() const { return sectionViewFor(state_.selection()); }
 
-QString DashboardModel::sectionViewFor(NavItem item) {
-    switch (item.value()) {
-    case NavItem::settings: return QStringLiteral("settings");
-    case NavItem::overview: return QStringLiteral("overview");
-    case NavItem::cpu:
-    case NavItem::memory: return QStringLiteral("processes");
-    case NavItem::cores: return QStringLiteral("cores");
-    default: return {};
-    }
-}
+QString DashboardModel::sectionViewFor(NavItem item) { return SectionPage::of(item).view; }
+QString DashboardModel::page() const { return SectionPage::of(state_.selection()).component; }
 QString DashboardModel::placeholderText() const { return placeholderFor(state_.selection()); }
 
 QString DashboardModel::surfaceFor(NavItem item) {
-    using core::MonitorSurface;
-    std::optional<MonitorSurface> surface;
-    switch (item.value()) {
-    case NavItem::rig:
-    case NavItem::overview: surface = MonitorSurface::overview; break;
-    case NavItem::tracer: surface = MonitorSurface::tracer; break;
-    case NavItem::cpu:
-    case NavItem::memory: surface = MonitorSurface::processes; break;
-    case NavItem::cores: surface = MonitorSurface::cores; break;
-    case NavItem::network: surface = MonitorSurface::network; break;
-    case NavItem::aiusage: surface = MonitorSurface::aiUsage; break;
-    case NavItem::streams: surface = MonitorSurface::streams; break;
-    case NavItem::drives: surface = MonitorSurface::drives; break;
-    case NavItem::diskio: surface = MonitorSurface::diskIO; break;
-    case NavItem::uninstall: surface = MonitorSurface::installedApps; break;
-    case NavItem::sensors: surface = MonitorSurface::sensors; break;
-    default: break;
-    }
+    const auto& surface = SectionPage::of(item).surface;
     return surface ? core::toString(*surface) : QString();
 }
 

@@ -29,6 +29,8 @@ class DashboardModel : public QObject {
     Q_PROPERTY(QString surface READ surface NOTIFY selectionChanged)
     // Which built view shows the section ("settings", "processes", "cores"), or "" for its placeholder.
     Q_PROPERTY(QString sectionView READ sectionView NOTIFY selectionChanged)
+    // The QML file that builds the section's page (see SectionPage::table()).
+    Q_PROPERTY(QString page READ page NOTIFY selectionChanged)
     Q_PROPERTY(QString placeholderText READ placeholderText NOTIFY selectionChanged)
     Q_PROPERTY(QString query READ query WRITE setQuery NOTIFY queryChanged)
     Q_PROPERTY(bool showsClearButton READ showsClearButton NOTIFY queryChanged)
@@ -63,6 +65,7 @@ public:
     QString explanation() const;
     QString surface() const;            // the monitor surface the section's view raises, or ""
     QString sectionView() const;
+    QString page() const;
     QString placeholderText() const;
 
     QString query() const { return query_; }

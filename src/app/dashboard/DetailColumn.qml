@@ -3,7 +3,6 @@ import QtQuick.Controls.Basic
 import QtQuick.Layouts
 import Kestrova.UI
 import Kestrova.App
-import Kestrova.Overview
 
 // The selected section: its title and subtitle with the refresh button, the plain-language primer,
 // then the section's view, built afresh for every selection and faded in.
@@ -51,95 +50,68 @@ Item {
             explanation: dashboard.explanation
         }
 
-        Loader {
-            id: section
-            objectName: "sectionLoader"
+        // The section's page, from the dashboard's table of section pages, built afresh for every
+        // selection and faded in.
+        Item {
+            id: pages
+            objectName: "sectionPages"
             Layout.fillWidth: true
             Layout.fillHeight: true
-            sourceComponent: dashboard.sectionView === "settings" ? preferencesPage
-                           : dashboard.sectionView === "overview" ? overviewPage
-                           : dashboard.sectionView === "processes" ? processesPage
-                           : dashboard.sectionView === "cores" ? coresPage : placeholderPage
-            // A fresh view for every selection.
-            property string shownSection: dashboard.selection
-            onShownSectionChanged: {
-                active = false
-                active = true
-                fade.restart()
+            property Item current: null
+
+            function show() {
+                if (current) {
+                    current.parent = null
+                    current.destroy()
+                }
+                current = pageHost.createObject(pages, {
+                    section: dashboard.selection,
+                    surface: dashboard.surface,
+                    source: Qt.resolvedUrl(dashboard.page),
+                    onScreen: Qt.binding(() => root.onScreen)
+                })
             }
-            NumberAnimation {
-                id: fade
-                target: section.item
-                property: "opacity"
-                from: 0
+            Connections {
+                target: dashboard
+                function onSelectionChanged() { pages.show() }
+            }
+            Component.onCompleted: show()
+        }
+    }
+
+    // One section's page with the monitor demand of the section it was built for, not of a later selection.
+    Component {
+        id: pageHost
+        Item {
+            id: host
+            property string section
+            property string surface
+            property url source
+            property bool onScreen
+            anchors.fill: parent
+            opacity: 0
+
+            MonitorSurfaceModifier {
+                surface: host.surface
+                active: host.onScreen
+            }
+            NumberAnimation on opacity {
                 to: 1
-                duration: 450
-                easing.type: Easing.InOutQuad
+                duration: Motion.easeDuration
+                easing: Motion.ease
             }
-        }
-    }
-
-    Component {
-        id: placeholderPage
-        SectionPlaceholder {
-            text: dashboard.placeholderText
-            // The surface of the section this view was built for, not of a later selection.
-            MonitorSurfaceModifier {
-                active: root.onScreen
-                Component.onCompleted: surface = dashboard.surface
-            }
-        }
-    }
-
-    Component {
-        id: preferencesPage
-        PreferencesView {}
-    }
-
-    Component {
-        id: processesPage
-        ProcessesView {
-            resource: dashboard.selection === "memory" ? "memory" : "cpu"
-            monitor: sectionServices.monitor
-            processManager: sectionServices.processManager
-            cleaner: sectionServices.cleaner
-            MonitorSurfaceModifier {
-                active: root.onScreen
-                Component.onCompleted: surface = dashboard.surface
-            }
-        }
-    }
-
-    Component {
-        id: coresPage
-        CoresView {
-            monitor: sectionServices.monitor
-            workload: sectionServices.coreWorkload
-            MonitorSurfaceModifier {
-                active: root.onScreen
-                Component.onCompleted: surface = dashboard.surface
-            }
-        }
-    }
-
-    Component {
-        id: overviewPage
-        OverviewView {
-            id: overview
-            monitor: sectionServices.monitor
-            disk: sectionServices.disk
-            power: sectionServices.power
-            processManager: sectionServices.processManager
-            history: sectionServices.history
-            cleaner: sectionServices.cleaner
-            MonitorSurfaceModifier {
-                active: root.onScreen
-                Component.onCompleted: surface = dashboard.surface
-            }
-            // The installed-apps tab asks for application sizes while it is shown.
-            MonitorSurfaceModifier {
-                surface: "overviewDiskByApp"
-                active: root.onScreen && overview.diskByAppShown
+            Component.onCompleted: {
+                const component = Qt.createComponent(source)
+                if (component.status !== Component.Ready) {
+                    console.warn(component.errorString())
+                    return
+                }
+                component.createObject(host, {
+                    section: host.section,
+                    onScreen: Qt.binding(() => host.onScreen),
+                    width: Qt.binding(() => host.width),
+                    height: Qt.binding(() => host.height)
+                })
             }
         }
     }

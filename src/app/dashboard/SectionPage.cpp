@@ -1,0 +1,51 @@
+#include "app/dashboard/SectionPage.h"
+
+namespace kestrova::app {
+namespace {
+
+using core::MonitorSurface;
+using N = NavItem;
+
+const QString kPlaceholder = QStringLiteral("PlaceholderPage.qml");
+
+SectionPage unbuilt(NavItem::Case section, std::optional<MonitorSurface> surface = std::nullopt) {
+    return {section, QString(), kPlaceholder, surface};
+}
+
+} // namespace
+
+const QList<SectionPage>& SectionPage::table() {
+    static const QList<SectionPage> rows = {
+        unbuilt(N::rig, MonitorSurface::overview),
+        {N::overview, QStringLiteral("overview"), QStringLiteral("OverviewPage.qml"), MonitorSurface::overview},
+        unbuilt(N::advisor),
+        unbuilt(N::tracer, MonitorSurface::tracer),
+        unbuilt(N::benchmark),
+        {N::cpu, QStringLiteral("processes"), QStringLiteral("ProcessesPage.qml"), MonitorSurface::processes},
+        {N::cores, QStringLiteral("cores"), QStringLiteral("CoresPage.qml"), MonitorSurface::cores},
+        {N::memory, QStringLiteral("processes"), QStringLiteral("ProcessesPage.qml"), MonitorSurface::processes},
+        unbuilt(N::network, MonitorSurface::network),
+        unbuilt(N::aiusage, MonitorSurface::aiUsage),
+        unbuilt(N::streams, MonitorSurface::streams),
+        unbuilt(N::fleet),
+        unbuilt(N::drives, MonitorSurface::drives),
+        unbuilt(N::diskio, MonitorSurface::diskIO),
+        unbuilt(N::storage),
+        unbuilt(N::cache),
+        unbuilt(N::uninstall, MonitorSurface::installedApps),
+        unbuilt(N::startup),
+        unbuilt(N::guide),
+        unbuilt(N::sensors, MonitorSurface::sensors),
+        {N::settings, QStringLiteral("settings"), QStringLiteral("SettingsPage.qml"), std::nullopt},
+    };
+    Q_ASSERT(rows.size() == NavItem::count);
+    return rows;
+}
+
+const SectionPage& SectionPage::of(NavItem item) {
+    const SectionPage& row = table().at(item.value());
+    Q_ASSERT(row.section == item.value());
+    return row;
+}
+
+} // namespace kestrova::app
