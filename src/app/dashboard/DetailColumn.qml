@@ -5,7 +5,7 @@ import Kestrova.UI
 import Kestrova.App
 
 // The selected section: its title and subtitle with the refresh button, the plain-language primer,
-// then the section's view, built afresh for every selection and faded in.
+// then the section's page, built afresh for every selection; the old page fades out as the new one fades in.
 Item {
     id: root
     property bool onScreen: true
@@ -51,7 +51,9 @@ Item {
         }
 
         // The section's page, from the dashboard's table of section pages, built afresh for every
-        // selection and faded in.
+        // selection: the new page fades in while the old one fades out over it and is then destroyed,
+        // so a page that has left samples and paints nothing. The fade plays whatever the stillness
+        // flag says: it moves nothing.
         Item {
             id: pages
             objectName: "sectionPages"
@@ -60,22 +62,25 @@ Item {
             property Item current: null
 
             function show() {
-                if (current) {
-                    current.parent = null
-                    current.destroy()
-                }
-                current = pageHost.createObject(pages, {
+                const previous = current
+                // The new page first, so a surface both pages share is never lowered in between.
+                current = pageHost.createObject(shown, {
                     section: dashboard.selection,
                     surface: dashboard.surface,
                     source: Qt.resolvedUrl(dashboard.page),
                     onScreen: Qt.binding(() => root.onScreen)
                 })
+                if (previous) previous.leave(leaving)
             }
             Connections {
                 target: dashboard
                 function onSelectionChanged() { pages.show() }
             }
             Component.onCompleted: show()
+
+            // The page on show comes first, so a lookup by name finds it before a leaving one.
+            Item { id: shown; objectName: "shownPage"; anchors.fill: parent }
+            Item { id: leaving; objectName: "leavingPages"; anchors.fill: parent }
         }
     }
 
@@ -88,17 +93,39 @@ Item {
             property string surface
             property url source
             property bool onScreen
+            property bool leaving: false
             anchors.fill: parent
             opacity: 0
 
+            // A leaving page takes no input and gives up its monitor demand at once.
+            function leave(container) {
+                leaving = true
+                enabled = false
+                parent = container
+                fadeIn.stop()
+                fadeOut.start()
+            }
+
             MonitorSurfaceModifier {
                 surface: host.surface
-                active: host.onScreen
+                active: host.onScreen && !host.leaving
             }
             NumberAnimation on opacity {
+                id: fadeIn
                 to: 1
                 duration: Motion.easeDuration
                 easing: Motion.ease
+            }
+            SequentialAnimation {
+                id: fadeOut
+                NumberAnimation {
+                    target: host
+                    property: "opacity"
+                    to: 0
+                    duration: Motion.easeDuration
+                    easing: Motion.ease
+                }
+                ScriptAction { script: host.destroy() }
             }
             Component.onCompleted: {
                 const component = Qt.createComponent(source)

@@ -119,6 +119,25 @@ Item {
             compare(probe.visits, ["network", "cpu", "settings"])
         }
 
+        function test_section_switch_fades_the_old_page_out_then_destroys_it() {
+            const shown = item("shownPage")
+            const leaving = item("leavingPages")
+            tryCompare(shown.children[0], "opacity", 1)
+            const before = probe.demandFor("overview")
+            probe.select("network")
+            compare(shown.children.length, 1)
+            compare(leaving.children.length, 1, "the old page stays while it fades")
+            const old = leaving.children[0]
+            verify(!old.enabled)
+            compare(probe.demandFor("overview"), before - 1, "a leaving page gives up its demand at once")
+            verify(shown.children[0].opacity < 1, "the new page fades in")
+            wait(100)
+            verify(old.opacity < 1 && old.opacity > 0, "the old page passes through in-between values")
+            tryVerify(() => leaving.children.length === 0, 1500, "the old page is gone once faded")
+            tryCompare(shown.children[0], "opacity", 1)
+            compare(item("placeholderText").text, "Network is not built yet.")
+        }
+
         function test_interval_change_applies_plan_once() {
             probe.store("cpuRefreshInterval", 3)
             probe.store("streamRefreshInterval", 2)
