@@ -46,11 +46,8 @@ const core::MetricHistory& emptyHistory() {
 
 } // namespace
 
-OverviewModel::OverviewModel(QObject* parent) : QObject(parent) {
-    quit = [this](const QList<core::ListedProcess>& processes, bool force) -> std::optional<QString> {
-        if (!processManager_) return QStringLiteral("Quit failed: the process manager is not running.");
-        return processManager_->quit(processes, force);
-    };
+OverviewModel::OverviewModel(QObject* parent)
+    : QObject(parent), quitFlow_(new QuitFlow(QuitFlow::Subject::app, this)) {
     connect(this, &OverviewModel::inputsChanged, this, &OverviewModel::figuresChanged);
     connect(this, &OverviewModel::tabChanged, this, &OverviewModel::figuresChanged);
     connect(this, &OverviewModel::windowChanged, this, &OverviewModel::figuresChanged);
@@ -254,90 +251,18 @@ QString OverviewModel::trendCaption(ui::ChartWindow window, const QList<double>&
 
 void OverviewModel::handleQuit(const QVariant& row, bool force) { handleQuit(row.value<TopAppsRow>(), force); }
 
-void OverviewModel::handleQuit(const TopAppsRow& row, bool force) {
-    if (!force) {
-        quitApp(row, false);
-        return;
-    }
-    pendingForceQuit_ = row;
-    confirmingForceQuit_ = true;
-    emit forceQuitChanged();
-}
-
-void OverviewModel::quitApp(const TopAppsRow& row, bool force) {
-    // Every process of the row ended before the confirmation: there is nothing left to signal.
-    if (row.pids.isEmpty()) {
-        setMessage(row.name + QStringLiteral(" has already quit."));
-        return;
-    }
-    const auto problem = quit(row.listed(), force);
-    if (problem) {
-        setMessage(*problem);
-    } else {
-        setMessage((force ? QStringLiteral("Force quit sent to ") : QStringLiteral("Quit sent to ")) + row.name +
-                   QStringLiteral("."));
-    }
-}
-
-void OverviewModel::confirmForceQuit() {
-    const auto row = pendingForceQuit_;
-    if (row) quitApp(*row, true);
-    pendingForceQuit_.reset();
-    confirmingForceQuit_ = false;
-    emit forceQuitChanged();
-}
-
-void OverviewModel::cancelForceQuit() {
-    pendingForceQuit_.reset();
-    confirmingForceQuit_ = false;
-    emit forceQuitChanged();
-}
+void OverviewModel::handleQuit(const TopAppsRow& row, bool force) { quitFlow_->request({row.name, row.listed()}, force); }
 
 void OverviewModel::dropUnlisted(const QList<core::AppUsage>& apps) {
-    if (!pendingForceQuit_) return;
-    // A process of the pending row that this sweep no longer lists, or whose id now has another start
-    // time, has ended; confirming must not reach whatever took over its id.
     QSet<core::ListedProcess> listed;
     for (const core::AppUsage& a : apps)
         for (const core::ListedProcess& p : a.listed()) listed.insert(p);
-    TopAppsRow& row = *pendingForceQuit_;
-    QList<qint32> pids;
-    QList<quint64> startTimes;
-    for (const core::ListedProcess& p : row.listed()) {
-        if (!listed.contains(p)) continue;
-        pids.append(p.pid);
-        startTimes.append(p.startTime);
-    }
-    if (pids == row.pids) return;
-    row.pids = std::move(pids);
-    row.startTimes = std::move(startTimes);
-    emit forceQuitChanged();
-}
-
-void OverviewModel::setConfirmingForceQuit(bool on) {
-    // Closing the dialog any other way leaves the pending row until the next request replaces it.
-    if (confirmingForceQuit_ == on) return;
-    confirmingForceQuit_ = on;
-    emit forceQuitChanged();
-}
-
-QString OverviewModel::forceQuitTitle() const {
-    return pendingForceQuit_ ? QStringLiteral("Force quit ") + pendingForceQuit_->name + QStringLiteral("?")
-                             : QStringLiteral("Force quit?");
-}
-
-QString OverviewModel::forceQuitMessage() {
-    return QStringLiteral("Force quit ends the app immediately without letting it save. Use Quit first when you can.");
-}
-
-void OverviewModel::setMessage(std::optional<QString> text) {
-    message_ = std::move(text);
-    emit messageChanged();
+    quitFlow_->keepListed(listed);
 }
 
 QString OverviewModel::revealInFileManager(const QUrl& url) {
     const auto problem = TopAppsList::revealInFileManager(url);
-    if (problem) setMessage(QStringLiteral("Showing the file failed: ") + *problem);
+    if (problem) quitFlow_->setMessage(QStringLiteral("Showing the file failed: ") + *problem);
     return problem.value_or(QString());
 }
 
@@ -394,6 +319,7 @@ void OverviewModel::setMonitor(core::SystemMonitor* monitor) {
 
 void OverviewModel::setProcessManager(core::ProcessManager* manager) {
     processManager_ = manager;
+    quitFlow_->setProcessManager(manager);
     emit inputsChanged();
 }
 

@@ -11,6 +11,7 @@
 #include "core/ResourceSnapshot.h"
 #include "overview/MemoryCardModel.h"
 #include "overview/MemoryCleaner.h"
+#include "overview/QuitFlow.h"
 #include "overview/ResourceCardModel.h"
 #include "overview/TopAppsListModel.h"
 #include "ui/ChartWindow.h"
@@ -48,13 +49,8 @@ class OverviewModel : public QObject {
     Q_PROPERTY(QString tab READ tab WRITE setTab NOTIFY tabChanged)
     Q_PROPERTY(QStringList tabs READ tabs CONSTANT)
     Q_PROPERTY(QString window READ windowName WRITE setWindowName NOTIFY windowChanged)
-    Q_PROPERTY(QString message READ messageText NOTIFY messageChanged)
-    Q_PROPERTY(bool hasMessage READ hasMessage NOTIFY messageChanged)
-    Q_PROPERTY(bool messageFailed READ messageFailed NOTIFY messageChanged)
-    Q_PROPERTY(bool confirmingForceQuit READ confirmingForceQuit WRITE setConfirmingForceQuit NOTIFY forceQuitChanged)
-    Q_PROPERTY(bool canConfirmForceQuit READ canConfirmForceQuit NOTIFY forceQuitChanged)
-    Q_PROPERTY(QString forceQuitTitle READ forceQuitTitle NOTIFY forceQuitChanged)
-    Q_PROPERTY(QString forceQuitMessage READ forceQuitMessage CONSTANT)
+    // The quit flow of the CPU and memory lists, and the section's result line.
+    Q_PROPERTY(kestrova::overview::QuitFlow* quitFlow READ quitFlow CONSTANT)
 
     Q_PROPERTY(QVariantList resourceCards READ resourceCardsVariant NOTIFY figuresChanged)
     Q_PROPERTY(quint64 usedMemoryBytes READ usedMemoryBytes NOTIFY figuresChanged)
@@ -114,18 +110,12 @@ public:
     static QString trendCaption(ui::ChartWindow window, const QList<double>& live, const core::MetricHistory& archived,
                                 double refreshInterval, const QDateTime& now);
 
-    // The quit flow. A plain quit goes at once; a forced one waits for the confirmation. Each sweep drops
-    // from the pending row the processes it no longer lists, so the confirmation ends only those.
+    // A list's Quit or Force Quit on a row: the application's processes as the sweep listed them go to
+    // the quit flow. Each sweep keeps of a waiting force quit only the processes it still lists.
     Q_INVOKABLE void handleQuit(const QVariant& row, bool force);
     void handleQuit(const TopAppsRow& row, bool force);
-    void quitApp(const TopAppsRow& row, bool force);
-    Q_INVOKABLE void confirmForceQuit();
-    Q_INVOKABLE void cancelForceQuit();
-    const std::optional<TopAppsRow>& pendingForceQuit() const { return pendingForceQuit_; }
-    bool canConfirmForceQuit() const { return pendingForceQuit_ && !pendingForceQuit_->pids.isEmpty(); }
     void dropUnlisted(const QList<core::AppUsage>& apps);
-    // Sends the signals; absent on success. Defaults to the process manager; tests stand in for it.
-    std::function<std::optional<QString>(const QList<core::ListedProcess>& processes, bool force)> quit;
+    QuitFlow* quitFlow() const { return quitFlow_; }
 
     // The memory card's hover and status line.
     Q_INVOKABLE QVariantMap memoryStatus(const QString& hoveredID) const;
@@ -176,14 +166,6 @@ public:
     ui::ChartWindow window() const;
     QString windowName() const { return ui::chartWindowName(window()); }
     void setWindowName(const QString& name);
-    const std::optional<QString>& message() const { return message_; }
-    QString messageText() const { return message_.value_or(QString()); }
-    bool hasMessage() const { return message_.has_value(); }
-    bool messageFailed() const { return message_ && message_->contains(QLatin1String("failed")); }
-    bool confirmingForceQuit() const { return confirmingForceQuit_; }
-    void setConfirmingForceQuit(bool on);
-    QString forceQuitTitle() const;
-    static QString forceQuitMessage();
 
     QList<ResourceCardModel> resourceCards() const;
     QVariantList resourceCardsVariant() const;
@@ -211,12 +193,9 @@ signals:
     void figuresChanged();
     void tabChanged();
     void windowChanged();
-    void messageChanged();
-    void forceQuitChanged();
     void memoryStatusChanged();
 
 private:
-    void setMessage(std::optional<QString> text);
     void watchStore();
 
     QPointer<core::SystemMonitor> monitor_;
@@ -230,10 +209,8 @@ private:
     QList<double> gpuHistory_;
     std::optional<core::BatteryStatus> battery_;
 
+    QuitFlow* quitFlow_;
     OverviewTab tab_ = OverviewTab::cpu;
-    std::optional<QString> message_;
-    std::optional<TopAppsRow> pendingForceQuit_;
-    bool confirmingForceQuit_ = false;
     QString hoveredSegmentID_;
     QMetaObject::Connection storeConnection_;
     QList<QMetaObject::Connection> monitorConnections_;

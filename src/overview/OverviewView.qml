@@ -75,14 +75,14 @@ Item {
 
         PlainLabel {
             objectName: "message"
-            visible: ov.hasMessage
-            text: ov.message
+            visible: ov.quitFlow.hasMessage
+            text: ov.quitFlow.message
             wrapMode: Text.Wrap
             maximumLineCount: 2
             Layout.fillWidth: true
             font.family: Theme.fontFamily
             font.pixelSize: Theme.captionSize
-            color: ov.messageFailed ? Theme.red : Theme.secondary
+            color: ov.quitFlow.messageFailed ? Theme.red : Theme.secondary
         }
 
         GridLayout {
@@ -193,45 +193,5 @@ Item {
         }
     }
 
-    Dialog {
-        id: confirm
-        objectName: "forceQuitDialog"
-        anchors.centerIn: parent
-        modal: true
-        width: 400
-        visible: ov.confirmingForceQuit
-        title: ov.forceQuitTitle
-        // The title holds a process's name; the dialog's own header would read it as markup.
-        header: PlainLabel {
-            text: confirm.title
-            visible: text !== ""
-            elide: Text.ElideRight
-            padding: 12
-            font.family: Theme.fontFamily
-            font.bold: true
-            color: Theme.primary
-        }
-        onClosed: ov.confirmingForceQuit = false
-        contentItem: PlainLabel {
-            text: ov.forceQuitMessage
-            wrapMode: Text.Wrap
-            font.family: Theme.fontFamily
-            font.pixelSize: Theme.bodySize
-            color: Theme.primary
-        }
-        footer: DialogButtonBox {
-            Button {
-                objectName: "confirmForceQuit"
-                text: qsTr("Force Quit")
-                enabled: ov.canConfirmForceQuit
-                DialogButtonBox.buttonRole: DialogButtonBox.DestructiveRole
-                onClicked: { ov.confirmForceQuit(); confirm.close() }
-            }
-            Button {
-                text: qsTr("Cancel")
-                DialogButtonBox.buttonRole: DialogButtonBox.RejectRole
-                onClicked: { ov.cancelForceQuit(); confirm.close() }
-            }
-        }
-    }
+    ForceQuitDialog { flow: ov.quitFlow }
 }

@@ -26,8 +26,18 @@ int compareValues(const T& a, const T& b) {
 } // namespace
 
 ProcessTableModel::ProcessTableModel(QObject* parent)
-    : QAbstractListModel(parent), sortOrder_(defaultSortOrder(Resource::cpu)) {
+    : QAbstractListModel(parent), quitFlow_(new QuitFlow(QuitFlow::Subject::processes, this)),
+      sortOrder_(defaultSortOrder(Resource::cpu)) {
     setDefaults(&core::UserDefaults::standard());
+    quitFlow_->setDescribe([this](const core::ListedProcess& process) -> std::optional<QString> {
+        const auto sample = processWith(process);
+        return sample ? std::optional<QString>(sample->name) : std::nullopt;
+    });
+    connect(quitFlow_, &QuitFlow::sent, this, [this] {
+        selection_.clear();
+        anchor_.reset();
+        emitSelectedRows();
+    });
 }
 
 ProcessTableModel::~ProcessTableModel() = default;
@@ -105,6 +115,7 @@ void ProcessTableModel::setProcessManager(QObject* manager) {
     auto* m = qobject_cast<core::ProcessManager*>(manager);
     if (m == manager_) return;
     manager_ = m;
+    quitFlow_->setProcessManager(m);
     emit processManagerChanged();
 }
 
@@ -144,7 +155,7 @@ void ProcessTableModel::dropUnlisted() {
         return set.size() != before;
     };
     if (keep(selection_)) emitSelectedRows();
-    if (keep(pendingForceQuit_)) emit forceQuitChanged();
+    quitFlow_->keepListed(listed);
     if (anchor_ && !listed.contains(*anchor_)) anchor_.reset();
 }
 
@@ -412,7 +423,7 @@ QVariantList ProcessTableModel::menuEntries(const QVariantList& targets) const {
 void ProcessTableModel::triggerMenu(const QString& action, const QVariantList& targets) {
     const QSet<core::ListedProcess> set = targetSet(targets);
     if (action == QLatin1String("quit")) {
-        quitSelected(set, false);
+        quitSelected(set);
     } else if (action == QLatin1String("forceQuit")) {
         requestForceQuit(set);
     } else if (set.size() == 1) {
@@ -421,60 +432,13 @@ void ProcessTableModel::triggerMenu(const QString& action, const QVariantList& t
     }
 }
 
-void ProcessTableModel::setMessage(std::optional<QString> m) {
-    message_ = std::move(m);
-    emit messageChanged();
-}
-
-void ProcessTableModel::quitSelected(const QSet<core::ListedProcess>& processes, bool force) {
-    if (processes.isEmpty()) return;
-    const QList<core::ListedProcess> sorted = byPid(processes);
-    std::optional<QString> problem;
-    if (quitter_) problem = quitter_(sorted, force);
-    else if (manager_) problem = manager_->quit(sorted, force);
-    else problem = QStringLiteral("Quit failed: no process manager");
-    if (problem) {
-        setMessage(problem); // the selection stays so the user can retry or use the other quit
-        return;
-    }
-    setMessage(force ? kForceQuitSent : kQuitSent);
-    selection_.clear();
-    anchor_.reset();
-    emitSelectedRows();
+void ProcessTableModel::quitSelected(const QSet<core::ListedProcess>& processes) {
+    // The selection stays after a refusal or failure, so the user can retry or use the other quit.
+    quitFlow_->request({QString(), byPid(processes)}, false);
 }
 
 void ProcessTableModel::requestForceQuit(const QSet<core::ListedProcess>& processes) {
-    if (processes.isEmpty()) return;
-    pendingForceQuit_ = processes;
-    confirming_ = true;
-    emit forceQuitChanged();
-}
-
-void ProcessTableModel::confirmForceQuit() {
-    const QSet<core::ListedProcess> processes = pendingForceQuit_;
-    pendingForceQuit_.clear();
-    confirming_ = false;
-    emit forceQuitChanged();
-    quitSelected(processes, true);
-}
-
-void ProcessTableModel::cancelForceQuit() {
-    pendingForceQuit_.clear();
-    confirming_ = false;
-    emit forceQuitChanged();
-}
-
-QString ProcessTableModel::forceQuitTitle() const {
-    if (pendingForceQuit_.size() == 1)
-        if (const auto sample = processWith(*pendingForceQuit_.begin()))
-            return QStringLiteral("Force quit ") + sample->name + QLatin1Char('?');
-    const qsizetype n = std::max<qsizetype>(1, pendingForceQuit_.size());
-    return QStringLiteral("Force quit %1 process%2?").arg(n).arg(n == 1 ? QString() : QStringLiteral("es"));
-}
-
-QString ProcessTableModel::forceQuitMessage() {
-    return QStringLiteral(
-        "Force quit ends the process immediately without letting it save. Use Quit first when you can.");
+    quitFlow_->request({QString(), byPid(processes)}, true);
 }
 
 std::optional<core::ProcessSample> ProcessTableModel::processWithID(qint32 pid) const {

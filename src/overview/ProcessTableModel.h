@@ -2,6 +2,7 @@
 
 #include "core/ListedProcess.h"
 #include "core/ProcessSample.h"
+#include "overview/QuitFlow.h"
 
 #include <QAbstractListModel>
 #include <QList>
@@ -22,8 +23,8 @@ class UserDefaults;
 namespace kestrova::overview {
 
 // The process table of the CPU and Memory sections: the sampler's latest process list filtered by the
-// search text and sorted by a chain of columns, plus the view state around it (selection, quit message,
-// force-quit confirmation). Qt Quick's table has no selection of its own, so clicks arrive here with
+// search text and sorted by a chain of columns, plus the view state around it (selection, and the quit
+// flow with its confirmation and result line). Qt Quick's table has no selection of its own, so clicks arrive here with
 // their modifier keys. Whatever may be quit (the selection, the pending force quit, a row menu's
 // targets) is held as pid and start time, and each sweep drops what it no longer lists, so a process
 // that took over an id is never the one quit. Main thread only.
@@ -40,12 +41,10 @@ class ProcessTableModel : public QAbstractListModel {
     Q_PROPERTY(Column sortColumn READ sortColumn NOTIFY sortChanged)
     Q_PROPERTY(bool sortAscending READ sortAscending NOTIFY sortChanged)
     Q_PROPERTY(int selectionCount READ selectionCount NOTIFY selectionChanged)
-    Q_PROPERTY(QString message READ message NOTIFY messageChanged)
-    Q_PROPERTY(bool messageIsFailure READ messageIsFailure NOTIFY messageChanged)
-    Q_PROPERTY(bool confirmingForceQuit READ confirmingForceQuit NOTIFY forceQuitChanged)
-    Q_PROPERTY(bool canConfirmForceQuit READ canConfirmForceQuit NOTIFY forceQuitChanged)
-    Q_PROPERTY(QString forceQuitTitle READ forceQuitTitle NOTIFY forceQuitChanged)
-    Q_PROPERTY(QString forceQuitMessage READ forceQuitMessage CONSTANT)
+    // Quit, Force Quit and the confirmation, with the toolbar's result line.
+    Q_PROPERTY(kestrova::overview::QuitFlow* quitFlow READ quitFlow CONSTANT)
+    // Whether the Delete command (the key, the Edit menu) has anything to quit.
+    Q_PROPERTY(bool canDelete READ canDelete NOTIFY selectionChanged)
     Q_PROPERTY(double cpuScale READ cpuScale NOTIFY layoutRefreshed)
     Q_PROPERTY(double memoryScale READ memoryScale NOTIFY layoutRefreshed)
     Q_PROPERTY(QString title READ title NOTIFY resourceChanged)
@@ -84,12 +83,6 @@ public:
         bool ascending = false;
         bool operator==(const SortKey&) const = default;
     };
-    // Sends the quit signals; the default goes through the process manager. None means every signal went out.
-    using Quitter = std::function<std::optional<QString>(const QList<core::ListedProcess>&, bool)>;
-
-    static inline const QString kQuitSent = QStringLiteral("Quit sent.");
-    static inline const QString kForceQuitSent = QStringLiteral("Force quit sent.");
-
     explicit ProcessTableModel(QObject* parent = nullptr);
     ~ProcessTableModel() override;
 
@@ -109,7 +102,6 @@ public:
     void setMonitor(QObject* monitor);
     QObject* processManager() const;
     void setProcessManager(QObject* manager);
-    void setQuitter(Quitter quitter) { quitter_ = std::move(quitter); }
     void setDefaults(core::UserDefaults* defaults);
 
     // The sampler's unfiltered list; normally taken from the monitor on every publication. Rows are
@@ -140,23 +132,15 @@ public:
     Q_INVOKABLE QVariantList menuEntries(const QVariantList& targets) const;
     Q_INVOKABLE void triggerMenu(const QString& action, const QVariantList& targets);
 
-    // Quitting.
-    Q_INVOKABLE void quitSelection() { quitSelected(selection_, false); }
+    // Quitting, through the quit flow; a quit that went out empties the selection.
+    Q_INVOKABLE void quitSelection() { quitSelected(selection_); }
     Q_INVOKABLE void requestForceQuitSelection() { requestForceQuit(selection_); }
-    // The Delete key: a plain quit of the selection; nothing with an empty selection.
-    Q_INVOKABLE void deletePressed() { quitSelected(selection_, false); }
-    void quitSelected(const QSet<core::ListedProcess>& processes, bool force);
+    // The Delete command: a plain quit of the selection; nothing with an empty selection.
+    Q_INVOKABLE void deletePressed() { quitSelected(selection_); }
+    bool canDelete() const { return !selection_.isEmpty(); }
+    void quitSelected(const QSet<core::ListedProcess>& processes);
     void requestForceQuit(const QSet<core::ListedProcess>& processes);
-    Q_INVOKABLE void confirmForceQuit();
-    Q_INVOKABLE void cancelForceQuit();
-    bool confirmingForceQuit() const { return confirming_; }
-    // False once every pending process has left the sweep: the confirmation then has nothing to end.
-    bool canConfirmForceQuit() const { return !pendingForceQuit_.isEmpty(); }
-    const QSet<core::ListedProcess>& pendingForceQuit() const { return pendingForceQuit_; }
-    QString forceQuitTitle() const;
-    static QString forceQuitMessage();
-    QString message() const { return message_.value_or(QString()); }
-    bool messageIsFailure() const { return message_ && message_->contains(QLatin1String("failed")); }
+    QuitFlow* quitFlow() const { return quitFlow_; }
 
     // Row actions.
     std::optional<core::ProcessSample> processWithID(qint32 pid) const;
@@ -196,8 +180,6 @@ signals:
     void searchTextChanged();
     void sortChanged();
     void selectionChanged();
-    void messageChanged();
-    void forceQuitChanged();
     void layoutRefreshed();
     void showGraphicsChanged();
     void swapChanged();
@@ -207,7 +189,6 @@ private:
     void applyRows(QList<core::ProcessSample> next, bool rescaled);
     int rowOf(const core::ListedProcess& process) const;
     void pullFromMonitor();
-    void setMessage(std::optional<QString> m);
     void emitSelectedRows();
     void dropUnlisted();
     int rowCountProperty() const { return int(visible_.size()); }
@@ -218,16 +199,13 @@ private:
     QPointer<core::SystemMonitor> monitor_;
     QPointer<core::ProcessManager> manager_;
     QPointer<core::UserDefaults> defaults_;
-    Quitter quitter_;
+    QuitFlow* quitFlow_;
     QList<core::ProcessSample> all_;
     QList<core::ProcessSample> visible_;
     QString searchText_;
     QList<SortKey> sortOrder_;
     QSet<core::ListedProcess> selection_;
     std::optional<core::ListedProcess> anchor_; // where a Shift-click range starts
-    std::optional<QString> message_;
-    QSet<core::ListedProcess> pendingForceQuit_;
-    bool confirming_ = false;
     double cpuScale_ = 1;
     double memoryScale_ = 1;
 };

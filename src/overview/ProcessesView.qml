@@ -163,9 +163,9 @@ Item {
             }
             PlainLabel {
                 objectName: "quitMessage"
-                visible: model.message !== ""
-                text: model.message
-                color: model.messageIsFailure ? Theme.red : Theme.secondary
+                visible: model.quitFlow.hasMessage
+                text: model.quitFlow.message
+                color: model.quitFlow.messageFailed ? Theme.red : Theme.secondary
                 font.family: Theme.fontFamily
                 font.pixelSize: Theme.captionSize
                 horizontalAlignment: Text.AlignRight
@@ -184,47 +184,7 @@ Item {
         }
     }
 
-    Dialog {
-        id: forceQuitDialog
-        objectName: "forceQuitDialog"
-        anchors.centerIn: parent
-        modal: true
-        visible: model.confirmingForceQuit
-        title: model.forceQuitTitle
-        // The title holds a process's name; the dialog's own header would read it as markup.
-        header: PlainLabel {
-            text: forceQuitDialog.title
-            visible: text !== ""
-            elide: Text.ElideRight
-            padding: 12
-            font.family: Theme.fontFamily
-            font.bold: true
-            color: Theme.primary
-        }
-        closePolicy: Popup.CloseOnEscape
-        onRejected: model.cancelForceQuit()
-        PlainLabel {
-            width: 320
-            text: model.forceQuitMessage
-            wrapMode: Text.WordWrap
-            font.family: Theme.fontFamily
-            font.pixelSize: Theme.bodySize
-            color: Theme.primary
-        }
-        footer: DialogButtonBox {
-            Button {
-                objectName: "confirmForceQuit"
-                text: "Force Quit"
-                enabled: model.canConfirmForceQuit
-                DialogButtonBox.buttonRole: DialogButtonBox.DestructiveRole
-                onClicked: model.confirmForceQuit()
-            }
-            Button {
-                text: "Cancel"
-                DialogButtonBox.buttonRole: DialogButtonBox.RejectRole
-            }
-        }
-    }
+    ForceQuitDialog { flow: model.quitFlow }
 
     ReportsActionResult {
         anchors.fill: parent

@@ -306,75 +306,35 @@ TEST(OverviewTabs, RawValuesListsAndDiskSurface) {
     EXPECT_EQ(model.listTint(), "purple");
 }
 
-TEST(OverviewQuit, PlainQuitGoesAtOnceForceWaitsForConfirmation) {
-    OverviewModel model;
-    QList<std::pair<QList<core::ListedProcess>, bool>> calls;
-    std::optional<QString> answer;
-    model.quit = [&](const QList<core::ListedProcess>& processes, bool force) {
-        calls.append({processes, force});
-        return answer;
-    };
-    TopAppsRow row;
-    row.name = "Editor";
-    row.pids = {11, 12};
-    row.startTimes = {5, 6};
-
-    model.handleQuit(row, false);
-    ASSERT_EQ(calls.size(), 1);
-    EXPECT_EQ(calls[0], std::make_pair(QList<core::ListedProcess>{{11, 5}, {12, 6}}, false));
-    EXPECT_EQ(model.messageText(), "Quit sent to Editor.");
-
-    model.handleQuit(row, true);
-    EXPECT_EQ(calls.size(), 1); // nothing sent before the confirmation
-    EXPECT_TRUE(model.confirmingForceQuit());
-    EXPECT_EQ(model.forceQuitTitle(), "Force quit Editor?");
-    model.cancelForceQuit();
-    EXPECT_EQ(calls.size(), 1);
-    EXPECT_EQ(model.forceQuitTitle(), "Force quit?");
-
-    model.handleQuit(row, true);
-    model.confirmForceQuit();
-    ASSERT_EQ(calls.size(), 2);
-    EXPECT_TRUE(calls[1].second);
-    EXPECT_EQ(model.messageText(), "Force quit sent to Editor.");
-    EXPECT_FALSE(model.pendingForceQuit());
-
-    answer = "Quit failed: Operation not permitted";
-    model.handleQuit(row, false);
-    EXPECT_EQ(model.messageText(), "Quit failed: Operation not permitted");
-    EXPECT_TRUE(model.messageFailed());
-    answer = "That is a protected system process.";
-    model.handleQuit(row, false);
-    EXPECT_FALSE(model.messageFailed()); // refusals are not drawn red
-}
-
 TEST(OverviewQuit, APendingForceQuitKeepsOnlyTheProcessesTheSweepStillLists) {
     OverviewModel model;
+    overview::QuitFlow& flow = *model.quitFlow();
     QList<QList<core::ListedProcess>> sent;
-    model.quit = [&](const QList<core::ListedProcess>& processes, bool) {
+    flow.setQuitter([&](const QList<core::ListedProcess>& processes, bool) {
         sent.append(processes);
         return std::optional<QString>();
-    };
+    });
     const auto editor = OverviewModel::cpuRows({app("Editor", 5, 0, 3, {11, 12, 13}, {5, 6, 7})})[0];
     EXPECT_EQ(editor.listed(), (QList<core::ListedProcess>{{11, 5}, {12, 6}, {13, 7}}));
     model.handleQuit(editor, true);
-    EXPECT_TRUE(model.canConfirmForceQuit());
+    EXPECT_TRUE(flow.canConfirm());
 
     // 11 ended, 12's id went to another process, 13 is still the one listed.
     model.dropUnlisted({app("Editor", 5, 0, 2, {12, 13}, {99, 7}), app("Other", 0, 0, 1, {11}, {42})});
-    EXPECT_EQ(model.pendingForceQuit()->listed(), (QList<core::ListedProcess>{{13, 7}}));
-    EXPECT_EQ(model.forceQuitTitle(), "Force quit Editor?");
-    model.confirmForceQuit();
+    EXPECT_EQ(flow.pending()->processes, (QList<core::ListedProcess>{{13, 7}}));
+    EXPECT_EQ(flow.confirmTitle(), "Force quit Editor?");
+    flow.confirm();
     ASSERT_EQ(sent.size(), 1);
     EXPECT_EQ(sent[0], (QList<core::ListedProcess>{{13, 7}}));
+    EXPECT_EQ(flow.messageText(), "Force quit sent to Editor.");
 
     // Every process gone before the confirmation: nothing is sent, and the dialog cannot confirm.
     model.handleQuit(editor, true);
     model.dropUnlisted({});
-    EXPECT_FALSE(model.canConfirmForceQuit());
-    model.confirmForceQuit();
+    EXPECT_FALSE(flow.canConfirm());
+    flow.confirm();
     EXPECT_EQ(sent.size(), 1);
-    EXPECT_EQ(model.messageText(), "Editor has already quit.");
+    EXPECT_EQ(flow.messageText(), "Editor has already quit.");
 }
 
 TEST(OverviewQuit, RealSignalsReachOnlyTheSpawnedChild) {
@@ -393,21 +353,21 @@ TEST(OverviewQuit, RealSignalsReachOnlyTheSpawnedChild) {
         model.handleQuit(row, force);
         if (force) {
             EXPECT_FALSE(child.waitForFinished(200)); // waits for the dialog
-            model.confirmForceQuit();
+            model.quitFlow()->confirm();
         }
         ASSERT_TRUE(child.waitForFinished(5000));
         EXPECT_EQ(child.exitStatus(), QProcess::CrashExit);
-        EXPECT_EQ(model.messageText(), force ? "Force quit sent to sleep." : "Quit sent to sleep.");
+        EXPECT_EQ(model.quitFlow()->messageText(), force ? "Force quit sent to sleep." : "Quit sent to sleep.");
     }
     TopAppsRow self;
     self.name = "Kestrova";
     self.pids = {static_cast<qint32>(QCoreApplication::applicationPid())};
     self.startTimes = {0};
     model.handleQuit(self, false);
-    EXPECT_EQ(model.messageText(), "Use Quit Kestrova in the menu to quit this app.");
+    EXPECT_EQ(model.quitFlow()->messageText(), "Use Quit Kestrova in the menu to quit this app.");
     self.pids = {0};
     model.handleQuit(self, false);
-    EXPECT_EQ(model.messageText(), "That is a protected system process.");
+    EXPECT_EQ(model.quitFlow()->messageText(), "That is a protected system process.");
 }
 
 TEST(OverviewHistory, CaptionsAndGpuCardRule) {

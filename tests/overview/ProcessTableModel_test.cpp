@@ -20,6 +20,7 @@
 
 using kestrova::core::ProcessSample;
 using kestrova::overview::ProcessTableModel;
+using kestrova::overview::QuitFlow;
 using Column = ProcessTableModel::Column;
 using kestrova::core::ListedProcess;
 using kestrova::core::ProcessManager;
@@ -74,7 +75,7 @@ protected:
     void SetUp() override {
         defaults = std::make_unique<kestrova::core::UserDefaults>(dir.filePath("settings.json"));
         model.setDefaults(defaults.get());
-        model.setQuitter([this](const QList<ListedProcess>& ids, bool force) {
+        model.quitFlow()->setQuitter([this](const QList<ListedProcess>& ids, bool force) {
             quits.calls.append({ids, force});
             return quits.answer;
         });
@@ -168,46 +169,42 @@ TEST_F(ProcessTableModelTest, QuitOutcomes) {
     ASSERT_EQ(quits.calls.size(), 1);
     EXPECT_EQ(pidsOf(quits.calls[0].first), (QList<qint32>{7, 12}));
     EXPECT_FALSE(quits.calls[0].second);
-    EXPECT_EQ(model.message(), "Quit failed: Operation not permitted");
-    EXPECT_TRUE(model.messageIsFailure());
+    EXPECT_EQ(model.quitFlow()->messageText(), "Quit failed: Operation not permitted");
+    EXPECT_TRUE(model.quitFlow()->messageFailed());
     EXPECT_EQ(pidsOf(model.selection()), (QSet<qint32>{7, 12})); // kept for a retry
 
     quits.answer = "That is a protected system process.";
     model.quitSelection();
-    EXPECT_FALSE(model.messageIsFailure()); // a refusal without "failed" is not red
+    EXPECT_FALSE(model.quitFlow()->messageFailed()); // a refusal without "failed" is not red
     EXPECT_EQ(model.selectionCount(), 2);
 
     quits.answer.reset();
     model.quitSelection();
-    EXPECT_EQ(model.message(), "Quit sent.");
+    EXPECT_EQ(model.quitFlow()->messageText(), "Quit sent.");
     EXPECT_EQ(model.selectionCount(), 0);
 }
 
-TEST_F(ProcessTableModelTest, ForceQuitAsksFirstAndNamesWhatItEnds) {
+TEST_F(ProcessTableModelTest, ForceQuitAsksFirstAndNamesTheListedProcess) {
+    QuitFlow& flow = *model.quitFlow();
     model.clickRow(0, Qt::NoModifier);
     model.clickRow(1, Qt::ShiftModifier);
     model.requestForceQuitSelection();
-    EXPECT_TRUE(model.confirmingForceQuit());
-    EXPECT_EQ(model.forceQuitTitle(), "Force quit 2 processes?");
-    EXPECT_TRUE(quits.calls.isEmpty());
-    model.cancelForceQuit();
-    EXPECT_FALSE(model.confirmingForceQuit());
+    EXPECT_EQ(flow.confirmTitle(), "Force quit 2 processes?");
+    flow.cancel();
     EXPECT_TRUE(quits.calls.isEmpty());
     EXPECT_EQ(model.selectionCount(), 2);
 
     model.requestForceQuit({{40, 0}});
-    EXPECT_EQ(model.forceQuitTitle(), "Force quit Safari?");
+    EXPECT_EQ(flow.confirmTitle(), "Force quit Safari?");
     model.requestForceQuit({{40, 1}}); // pid 40, but not the listed process
-    EXPECT_EQ(model.forceQuitTitle(), "Force quit 1 process?");
-    model.requestForceQuit({});
-    EXPECT_EQ(model.pendingForceQuit(), (QSet<ListedProcess>{{40, 1}})); // an empty request changes nothing
+    EXPECT_EQ(flow.confirmTitle(), "Force quit 1 process?");
 
     model.requestForceQuitSelection();
-    model.confirmForceQuit();
+    flow.confirm();
     ASSERT_EQ(quits.calls.size(), 1);
+    EXPECT_EQ(pidsOf(quits.calls[0].first), (QList<qint32>{7, 12}));
     EXPECT_TRUE(quits.calls[0].second);
-    EXPECT_EQ(model.message(), "Force quit sent.");
-    EXPECT_TRUE(model.pendingForceQuit().isEmpty());
+    EXPECT_EQ(flow.messageText(), "Force quit sent.");
     EXPECT_EQ(model.selectionCount(), 0);
 }
 
@@ -322,7 +319,7 @@ TEST(ProcessTablePidReuse, AQuitReachesOnlyTheProcessTheUserChose) {
         QString message;
     };
     const Case cases[] = {
-        {"still the listed process", none, true, false, true, ProcessTableModel::kQuitSent},
+        {"still the listed process", none, true, false, true, QuitFlow::kQuitSent},
         {"selected process left the sweep", ends, true, false, false, ""},
         {"pid back with a new start time", successor, true, false, false, ""},
         {"force quit confirmed after the owner changed", successor, true, true, false, ""},
@@ -347,13 +344,13 @@ TEST(ProcessTablePidReuse, AQuitReachesOnlyTheProcessTheUserChose) {
             const bool kept = c.signalled;
             EXPECT_EQ(t.model.selectionCount(), kept ? 1 : 0);
             if (c.force) {
-                EXPECT_EQ(t.model.canConfirmForceQuit(), kept);
+                EXPECT_EQ(t.model.quitFlow()->canConfirm(), kept);
             }
         }
-        if (c.force) t.model.confirmForceQuit();
+        if (c.force) t.model.quitFlow()->confirm();
         else t.model.deletePressed();
         EXPECT_EQ(t.signalsTo(50), c.signalled ? 1 : 0);
-        EXPECT_EQ(t.model.message(), c.message);
+        EXPECT_EQ(t.model.quitFlow()->messageText(), c.message);
         EXPECT_EQ(t.table->sent.size(), size_t(t.signalsTo(50))); // nothing else was signalled
     }
 }

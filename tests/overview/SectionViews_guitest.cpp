@@ -149,7 +149,7 @@ TEST_F(SectionViews, RowClicksWithModifiersSelectAndDeleteQuitsTheSelection) {
     ASSERT_TRUE(model && list);
     ASSERT_GE(model->rowCount(), 3);
     QList<QList<kestrova::core::ListedProcess>> sent;
-    model->setQuitter([&](const QList<kestrova::core::ListedProcess>& ids, bool) {
+    model->quitFlow()->setQuitter([&](const QList<kestrova::core::ListedProcess>& ids, bool) {
         sent.append(ids);
         return std::optional<QString>("That is a protected system process.");
     });
@@ -322,7 +322,7 @@ TEST(ProcessTableView, TheRowMenuQuitsTheRightClickedProcessAsListed) {
     t.model->setProcesses({row(7, 300), row(8, 200), row(9, 100)});
     settle(50);
     QList<kestrova::core::ListedProcess> sent;
-    t.model->setQuitter([&](const QList<kestrova::core::ListedProcess>& processes, bool) {
+    t.model->quitFlow()->setQuitter([&](const QList<kestrova::core::ListedProcess>& processes, bool) {
         sent = processes;
         return std::optional<QString>();
     });

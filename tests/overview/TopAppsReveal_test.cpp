@@ -60,8 +60,8 @@ TEST(TopAppsReveal, FailureShowsInTheMessageLine) {
     overview::OverviewModel model;
     model.revealInFileManager(QUrl::fromLocalFile("/opt/x.AppImage"));
     ASSERT_EQ(fake->shown.size(), 1);
-    EXPECT_EQ(model.messageText(), "Showing the file failed: No file manager answered.");
-    EXPECT_TRUE(model.messageFailed());
+    EXPECT_EQ(model.quitFlow()->messageText(), "Showing the file failed: No file manager answered.");
+    EXPECT_TRUE(model.quitFlow()->messageFailed());
 }
 
 #include "TopAppsReveal_test.moc"
