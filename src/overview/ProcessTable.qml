@@ -23,6 +23,11 @@ FocusScope {
     readonly property real flexibleWidth: Math.max(80, (width - 32 - 60 - 84 - 100 - 4 * 8) / 2)
     function columnWidth(i) { return columns[i].width > 0 ? columns[i].width : flexibleWidth }
 
+    // The Edit menu's Delete reaches the table while it holds the focus (an open menu leaves it there).
+    onActiveFocusChanged: if (activeFocus) EditCommands.offerDelete(root.model)
+    onFocusChanged: if (!focus) EditCommands.withdrawDelete(root.model)
+    Component.onDestruction: EditCommands.withdrawDelete(root.model)
+
     ColumnLayout {
         anchors.fill: parent
         spacing: 0

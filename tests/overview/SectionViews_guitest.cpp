@@ -9,6 +9,7 @@
 #include "overview/ProcessTableModel.h"
 #include "overview/SectionFigures.h"
 #include "overview/TopAppsListModel.h"
+#include "ui/EditCommands.h"
 #include "ui/KitSetup.h"
 
 #include <gtest/gtest.h>
@@ -167,6 +168,27 @@ TEST_F(SectionViews, RowClicksWithModifiersSelectAndDeleteQuitsTheSelection) {
     ASSERT_TRUE(message);
     EXPECT_EQ(message->property("text").toString(), "That is a protected system process.");
     EXPECT_EQ(model->selectionCount(), 2); // a refusal keeps the selection
+
+    // The Edit menu's Delete reaches the table while it holds the focus, and the search field's focus ends that.
+    auto& edit = kestrova::ui::EditCommands::instance();
+    EXPECT_EQ(edit.deleteTarget(), model);
+    EXPECT_TRUE(edit.canDelete());
+    edit.performDelete();
+    ASSERT_EQ(sent.size(), 2);
+    EXPECT_EQ(sent[1], sent[0]);
+    auto* search = r->window->rootObject()->findChild<QQuickItem*>("searchField");
+    ASSERT_TRUE(search);
+    search->forceActiveFocus();
+    EXPECT_EQ(edit.deleteTarget(), nullptr);
+    EXPECT_FALSE(edit.canDelete());
+    edit.performDelete();
+    EXPECT_EQ(sent.size(), 2);
+    QTest::mouseClick(r->window.get(), Qt::LeftButton, Qt::NoModifier, rowPoint(0));
+    EXPECT_EQ(edit.deleteTarget(), model);
+    model->clearSelection();
+    EXPECT_FALSE(edit.canDelete()); // an empty selection has nothing to delete
+    r.reset();
+    EXPECT_EQ(edit.deleteTarget(), nullptr); // a table that is gone offers nothing
 }
 
 TEST_F(SectionViews, NarrowMemoryPanelDropsTheLegendTitles) {

@@ -1,6 +1,7 @@
 pragma ComponentBehavior: Bound
 import QtQuick
 import QtQuick.Controls.Basic
+import Kestrova.UI
 
 // The window's menus. Shift+] reaches us as "}" on most layouts, so both spellings are bound.
 MenuBar {
@@ -14,6 +15,11 @@ MenuBar {
         }
         MenuSeparator {}
         Action { text: "Quit Kestrova"; shortcut: StandardKey.Quit; onTriggered: commands.quit() }
+    }
+    Menu {
+        title: "Edit"
+        // Sent to the focused view: the process table quits its selection.
+        Action { text: "Delete"; enabled: EditCommands.canDelete; onTriggered: EditCommands.performDelete() }
     }
     Menu {
         title: "Monitor"
