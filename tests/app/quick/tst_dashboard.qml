@@ -138,6 +138,18 @@ Item {
             compare(item("placeholderText").text, "Network is not built yet.")
         }
 
+        function test_every_section_builds_its_page() {
+            const shown = item("shownPage")
+            for (const group of dashboard.groups) {
+                for (const row of group.items) {
+                    probe.select(row.name)
+                    compare(shown.children.length, 1, row.name)
+                    compare(shown.children[0].section, row.name)
+                    compare(shown.children[0].children.length, 1, row.name + " has a page")
+                }
+            }
+        }
+
         function test_interval_change_applies_plan_once() {
             probe.store("cpuRefreshInterval", 3)
             probe.store("streamRefreshInterval", 2)
