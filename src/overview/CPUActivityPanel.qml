@@ -11,13 +11,7 @@ ArcadePanel {
     id: root
     property QtObject monitor: null
     property int densityValue: DensityScope.density
-    readonly property var snapshot: monitor ? monitor.snapshot : undefined
-    // The values the figures follow are read into a list: a bare read as a statement of its own is
-    // compiled away and leaves the binding without that dependency.
-    readonly property var figures: {
-        const follows = [snapshot, monitor ? monitor.cores : 0, monitor ? monitor.cpuHistory : 0]
-        return follows.length ? SectionFigures.cpuPanel(monitor, densityValue) : null
-    }
+    readonly property CPUActivityModel figures: CPUActivityModel { monitor: root.monitor; density: root.densityValue }
 
     tint: Theme.cpuTint
     prominent: false
@@ -94,7 +88,7 @@ ArcadePanel {
                 }
             }
             CoreReactorGrid {
-                monitor: root.monitor
+                columns: root.figures.coreColumns
                 barHeight: root.figures.traceHeight
                 Layout.alignment: Qt.AlignTop
             }

@@ -3,14 +3,13 @@ import QtQuick
 import QtQuick.Controls.Basic
 import Kestrova.Arcade
 import Kestrova.UI
-import Kestrova.Overview
 
 // One small vertical bar per logical core, grouped by cluster, each coloured by its load band.
 Column {
     id: root
-    property QtObject monitor: null
+    // The cluster columns of a CPUActivityModel, their bars drawn `barHeight` tall.
+    property var columns: []
     property real barHeight: 92
-    readonly property var columns: { monitor ? monitor.cores : 0; return SectionFigures.reactorColumns(monitor, barHeight) }
     spacing: 4
 
     ArcadeLabel { text: "Cores"; size: 8 }

@@ -3,7 +3,6 @@ import QtQuick
 import QtQuick.Controls.Basic
 import QtQuick.Layouts
 import Kestrova.UI
-import Kestrova.Overview
 
 // One core: its number, stacked user/system/nice load, a short history and its clamped total.
 RowLayout {
@@ -23,16 +22,15 @@ RowLayout {
         id: bar
         Layout.fillWidth: true
         implicitHeight: 14
-        readonly property var widths: SectionFigures.coreSegments(root.core, width)
         Rectangle { anchors.fill: parent; radius: 3; color: Theme.alpha(Theme.quaternary, 0.35) }
         Item {
             anchors.fill: parent
             clip: true
             Row {
                 height: parent.height
-                Rectangle { objectName: "userSegment"; height: parent.height; width: bar.widths[0]; color: Theme.blue }
-                Rectangle { height: parent.height; width: bar.widths[1]; color: Theme.orange }
-                Rectangle { height: parent.height; width: bar.widths[2]; color: Theme.purple }
+                Rectangle { objectName: "userSegment"; height: parent.height; width: bar.width * root.core.segments[0]; color: Theme.blue }
+                Rectangle { height: parent.height; width: bar.width * root.core.segments[1]; color: Theme.orange }
+                Rectangle { height: parent.height; width: bar.width * root.core.segments[2]; color: Theme.purple }
             }
         }
     }

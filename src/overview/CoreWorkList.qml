@@ -9,16 +9,15 @@ import Kestrova.AppIcon
 // The processes that ask the most of one scheduling class, with a bar on one scale shared by all classes.
 ColumnLayout {
     id: root
-    property string workClass: "performance"
-    property var workload
-    property int limit: 6
+    // One class of CoresPageModel.classes: the text in place of the rows, or the rows.
+    property string placeholder: ""
+    property var rows: []
     property color tint: Theme.performanceTint
-    readonly property var list: SectionFigures.workList(workload, workClass, limit)
     spacing: 8
 
     PlainLabel {
-        visible: root.list.placeholder !== ""
-        text: root.list.placeholder
+        visible: root.placeholder !== ""
+        text: root.placeholder
         wrapMode: Text.WordWrap
         font.family: Theme.fontFamily
         font.pixelSize: Theme.calloutSize
@@ -26,7 +25,7 @@ ColumnLayout {
         Layout.fillWidth: true
     }
     Repeater {
-        model: KeyedListModel { values: root.list.rows }
+        model: KeyedListModel { values: root.rows }
         delegate: RowLayout {
             required property var modelData
             spacing: 8

@@ -2,16 +2,13 @@ pragma ComponentBehavior: Bound
 import QtQuick
 import QtQuick.Layouts
 import Kestrova.UI
-import Kestrova.Overview
 
 // How the busy capacity divides into the scheduling classes the user's processes asked for, plus the
 // "System" remainder no process of the user accounts for.
 ColumnLayout {
     id: root
-    property var workload
-    property real systemBusy: 0
-    property int capacity: 1
-    readonly property var bar: SectionFigures.splitBar(workload, systemBusy, capacity, track.width)
+    // CoresPageModel.splitBar: its widths are shares of the track.
+    property var bar
     spacing: 6
 
     Item {
@@ -31,7 +28,7 @@ ColumnLayout {
                     delegate: Rectangle {
                         required property int index
                         height: track.height
-                        width: root.bar.classWidths[index]
+                        width: track.width * root.bar.classWidths[index]
                         gradient: Gradient {
                             GradientStop { position: 0; color: Theme[root.bar.classTints[index]] }
                             GradientStop { position: 1; color: Qt.darker(Theme[root.bar.classTints[index]], 1.15) }
@@ -42,7 +39,7 @@ ColumnLayout {
                 Rectangle {
                     objectName: "remainderSegment"
                     height: track.height
-                    width: root.bar.remainderWidth
+                    width: track.width * root.bar.remainderWidth
                     color: Theme.alpha(Theme.tertiary, 0.55)
                 }
             }

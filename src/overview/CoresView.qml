@@ -13,8 +13,7 @@ ScrollView {
     property QtObject monitor: null
     // The latest core work records (a CoreWorkload), published by the disk input/output monitor.
     property var workload
-    readonly property var page: { monitor ? monitor.cores : 0; monitor ? monitor.snapshot : 0;
-                                  return SectionFigures.coresPage(monitor, workload) }
+    readonly property CoresPageModel page: CoresPageModel { monitor: root.monitor; workload: root.workload }
 
     implicitWidth: 900
     implicitHeight: 900
@@ -104,9 +103,7 @@ ScrollView {
             symbol: "list.bullet.indent"
             Layout.fillWidth: true
             CoreWorkSplitBar {
-                workload: root.workload
-                systemBusy: root.page.busyCapacity
-                capacity: root.page.logicalCores
+                bar: root.page.splitBar
                 Layout.fillWidth: true
             }
             Rectangle { Layout.fillWidth: true; implicitHeight: 1; color: Theme.alpha(Theme.primary, 0.1); opacity: 0.4 }
@@ -127,9 +124,8 @@ ScrollView {
                             PlainLabel { text: modelData.title; font.family: Theme.fontFamily; font.pixelSize: Theme.calloutSize; font.weight: Font.DemiBold; color: Theme.primary }
                         }
                         CoreWorkList {
-                            workClass: modelData.workClass
-                            workload: root.workload
-                            limit: 6
+                            placeholder: modelData.placeholder
+                            rows: modelData.rows
                             tint: Theme[modelData.tint]
                             Layout.fillWidth: true
                         }

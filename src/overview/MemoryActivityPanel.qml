@@ -12,23 +12,12 @@ ArcadePanel {
     id: root
     property QtObject monitor: null
     property int densityValue: DensityScope.density
-    // The part under the pointer ("" for none), shared by the bar and the legend.
-    property string hovered: ""
-    readonly property var composition: monitor ? monitor.memoryComposition : undefined
-    // The values each figure follows are read into a list the call is made beside: a bare read as a
-    // statement of its own is compiled away and leaves the binding without that dependency.
-    readonly property var figures: {
-        const follows = [composition, monitor ? monitor.snapshot : 0, monitor ? monitor.swapOutRate : 0]
-        return follows.length ? SectionFigures.memoryPanel(monitor, densityValue) : null
+    readonly property MemoryActivityModel figures: MemoryActivityModel {
+        monitor: root.monitor
+        density: root.densityValue
+        barWidth: bar.width
     }
-    readonly property var parts: {
-        const follows = [composition]
-        return follows.length ? SectionFigures.compositionParts(monitor, 0, hovered) : []
-    }
-    readonly property var hoveredPart: {
-        for (let i = 0; i < parts.length; ++i) if (parts[i].part === hovered) return parts[i]
-        return null
-    }
+    readonly property var hoveredPart: figures.hoveredPart
 
     tint: Theme.memoryTint
     prominent: false
@@ -50,7 +39,7 @@ ArcadePanel {
                 RowLayout {
                     id: figuresRow
                     objectName: "headlineFigures"
-                    visible: root.hoveredPart === null
+                    visible: !root.hoveredPart
                     anchors.verticalCenter: parent.verticalCenter
                     spacing: 12
                     Column {
@@ -75,7 +64,7 @@ ArcadePanel {
                 Column {
                     id: hoveredHeadline
                     objectName: "headlineExplanation"
-                    visible: root.hoveredPart !== null
+                    visible: !!root.hoveredPart
                     width: parent.width
                     anchors.verticalCenter: parent.verticalCenter
                     spacing: 1
@@ -115,14 +104,14 @@ ArcadePanel {
                 }
             }
             MemoryPressureBadge {
-                level: root.figures.pressureLevel
+                badge: root.figures.pressureBadge
                 Layout.alignment: Qt.AlignVCenter
             }
         }
 
         MemoryCompositionBar {
-            monitor: root.monitor
-            hoverOwner: root
+            id: bar
+            figures: root.figures
             barHeight: 16
             Layout.fillWidth: true
         }
@@ -139,8 +128,8 @@ ArcadePanel {
                 visible: !legend.compact
                 spacing: 10
                 Repeater {
-                    model: KeyedListModel { values: root.parts }
-                    delegate: MemoryLegendEntry { required property var modelData; entry: modelData; panel: root }
+                    model: KeyedListModel { values: root.figures.parts }
+                    delegate: MemoryLegendEntry { required property var modelData; entry: modelData; figures: root.figures }
                 }
             }
             Row {
@@ -148,8 +137,8 @@ ArcadePanel {
                 visible: legend.compact
                 spacing: 10
                 Repeater {
-                    model: KeyedListModel { values: root.parts }
-                    delegate: MemoryLegendEntry { required property var modelData; entry: modelData; panel: root; titled: false }
+                    model: KeyedListModel { values: root.figures.parts }
+                    delegate: MemoryLegendEntry { required property var modelData; entry: modelData; figures: root.figures; titled: false }
                 }
             }
         }

@@ -10,13 +10,17 @@ RowLayout {
     id: root
     property QtObject cleaner: null
     property bool showsStatus: false
-    readonly property bool running: cleaner ? cleaner.running : false
+    readonly property MemoryCleanControlsModel controls: MemoryCleanControlsModel {
+        cleaner: root.cleaner
+        showsStatus: root.showsStatus
+    }
+    readonly property bool running: controls.running
     spacing: 8
 
     Button {
         id: button
         objectName: "cleanButton"
-        enabled: root.cleaner !== undefined && root.cleaner !== null && !root.running
+        enabled: root.controls.enabled
         onClicked: root.cleaner.boost()
         ToolTip.visible: hovered
         ToolTip.text: "Free inactive memory (like a one-click memory boost)"
@@ -44,9 +48,9 @@ RowLayout {
     }
     PlainLabel {
         objectName: "cleanStatus"
-        visible: { root.cleaner ? root.cleaner.phaseKind : 0; return SectionFigures.cleanStatusVisible(root.cleaner, root.showsStatus) }
-        text: root.cleaner ? root.cleaner.statusText : ""
-        color: { root.cleaner ? root.cleaner.phaseKind : 0; return Theme[SectionFigures.cleanStatusColor(root.cleaner)] }
+        visible: root.controls.statusVisible
+        text: root.controls.statusText
+        color: Theme[root.controls.statusColor]
         font.family: Theme.fontFamily
         font.pixelSize: Theme.captionSize
         maximumLineCount: 1

@@ -10,10 +10,13 @@ import Kestrova.Overview
 AbstractButton {
     id: root
     property QtObject cleaner: null
-    readonly property bool running: cleaner ? cleaner.running : false
-    readonly property var row: { cleaner ? cleaner.phaseKind : 0; return SectionFigures.cleanMenuRow(cleaner, hovered) }
+    readonly property MemoryCleanControlsModel controls: MemoryCleanControlsModel {
+        cleaner: root.cleaner
+        hovering: root.hovered
+    }
+    readonly property bool running: controls.running
 
-    enabled: row.enabled
+    enabled: controls.enabled
     hoverEnabled: true
     onClicked: cleaner.boost()
     implicitWidth: content.implicitWidth + 16
@@ -21,7 +24,7 @@ AbstractButton {
 
     background: Rectangle {
         radius: 6
-        color: root.row.hoverFill ? Theme.alpha(Theme.blue, 0.15) : "transparent"
+        color: root.controls.menuRowHoverFill ? Theme.alpha(Theme.blue, 0.15) : "transparent"
         Behavior on color { enabled: !Motion.still; ColorAnimation { duration: 200 } }
     }
     contentItem: RowLayout {
@@ -45,8 +48,8 @@ AbstractButton {
         }
         PlainLabel {
             objectName: "menuRowText"
-            text: root.row.text
-            color: Theme[root.row.color]
+            text: root.controls.menuRowText
+            color: Theme[root.controls.menuRowColor]
             font.family: Theme.fontFamily
             font.pixelSize: Theme.bodySize
             maximumLineCount: 1

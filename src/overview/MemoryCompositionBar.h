@@ -47,6 +47,12 @@ QString memoryCompositionSummary(const core::MemoryComposition& c);
 
 // The pressure badge for a kernel pressure level (1 normal, 2 warning, 4 critical).
 struct MemoryPressureBadgeStyle {
+    Q_GADGET
+    Q_PROPERTY(QString word MEMBER word)
+    Q_PROPERTY(QString colorName MEMBER colorName)
+    Q_PROPERTY(bool dotActive MEMBER dotActive)
+    Q_PROPERTY(QString tooltip MEMBER tooltip)
+public:
     QString word;      // shown upper-cased
     QString colorName; // "green", "yellow" or "red"
     bool dotActive = false;

@@ -5,32 +5,18 @@ import Kestrova.Arcade
 import Kestrova.UI
 import Kestrova.Overview
 
-// One segment per part of physical memory. `hovered` is the raw value of the part under the pointer
-// ("" for none); the panel around the bar owns it through `hoverOwner`.
+// One segment per part of physical memory, from the panel's MemoryActivityModel (whose `barWidth` is
+// this bar's width); pointing at a segment sets the model's hovered part.
 Item {
     id: root
-    property QtObject monitor: null
-    property string hovered: ""
-    // The owner of the hovered part (an object with a `hovered` text), when it lives outside the bar.
-    property var hoverOwner: null
-    readonly property string current: hoverOwner ? hoverOwner.hovered : hovered
-    function setHovered(part) { if (hoverOwner) hoverOwner.hovered = part; else hovered = part }
+    property MemoryActivityModel figures: null
     property real barHeight: 16
-    // Recomputed whenever the sampler publishes a new composition.
-    readonly property var composition: monitor ? monitor.memoryComposition : undefined
-    readonly property var parts: {
-        const follows = [composition] // a bare read would be compiled away, and the bar would not follow
-        return follows.length ? SectionFigures.compositionParts(monitor, width, current) : []
-    }
 
     implicitHeight: barHeight
     implicitWidth: 240
     Accessible.role: Accessible.ProgressBar
     Accessible.name: "Memory composition"
-    Accessible.description: {
-        const follows = [composition]
-        return follows.length ? SectionFigures.memoryPanel(monitor, 2).summary : ""
-    }
+    Accessible.description: figures ? figures.summary : ""
 
     ArcadeShape {
         anchors.fill: parent
@@ -46,7 +32,7 @@ Item {
             height: parent.height
             spacing: 1
             Repeater {
-                model: KeyedListModel { values: root.parts }
+                model: KeyedListModel { values: root.figures ? root.figures.parts : [] }
                 delegate: Rectangle {
                     required property var modelData
                     objectName: "segment_" + modelData.part
@@ -60,8 +46,8 @@ Item {
                     HoverHandler {
                         id: segmentHover
                         onHoveredChanged: {
-                            if (hovered) root.setHovered(modelData.part)
-                            else root.setHovered(SectionFigures.memoryHoverAfterLeave(root.current, modelData.part))
+                            if (hovered) root.figures.enter(modelData.part)
+                            else root.figures.leave(modelData.part)
                         }
                     }
                     ToolTip.visible: segmentHover.hovered

@@ -9,7 +9,7 @@ import Kestrova.Overview
 Row {
     id: root
     property var entry
-    property var panel
+    property MemoryActivityModel figures: null
     property bool titled: true
     spacing: 4
 
@@ -39,8 +39,8 @@ Row {
     HoverHandler {
         id: hover
         onHoveredChanged: {
-            if (hovered) root.panel.hovered = root.entry.part
-            else root.panel.hovered = SectionFigures.memoryHoverAfterLeave(root.panel.hovered, root.entry.part)
+            if (hovered) root.figures.enter(root.entry.part)
+            else root.figures.leave(root.entry.part)
         }
     }
     ToolTip.visible: hover.hovered

@@ -3,14 +3,13 @@ import QtQuick
 import QtQuick.Controls.Basic
 import Kestrova.Arcade
 import Kestrova.UI
-import Kestrova.Overview
 
 // The kernel's memory-pressure level as a word and a tinted dot.
 Item {
     id: root
-    property int level: 1
-    readonly property var badge: SectionFigures.pressureBadge(level)
-    readonly property color tint: Theme[badge.tint]
+    // A MemoryPressureBadgeStyle.
+    property var badge
+    readonly property color tint: badge ? Theme[badge.colorName] : Theme.secondary
 
     implicitWidth: row.implicitWidth + 16
     implicitHeight: row.implicitHeight + 8
@@ -29,7 +28,7 @@ Item {
         LiveDot {
             anchors.verticalCenter: parent.verticalCenter
             tint: root.tint
-            active: root.badge.active
+            active: root.badge ? root.badge.dotActive : false
             size: 6
         }
         Column {
@@ -37,7 +36,7 @@ Item {
             spacing: 0
             PlainLabel {
                 objectName: "pressureWord"
-                text: root.badge.word
+                text: root.badge ? root.badge.word.toUpperCase() : ""
                 font.family: Theme.fontFamily
                 font.pixelSize: 10
                 font.weight: Font.Black
@@ -49,6 +48,6 @@ Item {
     }
     HoverHandler { id: hover }
     ToolTip.visible: hover.hovered
-    ToolTip.text: badge.tooltip
+    ToolTip.text: badge ? badge.tooltip : ""
     ToolTip.delay: 500
 }

@@ -7,7 +7,8 @@
 #include "overview/MemoryCleaner.h"
 #include "overview/MemoryCompositionBar.h"
 #include "overview/ProcessTableModel.h"
-#include "overview/SectionFigures.h"
+#include "overview/CPUActivityFigures.h"
+#include "overview/MemoryActivityModel.h"
 #include "overview/TopAppsListModel.h"
 #include "ui/EditCommands.h"
 #include "ui/KitSetup.h"
@@ -226,7 +227,10 @@ TEST_F(SectionViews, CoreCellAndCompositionBarClipToTheirCutCorners) {
     const QVariantMap full{{"tint", "blue"}, {"barHeight", 92}, {"outlineOpacity", 0}, {"tooltip", ""}};
     auto cell = render("CoreCell.qml", {{"cell", full}});
     ASSERT_EQ(cell->window->status(), QQuickView::Ready) << cell->warnings.join('\n').toStdString();
-    auto bar = render("MemoryCompositionBar.qml", {{"monitor", QVariant::fromValue<QObject*>(monitor)}});
+    kestrova::overview::MemoryActivityModel figures;
+    figures.setMonitor(monitor);
+    figures.setBarWidth(200);
+    auto bar = render("MemoryCompositionBar.qml", {{"figures", QVariant::fromValue<QObject*>(&figures)}});
     ASSERT_EQ(bar->window->status(), QQuickView::Ready) << bar->warnings.join('\n').toStdString();
     for (const auto& [what, pixels] : {std::pair{"core cell", corners(*cell, 11, 92)},
                                        std::pair{"composition bar", corners(*bar, 200, 16)}}) {
@@ -264,7 +268,9 @@ TEST(SectionViewsLive, MemoryPanelFollowsTheCompositionOfLaterPasses) {
     fresh.refresh();
     ASSERT_TRUE(finished.wait(15000));
     settle(100);
-    const QVariantList parts = r->window->rootObject()->property("parts").toList();
+    auto* figures = r->window->rootObject()->findChild<kestrova::overview::MemoryActivityModel*>();
+    ASSERT_TRUE(figures);
+    const QVariantList parts = figures->parts();
     ASSERT_FALSE(parts.isEmpty());
     QVariantMap cached;
     for (const QVariant& p : parts)

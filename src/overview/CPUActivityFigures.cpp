@@ -1,0 +1,71 @@
+#include "overview/CPUActivityFigures.h"
+
+#include "overview/coreload/CoreLoadBand.h"
+
+#include <algorithm>
+
+namespace kestrova::overview {
+namespace {
+
+int byDensity(int density, int compact, int cozy, int comfortable) {
+    return density <= 0 ? compact : density == 1 ? cozy : comfortable;
+}
+
+} // namespace
+
+namespace cpuActivity {
+
+int rowSpacing(int density) { return byDensity(density, 8, 10, 12); }
+int traceHeight(int density) { return byDensity(density, 60, 76, 92); }
+
+QString loadTintName(double totalCPU) {
+    if (totalCPU < 60) return QStringLiteral("cpuTint");
+    if (totalCPU < 85) return QStringLiteral("yellow");
+    return QStringLiteral("red"); // also a value that is not a number
+}
+
+double peak(const QList<double>& history) {
+    return history.isEmpty() ? 0 : *std::max_element(history.begin(), history.end());
+}
+
+double coreLoad(const core::CoreSample& s) { return std::min(100.0, s.userPercent + s.systemPercent + s.nicePercent); }
+
+int busyCores(const QList<core::CoreSample>& cores) {
+    return int(std::count_if(cores.begin(), cores.end(), [](const auto& c) { return coreLoad(c) >= 20; }));
+}
+
+int coreCount(const QList<core::CoreSample>& cores, const CPUTopology& topology) {
+    return cores.isEmpty() ? topology.logicalCores : int(cores.size());
+}
+
+CoreCell coreCell(const std::optional<core::CoreSample>& sample, int index, const CPUTopology::Cluster& cluster,
+                  double height) {
+    CoreCell cell;
+    const double sum = sample ? sample->userPercent + sample->systemPercent + sample->nicePercent : 0;
+    const double load = std::min(100.0, sum);
+    if (sample && sum > 100) cell.fraction = 1;
+    else if (sample && sum > 0) cell.fraction = std::min(1.0, sum / 100);
+    if (!sample || sum <= 0) cell.barHeight = 0;
+    else if (sum > 100) cell.barHeight = height;
+    else cell.barHeight = std::max(2.0, height * cell.fraction); // a busy core never shows less than 2 points
+    if (!sample || sum <= 0) cell.outlineOpacity = 0.15;
+    else if (sum > 100) cell.outlineOpacity = 0.7;
+    else cell.outlineOpacity = 0.15 + 0.55 * cell.fraction;
+    cell.tintName = coreLoadBandColorName(classifyCoreLoad(cluster.isEfficiency(), load));
+    if (!sample)
+        cell.tooltip = QStringLiteral("Core %1 (%2) — waiting for the first sample").arg(index).arg(cluster.name);
+    else
+        cell.tooltip = QStringLiteral("Core %1 (%2) — ").arg(index).arg(cluster.name) +
+                       QString::asprintf("%.1f%% busy: %.1f%% user, %.1f%% system, %.1f%% nice", load,
+                                         sample->userPercent, sample->systemPercent, sample->nicePercent);
+    return cell;
+}
+
+QString clusterCaption(const CPUTopology& topology, const CPUTopology::Cluster& cluster) {
+    if (topology.clusters.size() < 2) return {};
+    return cluster.isEfficiency() ? QStringLiteral("E") : QStringLiteral("P");
+}
+
+} // namespace cpuActivity
+
+} // namespace kestrova::overview

@@ -1,0 +1,37 @@
+#pragma once
+
+#include "core/CoreSample.h"
+#include "overview/CPUTopology.h"
+
+#include <QList>
+#include <QString>
+#include <optional>
+
+// The CPU activity panel's figures, colours and texts; colours are theme property names ("cpuTint", "yellow", …).
+namespace kestrova::overview {
+
+namespace cpuActivity {
+// The rows' spacing and the height of the load trace and the core bars, by density (0 compact … 2 comfortable).
+int rowSpacing(int density);
+int traceHeight(int density);
+QString loadTintName(double totalCPU);
+double peak(const QList<double>& history);
+// A core's load: user + system + nice, capped at 100.
+double coreLoad(const core::CoreSample& s);
+int busyCores(const QList<core::CoreSample>& cores);
+int coreCount(const QList<core::CoreSample>& cores, const CPUTopology& topology);
+
+struct CoreCell {
+    double fraction = 0;
+    double barHeight = 0;
+    double outlineOpacity = 0.15;
+    QString tintName;
+    QString tooltip;
+};
+CoreCell coreCell(const std::optional<core::CoreSample>& sample, int index, const CPUTopology::Cluster& cluster,
+                  double height);
+// "E" or "P" under a cluster's column; empty with a single cluster.
+QString clusterCaption(const CPUTopology& topology, const CPUTopology::Cluster& cluster);
+} // namespace cpuActivity
+
+} // namespace kestrova::overview
