@@ -4,6 +4,7 @@
 
 #include <QObject>
 #include <QPointer>
+#include <QtQml/qqmlregistration.h>
 
 namespace kestrova::overview {
 
@@ -11,6 +12,7 @@ namespace kestrova::overview {
 // the monitor publishes a figure, so each derived property (NOTIFY changed) follows every pass.
 class MonitorFiguresModel : public QObject {
     Q_OBJECT
+    QML_ANONYMOUS
     Q_PROPERTY(kestrova::core::SystemMonitor* monitor READ monitor WRITE setMonitor NOTIFY changed)
     Q_PROPERTY(int density READ density WRITE setDensity NOTIFY changed)
 public:

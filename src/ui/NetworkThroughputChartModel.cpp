@@ -24,7 +24,7 @@ QString NetworkThroughputChartModel::pathOf(const QList<double>& values) const {
     QList<QPointF> pts;
     for (qsizetype i = 0; i < values.size(); ++i) {
         const double v = std::isfinite(values[i]) ? values[i] : 0;
-        pts.append({SeriesPath::sampleX(i, values.size(), 0, width_), height_ - v / t * height_});
+        pts.append({SeriesPath::sampleX(i, values.size(), 0, width()), height() - v / t * height()});
     }
     return SeriesPath::line(pts, SeriesCurve::straight).svg();
 }

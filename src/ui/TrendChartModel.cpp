@@ -8,15 +8,15 @@ namespace kestrova::ui {
 
 double TrendChartModel::yOf(double value) const {
     const double span = max_ - min_;
-    if (!(span > 0)) return height_;  // a flat domain draws everything on its floor
-    return height_ - (value - min_) / span * height_;
+    if (!(span > 0)) return height();  // a flat domain draws everything on its floor
+    return height() - (value - min_) / span * height();
 }
 
 QList<QPointF> TrendChartModel::points() const {
     const auto values = series_.shown().values;
     QList<QPointF> pts;
     for (qsizetype i = 0; i < values.size(); ++i)
-        pts.append({SeriesPath::sampleX(i, values.size(), 0, width_), yOf(values[i])});
+        pts.append({SeriesPath::sampleX(i, values.size(), 0, width()), yOf(values[i])});
     return pts;
 }
 

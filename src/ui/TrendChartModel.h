@@ -1,9 +1,8 @@
 #pragma once
 
-#include "ui/SeriesMorph.h"
+#include "ui/ChartGeometryModel.h"
 
 #include <QList>
-#include <QObject>
 #include <QString>
 #include <QtQml/qqmlregistration.h>
 
@@ -11,17 +10,14 @@ namespace kestrova::ui {
 
 // One series as a line over a soft area on a fixed vertical range. The plot is the item's size; the view
 // draws the rules, the two paths and (when asked) the axis labels. A new list morphs from the one on
-// screen while the view drives `morph` from 0 to 1 (morphStarted); with `still` it is there at once.
-class TrendChartModel : public QObject {
+// screen while the view drives `morph` from 0 to 1 (morphStarted).
+class TrendChartModel : public ChartGeometryModel {
     Q_OBJECT
     QML_ELEMENT
     Q_PROPERTY(QVariantList values READ valuesList WRITE setValuesList NOTIFY changed)
-    Q_PROPERTY(bool still READ still WRITE setStill NOTIFY changed)
     Q_PROPERTY(double morph READ morph WRITE setMorph NOTIFY changed)
     Q_PROPERTY(double minValue READ minValue WRITE setMinValue NOTIFY changed)
     Q_PROPERTY(double maxValue READ maxValue WRITE setMaxValue NOTIFY changed)
-    Q_PROPERTY(double width READ width WRITE setWidth NOTIFY changed)
-    Q_PROPERTY(double height READ height WRITE setHeight NOTIFY changed)
     Q_PROPERTY(QString linePath READ linePath NOTIFY changed)
     Q_PROPERTY(QString areaPath READ areaPath NOTIFY changed)
     Q_PROPERTY(QStringList valueAxisLabels READ valueAxisLabels NOTIFY changed)
@@ -29,30 +25,16 @@ class TrendChartModel : public QObject {
 public:
     QVariantList valuesList() const { return variantsFrom(values()); }
     void setValuesList(const QVariantList& v) { setValues(doublesFrom(v)); }
-    using QObject::QObject;
+    explicit TrendChartModel(QObject* parent = nullptr) : ChartGeometryModel(parent, {&series_}) {}
 
     QList<double> values() const { return series_.target(); }
-    void setValues(const QList<double>& v) {
-        if (!series_.retarget(v, still_)) return;
-        emit changed();
-        if (!still_) emit morphStarted();
-    }
-    bool still() const { return still_; }
-    void setStill(bool v) { set(still_, v); }
+    void setValues(const QList<double>& v) { retarget(series_, v, &TrendChartModel::morphStarted); }
     double morph() const { return series_.progress(); }
-    void setMorph(double v) {
-        if (v == series_.progress()) return;
-        series_.setProgress(v);
-        emit changed();
-    }
+    void setMorph(double v) { setProgress(series_, v); }
     double minValue() const { return min_; }
     void setMinValue(double v) { set(min_, v); }
     double maxValue() const { return max_; }
     void setMaxValue(double v) { set(max_, v); }
-    double width() const { return width_; }
-    void setWidth(double v) { set(width_, v); }
-    double height() const { return height_; }
-    void setHeight(double v) { set(height_, v); }
 
     // The y of a value in the plot: the domain minValue…maxValue fills the height.
     double yOf(double value) const;
@@ -64,21 +46,13 @@ public:
     QStringList sampleAxisLabels() const;
 
 signals:
-    void changed();
     void morphStarted();
 
 private:
-    template <class T>
-    void set(T& field, const T& v) {
-        if (field == v) return;
-        field = v;
-        emit changed();
-    }
     QList<QPointF> points() const;
 
     SeriesMorph series_;
-    bool still_ = false;
-    double min_ = 0, max_ = 100, width_ = 0, height_ = 0;
+    double min_ = 0, max_ = 100;
 };
 
 } // namespace kestrova::ui
