@@ -47,37 +47,10 @@ ScrollView {
             TapHandler {
                 acceptedButtons: Qt.RightButton
                 onTapped: {
-                    const entries = TopAppsMenu.menuEntriesFor(rowItem.modelData, root.canQuit)
-                    if (entries.length > 0) menu.popup()
+                    rowMenu.target = rowItem.modelData
+                    if (rowMenu.entries.length > 0) rowMenu.popup()
                 }
             }
-            Menu {
-                id: menu
-                readonly property var entries: TopAppsMenu.menuEntriesFor(rowItem.modelData, root.canQuit)
-                MenuItem {
-                    text: "Quit"
-                    visible: menu.entries.indexOf("Quit") >= 0
-                    height: visible ? implicitHeight : 0
-                    onTriggered: root.quitRequested(rowItem.modelData, false)
-                }
-                MenuItem {
-                    text: "Force Quit"
-                    visible: menu.entries.indexOf("Force Quit") >= 0
-                    height: visible ? implicitHeight : 0
-                    onTriggered: root.quitRequested(rowItem.modelData, true)
-                }
-                MenuSeparator {
-                    visible: menu.entries.indexOf("-") >= 0
-                    height: visible ? implicitHeight : 0
-                }
-                MenuItem {
-                    text: "Show in File Manager"
-                    visible: menu.entries.indexOf("Show in File Manager") >= 0
-                    height: visible ? implicitHeight : 0
-                    onTriggered: root.revealRequested(rowItem.modelData.bundleURL)
-                }
-            }
-
             RowLayout {
                 id: content
                 anchors.fill: parent
@@ -129,6 +102,37 @@ ScrollView {
                     color: rowItem.hovered ? Theme.primary : Theme.secondary
                 }
             }
+        }
+    }
+
+    // One menu for every row, holding the row it was opened on: a pass that moves that row, or drops it
+    // from the list, leaves the open menu and its target as they were.
+    Menu {
+        id: rowMenu
+        objectName: "rowMenu"
+        property var target: null
+        readonly property var entries: target ? TopAppsMenu.menuEntriesFor(target, root.canQuit) : []
+        MenuItem {
+            text: "Quit"
+            visible: rowMenu.entries.indexOf("Quit") >= 0
+            height: visible ? implicitHeight : 0
+            onTriggered: root.quitRequested(rowMenu.target, false)
+        }
+        MenuItem {
+            text: "Force Quit"
+            visible: rowMenu.entries.indexOf("Force Quit") >= 0
+            height: visible ? implicitHeight : 0
+            onTriggered: root.quitRequested(rowMenu.target, true)
+        }
+        MenuSeparator {
+            visible: rowMenu.entries.indexOf("-") >= 0
+            height: visible ? implicitHeight : 0
+        }
+        MenuItem {
+            text: "Show in File Manager"
+            visible: rowMenu.entries.indexOf("Show in File Manager") >= 0
+            height: visible ? implicitHeight : 0
+            onTriggered: root.revealRequested(rowMenu.target.bundleURL)
         }
     }
 }

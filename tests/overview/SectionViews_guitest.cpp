@@ -414,6 +414,55 @@ TEST(PlainText, NamesCommandsAndTitlesFromOutsideShowAsTheirCharacters) {
     EXPECT_TRUE(apps->warnings.isEmpty()) << apps->warnings.join('\n').toStdString();
 }
 
+TEST(TopAppsView, AnOpenRowMenuKeepsItsTargetWhileItsRowMovesOrLeaves) {
+    const auto app = [](const QString& id, qint32 pid) {
+        kestrova::overview::TopAppsRow r;
+        r.id = id;
+        r.name = id;
+        r.value = "1.0%";
+        r.pids = {pid};
+        r.startTimes = {quint64(pid) * 10};
+        return QVariant::fromValue(r);
+    };
+    auto t = render("TopAppsList.qml", {{"rows", QVariantList{app("a", 1), app("b", 2), app("c", 3)}},
+                                        {"canQuit", true}});
+    ASSERT_EQ(t->window->status(), QQuickView::Ready) << t->warnings.join('\n').toStdString();
+    QObject* root = t->window->rootObject();
+    auto* list = root->findChild<QQuickItem*>("rows");
+    ASSERT_TRUE(list);
+    QQuickItem* rowB = nullptr;
+    for (auto* item : list->property("contentItem").value<QQuickItem*>()->childItems())
+        if (item->property("modelData").value<kestrova::overview::TopAppsRow>().id == "b") rowB = item;
+    ASSERT_TRUE(rowB);
+    QTest::mouseClick(t->window.get(), Qt::RightButton, Qt::NoModifier,
+                      rowB->mapToScene(QPointF(30, rowB->height() / 2)).toPoint());
+    settle(50);
+    auto* menu = root->findChild<QObject*>("rowMenu");
+    ASSERT_TRUE(menu && menu->property("visible").toBool());
+
+    // Passes: the row moves to the bottom, then leaves the list; the menu stays open on it.
+    root->setProperty("rows", QVariantList{app("c", 3), app("a", 1), app("b", 2)});
+    settle(50);
+    root->setProperty("rows", QVariantList{app("c", 3), app("a", 1)});
+    settle(50);
+    EXPECT_TRUE(menu->property("visible").toBool());
+    EXPECT_EQ(menu->property("target").value<kestrova::overview::TopAppsRow>().id, "b");
+
+    QSignalSpy quits(root, SIGNAL(quitRequested(QVariant, bool)));
+    QQuickItem* quit = nullptr;
+    for (auto* item : t->window->contentItem()->findChildren<QQuickItem*>())
+        if (item->inherits("QQuickMenuItem") && item->property("text").toString() == "Quit") quit = item;
+    ASSERT_TRUE(quit);
+    QTest::mouseClick(t->window.get(), Qt::LeftButton, Qt::NoModifier,
+                      quit->mapToScene(QPointF(quit->width() / 2, quit->height() / 2)).toPoint());
+    ASSERT_EQ(quits.count(), 1);
+    const auto row = quits.at(0).at(0).value<QVariant>().value<kestrova::overview::TopAppsRow>();
+    EXPECT_EQ(row.pids, QList<qint32>{2});
+    EXPECT_EQ(row.startTimes, QList<quint64>{20});
+    EXPECT_FALSE(quits.at(0).at(1).toBool());
+    EXPECT_TRUE(t->warnings.isEmpty()) << t->warnings.join('\n').toStdString();
+}
+
 TEST(ProcessRowActions, CopyPIDPutsTheDecimalTextOnTheClipboard) {
     ProcessTableModel model;
     model.copyPID(4242);
