@@ -19,6 +19,7 @@ public:
     QString unit;
 
     QString identity() const { return id; }
+    bool operator==(const SensorReading&) const = default;
 };
 
 } // namespace kestrova::core

@@ -1,0 +1,138 @@
+#include "platform/linux/HwmonSensorSource.h"
+
+#include "platform/linux/ProcFiles.h"
+
+#include <QHash>
+#include <algorithm>
+#include <array>
+#include <dirent.h>
+#include <unistd.h>
+#include <string>
+#include <vector>
+
+namespace kestrova::platform::linux_ {
+namespace {
+
+using Numbered = std::vector<std::pair<quint64, std::string>>;
+
+// The number of `name` when it is prefix, decimal digits, suffix.
+std::optional<quint64> numberIn(std::string_view name, std::string_view prefix, std::string_view suffix) {
+    if (name.size() <= prefix.size() + suffix.size() || name.substr(0, prefix.size()) != prefix ||
+        name.substr(name.size() - suffix.size()) != suffix)
+        return std::nullopt;
+    const std::string_view digits = name.substr(prefix.size(), name.size() - prefix.size() - suffix.size());
+    if (!std::all_of(digits.begin(), digits.end(), [](char c) { return c >= '0' && c <= '9'; })) return std::nullopt;
+    return parseUnsigned(digits);
+}
+
+// One listing of dir, sorted into the entries of each (prefix, suffix) pattern in numeric order
+// (hwmon2 before hwmon10).
+template <size_t N>
+std::array<Numbered, N> listNumbered(const std::string& dir,
+                                     const std::array<std::pair<std::string_view, std::string_view>, N>& patterns) {
+    std::array<Numbered, N> out;
+    DIR* d = ::opendir(dir.c_str());
+    if (!d) return out;
+    while (const dirent* e = ::readdir(d)) {
+        const std::string_view name(e->d_name);
+        for (size_t i = 0; i < N; ++i)
+            if (const auto n = numberIn(name, patterns[i].first, patterns[i].second)) {
+                out[i].emplace_back(*n, std::string(name));
+                break;
+            }
+    }
+    ::closedir(d);
+    for (auto& list : out) std::sort(list.begin(), list.end());
+    return out;
+}
+
+Numbered numbered(const std::string& dir, std::string_view prefix) {
+    return listNumbered<1>(dir, {{{prefix, {}}}})[0];
+}
+
+// A whole signed decimal number with at most a trailing newline; anything else is no reading.
+std::optional<double> parseNumber(std::string_view text) {
+    while (!text.empty() && (text.back() == '\n' || text.back() == ' ')) text.remove_suffix(1);
+    const bool negative = !text.empty() && text.front() == '-';
+    if (negative) text.remove_prefix(1);
+    if (text.empty() || text.size() > 15) return std::nullopt;
+    if (!std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; })) return std::nullopt;
+    const auto v = parseUnsigned(text);
+    if (!v) return std::nullopt;
+    return negative ? -static_cast<double>(*v) : static_cast<double>(*v);
+}
+
+std::optional<double> readNumber(const std::string& path, std::string& buf) {
+    if (!readInto(path.c_str(), buf)) return std::nullopt;
+    return parseNumber(buf);
+}
+
+// One line of driver text, without control characters, at most 64 characters.
+QString readText(const std::string& path, std::string& buf) {
+    if (!readInto(path.c_str(), buf)) return {};
+    const auto end = buf.find('\n');
+    QString text = QString::fromUtf8(buf.data(), static_cast<qsizetype>(std::min(end, buf.size())));
+    text.removeIf([](QChar c) { return c.category() == QChar::Other_Control; });
+    return text.trimmed().left(64);
+}
+
+bool exists(const std::string& path) { return ::access(path.c_str(), F_OK) == 0; }
+
+} // namespace
+
+SensorScan HwmonSensorSource::scan() {
+    SensorScan scan;
+    std::string buf;
+    QHash<QString, int> seen;
+    auto uniqueName = [&seen](QString name) {
+        if (name.isEmpty()) name = QStringLiteral("hwmon");
+        const int n = ++seen[name];
+        return n == 1 ? name : name + QLatin1Char('#') + QString::number(n);
+    };
+
+    const std::string hwmon = joinRoot(root_, "/sys/class/hwmon");
+    for (const auto& [number, entry] : numbered(hwmon, "hwmon")) {
+        scan.anySource = true;
+        // Older drivers keep their attributes on the device rather than on the hwmon node.
+        std::string dir = hwmon + '/' + entry;
+        QString name = readText(dir + "/name", buf);
+        if (name.isEmpty() && exists(dir + "/device/name")) {
+            dir += "/device";
+            name = readText(dir + "/name", buf);
+        }
+        const QString chip = uniqueName(name);
+        const auto [temps, fans] = listNumbered<2>(dir, {{{"temp", "_input"}, {"fan", "_input"}}});
+        for (const auto& [n, file] : temps) {
+            const std::string base = dir + "/temp" + std::to_string(n);
+            const auto milli = readNumber(base + "_input", buf);
+            if (!milli) continue;
+            scan.temperatures.append({chip, QStringLiteral("temp") + QString::number(n),
+                                      readText(base + "_label", buf), *milli / 1000.0});
+        }
+        for (const auto& [n, file] : fans) {
+            const std::string base = dir + "/fan" + std::to_string(n);
+            scan.fans.append({chip, QStringLiteral("fan") + QString::number(n), readNumber(base + "_input", buf),
+                              readNumber(base + "_min", buf), readNumber(base + "_max", buf)});
+        }
+    }
+
+    const std::string thermal = joinRoot(root_, "/sys/class/thermal");
+    const auto zones = numbered(thermal, "thermal_zone");
+    if (!zones.empty()) scan.anySource = true;
+    if (scan.temperatures.isEmpty()) {
+        for (const auto& [n, entry] : zones) {
+            const std::string dir = thermal + '/' + entry;
+            const auto milli = readNumber(dir + "/temp", buf);
+            if (!milli) continue;
+            scan.temperatures.append(
+                {uniqueName(readText(dir + "/type", buf)), QStringLiteral("zone") + QString::number(n), {}, *milli / 1000.0});
+        }
+    }
+    return scan;
+}
+
+} // namespace kestrova::platform::linux_
+
+namespace kestrova::platform {
+std::shared_ptr<SensorSource> SensorSource::makeDefault() { return std::make_shared<linux_::HwmonSensorSource>(); }
+} // namespace kestrova::platform
