@@ -5,7 +5,9 @@
 #include <QHash>
 #include <algorithm>
 #include <array>
+#include <cerrno>
 #include <dirent.h>
+#include <fcntl.h>
 #include <unistd.h>
 #include <string>
 #include <vector>
@@ -62,14 +64,29 @@ std::optional<double> parseNumber(std::string_view text) {
     return negative ? -static_cast<double>(*v) : static_cast<double>(*v);
 }
 
+// A sysfs attribute is at most one page and is produced whole by one read, so one read(2) suffices;
+// the second read that a general reader makes to see the end would cost as much again.
+bool readAttribute(const std::string& path, std::string& buf) {
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return false;
+    buf.resize(4096);
+    ssize_t n;
+    do {
+        n = ::read(fd, buf.data(), buf.size());
+    } while (n < 0 && errno == EINTR);
+    ::close(fd);
+    buf.resize(n > 0 ? static_cast<size_t>(n) : 0);
+    return n >= 0;
+}
+
 std::optional<double> readNumber(const std::string& path, std::string& buf) {
-    if (!readInto(path.c_str(), buf)) return std::nullopt;
+    if (!readAttribute(path, buf)) return std::nullopt;
     return parseNumber(buf);
 }
 
 // One line of driver text, without control characters, at most 64 characters.
 QString readText(const std::string& path, std::string& buf) {
-    if (!readInto(path.c_str(), buf)) return {};
+    if (!readAttribute(path, buf)) return {};
     const auto end = buf.find('\n');
     QString text = QString::fromUtf8(buf.data(), static_cast<qsizetype>(std::min(end, buf.size())));
     text.removeIf([](QChar c) { return c.category() == QChar::Other_Control; });
@@ -116,17 +133,17 @@ SensorScan HwmonSensorSource::scan() {
         }
     }
 
+    // The zones are read only where no chip gave a temperature (they repeat the chips' readings), and
+    // listed only where they could be the one sign that sensors exist.
+    if (!scan.temperatures.isEmpty()) return scan;
     const std::string thermal = joinRoot(root_, "/sys/class/thermal");
-    const auto zones = numbered(thermal, "thermal_zone");
-    if (!zones.empty()) scan.anySource = true;
-    if (scan.temperatures.isEmpty()) {
-        for (const auto& [n, entry] : zones) {
-            const std::string dir = thermal + '/' + entry;
-            const auto milli = readNumber(dir + "/temp", buf);
-            if (!milli) continue;
-            scan.temperatures.append(
-                {uniqueName(readText(dir + "/type", buf)), QStringLiteral("zone") + QString::number(n), {}, *milli / 1000.0});
-        }
+    for (const auto& [n, entry] : numbered(thermal, "thermal_zone")) {
+        scan.anySource = true;
+        const std::string dir = thermal + '/' + entry;
+        const auto milli = readNumber(dir + "/temp", buf);
+        if (!milli) continue;
+        scan.temperatures.append(
+            {uniqueName(readText(dir + "/type", buf)), QStringLiteral("zone") + QString::number(n), {}, *milli / 1000.0});
     }
     return scan;
 }
