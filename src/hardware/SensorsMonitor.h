@@ -10,6 +10,7 @@
 #include <QStringList>
 #include <QTimer>
 #include <QVariantList>
+#include <QtQml/qqmlregistration.h>
 #include <optional>
 
 namespace kestrova::platform {
@@ -24,6 +25,8 @@ namespace kestrova::hardware {
 // thread, and publishes the plausible readings.
 class SensorsMonitor : public QObject, public core::TimedMonitor {
     Q_OBJECT
+    QML_ELEMENT
+    QML_UNCREATABLE("The sensors monitor is one of the program's services")
     Q_PROPERTY(QVariantList fans READ fansList NOTIFY fansChanged)
     Q_PROPERTY(QVariantList temperatures READ temperaturesList NOTIFY temperaturesChanged)
     Q_PROPERTY(bool isLoading READ isLoading NOTIFY isLoadingChanged)

@@ -305,6 +305,7 @@ TEST(DashboardModel, SurfacesAndPlaceholders) {
     EXPECT_EQ(DashboardModel::sectionViewFor(app::NavItem::memory), "processes");
     EXPECT_EQ(DashboardModel::sectionViewFor(app::NavItem::cores), "cores");
     EXPECT_EQ(DashboardModel::sectionViewFor(app::NavItem::settings), "settings");
+    EXPECT_EQ(DashboardModel::sectionViewFor(app::NavItem::sensors), "sensors");
     EXPECT_EQ(DashboardModel::sectionViewFor(app::NavItem::network), "");
 }
 

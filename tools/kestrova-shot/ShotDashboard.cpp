@@ -7,6 +7,9 @@
 #include "app/dashboard/DashboardHost.h"
 #include "core/MonitorCoordinator.h"
 #include "core/UserDefaults.h"
+#include "platform/Port.h"
+#include "platform/SensorSource.h"
+#include "platform/linux/HwmonSensorSource.h"
 
 #include <QEventLoop>
 #include <QQuickWindow>
@@ -54,6 +57,14 @@ QList<ShotPage> dashboardPages() {
         pages.append({item.rawValue(), QStringLiteral("the dashboard on %1").arg(item.title()),
                       [item](ShotOptions& options) { return renderSection(item, options); }});
     }
+    // The Sensors section over a laptop's sensor tree with two fans, as no shared machine has one.
+    pages.append({QStringLiteral("sensors-fixture"),
+                  QStringLiteral("the dashboard on Sensors over the laptop sensor fixture (tests/fixtures)"),
+                  [](ShotOptions& options) {
+                      platform::installPort<platform::SensorSource>(std::make_shared<platform::linux_::HwmonSensorSource>(
+                          QStringLiteral(KESTROVA_SHOT_FIXTURES "/hwmon-laptop-fans")));
+                      return renderSection(app::NavItem::sensors, options);
+                  }});
     return pages;
 }
 

@@ -86,6 +86,7 @@ DashboardHost::DashboardHost(AppServices& services, QObject* parent) : QObject(p
     shown.power = &services.power();
     shown.history = &services.metricHistory();
     shown.diskIO = &services.diskIO();
+    shown.sensors = &services.sensors();
     sections_ = std::make_unique<SectionServices>(shown);
 
     connect(&services.updater(), &UpdaterService::checkFinished, this, &DashboardHost::tellUpdateResult);

@@ -35,7 +35,7 @@ const QList<SectionPage>& SectionPage::table() {
         unbuilt(N::uninstall, MonitorSurface::installedApps),
         unbuilt(N::startup),
         unbuilt(N::guide),
-        unbuilt(N::sensors, MonitorSurface::sensors),
+        {N::sensors, QStringLiteral("sensors"), QStringLiteral("SensorsPage.qml"), MonitorSurface::sensors},
         {N::settings, QStringLiteral("settings"), QStringLiteral("SettingsPage.qml"), std::nullopt},
     };
     Q_ASSERT(rows.size() == NavItem::count);

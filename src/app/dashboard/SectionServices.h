@@ -1,6 +1,7 @@
 #pragma once
 
 #include "disks/DiskIOMonitor.h"
+#include "hardware/SensorsMonitor.h"
 
 #include <QObject>
 #include <QPointer>
@@ -18,6 +19,7 @@ class SectionServices : public QObject {
     Q_PROPERTY(QObject* disk READ disk CONSTANT)
     Q_PROPERTY(QObject* power READ power CONSTANT)
     Q_PROPERTY(QObject* history READ history CONSTANT)
+    Q_PROPERTY(kestrova::hardware::SensorsMonitor* sensors READ sensors CONSTANT)
     // The processor time by work class, from the disk input/output monitor's passes.
     Q_PROPERTY(QVariant coreWorkload READ coreWorkload NOTIFY coreWorkloadChanged)
 public:
@@ -29,12 +31,13 @@ public:
         QObject* power = nullptr;
         QObject* history = nullptr;
         disks::DiskIOMonitor* diskIO = nullptr;
+        hardware::SensorsMonitor* sensors = nullptr;
     };
 
     explicit SectionServices(const Services& services, QObject* parent = nullptr)
         : QObject(parent), monitor_(services.monitor), processManager_(services.processManager),
           cleaner_(services.cleaner), disk_(services.disk), power_(services.power), history_(services.history),
-          diskIO_(services.diskIO) {
+          diskIO_(services.diskIO), sensors_(services.sensors) {
         if (diskIO_)
             connect(diskIO_, &disks::DiskIOMonitor::coreWorkloadChanged, this, &SectionServices::coreWorkloadChanged);
     }
@@ -45,6 +48,7 @@ public:
     QObject* disk() const { return disk_; }
     QObject* power() const { return power_; }
     QObject* history() const { return history_; }
+    hardware::SensorsMonitor* sensors() const { return sensors_; }
     QVariant coreWorkload() const { return diskIO_ ? QVariant::fromValue(diskIO_->coreWorkload()) : QVariant(); }
 
 signals:
@@ -53,6 +57,7 @@ signals:
 private:
     QPointer<QObject> monitor_, processManager_, cleaner_, disk_, power_, history_;
     QPointer<disks::DiskIOMonitor> diskIO_;
+    QPointer<hardware::SensorsMonitor> sensors_;
 };
 
 } // namespace kestrova::app

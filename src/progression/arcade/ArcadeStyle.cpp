@@ -28,6 +28,12 @@ void ArcadeStyle::setPalette(const Palette& palette) {
     emit changed();
 }
 
+void ArcadeStyle::setSymbolView(const QUrl& url) {
+    if (symbolView_ == url) return;
+    symbolView_ = url;
+    emit changed();
+}
+
 void ArcadeStyle::setStill(bool still) {
     if (still_ == still) return;
     still_ = still;

@@ -5,6 +5,7 @@
 #include <QObject>
 #include <QQmlEngine>
 #include <QList>
+#include <QUrl>
 #include <QVariant>
 #include <optional>
 
@@ -27,6 +28,9 @@ class ArcadeStyle : public QObject {
     // The kit's soft spring, as an easing curve and a duration in milliseconds.
     Q_PROPERTY(QEasingCurve softSpring READ softSpring NOTIFY stillChanged)
     Q_PROPERTY(int softSpringDuration READ softSpringDuration NOTIFY stillChanged)
+    // A QML file of the kit that draws a symbol name (properties symbol, size, color); empty until the
+    // kit gives one, and the arcade views then draw no symbol.
+    Q_PROPERTY(QUrl symbolView READ symbolView NOTIFY changed)
 public:
     static ArcadeStyle& instance();
     static ArcadeStyle* create(QQmlEngine*, QJSEngine*);
@@ -38,6 +42,8 @@ public:
     void setPalette(const Palette& palette);
     void setStill(bool still);
     void setSoftSpring(const QEasingCurve& curve, int durationMs);
+    void setSymbolView(const QUrl& url);
+    QUrl symbolView() const { return symbolView_; }
     QEasingCurve softSpring() const { return softSpring_; }
     int softSpringDuration() const { return softSpringDuration_; }
 
@@ -60,6 +66,7 @@ private:
     bool still_ = false;
     QEasingCurve softSpring_{QEasingCurve::InOutCubic}; // until the kit pushes its own
     int softSpringDuration_ = 450;
+    QUrl symbolView_;
 };
 
 // The geometry of ArcadeGeometry.h for QML. Optional inputs are passed as undefined (or null).
