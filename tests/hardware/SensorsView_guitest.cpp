@@ -4,13 +4,25 @@
 #include "platform/Port.h"
 #include "platform/fake/FakeSensorSource.h"
 #include "platform/fake/FakeSmcTransport.h"
+#include "ui/KitSetup.h"
 #include "ui/Theme.h"
 #include "TestEnv.h"
+
+#include <QEventLoop>
+#include <QQmlEngine>
+#include <QQmlEngineExtensionPlugin>
+#include <QQuickItem>
+#include <QQuickView>
+#include <QTimer>
 
 #include <QSignalSpy>
 #include <QUuid>
 #include <gtest/gtest.h>
 #include <limits>
+
+Q_IMPORT_QML_PLUGIN(Kestrova_ArcadePlugin)
+Q_IMPORT_QML_PLUGIN(Kestrova_UIPlugin)
+Q_IMPORT_QML_PLUGIN(Kestrova_HardwarePlugin)
 
 using namespace kestrova;
 using namespace kestrova::hardware;
@@ -154,3 +166,76 @@ TEST_F(SensorsPage, FansAndTheEmptyState) {
     EXPECT_EQ(model_.lastError(), "No hardware sensors were found.");
     EXPECT_EQ(errorChanged.size(), 1);
 }
+
+namespace {
+
+// Stands in for a window of the program: the kit's views read its density.
+class SectionWindow : public QQuickView {
+    Q_OBJECT
+    Q_PROPERTY(int density READ density CONSTANT)
+public:
+    int density() const { return 0; }
+};
+
+void settle(int ms) {
+    QEventLoop loop;
+    QTimer::singleShot(ms, &loop, &QEventLoop::quit);
+    loop.exec();
+}
+
+// Every item below `item` named `name` that is shown (it and its ancestors visible).
+QList<QQuickItem*> shown(QQuickItem* item, const QString& name) {
+    QList<QQuickItem*> out;
+    if (!item || !item->isVisible()) return out;
+    if (item->objectName() == name) out.append(item);
+    for (QQuickItem* child : item->childItems()) out += shown(child, name);
+    return out;
+}
+
+} // namespace
+
+TEST_F(SensorsPage, TheViewShowsWhatTheModelDerives) {
+    SectionWindow window;
+    ui::installKit(*window.engine());
+    QStringList warnings;
+    QObject::connect(window.engine(), &QQmlEngine::warnings, [&warnings](const QList<QQmlError>& list) {
+        for (const auto& e : list) warnings.append(e.toString());
+    });
+    window.setInitialProperties({{"monitor", QVariant::fromValue(&monitor_)}});
+    window.setResizeMode(QQuickView::SizeRootObjectToView);
+    window.resize(900, 800);
+    window.setSource(QUrl(QStringLiteral("qrc:/Kestrova/Hardware/SensorsView.qml")));
+    for (const auto& e : window.errors()) warnings.append(e.toString());
+    ASSERT_EQ(window.status(), QQuickView::Ready) << warnings.join('\n').toStdString();
+    window.show();
+
+    // No sensors: the header without a peak, the empty state and the red message; no fans.
+    poll();
+    settle(200);
+    QQuickItem* root = window.rootObject();
+    EXPECT_EQ(shown(root, "emptyState").size(), 1);
+    EXPECT_TRUE(shown(root, "fansGroup").isEmpty());
+    EXPECT_TRUE(shown(root, "peakText").isEmpty());
+    ASSERT_EQ(shown(root, "lastError").size(), 1);
+    EXPECT_EQ(shown(root, "lastError")[0]->property("text"), "No hardware sensors were found.");
+    ASSERT_EQ(shown(root, "emptyHeadline").size(), 1);
+    EXPECT_EQ(shown(root, "emptyHeadline")[0]->property("text"), "No readings");
+    EXPECT_EQ(shown(root, "emptySymbol").size(), 1);
+
+    chips_->result.anySource = true;
+    chips_->result.temperatures = {{"coretemp", "temp1", "Package id 0", 50.0}, {"nct6798", "temp1", {}, 86.0}};
+    chips_->result.fans = {{"dell_smm", "fan1", 2650.0, 0.0, 4900.0}, {"thinkpad", "fan1", 1843.7, {}, {}}};
+    poll();
+    settle(200);
+    EXPECT_TRUE(shown(root, "emptyState").isEmpty());
+    EXPECT_TRUE(shown(root, "lastError").isEmpty());
+    EXPECT_EQ(shown(root, "fanGauge").size(), 1); // the fan without limits has no gauge
+    EXPECT_EQ(shown(root, "fanRange").size(), 1);
+    EXPECT_EQ(shown(root, "rowMeter").size(), 2);
+    EXPECT_EQ(shown(root, "rowKey").size(), 1); // the grouped row only
+    ASSERT_EQ(shown(root, "peakText").size(), 1);
+    EXPECT_EQ(shown(root, "peakText")[0]->property("text"), "Peak 86.0\u00B0C");
+    EXPECT_TRUE(warnings.isEmpty()) << warnings.join('\n').toStdString();
+}
+
+#include "SensorsView_guitest.moc"
