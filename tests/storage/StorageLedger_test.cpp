@@ -90,9 +90,11 @@ TEST_F(StorageLedgerTest, DueRuleFollowsAgeBatteryAndAWrongClock) {
         StorageLedger ledger(QList<StorageLocation>{});
         if (c.ageHours) ledger.setSnapshots({snapshotAt(hoursAgo(*c.ageHours))});
         power_->battery = c.battery;
+        const auto before = ledger.snapshotCount();
+        // Judged by the snapshot it adds: with nothing to measure the run can end before the call returns.
         ledger.measureIfDue();
-        EXPECT_EQ(ledger.isScanning(), c.measures) << c.ageHours.value_or(-1) << " battery " << c.battery;
         waitIdle(ledger);
+        EXPECT_EQ(ledger.snapshotCount() > before, c.measures) << c.ageHours.value_or(-1) << " battery " << c.battery;
     }
 }
 
