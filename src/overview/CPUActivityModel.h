@@ -10,7 +10,7 @@ namespace kestrova::overview {
 
 // The CPU activity panel: processor load now and at its peak, and one bar per core grouped by cluster.
 // Colours are theme property names.
-class CPUActivityModel : public MonitorFiguresModel {
+class CPUActivityModel : public kestrova::overview::MonitorFiguresModel { // base spelt whole for the QML tools
     Q_OBJECT
     QML_ELEMENT
     Q_PROPERTY(int rowSpacing READ rowSpacing NOTIFY changed)

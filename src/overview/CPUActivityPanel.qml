@@ -9,7 +9,7 @@ import Kestrova.Overview
 // How busy the processor is now, the last minute of load with the kernel's share, and one bar per core.
 ArcadePanel {
     id: root
-    property QtObject monitor: null
+    property SystemMonitor monitor: null
     property int densityValue: DensityScope.density
     readonly property CPUActivityModel figures: CPUActivityModel { monitor: root.monitor; density: root.densityValue }
 

@@ -12,7 +12,7 @@ namespace kestrova::overview {
 
 // The Cores section: the processor's tiles, its clusters with one row per core, and the work each
 // scheduling class asked of them. Colours are theme property names.
-class CoresPageModel : public MonitorFiguresModel {
+class CoresPageModel : public kestrova::overview::MonitorFiguresModel { // base spelt whole for the QML tools
     Q_OBJECT
     QML_ELEMENT
     // The latest core work records; undefined resets them to the empty workload before any pass.

@@ -10,7 +10,7 @@ import Kestrova.Overview
 // with the work each scheduling class asked of them and the colour legends.
 ScrollView {
     id: root
-    property QtObject monitor: null
+    property SystemMonitor monitor: null
     // The latest core work records (a CoreWorkload), published by the disk input/output monitor.
     property var workload
     readonly property CoresPageModel page: CoresPageModel { monitor: root.monitor; workload: root.workload }

@@ -11,7 +11,7 @@ namespace kestrova::overview {
 
 // The memory activity panel: the headline figures, the pressure badge, the composition bar and its legend
 // (with the part under the pointer), and swap. Colours are theme property names.
-class MemoryActivityModel : public MonitorFiguresModel {
+class MemoryActivityModel : public kestrova::overview::MonitorFiguresModel { // base spelt whole for the QML tools
     Q_OBJECT
     QML_ELEMENT
     // The raw value of the part under the pointer ("" for none), shared by the bar and the legend.

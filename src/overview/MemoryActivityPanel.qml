@@ -10,7 +10,7 @@ import Kestrova.Overview
 // (pointing at either explains that part in the headline), a minute of memory use and the swap panel.
 ArcadePanel {
     id: root
-    property QtObject monitor: null
+    property SystemMonitor monitor: null
     property int densityValue: DensityScope.density
     readonly property MemoryActivityModel figures: MemoryActivityModel {
         monitor: root.monitor

@@ -11,7 +11,7 @@ Item {
     id: root
     // "cpu" or "memory"; fixed for the view's life.
     property string resource: "cpu"
-    property QtObject monitor: null
+    property SystemMonitor monitor: null
     property QtObject processManager: null
     property QtObject cleaner: null
     readonly property bool isMemory: resource === "memory"

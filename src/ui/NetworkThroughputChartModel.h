@@ -10,7 +10,7 @@ namespace kestrova::ui {
 
 // Two rate series (download, upload) on one self-scaling range from zero. Each series morphs from the line
 // on screen while the view drives its morph from 0 to 1.
-class NetworkThroughputChartModel : public ChartGeometryModel {
+class NetworkThroughputChartModel : public kestrova::ui::ChartGeometryModel { // base spelt whole for the QML tools
     Q_OBJECT
     QML_ELEMENT
     Q_PROPERTY(QVariantList downloadValues READ downloadValuesList WRITE setDownloadValuesList NOTIFY changed)

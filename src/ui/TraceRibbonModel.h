@@ -16,7 +16,7 @@ namespace kestrova::ui {
 //
 // A new list morphs from the shape on screen: the view animates `morph` (and `bandMorph`) from 0 to 1 when
 // morphStarted (bandMorphStarted) fires.
-class TraceRibbonModel : public ChartGeometryModel {
+class TraceRibbonModel : public kestrova::ui::ChartGeometryModel { // base spelt whole for the QML tools
     Q_OBJECT
     QML_ELEMENT
     Q_PROPERTY(QVariantList values READ valuesList WRITE setValuesList NOTIFY changed)

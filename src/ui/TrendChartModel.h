@@ -11,7 +11,7 @@ namespace kestrova::ui {
 // One series as a line over a soft area on a fixed vertical range. The plot is the item's size; the view
 // draws the rules, the two paths and (when asked) the axis labels. A new list morphs from the one on
 // screen while the view drives `morph` from 0 to 1 (morphStarted).
-class TrendChartModel : public ChartGeometryModel {
+class TrendChartModel : public kestrova::ui::ChartGeometryModel { // base spelt whole for the QML tools
     Q_OBJECT
     QML_ELEMENT
     Q_PROPERTY(QVariantList values READ valuesList WRITE setValuesList NOTIFY changed)
