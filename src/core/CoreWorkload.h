@@ -3,11 +3,14 @@
 #include "core/CoreWorkProcess.h"
 
 #include <QList>
+#include <QObject>
 
 namespace kestrova::core {
 
 // The processor demand of one measuring pass; the default value is the empty workload before any pass.
 struct CoreWorkload {
+    Q_GADGET
+public:
     QList<CoreWorkProcess> processes;
     double performance = 0;
     double efficiency = 0;

@@ -18,6 +18,7 @@ Column {
         Repeater {
             model: KeyedListModel { values: root.columns }
             delegate: Column {
+                id: reactorColumn
                 required property var modelData
                 anchors.bottom: parent ? parent.bottom : undefined
                 spacing: 3
@@ -25,7 +26,7 @@ Column {
                     anchors.horizontalCenter: parent.horizontalCenter
                     spacing: 3
                     Repeater {
-                        model: KeyedListModel { values: modelData.cells }
+                        model: KeyedListModel { values: reactorColumn.modelData.cells }
                         delegate: CoreCell {
                             required property var modelData
                             cell: modelData
@@ -34,14 +35,14 @@ Column {
                     }
                 }
                 PlainLabel {
-                    visible: modelData.caption !== ""
+                    visible: reactorColumn.modelData.caption !== ""
                     anchors.horizontalCenter: parent.horizontalCenter
-                    text: modelData.caption
+                    text: reactorColumn.modelData.caption
                     font.family: Theme.fontFamily
                     font.pixelSize: 8
                     font.weight: Font.Black
                     font.letterSpacing: 0.6
-                    color: Theme.alpha(Theme[modelData.captionTint], 0.8)
+                    color: Theme.alpha(Theme[reactorColumn.modelData.captionTint], 0.8)
                 }
             }
         }

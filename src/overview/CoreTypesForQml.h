@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/CoreWorkload.h"
 #include "core/SystemMonitor.h"
 
 #include <QtQml/qqml.h>
@@ -13,6 +14,13 @@ struct SystemMonitorForeign {
     QML_FOREIGN(kestrova::core::SystemMonitor)
     QML_NAMED_ELEMENT(SystemMonitor)
     QML_UNCREATABLE("The system monitor is the program's own.")
+};
+
+// A pass's processor demand, as the Cores view hands it on.
+struct CoreWorkloadForeign {
+    Q_GADGET
+    QML_FOREIGN(kestrova::core::CoreWorkload)
+    QML_VALUE_TYPE(coreWorkload)
 };
 
 } // namespace kestrova::overview

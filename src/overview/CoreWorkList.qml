@@ -27,15 +27,16 @@ ColumnLayout {
     Repeater {
         model: KeyedListModel { values: root.rows }
         delegate: RowLayout {
+            id: workRow
             required property var modelData
             spacing: 8
             Layout.fillWidth: true
-            AppIconView { url: modelData.bundleURL; size: 16 }
+            AppIconView { url: workRow.modelData.bundleURL; size: 16 }
             ColumnLayout {
                 spacing: 3
                 Layout.fillWidth: true
                 PlainLabel {
-                    text: modelData.name
+                    text: workRow.modelData.name
                     elide: Text.ElideMiddle
                     maximumLineCount: 1
                     font.family: Theme.fontFamily
@@ -44,14 +45,14 @@ ColumnLayout {
                     Layout.fillWidth: true
                 }
                 MeterBar {
-                    fraction: modelData.fraction
+                    fraction: workRow.modelData.fraction
                     tint: root.tint
                     Layout.fillWidth: true
                     Layout.preferredHeight: 5
                 }
             }
             PlainLabel {
-                text: modelData.percentText
+                text: workRow.modelData.percentText
                 horizontalAlignment: Text.AlignRight
                 font.family: Theme.fontFamily
                 font.pixelSize: Theme.captionSize
@@ -61,7 +62,7 @@ ColumnLayout {
             HoverHandler { id: hover }
             PlainToolTip {
                 visible: hover.hovered
-                text: modelData.tooltip
+                text: workRow.modelData.tooltip
                 delay: 500
             }
         }

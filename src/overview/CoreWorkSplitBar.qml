@@ -51,6 +51,7 @@ ColumnLayout {
         Repeater {
             model: KeyedListModel { values: root.bar.legend }
             delegate: Row {
+                id: legendRow
                 required property string modelData
                 required property int index
                 spacing: 4
@@ -59,9 +60,9 @@ ColumnLayout {
                     width: 7; height: 7; radius: 3.5
                     // A legend row can outlive the bar it was drawn for by one binding pass.
                     readonly property string tint: root.bar.classTints[index] || ""
-                    color: index < 3 && tint !== "" ? Theme[tint] : Theme.tertiary
+                    color: legendRow.index < 3 && tint !== "" ? Theme[tint] : Theme.tertiary
                 }
-                PlainLabel { text: modelData; font.family: Theme.fontFamily; font.pixelSize: Theme.captionSize; color: Theme.secondary }
+                PlainLabel { text: legendRow.modelData; font.family: Theme.fontFamily; font.pixelSize: Theme.captionSize; color: Theme.secondary }
             }
         }
         Item { Layout.fillWidth: true }

@@ -4,6 +4,7 @@
 #include "core/CoreWorkload.h"
 #include "overview/CPUTopology.h"
 
+#include <QtQml/qqmlregistration.h>
 #include <QList>
 #include <QObject>
 #include <QString>
@@ -18,6 +19,7 @@ QString percentOfCoreText(double cores);
 
 struct SplitBar {
     Q_GADGET
+    QML_VALUE_TYPE(coreWorkSplitBar)
     Q_PROPERTY(QList<double> classWidths MEMBER classWidths)
     Q_PROPERTY(QStringList classTints MEMBER classTints)
     Q_PROPERTY(double remainderWidth MEMBER remainderWidth)

@@ -58,6 +58,7 @@ ScrollView {
             Repeater {
                 model: KeyedListModel { values: root.page.clusters }
                 delegate: Rectangle {
+                    id: clusterSummary
                     required property var modelData
                     Layout.fillWidth: true
                     Layout.preferredWidth: 1
@@ -72,13 +73,13 @@ ScrollView {
                         RowLayout {
                             spacing: 6
                             SymbolImage {
-                                symbol: modelData.efficiency ? "leaf.fill" : "bolt.fill"
+                                symbol: clusterSummary.modelData.efficiency ? "leaf.fill" : "bolt.fill"
                                 size: Theme.calloutSize
-                                color: modelData.efficiency ? Theme.efficiencyTint : Theme.performanceTint
+                                color: clusterSummary.modelData.efficiency ? Theme.efficiencyTint : Theme.performanceTint
                             }
-                            PlainLabel { text: modelData.name; font.family: Theme.fontFamily; font.pixelSize: Theme.calloutSize; font.weight: Font.DemiBold; color: Theme.primary }
+                            PlainLabel { text: clusterSummary.modelData.name; font.family: Theme.fontFamily; font.pixelSize: Theme.calloutSize; font.weight: Font.DemiBold; color: Theme.primary }
                             Item { Layout.fillWidth: true }
-                            PlainLabel { text: modelData.averageText; font.family: Theme.fontFamily; font.pixelSize: Theme.calloutSize; color: Theme.primary }
+                            PlainLabel { text: clusterSummary.modelData.averageText; font.family: Theme.fontFamily; font.pixelSize: Theme.calloutSize; color: Theme.primary }
                         }
                         Rectangle {
                             Layout.fillWidth: true
@@ -86,13 +87,13 @@ ScrollView {
                             radius: 2
                             color: Theme.alpha(Theme.quaternary, 0.6)
                             Rectangle {
-                                width: parent.width * modelData.progress
+                                width: parent.width * clusterSummary.modelData.progress
                                 height: parent.height
                                 radius: 2
-                                color: Theme[modelData.bandTint]
+                                color: Theme[clusterSummary.modelData.bandTint]
                             }
                         }
-                        PlainLabel { text: modelData.cacheLine; font.family: Theme.fontFamily; font.pixelSize: Theme.captionSize; color: Theme.secondary }
+                        PlainLabel { text: clusterSummary.modelData.cacheLine; font.family: Theme.fontFamily; font.pixelSize: Theme.captionSize; color: Theme.secondary }
                     }
                 }
             }
@@ -113,6 +114,7 @@ ScrollView {
                 Repeater {
                     model: KeyedListModel { values: root.page.classes }
                     delegate: ColumnLayout {
+                        id: classColumn
                         required property var modelData
                         spacing: 8
                         Layout.fillWidth: true
@@ -120,13 +122,13 @@ ScrollView {
                         Layout.alignment: Qt.AlignTop
                         RowLayout {
                             spacing: 6
-                            SymbolImage { symbol: modelData.symbol; size: Theme.captionSize; color: Theme[modelData.tint] }
-                            PlainLabel { text: modelData.title; font.family: Theme.fontFamily; font.pixelSize: Theme.calloutSize; font.weight: Font.DemiBold; color: Theme.primary }
+                            SymbolImage { symbol: classColumn.modelData.symbol; size: Theme.captionSize; color: Theme[classColumn.modelData.tint] }
+                            PlainLabel { text: classColumn.modelData.title; font.family: Theme.fontFamily; font.pixelSize: Theme.calloutSize; font.weight: Font.DemiBold; color: Theme.primary }
                         }
                         CoreWorkList {
-                            placeholder: modelData.placeholder
-                            rows: modelData.rows
-                            tint: Theme[modelData.tint]
+                            placeholder: classColumn.modelData.placeholder
+                            rows: classColumn.modelData.rows
+                            tint: Theme[classColumn.modelData.tint]
                             Layout.fillWidth: true
                         }
                     }
@@ -143,14 +145,14 @@ ScrollView {
                 symbol: modelData.efficiency ? "leaf" : "bolt"
                 Layout.fillWidth: true
                 PlainLabel {
-                    visible: modelData.rows.length === 0
+                    visible: clusterCard.modelData.rows.length === 0
                     text: "Waiting for the first sample…"
                     font.family: Theme.fontFamily
                     font.pixelSize: Theme.calloutSize
                     color: Theme.secondary
                 }
                 Repeater {
-                    model: KeyedListModel { values: modelData.rows }
+                    model: KeyedListModel { values: clusterCard.modelData.rows }
                     delegate: CoreRow {
                         required property var modelData
                         core: modelData

@@ -35,11 +35,12 @@ Dialog {
         color: Theme.primary
     }
     footer: DialogButtonBox {
+        // The QML tools of Qt 6.4 do not find the button box's role values; the program does.
         Button {
             objectName: "confirmForceQuit"
             text: "Force Quit"
             enabled: dialog.flow.canConfirm
-            DialogButtonBox.buttonRole: DialogButtonBox.DestructiveRole
+            DialogButtonBox.buttonRole: DialogButtonBox.DestructiveRole // qmllint disable
             onClicked: {
                 dialog.flow.confirm()
                 dialog.close()
@@ -47,7 +48,7 @@ Dialog {
         }
         Button {
             text: "Cancel"
-            DialogButtonBox.buttonRole: DialogButtonBox.RejectRole
+            DialogButtonBox.buttonRole: DialogButtonBox.RejectRole // qmllint disable
         }
     }
 }

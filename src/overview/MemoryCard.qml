@@ -128,6 +128,7 @@ CardBackground {
                         Repeater {
                             model: KeyedListModel { values: root.segments }
                             Rectangle {
+                                id: segmentBar
                                 required property var modelData
                                 height: bar.height
                                 width: root.model ? (root.model.totalMemoryBytes, root.model.segmentWidth(bar.width, modelData)) : 2
@@ -146,7 +147,7 @@ CardBackground {
                                 }
                                 PlainToolTip {
                                     visible: hover.hovered
-                                    text: root.model ? (root.model.totalMemoryBytes, root.model.segmentTooltip(modelData)) : ""
+                                    text: root.model ? (root.model.totalMemoryBytes, root.model.segmentTooltip(segmentBar.modelData)) : ""
                                 }
                             }
                         }

@@ -8,7 +8,7 @@ import Kestrova.Overview
 // Starts the memory cleaner; with `showsStatus`, its last word stands beside the button.
 RowLayout {
     id: root
-    property QtObject cleaner: null
+    property MemoryCleaner cleaner: null
     property bool showsStatus: false
     readonly property MemoryCleanControlsModel controls: MemoryCleanControlsModel {
         cleaner: root.cleaner
@@ -25,7 +25,8 @@ RowLayout {
         ToolTip.visible: hovered
         ToolTip.text: "Free inactive memory (like a one-click memory boost)"
         ToolTip.delay: 500
-        contentItem: Item {
+        // Built at once rather than deferred, since its parts are named; nothing outside them overrides it.
+        contentItem: Item { // qmllint disable deferred-property-id
             implicitWidth: root.running ? spinner.implicitWidth : label.implicitWidth
             implicitHeight: label.implicitHeight
             BusyIndicator {

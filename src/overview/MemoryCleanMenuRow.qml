@@ -9,7 +9,7 @@ import Kestrova.Overview
 // the cleaner's status instead of its title.
 AbstractButton {
     id: root
-    property QtObject cleaner: null
+    property MemoryCleaner cleaner: null
     readonly property MemoryCleanControlsModel controls: MemoryCleanControlsModel {
         cleaner: root.cleaner
         hovering: root.hovered
@@ -27,7 +27,8 @@ AbstractButton {
         color: root.controls.menuRowHoverFill ? Theme.alpha(Theme.blue, 0.15) : "transparent"
         Behavior on color { enabled: !Motion.still; ColorAnimation { duration: 200 } }
     }
-    contentItem: RowLayout {
+    // Built at once rather than deferred, since its parts are named; nothing outside them overrides it.
+    contentItem: RowLayout { // qmllint disable deferred-property-id
         id: content
         spacing: 8
         Item {

@@ -5,6 +5,7 @@
 
 #include <QDateTime>
 #include <QObject>
+#include <QtQml/qqml.h>
 #include <QString>
 #include <chrono>
 #include <functional>
@@ -18,6 +19,8 @@ namespace kestrova::overview {
 // all; the gain in free memory is the run's result. Lives on the main thread for the life of the process.
 class MemoryCleaner : public QObject {
     Q_OBJECT
+    QML_ELEMENT
+    QML_UNCREATABLE("The memory cleaner is the program's own.")
     Q_PROPERTY(PhaseKind phaseKind READ phaseKind NOTIFY phaseChanged)
     Q_PROPERTY(bool running READ isRunning NOTIFY phaseChanged)
     Q_PROPERTY(QString statusText READ statusTextOrEmpty NOTIFY phaseChanged)

@@ -2,6 +2,7 @@
 
 #include "core/MemoryComposition.h"
 
+#include <QtQml/qqmlregistration.h>
 #include <QObject>
 #include <QString>
 #include <array>
@@ -48,6 +49,7 @@ QString memoryCompositionSummary(const core::MemoryComposition& c);
 // The pressure badge for a kernel pressure level (1 normal, 2 warning, 4 critical).
 struct MemoryPressureBadgeStyle {
     Q_GADGET
+    QML_VALUE_TYPE(memoryPressureBadgeStyle)
     Q_PROPERTY(QString word MEMBER word)
     Q_PROPERTY(QString colorName MEMBER colorName)
     Q_PROPERTY(bool dotActive MEMBER dotActive)

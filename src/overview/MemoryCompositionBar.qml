@@ -34,6 +34,7 @@ Item {
             Repeater {
                 model: KeyedListModel { values: root.figures ? root.figures.parts : [] }
                 delegate: Rectangle {
+                    id: segment
                     required property var modelData
                     objectName: "segment_" + modelData.part
                     height: root.barHeight
@@ -46,7 +47,7 @@ Item {
                     HoverHandler {
                         id: segmentHover
                         onHoveredChanged: {
-                            if (hovered) root.figures.enter(modelData.part)
+                            if (hovered) root.figures.enter(segment.modelData.part)
                             else root.figures.leave(modelData.part)
                         }
                     }

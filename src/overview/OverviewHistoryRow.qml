@@ -27,6 +27,8 @@ RowLayout {
                     Layout.fillWidth: true
                     Layout.preferredHeight: 66
                     sourceComponent: card.modelData.live ? ribbon : trace
+                    // qmllint disable unqualified
+                    // Qt 6.4 refuses a bound component in a Loader, so these reach the ids around it through the file's context.
                     Component {
                         id: ribbon
                         TraceRibbon {
@@ -51,6 +53,7 @@ RowLayout {
                             accessibilityTitle: card.modelData.accessibilityTitle
                         }
                     }
+                    // qmllint enable unqualified
                 }
                 PlainLabel {
                     objectName: "caption"

@@ -430,6 +430,25 @@ QList<ResourceCardModel> OverviewModel::resourceCards() const {
 }
 
 QVariantList OverviewModel::resourceCardsVariant() const { return toVariantList(resourceCards()); }
+QVariantList OverviewModel::laterResourceCardsVariant() const {
+    QVariantList cards = resourceCardsVariant();
+    if (!cards.isEmpty()) cards.removeFirst();
+    return cards;
+}
+
+namespace {
+const QStringList kWindowNames = {QStringLiteral("live"), QStringLiteral("day"), QStringLiteral("week")};
+}
+
+int OverviewModel::tabIndex() const { return static_cast<int>(tabs().indexOf(tab())); }
+void OverviewModel::setTabIndex(int index) {
+    const QStringList all = tabs();
+    if (index >= 0 && index < all.size()) setTab(all.at(index));
+}
+int OverviewModel::windowIndex() const { return static_cast<int>(kWindowNames.indexOf(windowName())); }
+void OverviewModel::setWindowIndex(int index) {
+    if (index >= 0 && index < kWindowNames.size()) setWindowName(kWindowNames.at(index));
+}
 quint64 OverviewModel::usedMemoryBytes() const { return monitor_ ? monitor_->snapshot().usedMemoryBytes : 0; }
 quint64 OverviewModel::totalMemoryBytes() const { return monitor_ ? monitor_->snapshot().totalMemoryBytes : 0; }
 qint64 OverviewModel::pressureLevel() const { return monitor_ ? monitor_->snapshot().pressureLevel : 1; }

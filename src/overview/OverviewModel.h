@@ -49,12 +49,18 @@ class OverviewModel : public QObject {
     Q_PROPERTY(QString tab READ tab WRITE setTab NOTIFY tabChanged)
     Q_PROPERTY(QStringList tabs READ tabs CONSTANT)
     Q_PROPERTY(QString window READ windowName WRITE setWindowName NOTIFY windowChanged)
+    // The pickers' positions: the tab among `tabs`, the window among "live", "day", "week".
+    Q_PROPERTY(int tabIndex READ tabIndex WRITE setTabIndex NOTIFY tabChanged)
+    Q_PROPERTY(int windowIndex READ windowIndex WRITE setWindowIndex NOTIFY windowChanged)
     // The quit flow of the CPU and memory lists, and the section's result line.
     Q_PROPERTY(kestrova::overview::QuitFlow* quitFlow READ quitFlow CONSTANT)
 
     Q_PROPERTY(QVariantList resourceCards READ resourceCardsVariant NOTIFY figuresChanged)
-    Q_PROPERTY(quint64 usedMemoryBytes READ usedMemoryBytes NOTIFY figuresChanged)
-    Q_PROPERTY(quint64 totalMemoryBytes READ totalMemoryBytes NOTIFY figuresChanged)
+    // The cards after the first, which the grid draws as resource cards beside the memory card.
+    Q_PROPERTY(QVariantList laterResourceCards READ laterResourceCardsVariant NOTIFY figuresChanged)
+    Q_PROPERTY(double usedMemoryBytes READ usedMemoryBytesValue NOTIFY figuresChanged)
+    // As a double: QML numbers are doubles, and the QML tools know no 64-bit integer type.
+    Q_PROPERTY(double totalMemoryBytes READ totalMemoryBytesValue NOTIFY figuresChanged)
     Q_PROPERTY(qint64 pressureLevel READ pressureLevel NOTIFY figuresChanged)
     Q_PROPERTY(QVariantList memorySegments READ memorySegmentsVariant NOTIFY figuresChanged)
     Q_PROPERTY(QString hoveredSegmentID READ hoveredSegmentID WRITE setHoveredSegmentID NOTIFY memoryStatusChanged)
@@ -169,8 +175,15 @@ public:
 
     QList<ResourceCardModel> resourceCards() const;
     QVariantList resourceCardsVariant() const;
+    QVariantList laterResourceCardsVariant() const;
+    int tabIndex() const;
+    void setTabIndex(int index);
+    int windowIndex() const;
+    void setWindowIndex(int index);
     quint64 usedMemoryBytes() const;
+    double usedMemoryBytesValue() const { return static_cast<double>(usedMemoryBytes()); }
     quint64 totalMemoryBytes() const;
+    double totalMemoryBytesValue() const { return static_cast<double>(totalMemoryBytes()); }
     qint64 pressureLevel() const;
     QList<MemorySegment> memorySegments() const;
     QVariantList memorySegmentsVariant() const;

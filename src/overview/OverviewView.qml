@@ -44,6 +44,7 @@ Item {
         Repeater {
             model: seg.titles
             Button {
+                id: segButton
                 required property int index
                 required property string modelData
                 text: modelData
@@ -55,14 +56,14 @@ Item {
                 width: seg.width > 0 ? seg.width / seg.titles.length : implicitWidth
                 background: Rectangle {
                     radius: 5
-                    color: parent.checked ? Theme.alpha(Theme.primary, 0.14) : Theme.alpha(Theme.primary, 0.04)
+                    color: segButton.checked ? Theme.alpha(Theme.primary, 0.14) : Theme.alpha(Theme.primary, 0.04)
                     border.color: Theme.alpha(Theme.primary, 0.1)
                 }
                 contentItem: PlainLabel {
-                    text: parent.text
-                    font: parent.font
+                    text: segButton.text
+                    font: segButton.font
                     horizontalAlignment: Text.AlignHCenter
-                    color: parent.checked ? Theme.primary : Theme.secondary
+                    color: segButton.checked ? Theme.primary : Theme.secondary
                 }
             }
         }
@@ -103,7 +104,7 @@ Item {
                 Layout.minimumWidth: 212
             }
             Repeater {
-                model: KeyedListModel { values: ov.resourceCards.slice(1) }
+                model: KeyedListModel { values: ov.laterResourceCards }
                 ResourceCard {
                     required property var modelData
                     card: modelData
@@ -120,8 +121,8 @@ Item {
                 width: 260
                 Layout.preferredWidth: 260
                 titles: ["Live", "24 h", "7 d"]
-                current: ["live", "day", "week"].indexOf(ov.window)
-                onPicked: index => ov.window = ["live", "day", "week"][index]
+                current: ov.windowIndex
+                onPicked: index => ov.windowIndex = index
                 Accessible.name: "Chart time range"
             }
             Item { Layout.fillWidth: true }
@@ -136,8 +137,8 @@ Item {
             objectName: "tabPicker"
             Layout.fillWidth: true
             titles: ov.tabs
-            current: ov.tabs.indexOf(ov.tab)
-            onPicked: index => ov.tab = ov.tabs[index]
+            current: ov.tabIndex
+            onPicked: index => ov.tabIndex = index
         }
 
         ColumnLayout {

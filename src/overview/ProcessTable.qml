@@ -39,16 +39,17 @@ FocusScope {
             Repeater {
                 model: root.columns
                 delegate: Item {
+                    id: columnHeader
                     required property var modelData
                     required property int index
                     width: root.columnWidth(index)
                     height: 24
                     Row {
                         anchors.verticalCenter: parent.verticalCenter
-                        anchors.right: index >= 3 ? parent.right : undefined
+                        anchors.right: columnHeader.index >= 3 ? parent.right : undefined
                         spacing: 4
                         PlainLabel {
-                            text: modelData.title
+                            text: columnHeader.modelData.title
                             font.family: Theme.fontFamily
                             font.pixelSize: Theme.captionSize
                             font.weight: Font.DemiBold
@@ -62,7 +63,7 @@ FocusScope {
                             anchors.verticalCenter: parent.verticalCenter
                         }
                     }
-                    TapHandler { onTapped: root.model.sortByColumn(index) }
+                    TapHandler { onTapped: root.model.sortByColumn(columnHeader.index) }
                 }
             }
         }

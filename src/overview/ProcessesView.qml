@@ -13,7 +13,7 @@ Item {
     property string resource: "cpu"
     property SystemMonitor monitor: null
     property QtObject processManager: null
-    property QtObject cleaner: null
+    property MemoryCleaner cleaner: null
     readonly property bool isMemory: resource === "memory"
     readonly property alias table: model
 
@@ -96,7 +96,9 @@ Item {
         Item {
             id: panelHolder
             objectName: "activityPanel"
-            readonly property real fullHeight: panelLoader.item ? panelLoader.item.implicitHeight + 10 : 0
+            // The loaded panel's own height: the Loader's would loop through the height this sets. The QML
+            // tools know the item only as an object.
+            readonly property real fullHeight: panelLoader.item ? panelLoader.item.implicitHeight + 10 : 0 // qmllint disable
             clip: true
             Layout.fillWidth: true
             Layout.leftMargin: 16
@@ -114,8 +116,11 @@ Item {
                 sourceComponent: root.isMemory ? memoryPanel : cpuPanel
             }
         }
+        // qmllint disable unqualified
+        // Qt 6.4 refuses a bound component in a Loader, so these reach the ids around it through the file's context.
         Component { id: cpuPanel; CPUActivityPanel { monitor: root.monitor } }
         Component { id: memoryPanel; MemoryActivityPanel { monitor: root.monitor } }
+        // qmllint enable unqualified
 
         // Toolbar
         RowLayout {
@@ -145,7 +150,8 @@ Item {
             Loader {
                 active: root.isMemory
                 visible: active
-                sourceComponent: MemoryCleanButton { cleaner: root.cleaner; showsStatus: true }
+                // Qt 6.4 refuses a bound component in a Loader, so this one reaches the ids around it through the file's context.
+                sourceComponent: MemoryCleanButton { cleaner: root.cleaner; showsStatus: true } // qmllint disable unqualified
             }
             BusyIndicator {
                 visible: root.monitor ? root.monitor.isLoading : false

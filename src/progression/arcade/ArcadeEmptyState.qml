@@ -29,7 +29,7 @@ Item {
             id: symbolLoader
             objectName: "emptySymbol"
             Layout.alignment: Qt.AlignHCenter
-            active: root.symbol.length > 0 && ArcadeStyle.symbolView.toString().length > 0
+            active: root.symbol.length > 0 && ArcadeStyle.hasSymbolView
             source: ArcadeStyle.symbolView
             opacity: 0.75
             onLoaded: {

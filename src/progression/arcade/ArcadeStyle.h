@@ -31,6 +31,7 @@ class ArcadeStyle : public QObject {
     // A QML file of the kit that draws a symbol name (properties symbol, size, color); empty until the
     // kit gives one, and the arcade views then draw no symbol.
     Q_PROPERTY(QUrl symbolView READ symbolView NOTIFY changed)
+    Q_PROPERTY(bool hasSymbolView READ hasSymbolView NOTIFY changed)
 public:
     static ArcadeStyle& instance();
     static ArcadeStyle* create(QQmlEngine*, QJSEngine*);
@@ -44,6 +45,7 @@ public:
     void setSoftSpring(const QEasingCurve& curve, int durationMs);
     void setSymbolView(const QUrl& url);
     QUrl symbolView() const { return symbolView_; }
+    bool hasSymbolView() const { return !symbolView_.isEmpty(); }
     QEasingCurve softSpring() const { return softSpring_; }
     int softSpringDuration() const { return softSpringDuration_; }
 
