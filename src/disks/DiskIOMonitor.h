@@ -10,6 +10,7 @@
 #include <QObject>
 #include <QPair>
 #include <QTimer>
+#include <QtQml/qqmlregistration.h>
 #include <QUrl>
 #include <functional>
 #include <optional>
@@ -24,6 +25,8 @@ namespace kestrova::disks {
 // demand by work class, both from the growth of lifetime counters between two passes.
 class DiskIOMonitor : public QObject, public core::TimedMonitor {
     Q_OBJECT
+    QML_ELEMENT
+    QML_UNCREATABLE("The program's services own the one monitor.")
     Q_PROPERTY(QList<kestrova::core::DiskIOProcess> processes READ processes NOTIFY processesChanged)
     Q_PROPERTY(double totalReadRate READ totalReadRate NOTIFY ratesChanged)
     Q_PROPERTY(double totalWriteRate READ totalWriteRate NOTIFY ratesChanged)

@@ -192,12 +192,16 @@ void DriveMonitor::refreshVolumes() {
         const Result result = watcher->result();
         watcher->deleteLater();
         // A full sample that finished meanwhile read newer volumes.
-        if (generation != volumesGeneration_) return;
+        if (generation != volumesGeneration_) {
+            emit volumesRefreshed();
+            return;
+        }
         volumes_ = result.first;
         ++volumesGeneration_;
         mountedDevices_ = result.second;
         for (Drive& d : drives_) d.volumes = volumes_.value(d.bsdName);
         emit drivesChanged();
+        emit volumesRefreshed();
     });
     watcher->setFuture(QtConcurrent::run([storage] {
         return Result{readDriveVolumes(*storage), mountedDiskDevices(*storage)};

@@ -12,6 +12,7 @@
 #include <QPair>
 #include <QSet>
 #include <QTimer>
+#include <QtQml/qqmlregistration.h>
 #include <chrono>
 #include <memory>
 #include <optional>
@@ -29,6 +30,8 @@ namespace kestrova::disks {
 // measure the interval their counters span.
 class DriveMonitor : public QObject, public core::TimedMonitor {
     Q_OBJECT
+    QML_ELEMENT
+    QML_UNCREATABLE("The program's services own the one monitor.")
     Q_PROPERTY(qint64 diskImageCount READ diskImageCount NOTIFY drivesChanged)
     Q_PROPERTY(double totalReadRate READ totalReadRate NOTIFY drivesChanged)
     Q_PROPERTY(double totalWriteRate READ totalWriteRate NOTIFY drivesChanged)
@@ -81,6 +84,8 @@ public:
 signals:
     // After every applied sample and volume refresh.
     void drivesChanged();
+    // When a volume refresh has finished, whether or not it replaced the volumes.
+    void volumesRefreshed();
 
 private:
     void applySample(const Sample& sample);

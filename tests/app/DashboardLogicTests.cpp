@@ -306,6 +306,8 @@ TEST(DashboardModel, SurfacesAndPlaceholders) {
     EXPECT_EQ(DashboardModel::sectionViewFor(app::NavItem::cores), "cores");
     EXPECT_EQ(DashboardModel::sectionViewFor(app::NavItem::settings), "settings");
     EXPECT_EQ(DashboardModel::sectionViewFor(app::NavItem::sensors), "sensors");
+    EXPECT_EQ(DashboardModel::sectionViewFor(app::NavItem::diskio), "diskio");
+    EXPECT_EQ(DashboardModel::sectionViewFor(app::NavItem::drives), "drives");
     EXPECT_EQ(DashboardModel::sectionViewFor(app::NavItem::network), "");
 }
 

@@ -87,6 +87,7 @@ DashboardHost::DashboardHost(AppServices& services, QObject* parent) : QObject(p
     shown.history = &services.metricHistory();
     shown.diskIO = &services.diskIO();
     shown.sensors = &services.sensors();
+    shown.drives = &services.drives();
     sections_ = std::make_unique<SectionServices>(shown);
 
     connect(&services.updater(), &UpdaterService::checkFinished, this, &DashboardHost::tellUpdateResult);

@@ -2,6 +2,7 @@
 
 #include "disks/DiskIOMonitor.h"
 #include "hardware/SensorsMonitor.h"
+#include "disks/DriveMonitor.h"
 
 #include <QObject>
 #include <QPointer>
@@ -20,6 +21,8 @@ class SectionServices : public QObject {
     Q_PROPERTY(QObject* power READ power CONSTANT)
     Q_PROPERTY(QObject* history READ history CONSTANT)
     Q_PROPERTY(kestrova::hardware::SensorsMonitor* sensors READ sensors CONSTANT)
+    Q_PROPERTY(kestrova::disks::DiskIOMonitor* diskIO READ diskIO CONSTANT)
+    Q_PROPERTY(kestrova::disks::DriveMonitor* drives READ drives CONSTANT)
     // The processor time by work class, from the disk input/output monitor's passes.
     Q_PROPERTY(QVariant coreWorkload READ coreWorkload NOTIFY coreWorkloadChanged)
 public:
@@ -32,12 +35,13 @@ public:
         QObject* history = nullptr;
         disks::DiskIOMonitor* diskIO = nullptr;
         hardware::SensorsMonitor* sensors = nullptr;
+        disks::DriveMonitor* drives = nullptr;
     };
 
     explicit SectionServices(const Services& services, QObject* parent = nullptr)
         : QObject(parent), monitor_(services.monitor), processManager_(services.processManager),
           cleaner_(services.cleaner), disk_(services.disk), power_(services.power), history_(services.history),
-          diskIO_(services.diskIO), sensors_(services.sensors) {
+          diskIO_(services.diskIO), sensors_(services.sensors), drives_(services.drives) {
         if (diskIO_)
             connect(diskIO_, &disks::DiskIOMonitor::coreWorkloadChanged, this, &SectionServices::coreWorkloadChanged);
     }
@@ -49,6 +53,8 @@ public:
     QObject* power() const { return power_; }
     QObject* history() const { return history_; }
     hardware::SensorsMonitor* sensors() const { return sensors_; }
+    disks::DiskIOMonitor* diskIO() const { return diskIO_; }
+    disks::DriveMonitor* drives() const { return drives_; }
     QVariant coreWorkload() const { return diskIO_ ? QVariant::fromValue(diskIO_->coreWorkload()) : QVariant(); }
 
 signals:
@@ -58,6 +64,7 @@ private:
     QPointer<QObject> monitor_, processManager_, cleaner_, disk_, power_, history_;
     QPointer<disks::DiskIOMonitor> diskIO_;
     QPointer<hardware::SensorsMonitor> sensors_;
+    QPointer<disks::DriveMonitor> drives_;
 };
 
 } // namespace kestrova::app

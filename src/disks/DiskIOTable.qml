@@ -1,0 +1,119 @@
+pragma ComponentBehavior: Bound
+import QtQuick
+import QtQuick.Controls.Basic
+import QtQuick.Layouts
+import Kestrova.UI
+import Kestrova.AppIcon
+import Kestrova.Disks
+
+// The Disk I/O section's five-column table in the monitor's order, with multiple selection: a click
+// selects a row, with Ctrl it adds or removes one, with Shift a range.
+Item {
+    id: root
+    required property DiskIOPageModel page
+    // Ideal widths of the four number columns; the process column takes the rest (at least 220).
+    readonly property var numberWidths: [96, 96, 100, 108]
+    readonly property real processWidth: Math.max(220, width - 32 - 4 * 8 - numberWidths.reduce((a, b) => a + b, 0))
+
+    ColumnLayout {
+        anchors.fill: parent
+        spacing: 0
+
+        Row {
+            id: header
+            Layout.leftMargin: 16
+            Layout.rightMargin: 16
+            spacing: 8
+            Repeater {
+                model: ["Process", "Read", "Write", "Total Read", "Total Written"]
+                delegate: PlainLabel {
+                    id: title
+                    required property string modelData
+                    required property int index
+                    width: title.index === 0 ? root.processWidth : root.numberWidths[title.index - 1]
+                    horizontalAlignment: title.index === 0 ? Text.AlignLeft : Text.AlignRight
+                    text: title.modelData
+                    font.family: Theme.fontFamily
+                    font.pixelSize: Theme.captionSize
+                    font.weight: Font.DemiBold
+                    color: Theme.secondary
+                    elide: Text.ElideRight
+                    bottomPadding: 4
+                }
+            }
+        }
+        Rectangle { Layout.fillWidth: true; implicitHeight: 1; color: Theme.quaternary }
+
+        ListView {
+            id: list
+            objectName: "diskTable"
+            Layout.fillWidth: true
+            Layout.fillHeight: true
+            clip: true
+            model: root.page.rows
+            boundsBehavior: Flickable.StopAtBounds
+            ScrollBar.vertical: ScrollBar {}
+            delegate: Rectangle {
+                id: row
+                required property var modelData
+                required property int index
+                width: list.width
+                implicitHeight: 24
+                color: row.modelData.selected ? Theme.alpha(Theme.accent, 0.25)
+                                              : (row.index % 2 ? Theme.alpha(Theme.secondary, 0.06) : "transparent")
+
+                Row {
+                    anchors.fill: parent
+                    anchors.leftMargin: 16
+                    anchors.rightMargin: 16
+                    spacing: 8
+                    RowLayout {
+                        width: root.processWidth
+                        height: parent.height
+                        spacing: 6
+                        AppIconView { url: row.modelData.bundleURL; size: 16 }
+                        PlainLabel {
+                            objectName: "processName"
+                            Layout.maximumWidth: root.processWidth - 16 - 12 - pidLabel.implicitWidth
+                            text: row.modelData.name
+                            elide: Text.ElideRight
+                            font.family: Theme.fontFamily
+                            font.pixelSize: Theme.bodySize
+                            color: Theme.primary
+                        }
+                        PlainLabel {
+                            id: pidLabel
+                            text: row.modelData.pidText
+                            font.family: Theme.fontFamily
+                            font.pixelSize: Theme.captionSize
+                            color: Theme.secondary
+                        }
+                        Item { Layout.fillWidth: true }
+                    }
+                    Repeater {
+                        model: [row.modelData.readText, row.modelData.writeText,
+                                row.modelData.totalReadText, row.modelData.totalWrittenText]
+                        delegate: PlainLabel {
+                            id: cell
+                            required property string modelData
+                            required property int index
+                            width: root.numberWidths[cell.index]
+                            height: parent.height
+                            verticalAlignment: Text.AlignVCenter
+                            horizontalAlignment: Text.AlignRight
+                            text: cell.modelData
+                            font.family: Theme.fontFamily
+                            font.pixelSize: Theme.bodySize
+                            color: Theme.primary
+                            elide: Text.ElideLeft
+                        }
+                    }
+                }
+                MouseArea {
+                    anchors.fill: parent
+                    onClicked: mouse => root.page.click(row.modelData.pid, mouse.modifiers)
+                }
+            }
+        }
+    }
+}
