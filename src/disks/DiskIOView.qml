@@ -3,7 +3,6 @@ import QtQuick
 import QtQuick.Controls.Basic
 import QtQuick.Layouts
 import Kestrova.UI
-import Kestrova.AppIcon
 import Kestrova.Disks
 
 // The Disk I/O section: how fast the system reads and writes now, a short history of both, and the

@@ -1,5 +1,4 @@
 import QtQuick
-import QtQuick.Controls.Basic
 import QtQuick.Layouts
 import Kestrova.UI
 
@@ -19,12 +18,14 @@ SectionCard {
             objectName: "driveChips"
             spacing: 6
             Repeater {
-                model: card.chips
+                // The header's Loader builds this row outside the card's scope, which the linter cannot follow.
+                model: card.chips // qmllint disable unqualified
                 delegate: StatusChip {
+                    id: chip
                     required property var modelData
                     anchors.verticalCenter: parent ? parent.verticalCenter : undefined
-                    text: modelData.text
-                    tint: modelData.tint
+                    text: chip.modelData.text
+                    tint: chip.modelData.tint
                 }
             }
         }

@@ -141,8 +141,9 @@ double DrivesPageModel::usedFraction(const DriveVolume& v) {
 }
 
 QColor DrivesPageModel::fillColor(double fraction) {
-    // Compared in percent, as the thresholds are stated, so 0.6 (59.99999… % in binary) is yellow.
-    const double percent = std::round(fraction * 100 * 1e9) / 1e9;
+    // In percent, as the thresholds are stated, with room for the binary error of a share such as
+    // 0.6 × 100, far below the share of a single byte of any real volume.
+    const double percent = fraction * 100 + 1e-12;
     if (percent < 60) return theme().orange();
     if (percent < 85) return theme().yellow();
     return theme().red();

@@ -6,5 +6,6 @@ import Kestrova.Disks
 DiskIOView {
     property string section
     property bool onScreen
-    monitor: sectionServices.diskIO
+    // The detail column's services are a context property of the dashboard's engine.
+    monitor: sectionServices.diskIO // qmllint disable unqualified
 }

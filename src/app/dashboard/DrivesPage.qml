@@ -5,5 +5,6 @@ import Kestrova.Disks
 // The Drives section's page; its volumes are re-read while it is on screen.
 DrivesView {
     property string section
-    monitor: sectionServices.drives
+    // The detail column's services are a context property of the dashboard's engine.
+    monitor: sectionServices.drives // qmllint disable unqualified
 }
