@@ -15,6 +15,17 @@ Item {
     readonly property var numberWidths: [96, 96, 100, 108]
     readonly property real processWidth: Math.max(220, width - 32 - 4 * 8 - numberWidths.reduce((a, b) => a + b, 0))
 
+    // A number cell: fixed-width digits, right-aligned in its column.
+    component NumberCell: PlainLabel {
+        height: 24
+        verticalAlignment: Text.AlignVCenter
+        horizontalAlignment: Text.AlignRight
+        font.family: Theme.fontFamily
+        font.pixelSize: Theme.bodySize
+        color: Theme.primary
+        elide: Text.ElideLeft
+    }
+
     ColumnLayout {
         anchors.fill: parent
         spacing: 0
@@ -90,24 +101,10 @@ Item {
                         }
                         Item { Layout.fillWidth: true }
                     }
-                    Repeater {
-                        model: [row.modelData.readText, row.modelData.writeText,
-                                row.modelData.totalReadText, row.modelData.totalWrittenText]
-                        delegate: PlainLabel {
-                            id: cell
-                            required property string modelData
-                            required property int index
-                            width: root.numberWidths[cell.index]
-                            height: parent.height
-                            verticalAlignment: Text.AlignVCenter
-                            horizontalAlignment: Text.AlignRight
-                            text: cell.modelData
-                            font.family: Theme.fontFamily
-                            font.pixelSize: Theme.bodySize
-                            color: Theme.primary
-                            elide: Text.ElideLeft
-                        }
-                    }
+                    NumberCell { width: root.numberWidths[0]; text: row.modelData.readText }
+                    NumberCell { width: root.numberWidths[1]; text: row.modelData.writeText }
+                    NumberCell { width: root.numberWidths[2]; text: row.modelData.totalReadText }
+                    NumberCell { width: root.numberWidths[3]; text: row.modelData.totalWrittenText }
                 }
                 MouseArea {
                     anchors.fill: parent
