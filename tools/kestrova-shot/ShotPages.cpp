@@ -2,6 +2,8 @@
 
 #include "SectionShots.h"
 
+#include "DrivesShot.h"
+
 #include "OverviewShot.h"
 #include "ShotDashboard.h"
 
@@ -149,6 +151,9 @@ const QList<ShotPage>& shotPages() {
                      renderOverviewBatterySection});
         list.append({QStringLiteral("storage-grades"),
                      QStringLiteral("the reclaim grade badges and legend, light and dark"), renderStorageGrades});
+        list.append({QStringLiteral("drives-fixture"),
+                     QStringLiteral("the Drives section over an NVMe disk, a USB stick being written to and a disk image"),
+                     renderDrivesFixture});
         list.append(dashboardPages());
         return list;
     }();
