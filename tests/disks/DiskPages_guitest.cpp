@@ -19,6 +19,7 @@
 #include <QQuickItem>
 #include <QQuickView>
 #include <QSignalSpy>
+#include <QTest>
 #include <QTimer>
 
 Q_IMPORT_QML_PLUGIN(Kestrova_ArcadePlugin)
@@ -396,6 +397,15 @@ TEST_F(DrivesFixture, TheViewDrawsOutsideLabelsLiterallyAndEveryEmptyCaseWithout
     QStringList labels;
     for (QQuickItem* l : r->all("systemVolumesLabel")) if (l->isVisible()) labels << l->property("text").toString();
     EXPECT_EQ(labels, (QStringList{"System volumes (1) \u2014 system mounts sharing this drive's space"}));
+    QQuickItem* disclosure = nullptr;
+    for (QQuickItem* l : r->all("systemVolumesLabel")) if (l->isVisible()) disclosure = l;
+    ASSERT_TRUE(disclosure);
+    QTest::mouseClick(r->window.get(), Qt::LeftButton, {},
+                      disclosure->mapToScene(QPointF(disclosure->width() / 2, disclosure->height() / 2)).toPoint());
+    settle(50);
+    names.clear();
+    for (QQuickItem* name : r->all("volumeName")) names << name->property("text").toString();
+    EXPECT_TRUE(names.contains("EFI")) << names.join(", ").toStdString();
 
     // No volumes at all, then no drives at all.
     {
