@@ -39,6 +39,7 @@
 
 #include "core/SystemMonitor.h"
 
+#include <QUrl>
 #include <QRegularExpression>
 #include <QUuid>
 #include <gtest/gtest.h>
@@ -323,7 +324,8 @@ TEST_F(AppServicesTest, ReloadRescansOnlyWhenTheTranscriptRootsChanged) {
         EXPECT_EQ(trace.all(), QStringList{"ProviderUsageMonitor refresh"});
     }
     {
-        const kestrova::aiusage::TranscriptRoot other{QUuid::createUuid(), "/srv/transcripts", "claudeCode", "Server"};
+        const kestrova::aiusage::TranscriptRoot other{QUuid::createUuid(), QUrl::fromLocalFile("/srv/transcripts"),
+                                                      kestrova::aiusage::TranscriptFormat::claudeCode, "Server"};
         services.sources().setTranscriptRoots({other});
         LifecycleTrace trace;
         bool done = false;
