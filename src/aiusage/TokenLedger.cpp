@@ -30,4 +30,8 @@ void TokenLedger::recomputeRollups(std::function<void()> done) {
     if (done) done();
 }
 
+QString TokenLedger::dayKey(const QDateTime& time) {
+    return time.toLocalTime().date().toString(QStringLiteral("yyyy-MM-dd"));
+}
+
 } // namespace kestrova::aiusage

@@ -3,6 +3,7 @@
 #include "aiusage/TranscriptRoot.h"
 #include "core/TimedMonitor.h"
 
+#include <QDateTime>
 #include <QList>
 #include <QObject>
 #include <QTimer>
@@ -21,6 +22,9 @@ public:
     bool isRunning() const { return timer_.isActive(); }
 
     QList<TranscriptRoot> roots;
+
+    // The ledger's day key of a moment: "yyyy-MM-dd" of its calendar day in the current time zone.
+    static QString dayKey(const QDateTime& time);
 
     // Both finish on the main thread and then call `done`.
     void rescanAll(std::function<void()> done = {});
