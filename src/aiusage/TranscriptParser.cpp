@@ -188,7 +188,11 @@ bool wellFormed(od::value value) {
         bool b;
         return !value.get_bool().get(b);
     }
-    case od::json_type::null: return value.is_null();
+    case od::json_type::null: {
+        // The result form: the plain conversion throws on a token such as "nul".
+        bool isNull = false;
+        return !value.is_null().get(isNull) && isNull;
+    }
     }
     return false;
 }

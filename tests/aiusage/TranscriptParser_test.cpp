@@ -221,6 +221,9 @@ TEST_F(Parser, BadInputIsUnreadableAndNeverStopsTheNextLine) {
         "",
         "usage",
         "{\"usage\":{\"input_tokens\":1}",
+        "{\"parentUuid\":nZll,\"usage\":{}}",       // a bad literal (found by the fuzzer)
+        "{\"isSidechain\":tru,\"usage\":{}}",
+        "{\"n\":01,\"usage\":{}}",
         std::string(100000, '[') + "usage",           // deeper than any reader goes
         "{\"a\":\"\\uD800usage\"}" + std::string("x"),
     };
