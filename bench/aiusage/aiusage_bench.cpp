@@ -30,21 +30,25 @@ const std::string& transcript() {
                 const int blocks = 1 + static_cast<int>(random() % 3);
                 ++message;
                 for (int b = 0; b < blocks; ++b)
-                    out += R"({"parentUuid":"5c0c","isSidechain":false,"userType":"external","cwd":"/home/dev/app","sessionId":"2f6d","version":"2.0.49","gitBranch":"main","message":{"id":"msg_)" +
-                           std::to_string(message) +
-                           R"(","type":"message","role":"assistant","model":"claude-sonnet-4-5-20250929","content":[{"type":"text","text":")" +
-                           filler.substr(0, random() % filler.size()) +
-                           R"("}],"stop_reason":null,"usage":{"input_tokens":3,"cache_creation_input_tokens":7924,"cache_read_input_tokens":13368,"cache_creation":{"ephemeral_5m_input_tokens":7924,"ephemeral_1h_input_tokens":0},"output_tokens":)" +
-                           std::to_string(random() % 4000) +
-                           R"(,"service_tier":"standard"}},"requestId":"req_)" + std::to_string(message) +
-                           R"(","type":"assistant","uuid":"a1b2","timestamp":"2025-11-23T10:15:42.123Z"})" + "\n";
+                    out +=
+                        R"({"parentUuid":"5c0c","isSidechain":false,"userType":"external","cwd":"/home/dev/app","sessionId":"2f6d","version":"2.0.49","gitBranch":"main","message":{"id":"msg_)" +
+                        std::to_string(message) +
+                        R"(","type":"message","role":"assistant","model":"claude-sonnet-4-5-20250929","content":[{"type":"text","text":")" +
+                        filler.substr(0, random() % filler.size()) +
+                        R"("}],"stop_reason":null,"usage":{"input_tokens":3,"cache_creation_input_tokens":7924,"cache_read_input_tokens":13368,"cache_creation":{"ephemeral_5m_input_tokens":7924,"ephemeral_1h_input_tokens":0},"output_tokens":)" +
+                        std::to_string(random() % 4000) +
+                        R"(,"service_tier":"standard"}},"requestId":"req_)" + std::to_string(message) +
+                        R"(","type":"assistant","uuid":"a1b2","timestamp":"2025-11-23T10:15:42.123Z"})" +
+                        "\n";
             } else if (pick < 90) {
                 // User and tool lines, some of whose text mentions the word.
-                out += R"({"parentUuid":"a1b2","cwd":"/home/dev/app","type":"user","message":{"role":"user","content":[{"type":"tool_result","content":")" +
-                       std::string(pick % 3 == 0 ? "disk usage report " : "listing ") + filler +
-                       R"("}]},"uuid":"u1","timestamp":"2025-11-23T10:15:45.000Z"})" + "\n";
+                out +=
+                    R"({"parentUuid":"a1b2","cwd":"/home/dev/app","type":"user","message":{"role":"user","content":[{"type":"tool_result","content":")" +
+                    std::string(pick % 3 == 0 ? "disk usage report " : "listing ") + filler +
+                    R"("}]},"uuid":"u1","timestamp":"2025-11-23T10:15:45.000Z"})" + "\n";
             } else {
-                out += R"({"type":"assistant","message":{"usage":{"input_tokens":)" + filler.substr(0, 200) + "\n";
+                out += R"({"type":"assistant","message":{"usage":{"input_tokens":)" + filler.substr(0, 200) +
+                       "\n";
             }
         }
         return out;
@@ -52,8 +56,7 @@ const std::string& transcript() {
     return text;
 }
 
-template <typename PerLine>
-void eachLine(const std::string& text, PerLine perLine) {
+template <typename PerLine> void eachLine(const std::string& text, PerLine perLine) {
     const char* p = text.data();
     const char* end = p + text.size();
     while (p < end) {
@@ -67,7 +70,8 @@ void eachLine(const std::string& text, PerLine perLine) {
 void BM_Parser(benchmark::State& state) {
     const std::string& text = transcript();
     TranscriptParser parser;
-    const QString label = QStringLiteral("Claude Code"), folder = QStringLiteral("/home/dev/.claude/projects/app");
+    const QString label = QStringLiteral("Claude Code"),
+                  folder = QStringLiteral("/home/dev/.claude/projects/app");
     std::int64_t records = 0;
     for (auto _ : state) {
         eachLine(text, [&](std::string_view line) {
@@ -76,7 +80,8 @@ void BM_Parser(benchmark::State& state) {
         });
     }
     benchmark::DoNotOptimize(records);
-    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) * static_cast<std::int64_t>(text.size()));
+    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) *
+                            static_cast<std::int64_t>(text.size()));
 }
 
 std::size_t walk(simdjson::ondemand::value value) {
@@ -124,7 +129,8 @@ void BM_BareSimdjson(benchmark::State& state) {
         });
     }
     benchmark::DoNotOptimize(values);
-    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) * static_cast<std::int64_t>(text.size()));
+    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) *
+                            static_cast<std::int64_t>(text.size()));
 }
 
 BENCHMARK(BM_Parser)->Unit(benchmark::kMillisecond);

@@ -9,7 +9,7 @@ namespace kestrova::aiusage {
 struct AIBudget {
     double dailyLimit = 0;
     double monthlyLimit = 0;
-    double warnFraction = 0.8;  // clamped to 0.1...0.99 when evaluated
+    double warnFraction = 0.8; // clamped to 0.1...0.99 when evaluated
 
     enum class Period { day, month };
     static QString rawValue(Period period);

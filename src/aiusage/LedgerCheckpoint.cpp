@@ -19,8 +19,12 @@ using nlohmann::json;
 
 namespace {
 
-std::string utf8(const QString& text) { return text.toStdString(); }
-QString qtext(const std::string& text) { return QString::fromStdString(text); }
+std::string utf8(const QString& text) {
+    return text.toStdString();
+}
+QString qtext(const std::string& text) {
+    return QString::fromStdString(text);
+}
 
 std::optional<std::int64_t> signedInt(const json& value) {
     if (!value.is_number_integer()) return std::nullopt;
@@ -68,9 +72,12 @@ std::optional<TokenCounts> decodeCounts(const json& value) {
 }
 
 json encodeCounts(const TokenCounts& c) {
-    json out = {{"input", c.input},         {"output", c.output},
-                {"cacheRead", c.cacheRead}, {"cacheWrite5m", c.cacheWrite5m},
-                {"cacheWrite1h", c.cacheWrite1h}, {"turns", c.turns}};
+    json out = {{"input", c.input},
+                {"output", c.output},
+                {"cacheRead", c.cacheRead},
+                {"cacheWrite5m", c.cacheWrite5m},
+                {"cacheWrite1h", c.cacheWrite1h},
+                {"turns", c.turns}};
     if (c.lastActivity) out["lastActivity"] = utf8(core::formatIso8601(*c.lastActivity));
     return out;
 }
@@ -104,7 +111,8 @@ json encodeNested(const QMap<QString, QMap<QString, TokenCounts>>& map) {
     json out = json::object();
     for (auto it = map.begin(); it != map.end(); ++it) {
         json inner = json::object();
-        for (auto m = it->begin(); m != it->end(); ++m) inner[utf8(m.key())] = encodeCounts(*m);
+        for (auto m = it->begin(); m != it->end(); ++m)
+            inner[utf8(m.key())] = encodeCounts(*m);
         out[utf8(it.key())] = std::move(inner);
     }
     return out;
@@ -119,11 +127,11 @@ std::optional<LastMessage> decodeLastMessage(const json& value) {
     const auto input = intMember(value, "input"), output = intMember(value, "output"),
                cacheRead = intMember(value, "cacheRead"), w5 = intMember(value, "cacheWrite5m"),
                w1 = intMember(value, "cacheWrite1h");
-    if (!messageId || !requestId || !day || !model || !project || !source || !input || !output || !cacheRead ||
-        !w5 || !w1)
+    if (!messageId || !requestId || !day || !model || !project || !source || !input || !output ||
+        !cacheRead || !w5 || !w1)
         return std::nullopt;
-    return LastMessage{{*messageId, *requestId}, *day, *model, *project, *source, *input, *output, *cacheRead,
-                       *w5, *w1};
+    return LastMessage{
+        {*messageId, *requestId}, *day, *model, *project, *source, *input, *output, *cacheRead, *w5, *w1};
 }
 
 QHash<MessageIds, QString> decodeCounted(const json& doc) {
@@ -133,14 +141,16 @@ QHash<MessageIds, QString> decodeCounted(const json& doc) {
     for (const auto& [day, list] : it->items()) {
         if (!list.is_array()) return {};
         for (const auto& pair : list) {
-            if (!pair.is_array() || pair.size() != 2 || !pair[0].is_string() || !pair[1].is_string()) return {};
+            if (!pair.is_array() || pair.size() != 2 || !pair[0].is_string() || !pair[1].is_string())
+                return {};
             out.insert({qtext(pair[0].get<std::string>()), qtext(pair[1].get<std::string>())}, qtext(day));
         }
     }
     return out;
 }
 
-TokenCounts& cell(QMap<QString, QMap<QString, TokenCounts>>& map, const QString& outer, const QString& model) {
+TokenCounts& cell(QMap<QString, QMap<QString, TokenCounts>>& map, const QString& outer,
+                  const QString& model) {
     return map[outer][model];
 }
 
@@ -171,7 +181,9 @@ void file(LedgerCheckpoint& c, const TokenUsageRecord& r, const QString& day, st
 }
 } // namespace
 
-void LedgerCheckpoint::record(const TokenUsageRecord& r, const QString& dayKey) { file(*this, r, dayKey, 1); }
+void LedgerCheckpoint::record(const TokenUsageRecord& r, const QString& dayKey) {
+    file(*this, r, dayKey, 1);
+}
 
 LedgerCheckpoint::Filing LedgerCheckpoint::recordLine(const QString& path, const MessageIds& ids,
                                                       const TokenUsageRecord& r, const QString& dayKey) {
@@ -207,16 +219,18 @@ LedgerCheckpoint::Filing LedgerCheckpoint::recordLine(const QString& path, const
     if (countedMessages.contains(ids)) return Filing::alreadyCounted;
     record(r, dayKey);
     countedMessages.insert(ids, dayKey);
-    lastMessage.insert(path, LastMessage{ids, dayKey, r.model, r.project, r.source, r.inputTokens, r.outputTokens,
-                                         r.cacheReadTokens, r.cacheWrite5mTokens, r.cacheWrite1hTokens});
+    lastMessage.insert(path,
+                       LastMessage{ids, dayKey, r.model, r.project, r.source, r.inputTokens, r.outputTokens,
+                                   r.cacheReadTokens, r.cacheWrite5mTokens, r.cacheWrite1hTokens});
     return Filing::counted;
 }
 
 void LedgerCheckpoint::pruneDays() {
     if (byDay.size() <= maxDays) return;
     const qsizetype drop = byDay.size() - maxDays;
-    auto it = byDay.begin();  // ascending text order, which for day keys is chronological
-    for (qsizetype i = 0; i < drop; ++i) it = byDay.erase(it);
+    auto it = byDay.begin(); // ascending text order, which for day keys is chronological
+    for (qsizetype i = 0; i < drop; ++i)
+        it = byDay.erase(it);
     const QString earliest = byDay.firstKey();
     countedMessages.removeIf([&earliest](const auto& entry) { return entry.value() < earliest; });
     lastMessage.removeIf([&earliest](const auto& entry) { return entry.value().day < earliest; });
@@ -244,21 +258,28 @@ QByteArray LedgerCheckpoint::encode() const {
     json doc = json::object();
     doc["version"] = version;
     json offs = json::object();
-    for (auto it = offsets.begin(); it != offsets.end(); ++it) offs[utf8(it.key())] = *it;
+    for (auto it = offsets.begin(); it != offsets.end(); ++it)
+        offs[utf8(it.key())] = *it;
     doc["offsets"] = std::move(offs);
     json models = json::object();
-    for (auto it = byModel.begin(); it != byModel.end(); ++it) models[utf8(it.key())] = encodeCounts(*it);
+    for (auto it = byModel.begin(); it != byModel.end(); ++it)
+        models[utf8(it.key())] = encodeCounts(*it);
     doc["byModel"] = std::move(models);
     doc["byDay"] = encodeNested(byDay);
     doc["byProject"] = encodeNested(byProject);
     doc["bySource"] = encodeNested(bySource);
     json last = json::object();
     for (auto it = lastMessage.begin(); it != lastMessage.end(); ++it)
-        last[utf8(it.key())] = {{"messageId", utf8(it->ids.messageId)}, {"requestId", utf8(it->ids.requestId)},
-                                {"day", utf8(it->day)},        {"model", utf8(it->model)},
-                                {"project", utf8(it->project)}, {"source", utf8(it->source)},
-                                {"input", it->input},          {"output", it->output},
-                                {"cacheRead", it->cacheRead},  {"cacheWrite5m", it->cacheWrite5m},
+        last[utf8(it.key())] = {{"messageId", utf8(it->ids.messageId)},
+                                {"requestId", utf8(it->ids.requestId)},
+                                {"day", utf8(it->day)},
+                                {"model", utf8(it->model)},
+                                {"project", utf8(it->project)},
+                                {"source", utf8(it->source)},
+                                {"input", it->input},
+                                {"output", it->output},
+                                {"cacheRead", it->cacheRead},
+                                {"cacheWrite5m", it->cacheWrite5m},
                                 {"cacheWrite1h", it->cacheWrite1h}};
     doc["lastMessage"] = std::move(last);
     json counted = json::object();

@@ -56,13 +56,13 @@ struct LedgerCheckpoint {
     static constexpr qsizetype maxDays = 400;
 
     std::int64_t version = currentVersion;
-    QMap<QString, std::uint64_t> offsets;  // transcript path → bytes read
+    QMap<QString, std::uint64_t> offsets; // transcript path → bytes read
     QMap<QString, TokenCounts> byModel;
-    QMap<QString, QMap<QString, TokenCounts>> byDay;      // day key → model → tallies
-    QMap<QString, QMap<QString, TokenCounts>> byProject;  // project → model → tallies
-    QMap<QString, QMap<QString, TokenCounts>> bySource;   // source label → model → tallies
-    QMap<QString, LastMessage> lastMessage;               // transcript path → its last counted message
-    QHash<MessageIds, QString> countedMessages;           // ids of every counted message → its day key
+    QMap<QString, QMap<QString, TokenCounts>> byDay;     // day key → model → tallies
+    QMap<QString, QMap<QString, TokenCounts>> byProject; // project → model → tallies
+    QMap<QString, QMap<QString, TokenCounts>> bySource;  // source label → model → tallies
+    QMap<QString, LastMessage> lastMessage;              // transcript path → its last counted message
+    QHash<MessageIds, QString> countedMessages;          // ids of every counted message → its day key
 
     friend bool operator==(const LedgerCheckpoint&, const LedgerCheckpoint&) = default;
 

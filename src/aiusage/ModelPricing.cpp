@@ -27,7 +27,8 @@ std::optional<ModelPricing> ModelPricing::lookup(const QString& model) {
             if (id.startsWith(prefix)) return pricing;
     }
     for (const Row& row : builtInRates)
-        if (id.startsWith(QStringView(row.prefix))) return ModelPricing{row.inputPerMillion, row.outputPerMillion};
+        if (id.startsWith(QStringView(row.prefix)))
+            return ModelPricing{row.inputPerMillion, row.outputPerMillion};
     return std::nullopt;
 }
 

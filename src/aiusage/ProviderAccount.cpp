@@ -24,8 +24,9 @@ QString displayName(ProviderKind kind) {
 }
 
 QString adminKeysPage(ProviderKind kind) {
-    return kind == ProviderKind::anthropic ? QStringLiteral("https://console.anthropic.com/settings/admin-keys")
-                                           : QStringLiteral("https://platform.openai.com/settings/organization/admin-keys");
+    return kind == ProviderKind::anthropic
+               ? QStringLiteral("https://console.anthropic.com/settings/admin-keys")
+               : QStringLiteral("https://platform.openai.com/settings/organization/admin-keys");
 }
 
 bool acceptsKey(ProviderKind kind, const QString& key) {
@@ -33,9 +34,11 @@ bool acceptsKey(ProviderKind kind, const QString& key) {
     // User-perceived characters, so a key pasted with combining marks is not over-counted.
     QTextBoundaryFinder finder(QTextBoundaryFinder::Grapheme, trimmed);
     int characters = 0;
-    while (finder.toNextBoundary() != -1) ++characters;
+    while (finder.toNextBoundary() != -1)
+        ++characters;
     if (characters < 21) return false;
-    return trimmed.startsWith(kind == ProviderKind::anthropic ? QStringLiteral("sk-ant-") : QStringLiteral("sk-"));
+    return trimmed.startsWith(kind == ProviderKind::anthropic ? QStringLiteral("sk-ant-")
+                                                              : QStringLiteral("sk-"));
 }
 
 } // namespace provider_kind
@@ -58,7 +61,8 @@ std::optional<QList<ProviderAccount>> ProviderAccount::decodeList(const QByteArr
         const auto* days = coding::member(item, "lookbackDays");
         if (!id || !kind || !name || !enabled || !days) return std::nullopt;
         std::int64_t lookback = 0;
-        if (days->is_number_integer() && !(days->is_number_unsigned() && days->get<std::uint64_t>() > INT64_MAX)) {
+        if (days->is_number_integer() &&
+            !(days->is_number_unsigned() && days->get<std::uint64_t>() > INT64_MAX)) {
             lookback = days->get<std::int64_t>();
         } else if (days->is_number_float()) {
             const double d = days->get<double>();

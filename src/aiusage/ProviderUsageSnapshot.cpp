@@ -7,14 +7,16 @@ namespace kestrova::aiusage {
 namespace {
 
 std::int64_t tokensOf(const ProviderModelUsage& m) {
-    return saturatingAdd(saturatingAdd(m.inputTokens, m.outputTokens), saturatingAdd(m.cacheReadTokens, m.cacheWriteTokens));
+    return saturatingAdd(saturatingAdd(m.inputTokens, m.outputTokens),
+                         saturatingAdd(m.cacheReadTokens, m.cacheWriteTokens));
 }
 
 } // namespace
 
 std::int64_t ProviderUsageSnapshot::totalTokens() const {
     std::int64_t sum = 0;
-    for (const auto& m : byModel) sum = saturatingAdd(sum, tokensOf(m));
+    for (const auto& m : byModel)
+        sum = saturatingAdd(sum, tokensOf(m));
     return sum;
 }
 
@@ -30,7 +32,8 @@ double ProviderUsageSnapshot::monthCost(const QDateTime& now, const QTimeZone& z
     const QDateTime monthStart = QDate(local.year(), local.month(), 1).startOfDay(zone);
     if (!monthStart.isValid()) {
         double sum = 0;
-        for (const auto& m : byModel) sum += m.cost;
+        for (const auto& m : byModel)
+            sum += m.cost;
         return sum;
     }
     double sum = 0;

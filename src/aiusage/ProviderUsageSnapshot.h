@@ -46,7 +46,8 @@ struct ProviderUsageSnapshot {
     std::int64_t totalTokens() const;
     // Tokens of the models that have no price.
     std::int64_t unpricedTokens() const;
-    // The spend of the calendar month of `now` in `zone`; a bucket that straddles the month start counts whole.
+    // The spend of the calendar month of `now` in `zone`; a bucket that straddles the month start counts
+    // whole.
     double monthCost(const QDateTime& now, const QTimeZone& zone = QTimeZone::systemTimeZone()) const;
 };
 

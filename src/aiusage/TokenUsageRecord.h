@@ -11,8 +11,8 @@ namespace kestrova::aiusage {
 struct TokenUsageRecord {
     QDateTime timestamp;
     QString model;
-    QString project;  // the agent's working directory for transcripts
-    QString source;   // label of the transcript folder; may be empty
+    QString project; // the agent's working directory for transcripts
+    QString source;  // label of the transcript folder; may be empty
     std::int64_t inputTokens = 0;
     std::int64_t outputTokens = 0;
     std::int64_t cacheReadTokens = 0;
@@ -29,7 +29,7 @@ struct TokenRollup {
     std::int64_t input = 0;
     std::int64_t output = 0;
     std::int64_t cacheRead = 0;
-    std::int64_t cacheWrite = 0;  // both lifetimes
+    std::int64_t cacheWrite = 0; // both lifetimes
     double cost = 0;
     std::int64_t turns = 0;
     std::optional<QDateTime> lastActivity;

@@ -24,13 +24,14 @@ std::optional<std::int64_t> countOf(od::value value) {
     od::json_type type;
     if (value.type().get(type) || type != od::json_type::number) return std::nullopt;
     od::number number;
-    if (value.get_number().get(number)) return std::nullopt;  // beyond 64 bits
+    if (value.get_number().get(number)) return std::nullopt; // beyond 64 bits
     switch (number.get_number_type()) {
     case od::number_type::signed_integer: {
         const std::int64_t v = number.get_int64();
         return v >= 0 ? std::optional(v) : std::nullopt;
     }
-    case od::number_type::unsigned_integer: return std::nullopt;  // above 2^63 - 1
+    case od::number_type::unsigned_integer:
+        return std::nullopt; // above 2^63 - 1
     case od::number_type::floating_point_number: {
         const double d = number.get_double();
         if (!(d >= 0 && d < 9223372036854775808.0) || std::trunc(d) != d) return std::nullopt;
@@ -46,9 +47,12 @@ std::optional<double> numberOf(od::value value) {
     od::number number;
     if (value.get_number().get(number)) return std::nullopt;
     switch (number.get_number_type()) {
-    case od::number_type::signed_integer: return static_cast<double>(number.get_int64());
-    case od::number_type::unsigned_integer: return static_cast<double>(number.get_uint64());
-    case od::number_type::floating_point_number: return number.get_double();
+    case od::number_type::signed_integer:
+        return static_cast<double>(number.get_int64());
+    case od::number_type::unsigned_integer:
+        return static_cast<double>(number.get_uint64());
+    case od::number_type::floating_point_number:
+        return number.get_double();
     }
     return std::nullopt;
 }
@@ -95,7 +99,9 @@ std::optional<QString> firstString(od::object& object, std::initializer_list<con
     return std::nullopt;
 }
 
-std::optional<QDateTime> parseTimestampText(const QString& text) { return core::parseIso8601(text); }
+std::optional<QDateTime> parseTimestampText(const QString& text) {
+    return core::parseIso8601(text);
+}
 
 // Seconds since 1970, or milliseconds when beyond 2200-01-01.
 std::optional<QDateTime> dateFromNumber(double v) {
@@ -127,12 +133,15 @@ bool isJsonNumber(std::string_view t) {
     std::size_t i = 0;
     auto digits = [&] {
         const std::size_t start = i;
-        while (i < t.size() && t[i] >= '0' && t[i] <= '9') ++i;
+        while (i < t.size() && t[i] >= '0' && t[i] <= '9')
+            ++i;
         return i > start;
     };
     if (i < t.size() && t[i] == '-') ++i;
-    if (i < t.size() && t[i] == '0') ++i;
-    else if (!digits()) return false;
+    if (i < t.size() && t[i] == '0')
+        ++i;
+    else if (!digits())
+        return false;
     if (i < t.size() && t[i] == '.') {
         ++i;
         if (!digits()) return false;
@@ -180,7 +189,8 @@ bool wellFormed(od::value value) {
     case od::json_type::number: {
         // Checked by its grammar: numbers beyond what a double or 64 bits hold are valid JSON, absent counts.
         std::string_view token = value.raw_json_token();
-        while (!token.empty() && (token.back() == ' ' || token.back() == '\t' || token.back() == '\r' || token.back() == '\n'))
+        while (!token.empty() &&
+               (token.back() == ' ' || token.back() == '\t' || token.back() == '\r' || token.back() == '\n'))
             token.remove_suffix(1);
         return isJsonNumber(token);
     }
@@ -234,7 +244,8 @@ ClaudeResult parseClaudeRecord(od::object& line, const QString& label) {
     const auto requestId = textAt(line, "requestId");
 
     std::int64_t sum = 0;
-    for (std::int64_t c : {r.inputTokens, r.outputTokens, r.cacheReadTokens, r.cacheWrite5mTokens, r.cacheWrite1hTokens})
+    for (std::int64_t c :
+         {r.inputTokens, r.outputTokens, r.cacheReadTokens, r.cacheWrite5mTokens, r.cacheWrite1hTokens})
         sum = saturatingAdd(sum, c);
     if (sum < 1) return out;
     r.timestamp = *when;
@@ -246,12 +257,13 @@ ClaudeResult parseClaudeRecord(od::object& line, const QString& label) {
     return out;
 }
 
-std::optional<TokenUsageRecord> parseGenericRecord(od::object& line, const QString& label, const QString& folder) {
+std::optional<TokenUsageRecord> parseGenericRecord(od::object& line, const QString& label,
+                                                   const QString& folder) {
     // The usage object and its holder: the line itself, then one level of known wrappers.
     static constexpr const char* usageKeys[] = {"usage", "token_usage", "tokenUsage", "usageMetadata"};
     static constexpr const char* wrapperKeys[] = {"message", "payload", "response", "info", "result", "data"};
 
-    std::optional<od::object> holder;  // empty while the holder is the line itself
+    std::optional<od::object> holder; // empty while the holder is the line itself
     std::optional<od::object> usage;
     for (const char* key : usageKeys)
         if ((usage = objectOf(line, key))) break;
@@ -266,20 +278,24 @@ std::optional<TokenUsageRecord> parseGenericRecord(od::object& line, const QStri
     }
     if (!usage) return std::nullopt;
 
-    std::int64_t input = firstInt(*usage, {"input_tokens", "prompt_tokens", "inputTokens", "promptTokens", "promptTokenCount"});
-    const std::int64_t output = saturatingAdd(
-        firstInt(*usage, {"output_tokens", "completion_tokens", "outputTokens", "completionTokens", "candidatesTokenCount"}),
-        countAt(*usage, "thoughtsTokenCount").value_or(0));
-    std::int64_t cacheRead = firstInt(*usage, {"cache_read_input_tokens", "cached_input_tokens", "input_cached_tokens",
-                                               "cacheReadInputTokens", "cachedContentTokenCount"});
-    const std::int64_t cacheWrite =
-        firstInt(*usage, {"cache_creation_input_tokens", "cache_write_input_tokens", "cacheCreationInputTokens"});
+    std::int64_t input = firstInt(
+        *usage, {"input_tokens", "prompt_tokens", "inputTokens", "promptTokens", "promptTokenCount"});
+    const std::int64_t output =
+        saturatingAdd(firstInt(*usage, {"output_tokens", "completion_tokens", "outputTokens",
+                                        "completionTokens", "candidatesTokenCount"}),
+                      countAt(*usage, "thoughtsTokenCount").value_or(0));
+    std::int64_t cacheRead =
+        firstInt(*usage, {"cache_read_input_tokens", "cached_input_tokens", "input_cached_tokens",
+                          "cacheReadInputTokens", "cachedContentTokenCount"});
+    const std::int64_t cacheWrite = firstInt(
+        *usage, {"cache_creation_input_tokens", "cache_write_input_tokens", "cacheCreationInputTokens"});
     if (auto details = objectOf(*usage, "input_tokens_details"))
         cacheRead = saturatingAdd(cacheRead, countAt(*details, "cached_tokens").value_or(0));
 
     // Everything the holder gives is read before the line is searched again: an on-demand object is
     // invalid once its parent has moved on.
-    static constexpr std::initializer_list<const char*> modelKeys{"model", "model_id", "modelId", "modelVersion"};
+    static constexpr std::initializer_list<const char*> modelKeys{"model", "model_id", "modelId",
+                                                                  "modelVersion"};
     std::optional<QString> model;
     std::optional<QDateTime> when;
     if (holder) {
@@ -295,7 +311,8 @@ std::optional<TokenUsageRecord> parseGenericRecord(od::object& line, const QStri
     if (cacheRead >= 1 && input >= cacheRead) input -= cacheRead;
 
     const auto project = firstString(line, {"cwd", "project", "workspace", "project_path"});
-    if (saturatingAdd(saturatingAdd(input, output), saturatingAdd(cacheRead, cacheWrite)) < 1) return std::nullopt;
+    if (saturatingAdd(saturatingAdd(input, output), saturatingAdd(cacheRead, cacheWrite)) < 1)
+        return std::nullopt;
 
     TokenUsageRecord r;
     r.timestamp = *when;
@@ -314,7 +331,7 @@ std::optional<TokenUsageRecord> parseGenericRecord(od::object& line, const QStri
 
 struct TranscriptParser::Impl {
     od::parser parser{maxLineBytes};
-    std::string buffer;  // the line with the padding the parser reads past its end
+    std::string buffer; // the line with the padding the parser reads past its end
 };
 
 TranscriptParser::TranscriptParser() : impl_(std::make_unique<Impl>()) {}
@@ -341,7 +358,7 @@ ParsedLine TranscriptParser::parse(std::string_view line, TranscriptFormat forma
         od::value root;
         if (doc.get_value().get(root) || !wellFormed(root)) return out;
         const char* rest = nullptr;
-        if (!doc.current_location().get(rest)) return out;  // trailing content after the object
+        if (!doc.current_location().get(rest)) return out; // trailing content after the object
     }
 
     out.outcome = ParsedLine::Outcome::noRecord;
@@ -365,7 +382,8 @@ ParsedLine TranscriptParser::parse(std::string_view line, TranscriptFormat forma
     if (format != TranscriptFormat::claudeCode) {
         auto object = lineObject();
         if (!object) return out;
-        if ((out.record = parseGenericRecord(*object, label, folder))) out.outcome = ParsedLine::Outcome::record;
+        if ((out.record = parseGenericRecord(*object, label, folder)))
+            out.outcome = ParsedLine::Outcome::record;
     }
     return out;
 }

@@ -10,8 +10,8 @@ namespace kestrova::aiusage {
 
 // An enabled transcript source as the ledger receives it; the container rescans when the list changes.
 struct TranscriptRoot {
-    QUuid id;     // its source
-    QUrl url;     // file URL of the folder, tilde expanded
+    QUuid id; // its source
+    QUrl url; // file URL of the folder, tilde expanded
     TranscriptFormat format = TranscriptFormat::claudeCode;
     QString label;
 

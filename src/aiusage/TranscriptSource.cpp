@@ -10,9 +10,12 @@ namespace transcript_format {
 
 QString rawValue(TranscriptFormat format) {
     switch (format) {
-    case TranscriptFormat::claudeCode: return QStringLiteral("claudeCode");
-    case TranscriptFormat::generic: return QStringLiteral("generic");
-    case TranscriptFormat::automatic: return QStringLiteral("auto");
+    case TranscriptFormat::claudeCode:
+        return QStringLiteral("claudeCode");
+    case TranscriptFormat::generic:
+        return QStringLiteral("generic");
+    case TranscriptFormat::automatic:
+        return QStringLiteral("auto");
     }
     return {};
 }
@@ -25,9 +28,12 @@ std::optional<TranscriptFormat> fromRawValue(const QString& text) {
 
 QString displayName(TranscriptFormat format) {
     switch (format) {
-    case TranscriptFormat::claudeCode: return QStringLiteral("Claude Code (JSONL)");
-    case TranscriptFormat::generic: return QStringLiteral("Generic JSONL");
-    case TranscriptFormat::automatic: return QStringLiteral("Detect automatically");
+    case TranscriptFormat::claudeCode:
+        return QStringLiteral("Claude Code (JSONL)");
+    case TranscriptFormat::generic:
+        return QStringLiteral("Generic JSONL");
+    case TranscriptFormat::automatic:
+        return QStringLiteral("Detect automatically");
     }
     return {};
 }
@@ -37,8 +43,12 @@ QString displayName(TranscriptFormat format) {
 const QUuid TranscriptSource::builtInId{QStringLiteral("00000000-0000-0000-0000-00000000C1A0")};
 
 TranscriptSource TranscriptSource::builtIn() {
-    return {builtInId, QStringLiteral("Claude Code"), QDir::homePath() + QStringLiteral("/.claude/projects"),
-            TranscriptFormat::claudeCode, true, true};
+    return {builtInId,
+            QStringLiteral("Claude Code"),
+            QDir::homePath() + QStringLiteral("/.claude/projects"),
+            TranscriptFormat::claudeCode,
+            true,
+            true};
 }
 
 std::optional<QList<TranscriptSource>> TranscriptSource::decodeList(const QByteArray& json) {

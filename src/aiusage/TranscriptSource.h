@@ -14,8 +14,8 @@ namespace kestrova::aiusage {
 // One transcript folder the user has listed.
 struct TranscriptSource {
     QUuid id;
-    QString name;  // also the source label of every record read from the folder
-    QString path;  // a leading "~" stands for the home directory
+    QString name; // also the source label of every record read from the folder
+    QString path; // a leading "~" stands for the home directory
     TranscriptFormat format = TranscriptFormat::claudeCode;
     bool isEnabled = true;
     bool isBuiltIn = false;

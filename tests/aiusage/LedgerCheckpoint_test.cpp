@@ -8,14 +8,16 @@
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
-#include <unistd.h>
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 using namespace kestrova::aiusage;
 
 namespace {
 
-QDateTime at(const char* text) { return *kestrova::core::parseIso8601(QString::fromLatin1(text)); }
+QDateTime at(const char* text) {
+    return *kestrova::core::parseIso8601(QString::fromLatin1(text));
+}
 
 TokenUsageRecord rec(const char* when, std::int64_t in, std::int64_t out, QString source = "Claude Code",
                      QString model = "claude-sonnet-4-5") {
@@ -90,7 +92,8 @@ TEST(LedgerCheckpointTest, PruneKeepsThe400LatestDays) {
 }
 
 TEST(LedgerCheckpointTest, ReadingIsLenientPerMember) {
-    const auto loaded = LedgerCheckpoint::decode(readAll(kestrova::test::fixture("aiusage/checkpoint-missing-turns.json")));
+    const auto loaded =
+        LedgerCheckpoint::decode(readAll(kestrova::test::fixture("aiusage/checkpoint-missing-turns.json")));
     ASSERT_TRUE(loaded);
     EXPECT_EQ(loaded->version, 1);
     EXPECT_TRUE(loaded->byModel.isEmpty()) << "its one tallies object lacks \"turns\"";
@@ -99,7 +102,8 @@ TEST(LedgerCheckpointTest, ReadingIsLenientPerMember) {
     EXPECT_EQ(loaded->byProject["/home/u/app"]["claude-sonnet-4-5"].lastActivity, std::nullopt);
     EXPECT_EQ(loaded->bySource.size(), 1);
 
-    const QByteArray counts = R"({"input":1,"output":2,"cacheRead":3,"cacheWrite5m":4,"cacheWrite1h":5,"turns":6)";
+    const QByteArray counts =
+        R"({"input":1,"output":2,"cacheRead":3,"cacheWrite5m":4,"cacheWrite1h":5,"turns":6)";
     const struct {
         QByteArray json;
         bool object;
@@ -115,9 +119,12 @@ TEST(LedgerCheckpointTest, ReadingIsLenientPerMember) {
         {R"({"version":1,"offsets":{"/a":1,"/b":1.5}})", true, 1, 0, 0},
         {R"({"version":1,"offsets":{"/a":18446744073709551615}})", true, 1, 1, 0},
         {R"({"version":1,"offsets":[1],"byModel":{"m":)" + counts + "}}}", true, 1, 0, 1},
-        {R"({"version":1,"byModel":{"m":)" + counts + R"(,"lastActivity":"2025-01-31T09:15:00Z"}}})", true, 1, 0, 1},
-        {R"({"version":1,"byModel":{"m":)" + counts + R"(,"lastActivity":"2025-01-31T09:15:00.5Z"}}})", true, 1, 0, 0},
-        {R"({"version":1,"byModel":{"m":)" + counts + R"(,"lastActivity":"2025-01-31T10:15:00+01:00"}}})", true, 1, 0, 0},
+        {R"({"version":1,"byModel":{"m":)" + counts + R"(,"lastActivity":"2025-01-31T09:15:00Z"}}})", true, 1,
+         0, 1},
+        {R"({"version":1,"byModel":{"m":)" + counts + R"(,"lastActivity":"2025-01-31T09:15:00.5Z"}}})", true,
+         1, 0, 0},
+        {R"({"version":1,"byModel":{"m":)" + counts + R"(,"lastActivity":"2025-01-31T10:15:00+01:00"}}})",
+         true, 1, 0, 0},
         {R"({"version":1,"byModel":{"m":)" + counts + R"(,"lastActivity":null}}})", true, 1, 0, 0},
         {R"({"version":1,"byModel":{"m":)" + counts + R"(,"extra":[]},"n":{"turns":1}}})", true, 1, 0, 0},
     };
@@ -151,7 +158,8 @@ TEST(LedgerCheckpointTest, WriteCreatesTheFolderAndReadsBackEqual) {
     LedgerCheckpoint fraction;
     fraction.record(rec("2025-01-31T09:15:00.750Z", 1, 1), "2025-01-31");
     ASSERT_TRUE(fraction.write(path));
-    EXPECT_EQ(LedgerCheckpoint::load(path).checkpoint.byModel["claude-sonnet-4-5"].lastActivity, at("2025-01-31T09:15:00Z"));
+    EXPECT_EQ(LedgerCheckpoint::load(path).checkpoint.byModel["claude-sonnet-4-5"].lastActivity,
+              at("2025-01-31T09:15:00Z"));
 }
 
 TEST(LedgerCheckpointTest, WriteFailureReturnsFalseAndKeepsTheOldFile) {
@@ -209,8 +217,9 @@ struct Dedupe : ::testing::Test {
         std::string message = R"("model":"claude-sonnet-4-5")";
         if (messageId) message += std::string(R"(,"id":")") + messageId + '"';
         if (requestId) ids = std::string(R"("requestId":")") + requestId + R"(",)";
-        return R"({"type":"assistant",)" + ids + R"("timestamp":"2025-11-23T10:15:42Z","cwd":"/home/dev/app","message":{)" +
-               message + R"(,"usage":{"input_tokens":)" + std::to_string(input) + R"(,"output_tokens":)" +
+        return R"({"type":"assistant",)" + ids +
+               R"("timestamp":"2025-11-23T10:15:42Z","cwd":"/home/dev/app","message":{)" + message +
+               R"(,"usage":{"input_tokens":)" + std::to_string(input) + R"(,"output_tokens":)" +
                std::to_string(output) + "}}}";
     }
     const TokenCounts& model() { return c.byModel["claude-sonnet-4-5"]; }
@@ -266,7 +275,8 @@ TEST_F(Dedupe, LinesWithOnlyARequestIdOrNoIds) {
 }
 
 TEST(LedgerCheckpointTest, OlderCheckpointsLoadUnchanged) {
-    const QByteArray old = R"({"version":1,"offsets":{"/a":5},"byModel":{},"byDay":{},"byProject":{},"bySource":{}})";
+    const QByteArray old =
+        R"({"version":1,"offsets":{"/a":5},"byModel":{},"byDay":{},"byProject":{},"bySource":{}})";
     const auto c = LedgerCheckpoint::decode(old);
     ASSERT_TRUE(c);
     EXPECT_EQ(c->offsets.value("/a"), 5u);
@@ -281,7 +291,7 @@ TEST(DayKey, IsTheCalendarDayOfTheCurrentZone) {
     EXPECT_EQ(TokenLedger::dayKey(utcEvening), expected);
     const QByteArray zone = qgetenv("TZ");
     if (zone == "Europe/Berlin") {
-        EXPECT_EQ(TokenLedger::dayKey(utcEvening), "2025-03-31");  // after the spring change
+        EXPECT_EQ(TokenLedger::dayKey(utcEvening), "2025-03-31"); // after the spring change
     }
     if (zone == "America/Los_Angeles") {
         EXPECT_EQ(TokenLedger::dayKey(at("2025-03-31T03:00:00Z")), "2025-03-30");

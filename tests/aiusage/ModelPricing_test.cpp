@@ -29,7 +29,8 @@ TEST_F(ModelPricingTest, BuiltInTableMatchesLowerCasedPrefixesInTableOrder) {
         {"gpt-4o", std::nullopt},
         {"", std::nullopt},
     };
-    for (const auto& c : cases) EXPECT_EQ(ModelPricing::lookup(QString::fromUtf8(c.model)), c.price) << c.model;
+    for (const auto& c : cases)
+        EXPECT_EQ(ModelPricing::lookup(QString::fromUtf8(c.model)), c.price) << c.model;
 }
 
 TEST_F(ModelPricingTest, OverridesWinLongestPrefixFirstAndEmptyPrefixesAreDropped) {
@@ -64,12 +65,12 @@ TEST(AIBudgetTest, BreachRule) {
     } cases[] = {
         {AIBudget{0, 0, 0.8}, 1e9, 1e9, std::nullopt},
         {budget, 7.99, 79, std::nullopt},
-        {budget, 8, 50, B{P::day, 8, 10, false}},      // exactly at the threshold: near
-        {budget, 8, 100, B{P::month, 100, 100, true}}, // over beats near
-        {budget, 12, 120, B{P::day, 12, 10, true}},    // equal ratios: the day wins
-        {budget, 9, 95, B{P::month, 95, 100, false}},  // both near: the larger ratio
-        {budget, 10, 0, B{P::day, 10, 10, true}},      // exactly at the limit: over
-        {AIBudget{10, 0, 0.05}, 1, 0, B{P::day, 1, 10, false}},   // fraction at least 0.1
+        {budget, 8, 50, B{P::day, 8, 10, false}},               // exactly at the threshold: near
+        {budget, 8, 100, B{P::month, 100, 100, true}},          // over beats near
+        {budget, 12, 120, B{P::day, 12, 10, true}},             // equal ratios: the day wins
+        {budget, 9, 95, B{P::month, 95, 100, false}},           // both near: the larger ratio
+        {budget, 10, 0, B{P::day, 10, 10, true}},               // exactly at the limit: over
+        {AIBudget{10, 0, 0.05}, 1, 0, B{P::day, 1, 10, false}}, // fraction at least 0.1
         {AIBudget{10, 0, 0.05}, 0.99, 0, std::nullopt},
         {AIBudget{10, 0, 1.0}, 9.9, 0, B{P::day, 9.9, 10, false}}, // fraction at most 0.99
         {AIBudget{10, 0, 1.0}, 10, 0, B{P::day, 10, 10, true}},

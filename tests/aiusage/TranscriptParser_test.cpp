@@ -22,7 +22,9 @@ std::vector<std::string> fixtureLines(const char* name) {
     return lines;
 }
 
-QDateTime at(const char* text) { return *kestrova::core::parseIso8601(QString::fromLatin1(text)); }
+QDateTime at(const char* text) {
+    return *kestrova::core::parseIso8601(QString::fromLatin1(text));
+}
 
 struct Counts {
     std::int64_t in, out, read, w5, w1;
@@ -46,7 +48,8 @@ TEST_F(Parser, ClaudeCodeSessionFixture) {
     const auto lines = fixtureLines("claude-session.jsonl");
     ASSERT_EQ(lines.size(), 7u);
     std::vector<ParsedLine> parsed;
-    for (const auto& line : lines) parsed.push_back(parse(line));
+    for (const auto& line : lines)
+        parsed.push_back(parse(line));
 
     // user, summary and the synthetic error line give nothing; the three content blocks each give a record.
     EXPECT_EQ(parsed[0].outcome, Outcome::noRecord);
@@ -63,14 +66,17 @@ TEST_F(Parser, ClaudeCodeSessionFixture) {
     EXPECT_EQ(parsed[1].ids, (MessageIds{"msg_01AbC", "req_011C"}));
     ASSERT_TRUE(parsed[3].record);
     EXPECT_EQ(parsed[3].record->outputTokens, 210);
-    EXPECT_EQ(parsed[3].record->timestamp, at("2025-11-23T10:15:44Z")) << "a timestamp without a fraction parses";
+    EXPECT_EQ(parsed[3].record->timestamp, at("2025-11-23T10:15:44Z"))
+        << "a timestamp without a fraction parses";
     // Under auto the generic parser finds the same synthetic model.
     EXPECT_EQ(parse(lines[6], TranscriptFormat::automatic).outcome, Outcome::noRecord);
-    EXPECT_EQ(parse(lines[1], TranscriptFormat::generic).ids, MessageIds{}) << "only Claude Code records carry ids";
+    EXPECT_EQ(parse(lines[1], TranscriptFormat::generic).ids, MessageIds{})
+        << "only Claude Code records carry ids";
 }
 
 TEST_F(Parser, ClaudeCodeRules) {
-    const auto line = [](const std::string& top, const std::string& usage, const std::string& message = R"("model":"claude-opus-4-1")") {
+    const auto line = [](const std::string& top, const std::string& usage,
+                         const std::string& message = R"("model":"claude-opus-4-1")") {
         return R"({"type":"assistant",)" + top + R"("message":{)" + message + R"(,"usage":{)" + usage + "}}}";
     };
     const std::string ts = R"("timestamp":"2025-11-23T10:15:42Z",)";
@@ -79,30 +85,46 @@ TEST_F(Parser, ClaudeCodeRules) {
         std::optional<Counts> counts;
     } cases[] = {
         // The cache-write rule.
-        {line(ts, R"("input_tokens":1,"cache_creation_input_tokens":500,"cache_creation":{"ephemeral_1h_input_tokens":500})"), Counts{1, 0, 0, 0, 500}},
+        {line(
+             ts,
+             R"("input_tokens":1,"cache_creation_input_tokens":500,"cache_creation":{"ephemeral_1h_input_tokens":500})"),
+         Counts{1, 0, 0, 0, 500}},
         {line(ts, R"("input_tokens":1,"cache_creation_input_tokens":500)"), Counts{1, 0, 0, 500, 0}},
-        {line(ts, R"("cache_creation_input_tokens":500,"cache_creation":{"ephemeral_5m_input_tokens":200,"ephemeral_1h_input_tokens":300})"), Counts{0, 0, 0, 200, 300}},
-        {line(ts, R"("cache_creation_input_tokens":500,"cache_creation":{"ephemeral_5m_input_tokens":"200"})"), Counts{0, 0, 0, 500, 0}},
+        {line(
+             ts,
+             R"("cache_creation_input_tokens":500,"cache_creation":{"ephemeral_5m_input_tokens":200,"ephemeral_1h_input_tokens":300})"),
+         Counts{0, 0, 0, 200, 300}},
+        {line(ts,
+              R"("cache_creation_input_tokens":500,"cache_creation":{"ephemeral_5m_input_tokens":"200"})"),
+         Counts{0, 0, 0, 500, 0}},
         // Counts that are quoted, negative, fractional or beyond 2^63 - 1 are absent.
         {line(ts, R"("input_tokens":"5","output_tokens":2)"), Counts{0, 2, 0, 0, 0}},
         {line(ts, R"("input_tokens":-5,"output_tokens":2)"), Counts{0, 2, 0, 0, 0}},
         {line(ts, R"("input_tokens":2.5,"output_tokens":2.0)"), Counts{0, 2, 0, 0, 0}},
-        {line(ts, R"("input_tokens":9223372036854775808,"output_tokens":9223372036854775807)"), Counts{0, INT64_MAX, 0, 0, 0}},
+        {line(ts, R"("input_tokens":9223372036854775808,"output_tokens":9223372036854775807)"),
+         Counts{0, INT64_MAX, 0, 0, 0}},
         {line(ts, R"("input_tokens":1e400,"output_tokens":3)"), Counts{0, 3, 0, 0, 0}},
-        {line(ts, R"("input_tokens":123456789012345678901234567890,"output_tokens":3)"), Counts{0, 3, 0, 0, 0}},
+        {line(ts, R"("input_tokens":123456789012345678901234567890,"output_tokens":3)"),
+         Counts{0, 3, 0, 0, 0}},
         // 9e18 twice: the sum of the check saturates instead of overflowing.
-        {line(ts, R"("input_tokens":9e18,"output_tokens":9e18)"), Counts{9000000000000000000, 9000000000000000000, 0, 0, 0}},
+        {line(ts, R"("input_tokens":9e18,"output_tokens":9e18)"),
+         Counts{9000000000000000000, 9000000000000000000, 0, 0, 0}},
         // No record: all zero, no timestamp, a numeric timestamp, an unparseable one, not an assistant line.
         {line(ts, R"("input_tokens":0,"output_tokens":0)"), std::nullopt},
         {line("", R"("output_tokens":1)"), std::nullopt},
         {line(R"("timestamp":1732356942,)", R"("output_tokens":1)"), std::nullopt},
         {line(R"("timestamp":"2025-11-23 10:15:42",)", R"("output_tokens":1)"), std::nullopt},
         {line(R"("timestamp":"2025-11-23T10:15:42",)", R"("output_tokens":1)"), std::nullopt},
-        {R"({"type":"Assistant","timestamp":"2025-11-23T10:15:42Z","message":{"model":"m","usage":{"output_tokens":1}}})", std::nullopt},
-        {R"({"type":"assistant","timestamp":"2025-11-23T10:15:42Z","message":{"model":"m","usage":"1"}})", std::nullopt},
-        {R"({"type":"assistant","timestamp":"2025-11-23T10:15:42Z","message":{"model":7,"usage":{"output_tokens":1}}})", std::nullopt},
-        {R"({"type":"assistant","timestamp":"2025-11-23T10:15:42Z","message":"text","usage":{"output_tokens":1}})", std::nullopt},
-        {line(ts, R"("output_tokens":1)", R"("model":"")"), Counts{0, 1, 0, 0, 0}},  // an empty model is a model
+        {R"({"type":"Assistant","timestamp":"2025-11-23T10:15:42Z","message":{"model":"m","usage":{"output_tokens":1}}})",
+         std::nullopt},
+        {R"({"type":"assistant","timestamp":"2025-11-23T10:15:42Z","message":{"model":"m","usage":"1"}})",
+         std::nullopt},
+        {R"({"type":"assistant","timestamp":"2025-11-23T10:15:42Z","message":{"model":7,"usage":{"output_tokens":1}}})",
+         std::nullopt},
+        {R"({"type":"assistant","timestamp":"2025-11-23T10:15:42Z","message":"text","usage":{"output_tokens":1}})",
+         std::nullopt},
+        {line(ts, R"("output_tokens":1)", R"("model":"")"),
+         Counts{0, 1, 0, 0, 0}}, // an empty model is a model
     };
     for (const auto& c : cases) {
         const ParsedLine p = parse(c.line);
@@ -116,7 +138,8 @@ TEST_F(Parser, ClaudeCodeRules) {
     ASSERT_TRUE(noCwd.record);
     EXPECT_EQ(noCwd.record->project, "unknown");
     // A numeric timestamp the Claude Code parser refuses is read by the generic one under auto.
-    const auto numeric = parse(line(R"("timestamp":1732356942,)", R"("output_tokens":1)"), TranscriptFormat::automatic);
+    const auto numeric =
+        parse(line(R"("timestamp":1732356942,)", R"("output_tokens":1)"), TranscriptFormat::automatic);
     ASSERT_TRUE(numeric.record);
     EXPECT_EQ(numeric.record->timestamp, at("2024-11-23T10:15:42Z"));
     EXPECT_EQ(numeric.record->project, "/home/dev/folder");
@@ -135,12 +158,14 @@ TEST_F(Parser, GenericFixture) {
     EXPECT_EQ(gemini.record->model, "gemini-2.5-pro");
     EXPECT_EQ(gemini.record->timestamp, QDateTime::fromMSecsSinceEpoch(1738314900123, Qt::UTC));
     EXPECT_EQ(gemini.record->project, "/home/dev/folder");
-    EXPECT_EQ(parse(lines[2], TranscriptFormat::generic).outcome, Outcome::noRecord) << "usage nested two levels down";
+    EXPECT_EQ(parse(lines[2], TranscriptFormat::generic).outcome, Outcome::noRecord)
+        << "usage nested two levels down";
     const auto response = parse(lines[3], TranscriptFormat::automatic);
     ASSERT_TRUE(response.record);
     EXPECT_EQ(countsOf(*response.record), (Counts{50, 12, 0, 0, 0}));
     EXPECT_EQ(response.record->timestamp, at("2025-01-31T09:15:00Z"));
-    for (const auto& l : lines) EXPECT_FALSE(parse(l, TranscriptFormat::claudeCode).record);
+    for (const auto& l : lines)
+        EXPECT_FALSE(parse(l, TranscriptFormat::claudeCode).record);
 }
 
 TEST_F(Parser, GenericRules) {
@@ -152,26 +177,41 @@ TEST_F(Parser, GenericRules) {
         const char* when = nullptr;
     } cases[] = {
         // The line's own usage wins over one in "message".
-        {R"({"ts":1738314900,"model":"top","usage":{"input_tokens":7},"message":{"model":"inner","usage":{"input_tokens":99}}})", Counts{7, 0, 0, 0, 0}, "top"},
+        {R"({"ts":1738314900,"model":"top","usage":{"input_tokens":7},"message":{"model":"inner","usage":{"input_tokens":99}}})",
+         Counts{7, 0, 0, 0, 0}, "top"},
         // Holder's model, else the line's.
-        {R"({"ts":1738314900,"model":"top","message":{"usage":{"input_tokens":1}}})", Counts{1, 0, 0, 0, 0}, "top"},
-        {R"({"ts":1738314900,"model":"top","message":{"model_id":"inner","usage":{"input_tokens":1}}})", Counts{1, 0, 0, 0, 0}, "inner"},
+        {R"({"ts":1738314900,"model":"top","message":{"usage":{"input_tokens":1}}})", Counts{1, 0, 0, 0, 0},
+         "top"},
+        {R"({"ts":1738314900,"model":"top","message":{"model_id":"inner","usage":{"input_tokens":1}}})",
+         Counts{1, 0, 0, 0, 0}, "inner"},
         // Cached input is subtracted only when the input holds it.
-        {R"({"ts":1738314900,"model":"m","usage":{"input_tokens":30,"cache_read_input_tokens":40}})", Counts{30, 0, 40, 0, 0}},
-        {R"({"ts":1738314900,"model":"m","usage":{"prompt_tokens":100,"completion_tokens":5,"cached_input_tokens":40,"cache_write_input_tokens":3}})", Counts{60, 5, 40, 3, 0}},
+        {R"({"ts":1738314900,"model":"m","usage":{"input_tokens":30,"cache_read_input_tokens":40}})",
+         Counts{30, 0, 40, 0, 0}},
+        {R"({"ts":1738314900,"model":"m","usage":{"prompt_tokens":100,"completion_tokens":5,"cached_input_tokens":40,"cache_write_input_tokens":3}})",
+         Counts{60, 5, 40, 3, 0}},
         // Seconds and milliseconds of one moment; a text that does not parse lets a later key decide.
-        {R"({"ts":1738314900,"model":"m","usage":{"input_tokens":1}})", Counts{1, 0, 0, 0, 0}, nullptr, nullptr, "2025-01-31T09:15:00Z"},
-        {R"({"ts":1738314900000,"model":"m","usage":{"input_tokens":1}})", Counts{1, 0, 0, 0, 0}, nullptr, nullptr, "2025-01-31T09:15:00Z"},
-        {R"({"timestamp":"yesterday","date":1738314900,"model":"m","usage":{"input_tokens":1}})", Counts{1, 0, 0, 0, 0}, nullptr, nullptr, "2025-01-31T09:15:00Z"},
-        {R"({"created_at":"2025-01-31T10:15:00+01:00","model":"m","usage":{"input_tokens":1}})", Counts{1, 0, 0, 0, 0}, nullptr, nullptr, "2025-01-31T09:15:00Z"},
-        {R"({"ts":1e300,"date":1738314900,"model":"m","usage":{"input_tokens":1}})", std::nullopt},  // a number ends the search
+        {R"({"ts":1738314900,"model":"m","usage":{"input_tokens":1}})", Counts{1, 0, 0, 0, 0}, nullptr,
+         nullptr, "2025-01-31T09:15:00Z"},
+        {R"({"ts":1738314900000,"model":"m","usage":{"input_tokens":1}})", Counts{1, 0, 0, 0, 0}, nullptr,
+         nullptr, "2025-01-31T09:15:00Z"},
+        {R"({"timestamp":"yesterday","date":1738314900,"model":"m","usage":{"input_tokens":1}})",
+         Counts{1, 0, 0, 0, 0}, nullptr, nullptr, "2025-01-31T09:15:00Z"},
+        {R"({"created_at":"2025-01-31T10:15:00+01:00","model":"m","usage":{"input_tokens":1}})",
+         Counts{1, 0, 0, 0, 0}, nullptr, nullptr, "2025-01-31T09:15:00Z"},
+        {R"({"ts":1e300,"date":1738314900,"model":"m","usage":{"input_tokens":1}})",
+         std::nullopt}, // a number ends the search
         // Project keys: an empty text passes on.
-        {R"({"ts":1738314900,"model":"m","cwd":"","project":"/p","usage":{"input_tokens":1}})", Counts{1, 0, 0, 0, 0}, nullptr, "/p"},
-        {R"({"ts":1738314900,"model":"m","cwd":"","usage":{"input_tokens":1}})", Counts{1, 0, 0, 0, 0}, nullptr, "/home/dev/folder"},
+        {R"({"ts":1738314900,"model":"m","cwd":"","project":"/p","usage":{"input_tokens":1}})",
+         Counts{1, 0, 0, 0, 0}, nullptr, "/p"},
+        {R"({"ts":1738314900,"model":"m","cwd":"","usage":{"input_tokens":1}})", Counts{1, 0, 0, 0, 0},
+         nullptr, "/home/dev/folder"},
         // Counts as text, a negative first key (passed over), 9e18 twice (saturated).
-        {R"({"ts":1738314900,"model":"m","usage":{"input_tokens":"5","output_tokens":1}})", Counts{0, 1, 0, 0, 0}},
-        {R"({"ts":1738314900,"model":"m","usage":{"input_tokens":-5,"prompt_tokens":4}})", Counts{4, 0, 0, 0, 0}},
-        {R"({"ts":1738314900,"model":"m","usage":{"output_tokens":9e18,"thoughtsTokenCount":9e18}})", Counts{0, INT64_MAX, 0, 0, 0}},
+        {R"({"ts":1738314900,"model":"m","usage":{"input_tokens":"5","output_tokens":1}})",
+         Counts{0, 1, 0, 0, 0}},
+        {R"({"ts":1738314900,"model":"m","usage":{"input_tokens":-5,"prompt_tokens":4}})",
+         Counts{4, 0, 0, 0, 0}},
+        {R"({"ts":1738314900,"model":"m","usage":{"output_tokens":9e18,"thoughtsTokenCount":9e18}})",
+         Counts{0, INT64_MAX, 0, 0, 0}},
         // No record: no model, a synthetic model, no timestamp, zero counts, usage only inside a text.
         {R"({"ts":1738314900,"usage":{"input_tokens":1}})", std::nullopt},
         {R"({"ts":1738314900,"model":"<synthetic>","usage":{"input_tokens":1}})", std::nullopt},
@@ -210,21 +250,21 @@ TEST(TranscriptPrefilter, PassesEveryMentionWithoutDecoding) {
 TEST_F(Parser, BadInputIsUnreadableAndNeverStopsTheNextLine) {
     const auto good = fixtureLines("claude-session.jsonl")[1];
     const std::string bad[] = {
-        good.substr(0, good.size() / 2),              // cut short
-        good.substr(0, good.size() - 1),              // one brace short
-        good + "}",                                   // one too many
-        good + good,                                  // two objects on a line
-        std::string("{\"type\":\"assistant\",\"cwd\":\"/home/\xff\xfe\",") + good.substr(1),  // not UTF-8
-        "[" + good + "]",                             // a bare array
+        good.substr(0, good.size() / 2), // cut short
+        good.substr(0, good.size() - 1), // one brace short
+        good + "}",                      // one too many
+        good + good,                     // two objects on a line
+        std::string("{\"type\":\"assistant\",\"cwd\":\"/home/\xff\xfe\",") + good.substr(1), // not UTF-8
+        "[" + good + "]",                                                                    // a bare array
         "\"usage\"",
         "12",
         "",
         "usage",
         "{\"usage\":{\"input_tokens\":1}",
-        "{\"parentUuid\":nZll,\"usage\":{}}",       // a bad literal (found by the fuzzer)
+        "{\"parentUuid\":nZll,\"usage\":{}}", // a bad literal (found by the fuzzer)
         "{\"isSidechain\":tru,\"usage\":{}}",
         "{\"n\":01,\"usage\":{}}",
-        std::string(100000, '[') + "usage",           // deeper than any reader goes
+        std::string(100000, '[') + "usage", // deeper than any reader goes
         "{\"a\":\"\\uD800usage\"}" + std::string("x"),
     };
     for (const auto& line : bad) {

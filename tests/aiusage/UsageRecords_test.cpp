@@ -26,14 +26,16 @@ TEST(TranscriptSourceTest, BuiltInHasTheFixedIdWhateverTheHome) {
 }
 
 TEST(TranscriptSourceTest, StoredListRoundTripsAndDecodesStrictly) {
-    const QList<TranscriptSource> sources{TranscriptSource::builtIn(),
-                                          {QUuid::createUuid(), "Agents", "~/agents", TranscriptFormat::automatic, false, false}};
+    const QList<TranscriptSource> sources{
+        TranscriptSource::builtIn(),
+        {QUuid::createUuid(), "Agents", "~/agents", TranscriptFormat::automatic, false, false}};
     const QByteArray json = TranscriptSource::encodeList(sources);
     EXPECT_TRUE(json.contains("\"format\":\"auto\""));
     EXPECT_TRUE(json.contains("00000000-0000-0000-0000-00000000C1A0")) << "ids are written in upper case";
     EXPECT_EQ(TranscriptSource::decodeList(json), sources);
 
-    const QByteArray good = R"({"id":"00000000-0000-0000-0000-00000000c1a0","name":"n","path":"/p","format":"generic","isEnabled":true,"isBuiltIn":false,"extra":1})";
+    const QByteArray good =
+        R"({"id":"00000000-0000-0000-0000-00000000c1a0","name":"n","path":"/p","format":"generic","isEnabled":true,"isBuiltIn":false,"extra":1})";
     ASSERT_TRUE(TranscriptSource::decodeList("[" + good + "]"));
     EXPECT_EQ(TranscriptSource::decodeList("[" + good + "]")->front().id, TranscriptSource::builtInId);
     const char* bad[] = {
@@ -64,8 +66,8 @@ TEST(ProviderAccountTest, KeyShapeCheck) {
         QString key;
         bool accepted;
     } cases[] = {
-        {ProviderKind::anthropic, "sk-ant-" + QString(13, 'a'), false},  // 20 characters
-        {ProviderKind::anthropic, "sk-ant-" + QString(14, 'a'), true},   // 21
+        {ProviderKind::anthropic, "sk-ant-" + QString(13, 'a'), false}, // 20 characters
+        {ProviderKind::anthropic, "sk-ant-" + QString(14, 'a'), true},  // 21
         {ProviderKind::anthropic, "  sk-ant-" + QString(14, 'a') + "\n", true},
         {ProviderKind::anthropic, "  sk-ant-" + QString(13, 'a') + "\n", false},
         {ProviderKind::anthropic, "sk-proj-" + QString(20, 'a'), false},
@@ -73,19 +75,24 @@ TEST(ProviderAccountTest, KeyShapeCheck) {
         {ProviderKind::openai, "sk-admin-" + QString(20, 'a'), true},
         {ProviderKind::openai, "sk-ant-" + QString(20, 'a'), true},
         {ProviderKind::openai, "Sk-" + QString(20, 'a'), false},
-        {ProviderKind::openai, "sk-" + QString(16, 'a') + QString::fromUtf8("e\u0301"), false},  // 21 code units, 20 characters
+        {ProviderKind::openai, "sk-" + QString(16, 'a') + QString::fromUtf8("e\u0301"),
+         false}, // 21 code units, 20 characters
     };
-    for (const auto& c : cases) EXPECT_EQ(provider_kind::acceptsKey(c.kind, c.key), c.accepted) << c.key.toStdString();
+    for (const auto& c : cases)
+        EXPECT_EQ(provider_kind::acceptsKey(c.kind, c.key), c.accepted) << c.key.toStdString();
 }
 
 TEST(ProviderAccountTest, StoredListAndKeychainAccount) {
     const ProviderAccount account{QUuid::createUuid(), ProviderKind::openai, "Work", true, 30};
     EXPECT_EQ(account.keychainAccount(), "openai." + account.id.toString(QUuid::WithoutBraces).toUpper());
-    EXPECT_EQ(ProviderAccount::decodeList(ProviderAccount::encodeList({account})), QList<ProviderAccount>{account});
+    EXPECT_EQ(ProviderAccount::decodeList(ProviderAccount::encodeList({account})),
+              QList<ProviderAccount>{account});
 
-    const QByteArray head = R"([{"id":"3F2A0000-0000-4000-8000-000000000001","kind":"anthropic","name":"A","isEnabled":true,"lookbackDays":)";
+    const QByteArray head =
+        R"([{"id":"3F2A0000-0000-4000-8000-000000000001","kind":"anthropic","name":"A","isEnabled":true,"lookbackDays":)";
     ASSERT_TRUE(ProviderAccount::decodeList(head + "90}]"));
-    EXPECT_EQ(ProviderAccount::decodeList(head + "90}]")->front().lookbackDays, 90) << "not clamped when read";
+    EXPECT_EQ(ProviderAccount::decodeList(head + "90}]")->front().lookbackDays, 90)
+        << "not clamped when read";
     EXPECT_EQ(ProviderAccount::decodeList(head + "30.0}]")->front().lookbackDays, 30);
     EXPECT_FALSE(ProviderAccount::decodeList(head + "30.5}]"));
     EXPECT_FALSE(ProviderAccount::decodeList(head + "\"30\"}]"));
@@ -93,13 +100,15 @@ TEST(ProviderAccountTest, StoredListAndKeychainAccount) {
         R"([{"id":"3F2A0000-0000-4000-8000-000000000001","kind":"Anthropic","name":"A","isEnabled":true,"lookbackDays":1}])"));
 
     EXPECT_EQ(provider_kind::adminKeysPage(ProviderKind::anthropic).right(20), "/settings/admin-keys");
-    EXPECT_TRUE(provider_kind::adminKeysPage(ProviderKind::openai).endsWith("/settings/organization/admin-keys"));
+    EXPECT_TRUE(
+        provider_kind::adminKeysPage(ProviderKind::openai).endsWith("/settings/organization/admin-keys"));
 }
 
 TEST(ModelRateTest, StoredListKeepsValuesAsStored) {
     const ModelRate rate{QUuid::createUuid(), "GPT-5", 1.25, 10};
     EXPECT_EQ(ModelRate::decodeList(ModelRate::encodeList({rate})), QList<ModelRate>{rate});
-    EXPECT_FALSE(ModelRate::decodeList(R"([{"id":"3F2A0000-0000-4000-8000-000000000001","prefix":"x","inputPerMillion":"1","outputPerMillion":2}])"));
+    EXPECT_FALSE(ModelRate::decodeList(
+        R"([{"id":"3F2A0000-0000-4000-8000-000000000001","prefix":"x","inputPerMillion":"1","outputPerMillion":2}])"));
 }
 
 TEST(ProviderUsageSnapshotTest, MonthCostCountsBucketsTouchingTheMonthBeforeNow) {
@@ -107,9 +116,9 @@ TEST(ProviderUsageSnapshotTest, MonthCostCountsBucketsTouchingTheMonthBeforeNow)
     const QDateTime monthStart(QDate(2026, 3, 1), QTime(0, 0), zone);
     const QDateTime now = monthStart.addSecs(10 * 3600);
     ProviderUsageSnapshot s;
-    s.daily = {{monthStart.addSecs(-23 * 3600), 0, 0, 0, 0, 1.0},  // straddles the start: counts whole
-               {monthStart.addSecs(-24 * 3600), 0, 0, 0, 0, 2.0},  // ends exactly at it: not
-               {now.addSecs(3600), 0, 0, 0, 0, 4.0},               // after now: not
+    s.daily = {{monthStart.addSecs(-23 * 3600), 0, 0, 0, 0, 1.0}, // straddles the start: counts whole
+               {monthStart.addSecs(-24 * 3600), 0, 0, 0, 0, 2.0}, // ends exactly at it: not
+               {now.addSecs(3600), 0, 0, 0, 0, 4.0},              // after now: not
                {monthStart.addSecs(3600), 0, 0, 0, 0, 8.0}};
     EXPECT_DOUBLE_EQ(s.monthCost(now, zone), 9.0);
     EXPECT_DOUBLE_EQ(ProviderUsageSnapshot{}.monthCost(now, zone), 0.0);
