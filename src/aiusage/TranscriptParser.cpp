@@ -207,20 +207,32 @@ bool wellFormed(od::value value) {
     return false;
 }
 
+bool has(od::object& object, const char* key) {
+    od::value value;
+    return !object.find_field_unordered(key).get(value);
+}
+
 struct ClaudeResult {
     std::optional<TokenUsageRecord> record;
     MessageIds ids;
+    bool wrongTypes = false; // an assistant line whose keys hold values of other types
 };
 
 ClaudeResult parseClaudeRecord(od::object& line, const QString& label) {
     ClaudeResult out;
     if (textAt(line, "type") != QStringLiteral("assistant")) return out;
     auto message = objectOf(line, "message");
-    if (!message) return out;
+    if (!message) {
+        out.wrongTypes = has(line, "message");
+        return out;
+    }
     TokenUsageRecord r;
     {
         auto usage = objectOf(*message, "usage");
-        if (!usage) return out;
+        if (!usage) {
+            out.wrongTypes = has(*message, "usage");
+            return out;
+        }
         r.inputTokens = countAt(*usage, "input_tokens").value_or(0);
         r.outputTokens = countAt(*usage, "output_tokens").value_or(0);
         r.cacheReadTokens = countAt(*usage, "cache_read_input_tokens").value_or(0);
@@ -235,10 +247,18 @@ ClaudeResult parseClaudeRecord(od::object& line, const QString& label) {
         r.cacheWrite1hTokens = oneHour.value_or(0);
     }
     const auto model = textAt(*message, "model");
-    if (!model || *model == QStringLiteral("<synthetic>")) return out;
+    if (!model) {
+        out.wrongTypes = has(*message, "model");
+        return out;
+    }
+    if (*model == QStringLiteral("<synthetic>")) return out;
     const auto messageId = textAt(*message, "id");
     const auto stamp = textAt(line, "timestamp");
-    const auto when = stamp ? parseTimestampText(*stamp) : std::nullopt;
+    if (!stamp) {
+        out.wrongTypes = has(line, "timestamp");
+        return out;
+    }
+    const auto when = parseTimestampText(*stamp);
     if (!when) return out;
     const auto cwd = textAt(line, "cwd");
     const auto requestId = textAt(line, "requestId");
@@ -378,6 +398,7 @@ ParsedLine TranscriptParser::parse(std::string_view line, TranscriptFormat forma
             out.ids = std::move(claude.ids);
             return out;
         }
+        if (claude.wrongTypes) out.outcome = ParsedLine::Outcome::unreadable;
     }
     if (format != TranscriptFormat::claudeCode) {
         auto object = lineObject();

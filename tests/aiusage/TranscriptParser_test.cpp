@@ -109,19 +109,12 @@ TEST_F(Parser, ClaudeCodeRules) {
         // 9e18 twice: the sum of the check saturates instead of overflowing.
         {line(ts, R"("input_tokens":9e18,"output_tokens":9e18)"),
          Counts{9000000000000000000, 9000000000000000000, 0, 0, 0}},
-        // No record: all zero, no timestamp, a numeric timestamp, an unparseable one, not an assistant line.
+        // No record: all zero, no timestamp, an unparseable one, not an assistant line.
         {line(ts, R"("input_tokens":0,"output_tokens":0)"), std::nullopt},
         {line("", R"("output_tokens":1)"), std::nullopt},
-        {line(R"("timestamp":1732356942,)", R"("output_tokens":1)"), std::nullopt},
         {line(R"("timestamp":"2025-11-23 10:15:42",)", R"("output_tokens":1)"), std::nullopt},
         {line(R"("timestamp":"2025-11-23T10:15:42",)", R"("output_tokens":1)"), std::nullopt},
         {R"({"type":"Assistant","timestamp":"2025-11-23T10:15:42Z","message":{"model":"m","usage":{"output_tokens":1}}})",
-         std::nullopt},
-        {R"({"type":"assistant","timestamp":"2025-11-23T10:15:42Z","message":{"model":"m","usage":"1"}})",
-         std::nullopt},
-        {R"({"type":"assistant","timestamp":"2025-11-23T10:15:42Z","message":{"model":7,"usage":{"output_tokens":1}}})",
-         std::nullopt},
-        {R"({"type":"assistant","timestamp":"2025-11-23T10:15:42Z","message":"text","usage":{"output_tokens":1}})",
          std::nullopt},
         {line(ts, R"("output_tokens":1)", R"("model":"")"),
          Counts{0, 1, 0, 0, 0}}, // an empty model is a model
@@ -129,10 +122,28 @@ TEST_F(Parser, ClaudeCodeRules) {
     for (const auto& c : cases) {
         const ParsedLine p = parse(c.line);
         ASSERT_EQ(p.record.has_value(), c.counts.has_value()) << c.line;
-        EXPECT_EQ(p.outcome, c.counts ? Outcome::record : Outcome::noRecord) << c.line;
+        EXPECT_EQ(p.outcome, c.counts ? Outcome::record : Outcome::noRecord) << c.line; // never unreadable
         if (c.counts) {
             EXPECT_EQ(countsOf(*p.record), *c.counts) << c.line;
         }
+    }
+    // An assistant line whose keys hold other types is unreadable, not merely empty; under auto the
+    // generic parser may still read it.
+    const struct {
+        std::string line;
+        Outcome underAuto;
+    } wrongTypes[] = {
+        {R"({"type":"assistant","timestamp":"2025-11-23T10:15:42Z","message":{"model":"m","usage":"1"}})",
+         Outcome::unreadable},
+        {R"({"type":"assistant","timestamp":"2025-11-23T10:15:42Z","message":{"model":7,"usage":{"output_tokens":1}}})",
+         Outcome::unreadable},
+        {R"({"type":"assistant","timestamp":"2025-11-23T10:15:42Z","message":"text","usage":{"output_tokens":1}})",
+         Outcome::unreadable},
+        {line(R"("timestamp":1732356942,)", R"("output_tokens":1)"), Outcome::record},
+    };
+    for (const auto& c : wrongTypes) {
+        EXPECT_EQ(parse(c.line).outcome, Outcome::unreadable) << c.line;
+        EXPECT_EQ(parse(c.line, TranscriptFormat::automatic).outcome, c.underAuto) << c.line;
     }
     const auto noCwd = parse(line(ts, R"("output_tokens":1)"));
     ASSERT_TRUE(noCwd.record);
