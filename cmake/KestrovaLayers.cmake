@@ -16,7 +16,7 @@ set(KESTROVA_LAYER_TABLE
   # layer      | folders
   "platform    | platform"
   "core        | core"
-  "carve-outs  | tracer/trend progression/arcade overview/coreload benchmark_views/flowrow"
+  "carve-outs  | tracer/trend progression/arcade overview/coreload benchmark_views/flowrow cleanup/grading"
   "ui          | ui"
   "shared-views | app/appicon"
   "features    | hardware overview menubar network disks storage onboarding cleanup aiusage aiusage_views

@@ -1,0 +1,25 @@
+#pragma once
+
+#include "core/ReclaimVerdict.h"
+
+#include <QDateTime>
+#include <QString>
+#include <QUrl>
+#include <optional>
+
+namespace kestrova::cleanup {
+
+// How safe it is to move one file or folder to the trash, from its path and name, its kind, size and
+// last content change; only items in a temporary folder are looked at on disk (one lstat). Never fails.
+core::ReclaimVerdict cacheItemVerdict(const QUrl& url, bool isDirectory, quint64 sizeBytes,
+                                      const std::optional<QDateTime>& modificationDate, const QDateTime& now);
+
+// The user-data stage on its own: `path` and `name` lower-cased. A protected verdict, or nothing.
+std::optional<core::ReclaimVerdict> userDataVerdict(const QString& path, const QString& name, bool isDirectory);
+
+// The path of a file URL with the home folder written "~", only where the home ends on a path boundary.
+QString abbreviatedHomePath(const QUrl& url, const QString& homePath);
+// As above with the session's home folder.
+QString abbreviatedHomePath(const QUrl& url);
+
+} // namespace kestrova::cleanup
