@@ -10,6 +10,7 @@
 #include <QObject>
 #include <QString>
 #include <QStringList>
+#include <QtQml/qqmlregistration.h>
 #include <functional>
 #include <optional>
 
@@ -29,6 +30,8 @@ struct ReclaimTally {
 // finish there.
 class StorageReclaimer : public QObject {
     Q_OBJECT
+    QML_ELEMENT
+    QML_UNCREATABLE("The one reviewer is made by the services.")
     Q_PROPERTY(bool isScanning READ isScanning NOTIFY isScanningChanged)
     Q_PROPERTY(bool isTrashing READ isTrashing NOTIFY isTrashingChanged)
     Q_PROPERTY(QString lastMessage READ lastMessageText NOTIFY lastMessageChanged)

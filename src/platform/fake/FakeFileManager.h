@@ -12,7 +12,12 @@ public:
         shown << fileUrl;
         return failure;
     }
+    std::optional<QString> showFolder(const QUrl& folderUrl) override {
+        shownFolders << folderUrl;
+        return failure;
+    }
     QList<QUrl> shown;
+    QList<QUrl> shownFolders;
     std::optional<QString> failure;
 };
 

@@ -1,0 +1,333 @@
+#include "storage/StorageReclaimSheetModel.h"
+
+#include "cleanup/grading/CacheItemVerdict.h"
+#include "core/Formatters.h"
+#include "platform/FileManager.h"
+#include "platform/Port.h"
+
+#include <QFileInfo>
+
+namespace kestrova::storage {
+using core::ReclaimRank;
+
+namespace {
+
+QString plural(qsizetype n) {
+    return n == 1 ? QString() : QStringLiteral("s");
+}
+
+QString symbolOf(StorageCategory c) {
+    switch (c) {
+    case StorageCategory::applications: return QStringLiteral("app.badge");
+    case StorageCategory::developer: return QStringLiteral("hammer");
+    case StorageCategory::packages: return QStringLiteral("shippingbox");
+    case StorageCategory::media: return QStringLiteral("photo.on.rectangle");
+    case StorageCategory::userData: return QStringLiteral("folder");
+    case StorageCategory::systemData: return QStringLiteral("gearshape");
+    case StorageCategory::containers: return QStringLiteral("cube.box");
+    case StorageCategory::trash: return QStringLiteral("trash");
+    }
+    return QStringLiteral("folder");
+}
+
+quint64 bytesOf(const QList<ReclaimEntry>& entries) {
+    quint64 sum = 0;
+    for (const ReclaimEntry& e : entries) sum += e.sizeBytes;
+    return sum;
+}
+
+} // namespace
+
+QVariant ReclaimEntryRows::data(const QModelIndex& index, int role) const {
+    if (!index.isValid() || index.row() >= rows_.size()) return {};
+    const ReclaimEntry& e = rows_[index.row()];
+    switch (role) {
+    case EntryId: return e.id();
+    case Name: return e.name;
+    case Rank: return core::rawValue(e.verdict.rank);
+    case Reason: return e.verdict.reason;
+    case IsDirectory: return e.isDirectory;
+    case KindText:
+        return e.isDirectory ? QStringLiteral("Folder — %1 item%2").arg(e.childCount).arg(plural(e.childCount))
+                             : QStringLiteral("File");
+    case SizeText: return core::formatBytes(e.sizeBytes);
+    case ModifiedText: return core::formatDate(e.modificationDate);
+    case Selected: return selection_.contains(e.id());
+    default: return {};
+    }
+}
+
+QHash<int, QByteArray> ReclaimEntryRows::roleNames() const {
+    return {{EntryId, "entryId"},   {Name, "name"},         {Rank, "rank"},
+            {Reason, "reason"},     {IsDirectory, "isDirectory"}, {KindText, "kindText"},
+            {SizeText, "sizeText"}, {ModifiedText, "modifiedText"}, {Selected, "selected"}};
+}
+
+void ReclaimEntryRows::update(const QList<ReclaimEntry>& rows, const QSet<QString>& selection) {
+    if (rows == rows_) {
+        if (selection == selection_) return;
+        selection_ = selection;
+        if (!rows_.isEmpty()) emit dataChanged(index(0), index(int(rows_.size()) - 1), {Selected});
+        return;
+    }
+    beginResetModel();
+    rows_ = rows;
+    selection_ = selection;
+    endResetModel();
+}
+
+StorageReclaimSheetModel::StorageReclaimSheetModel(QObject* parent) : QObject(parent) {}
+
+void StorageReclaimSheetModel::setReclaimer(StorageReclaimer* reclaimer) {
+    if (reclaimer_ == reclaimer) return;
+    if (reclaimer_) disconnect(reclaimer_, nullptr, this, nullptr);
+    reclaimer_ = reclaimer;
+    if (reclaimer_) {
+        for (auto signal : {&StorageReclaimer::entriesChanged, &StorageReclaimer::isScanningChanged,
+                            &StorageReclaimer::isTrashingChanged, &StorageReclaimer::lastMessageChanged,
+                            &StorageReclaimer::lastResultChanged, &StorageReclaimer::locationChanged})
+            connect(reclaimer_, signal, this, &StorageReclaimSheetModel::refresh);
+        // A location ranked `rebuilds` opens one step up, so what rebuilds slowly shows too.
+        if (reclaimer_->location())
+            ceiling_ = std::max(reclaimer_->location()->rank, ReclaimRank::rebuildsSlowly);
+    }
+    refresh();
+}
+
+QString StorageReclaimSheetModel::label() const {
+    return reclaimer_ && reclaimer_->location() ? reclaimer_->location()->label : QString();
+}
+
+QString StorageReclaimSheetModel::reason() const {
+    return reclaimer_ && reclaimer_->location() ? reclaimer_->location()->reason : QString();
+}
+
+QString StorageReclaimSheetModel::pathText() const {
+    if (!reclaimer_ || !reclaimer_->location()) return {};
+    return cleanup::abbreviatedHomePath(QUrl::fromLocalFile(reclaimer_->location()->path));
+}
+
+QString StorageReclaimSheetModel::categorySymbol() const {
+    return symbolOf(reclaimer_ && reclaimer_->location() ? reclaimer_->location()->category : StorageCategory::userData);
+}
+
+int StorageReclaimSheetModel::locationRank() const {
+    return core::rawValue(reclaimer_ && reclaimer_->location() ? reclaimer_->location()->rank : ReclaimRank::rebuilds);
+}
+
+void StorageReclaimSheetModel::setCeiling(int raw) {
+    const auto rank = core::reclaimRankFromRaw(raw);
+    if (!rank || *rank == ceiling_) return;
+    ceiling_ = *rank;
+    refresh();
+}
+
+QStringList StorageReclaimSheetModel::ceilingOptions() const {
+    return {QStringLiteral("Rebuilds only"), QStringLiteral("+ Slow to rebuild"), QStringLiteral("+ Holds state"),
+            QStringLiteral("Everything")};
+}
+
+QList<ReclaimEntry> StorageReclaimSheetModel::visibleEntries() const {
+    QList<ReclaimEntry> out;
+    if (!reclaimer_) return out;
+    for (const ReclaimEntry& e : reclaimer_->entries())
+        if (e.verdict.rank <= ceiling_) out << e;
+    return out;
+}
+
+QList<ReclaimEntry> StorageReclaimSheetModel::selectedEntries() const {
+    QList<ReclaimEntry> out;
+    for (const ReclaimEntry& e : visibleEntries())
+        if (selection_.contains(e.id())) out << e;
+    return out;
+}
+
+QList<ReclaimEntry> StorageReclaimSheetModel::trashableEntries() const {
+    QList<ReclaimEntry> out;
+    for (const ReclaimEntry& e : selectedEntries())
+        if (e.verdict.rank != ReclaimRank::protected_) out << e;
+    return out;
+}
+
+QList<ReclaimEntry> StorageReclaimSheetModel::protectedSelection() const {
+    QList<ReclaimEntry> out;
+    for (const ReclaimEntry& e : selectedEntries())
+        if (e.verdict.rank == ReclaimRank::protected_) out << e;
+    return out;
+}
+
+QList<ReclaimEntry> StorageReclaimSheetModel::stateHoldingSelection() const {
+    QList<ReclaimEntry> out;
+    for (const ReclaimEntry& e : selectedEntries())
+        if (e.verdict.rank == ReclaimRank::holdsState) out << e;
+    return out;
+}
+
+quint64 StorageReclaimSheetModel::trashableBytes() const {
+    return bytesOf(trashableEntries());
+}
+
+bool StorageReclaimSheetModel::canSelectRebuilds() const {
+    for (const ReclaimEntry& e : visibleEntries())
+        if (e.verdict.rank == ReclaimRank::rebuilds) return true;
+    return false;
+}
+
+bool StorageReclaimSheetModel::canRescan() const {
+    return reclaimer_ && !reclaimer_->isScanning();
+}
+
+bool StorageReclaimSheetModel::isBusy() const {
+    return reclaimer_ && (reclaimer_->isScanning() || reclaimer_->isTrashing());
+}
+
+QString StorageReclaimSheetModel::busyText() const {
+    if (!isBusy()) return {};
+    return reclaimer_->isTrashing() ? QStringLiteral("Moving to Trash…") : QStringLiteral("Measuring…");
+}
+
+QString StorageReclaimSheetModel::countLine() const {
+    if (!reclaimer_) return {};
+    const qsizetype all = reclaimer_->entries().size();
+    const qsizetype visible = visibleEntries().size();
+    QString line = visible == all ? QStringLiteral("%1 item%2").arg(all).arg(plural(all))
+                                  : QStringLiteral("%1 of %2 shown").arg(visible).arg(all);
+    if (const quint64 rebuildable = reclaimer_->rebuildableBytes(); rebuildable != 0)
+        line += QStringLiteral(" · %1 rebuilds itself").arg(core::formatBytes(rebuildable));
+    return line;
+}
+
+QString StorageReclaimSheetModel::selectedLine() const {
+    const auto trashable = trashableEntries();
+    if (trashable.isEmpty()) return {};
+    return QStringLiteral("· %1 selected · %2").arg(trashable.size()).arg(core::formatBytes(bytesOf(trashable)));
+}
+
+QString StorageReclaimSheetModel::stateLine() const {
+    const qsizetype n = stateHoldingSelection().size();
+    if (n == 0) return {};
+    return QStringLiteral("%1 selected item%2 hold state — they do not come back on their own.").arg(n).arg(plural(n));
+}
+
+QString StorageReclaimSheetModel::protectedLine() const {
+    const qsizetype n = protectedSelection().size();
+    if (n == 0) return {};
+    return QStringLiteral("%1 protected item%2 will be skipped — Kestrova does not delete those.").arg(n).arg(plural(n));
+}
+
+QString StorageReclaimSheetModel::message() const {
+    return reclaimer_ ? reclaimer_->lastMessageText() : QString();
+}
+
+bool StorageReclaimSheetModel::showsEmptyState() const {
+    return reclaimer_ && reclaimer_->entries().isEmpty() && !reclaimer_->isScanning();
+}
+
+bool StorageReclaimSheetModel::canTrash() const {
+    return reclaimer_ && !trashableEntries().isEmpty() && !reclaimer_->isTrashing();
+}
+
+bool StorageReclaimSheetModel::canDismiss() const {
+    // Closing mid-pass would end the review before the pass reports what it moved.
+    return !reclaimer_ || !reclaimer_->isTrashing();
+}
+
+QString StorageReclaimSheetModel::confirmTitle() const {
+    const qsizetype state = stateHoldingSelection().size();
+    if (state > 0) return QStringLiteral("%1 of these do not rebuild — continue?").arg(state);
+    const qsizetype n = trashableEntries().size();
+    return QStringLiteral("Move %1 item%2 to the Trash?").arg(n).arg(plural(n));
+}
+
+QString StorageReclaimSheetModel::confirmAction() const {
+    if (!stateHoldingSelection().isEmpty()) return QStringLiteral("Trash anyway — I know what these are");
+    return QStringLiteral("Move %1 to Trash").arg(core::formatBytes(trashableBytes()));
+}
+
+QString StorageReclaimSheetModel::confirmMessage() const {
+    QStringList paragraphs;
+    const auto state = stateHoldingSelection();
+    if (!state.isEmpty()) {
+        QStringList lines;
+        for (qsizetype i = 0; i < std::min<qsizetype>(3, state.size()); ++i)
+            lines << QStringLiteral("• ") + state[i].name + QStringLiteral(" — ") + state[i].verdict.reason;
+        QString text = QStringLiteral("These will not come back on their own:\n\n") + lines.join(QLatin1Char('\n'));
+        if (state.size() >= 4) text += QStringLiteral("\n• …and %1 more").arg(state.size() - 3);
+        paragraphs << text;
+    }
+    if (const qsizetype p = protectedSelection().size(); p > 0)
+        paragraphs << QStringLiteral("Skipping %1 protected item%2 — Kestrova will not delete those.").arg(p).arg(plural(p));
+    const auto trashable = trashableEntries();
+    QStringList names;
+    for (qsizetype i = 0; i < std::min<qsizetype>(5, trashable.size()); ++i) names << trashable[i].name;
+    QString last = QStringLiteral("This frees %1. Items go to the Trash, so you can put them back until you empty it:\n\n• ")
+                       .arg(core::formatBytes(bytesOf(trashable))) +
+                   names.join(QStringLiteral("\n• "));
+    if (trashable.size() >= 6) last += QStringLiteral("\n• …and %1 more").arg(trashable.size() - 5);
+    paragraphs << last;
+    return paragraphs.join(QStringLiteral("\n\n"));
+}
+
+ui::ActionOutcome StorageReclaimSheetModel::lastResult() const {
+    return reclaimer_ ? reclaimer_->lastResult() : ui::ActionOutcome();
+}
+
+void StorageReclaimSheetModel::setSelected(const QString& id, bool selected) {
+    if (selected == selection_.contains(id)) return;
+    if (selected)
+        selection_.insert(id);
+    else
+        selection_.remove(id);
+    refresh();
+}
+
+void StorageReclaimSheetModel::selectRebuilds() {
+    QSet<QString> chosen;
+    for (const ReclaimEntry& e : visibleEntries())
+        if (e.verdict.rank == ReclaimRank::rebuilds) chosen.insert(e.id());
+    selection_ = chosen;
+    refresh();
+}
+
+void StorageReclaimSheetModel::clearSelection() {
+    selection_.clear();
+    refresh();
+}
+
+void StorageReclaimSheetModel::rescan() {
+    if (canRescan()) reclaimer_->rescan();
+}
+
+void StorageReclaimSheetModel::confirmTrash() {
+    if (!canTrash()) return;
+    reclaimer_->trash(trashableEntries()).then(this, [this] { clearSelection(); });
+}
+
+void StorageReclaimSheetModel::reveal() {
+    if (!reclaimer_ || !reclaimer_->location()) return;
+    platform::port<platform::FileManager>().showFolder(QUrl::fromLocalFile(reclaimer_->location()->path));
+}
+
+QString StorageReclaimSheetModel::revealTargetFor(const QString& rowId) const {
+    if (!reclaimer_) return {};
+    const QSet<QString> rowsOfMenu = selection_.contains(rowId) ? selection_ : QSet<QString>{rowId};
+    for (const ReclaimEntry& e : reclaimer_->entries())
+        if (rowsOfMenu.contains(e.id())) return e.id();
+    return {};
+}
+
+void StorageReclaimSheetModel::revealEntry(const QString& id) {
+    if (!reclaimer_) return;
+    for (const ReclaimEntry& e : reclaimer_->entries()) {
+        if (e.id() != id) continue;
+        platform::port<platform::FileManager>().showItem(e.url);
+        return;
+    }
+}
+
+void StorageReclaimSheetModel::refresh() {
+    rows_.update(visibleEntries(), selection_);
+    emit changed();
+}
+
+} // namespace kestrova::storage
