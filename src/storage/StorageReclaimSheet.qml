@@ -59,10 +59,30 @@ Item {
                 }
                 Item { Layout.fillWidth: true }
                 Button {
+                    id: revealButton
                     objectName: "reveal"
                     text: "Reveal"
-                    icon.width: 0
+                    implicitHeight: 24
+                    padding: 4
+                    leftPadding: 8
+                    rightPadding: 8
+                    font.family: Theme.fontFamily
                     font.pixelSize: Theme.footnoteSize
+                    contentItem: Row {
+                        spacing: 4
+                        SymbolImage {
+                            anchors.verticalCenter: parent.verticalCenter
+                            symbol: "arrow.up.forward.app"
+                            size: Theme.footnoteSize
+                            color: revealButton.palette.buttonText
+                        }
+                        PlainLabel {
+                            anchors.verticalCenter: parent.verticalCenter
+                            text: revealButton.text
+                            font: revealButton.font
+                            color: revealButton.palette.buttonText
+                        }
+                    }
                     onClicked: sheet.reveal()
                 }
             }
@@ -382,7 +402,7 @@ Item {
                 text: "Move to Trash"
                 enabled: sheet.canTrash
                 readonly property color tint: sheet.warnsState ? Theme.orange : Theme.red
-                palette.button: trashButton.tint
+                palette.button: trashButton.enabled ? trashButton.tint : Theme.alpha(trashButton.tint, 0.35)
                 palette.buttonText: "white"
                 onClicked: confirm.open()
             }

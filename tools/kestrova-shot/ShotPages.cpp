@@ -7,11 +7,18 @@
 #include "OverviewShot.h"
 #include "ShotDashboard.h"
 
+#include "storage/StorageReclaimSheetModel.h"
+#include "storage/StorageReclaimer.h"
 #include "ui/KitSetup.h"
 #include "ui/Theme.h"
 #include "ui/UIDensity.h"
 
+#include <QDateTime>
+#include <QDir>
 #include <QElapsedTimer>
+#include <QTemporaryDir>
+#include <sys/time.h>
+#include <QFile>
 #include <QEventLoop>
 #include <QGuiApplication>
 #include <QPainter>
@@ -109,9 +116,67 @@ QImage renderStorageGrades(ShotOptions& options) {
     return stacked(parts, ui::themeColors(false).window);
 }
 
+// The review sheet over a real listing of a folder in the tool's temporary home: items named so that
+// every grade appears, old enough for their names to decide, with a mixed selection.
+QImage renderStorageReclaim(ShotOptions& options) {
+    // Not in the temporary home: under /tmp every item would take the temp folder's grades.
+    QTemporaryDir base(QDir::currentPath() + QStringLiteral("/storage-reclaim-shot-XXXXXX"));
+    if (!base.isValid()) return {};
+    const QString folder = base.path() + QStringLiteral("/Downloads");
+    const QList<std::pair<QString, int>> items = {
+        {QStringLiteral("node-build-output/"), 900}, {QStringLiteral("Homebrew/"), 700},
+        {QStringLiteral("thumbnails.db"), 300},      {QStringLiteral("Cookies"), 40},
+        {QStringLiteral("report-draft.pdf"), 120},   {QStringLiteral("old-installer.deb"), 520}};
+    const QDateTime old = QDateTime::currentDateTimeUtc().addDays(-3);
+    for (const auto& [name, kib] : items) {
+        QString path = folder + QLatin1Char('/') + name;
+        if (path.endsWith(QLatin1Char('/'))) {
+            QDir().mkpath(path);
+            for (int i = 0; i < 3; ++i) {
+                QFile f(path + QStringLiteral("part-") + QString::number(i));
+                if (f.open(QIODevice::WriteOnly)) f.write(QByteArray(kib * 1024 / 3, 'x'));
+            }
+        } else {
+            QDir().mkpath(folder);
+            QFile f(path);
+            if (f.open(QIODevice::WriteOnly)) f.write(QByteArray(kib * 1024, 'x'));
+        }
+        const QString item = QDir::cleanPath(folder + QLatin1Char('/') + name);
+        const struct timeval times[2] = {{old.toSecsSinceEpoch(), 0}, {old.toSecsSinceEpoch(), 0}};
+        ::utimes(QFile::encodeName(item).constData(), times);
+    }
+    storage::StorageReclaimer reclaimer;
+    const QFuture<void> listed = reclaimer.begin(
+        {folder, QStringLiteral("Downloads"), storage::StorageCategory::userData, core::ReclaimRank::rebuilds,
+         QStringLiteral("Files you downloaded. Each one is yours to judge."), storage::ReclaimMethod::trashContents()});
+    QElapsedTimer waited;
+    waited.start();
+    while (!listed.isFinished() && waited.elapsed() < 30000) settle(20);
+
+    const QString url = QStringLiteral("qrc:/kestrova-shot/pages/StorageReclaim.qml");
+    const bool wasDark = ui::Theme::instance().dark();
+    QList<QImage> parts;
+    for (bool dark : {false, true}) {
+        const QImage part = renderQml(url, static_cast<int>(ui::UIDensity::cozy), dark, options, [&](QObject* page) {
+            page->setProperty("reclaimer", QVariant::fromValue(&reclaimer));
+            auto* sheet = page->property("model").value<storage::StorageReclaimSheetModel*>();
+            if (!sheet) return;
+            sheet->setCeiling(core::rawValue(core::ReclaimRank::protected_));
+            sheet->selectRebuilds();
+            sheet->setSelected(folder + QStringLiteral("/thumbnails.db"), true);
+            sheet->setSelected(folder + QStringLiteral("/Cookies"), true);
+        });
+        if (part.isNull()) return {};
+        parts.append(part);
+    }
+    ui::Theme::instance().setDark(wasDark);
+    return stacked(parts, ui::themeColors(false).window);
+}
+
 } // namespace
 
-QImage renderQml(const QString& url, int density, bool dark, ShotOptions& options) {
+QImage renderQml(const QString& url, int density, bool dark, ShotOptions& options,
+                 const std::function<void(QObject* page)>& prepare) {
     ui::Theme::instance().setDark(dark);
     ShotWindow window(density);
     ui::installKit(*window.engine());
@@ -126,6 +191,7 @@ QImage renderQml(const QString& url, int density, bool dark, ShotOptions& option
         for (const QQmlError& e : window.errors()) options.qmlWarnings.append(e.toString());
         return {};
     }
+    if (prepare) prepare(window.rootObject());
     if (options.size.isValid()) window.resize(options.size);
     window.show();
     settle(250); // let layouts and the first frame settle
@@ -154,6 +220,9 @@ const QList<ShotPage>& shotPages() {
         list.append({QStringLiteral("drives-fixture"),
                      QStringLiteral("the Drives section over an NVMe disk, a USB stick being written to and a disk image"),
                      renderDrivesFixture});
+        list.append({QStringLiteral("storage-reclaim"),
+                     QStringLiteral("the reclaim review sheet over a listed folder with a mixed selection, light and dark"),
+                     renderStorageReclaim});
         list.append(dashboardPages());
         return list;
     }();

@@ -5,6 +5,7 @@
 #include <QSize>
 #include <QString>
 #include <QStringList>
+#include <QObject>
 #include <functional>
 
 namespace kestrova::shot {
@@ -27,6 +28,8 @@ const ShotPage* findPage(const QString& name);
 
 // Renders one QML file offscreen in a window whose "density" property (the kit's injector) and theme
 // are given, waiting until it has drawn.
-QImage renderQml(const QString& url, int density, bool dark, ShotOptions& options);
+// `prepare`, when given, sets the loaded page's properties before it is shown.
+QImage renderQml(const QString& url, int density, bool dark, ShotOptions& options,
+                 const std::function<void(QObject* page)>& prepare = {});
 
 } // namespace kestrova::shot

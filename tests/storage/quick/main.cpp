@@ -16,6 +16,7 @@
 #include <QTemporaryDir>
 #include <QtQuickTest>
 #include <cstdlib>
+#include <sys/time.h>
 
 Q_IMPORT_QML_PLUGIN(Kestrova_ArcadePlugin)
 Q_IMPORT_QML_PLUGIN(Kestrova_UIPlugin)
@@ -44,9 +45,9 @@ public:
             f.close();
             // Old enough that no "written in the last few minutes" grade applies.
             const QDateTime old = QDateTime::currentDateTimeUtc().addDays(-2);
-            for (const QString& item : {path, folder + QLatin1Char('/') + names[i]}) {
-                QFile touched(item);
-                if (touched.open(QIODevice::ReadOnly)) touched.setFileTime(old, QFileDevice::FileModificationTime);
+            for (const QString& item : {path, QDir::cleanPath(folder + QLatin1Char('/') + names[i])}) {
+                const struct timeval times[2] = {{old.toSecsSinceEpoch(), 0}, {old.toSecsSinceEpoch(), 0}};
+                ::utimes(QFile::encodeName(item).constData(), times);
             }
         }
         auto* r = new StorageReclaimer(this);
