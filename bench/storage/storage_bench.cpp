@@ -1,3 +1,4 @@
+#include "cleanup/grading/CacheItemVerdict.h"
 #include "storage/StorageHistory.h"
 #include "storage/StorageLedger.h"
 
@@ -68,6 +69,29 @@ void BM_LatestSizes(benchmark::State& state) {
     }
 }
 BENCHMARK(BM_LatestSizes)->Unit(benchmark::kMicrosecond);
+
+// The grader over 100,000 paths of a home's caches: mostly plain items that walk every rule, with
+// profile names, databases, markers and deep Application Support paths mixed in.
+void BM_CacheItemVerdict(benchmark::State& state) {
+    const QStringList names{"thumbnails", "Cookies", "state.db", "com.apple.WebKit.Networking", "Homebrew",
+                            "abcd.default-release", "render-cache-4711", "fontconfig"};
+    QList<QUrl> urls;
+    urls.reserve(100000);
+    for (int i = 0; i < 100000; ++i)
+        urls.append(QUrl::fromLocalFile(i % 10 == 0
+                                            ? QStringLiteral("/home/a/.config/app-%1/Cache/%2").arg(i).arg(names[i % 8])
+                                            : QStringLiteral("/home/a/.cache/app-%1/%2").arg(i).arg(names[i % 8])));
+    const QDateTime now = QDateTime::currentDateTimeUtc();
+    const QDateTime old = now.addDays(-3);
+    for (auto _ : state) {
+        for (const QUrl& url : urls) {
+            auto v = kestrova::cleanup::cacheItemVerdict(url, true, 4096, old, now);
+            benchmark::DoNotOptimize(v);
+        }
+    }
+    state.SetItemsProcessed(state.iterations() * urls.size());
+}
+BENCHMARK(BM_CacheItemVerdict)->Unit(benchmark::kMillisecond);
 
 } // namespace
 
