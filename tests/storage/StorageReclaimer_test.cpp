@@ -166,6 +166,22 @@ TEST_F(StorageReclaimerTest, NothingMovesForTheSuperuserOrWhereTheMethodIsNotTra
     EXPECT_TRUE(trash->movedPaths().isEmpty());
 }
 
+// The whole road with GIO: listed, guarded, moved into the sandbox home's trash, listed again.
+TEST_F(StorageReclaimerTest, ARealTrashPassEmptiesTheRow) {
+    write(folder + "/old.iso", 20'000);
+    trashPort.reset();
+    kestrova::test::trashSandboxHome();
+    StorageReclaimer r;
+    await(r.begin(located(folder)));
+    ASSERT_EQ(r.entries().size(), 1);
+    await(r.trash(r.entries()));
+    EXPECT_TRUE(r.lastMessageText().startsWith("Moved 1 item (")) << qPrintable(r.lastMessageText());
+    EXPECT_TRUE(r.entries().isEmpty());
+    EXPECT_FALSE(QFileInfo::exists(folder + "/old.iso"));
+    const QString trashInfo = qEnvironmentVariable("XDG_DATA_HOME") + "/Trash/info";
+    EXPECT_FALSE(QDir(trashInfo).entryList({"old*.trashinfo"}, QDir::Files).isEmpty());
+}
+
 TEST(StorageReclaimerMessage, OneItemAndNothing) {
     ReclaimTally one;
     one.count = 1;
