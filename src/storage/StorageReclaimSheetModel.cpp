@@ -85,13 +85,23 @@ void StorageReclaimSheetModel::setReclaimer(StorageReclaimer* reclaimer) {
     if (reclaimer_) {
         for (auto signal : {&StorageReclaimer::entriesChanged, &StorageReclaimer::isScanningChanged,
                             &StorageReclaimer::isTrashingChanged, &StorageReclaimer::lastMessageChanged,
-                            &StorageReclaimer::lastResultChanged, &StorageReclaimer::locationChanged})
+                            &StorageReclaimer::lastResultChanged})
             connect(reclaimer_, signal, this, &StorageReclaimSheetModel::refresh);
-        // A location ranked `rebuilds` opens one step up, so what rebuilds slowly shows too.
-        if (reclaimer_->location())
-            ceiling_ = std::max(reclaimer_->location()->rank, ReclaimRank::rebuildsSlowly);
+        connect(reclaimer_, &StorageReclaimer::locationChanged, this, [this] {
+            openCeiling();
+            refresh();
+        });
+        openCeiling();
     }
     refresh();
+}
+
+void StorageReclaimSheetModel::openCeiling() {
+    // Once per sheet, from the first location it shows. A location ranked `rebuilds` opens one step up,
+    // so what rebuilds slowly shows too.
+    if (ceilingOpened_ || !reclaimer_ || !reclaimer_->location()) return;
+    ceiling_ = std::max(reclaimer_->location()->rank, ReclaimRank::rebuildsSlowly);
+    ceilingOpened_ = true;
 }
 
 QString StorageReclaimSheetModel::label() const {

@@ -128,9 +128,11 @@ signals:
 
 private:
     void refresh();
+    void openCeiling();
 
     QPointer<StorageReclaimer> reclaimer_;
     core::ReclaimRank ceiling_ = core::ReclaimRank::rebuildsSlowly;
+    bool ceilingOpened_ = false;
     QSet<QString> selection_;
     ReclaimEntryRows rows_;
 };
