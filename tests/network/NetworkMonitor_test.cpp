@@ -2,8 +2,10 @@
 #include "platform/Port.h"
 #include "platform/fake/FakeClock.h"
 #include "platform/fake/FakeSocketSampleSource.h"
+#include "platform/linux/SockDiagSocketSampleSource.h"
 
 #include <QSignalSpy>
+#include <QTemporaryDir>
 #include <QTest>
 #include <gtest/gtest.h>
 
@@ -147,14 +149,16 @@ TEST(NetworkMonitor, AFailureKeepsEverythingAndTheNextGoodRefreshClearsIt) {
     EXPECT_EQ(f.monitor.totalRateIn(), 100); // 200 bytes over the 2 s since the last good sample
 }
 
-TEST(NetworkMonitor, WithoutASourceTheErrorSaysSo) {
-    // The Linux default until a kernel socket reader exists.
-    platform::ScopedPort<platform::SocketSampleSource> none(nullptr);
+TEST(NetworkMonitor, WhenTheSystemGivesNoSocketsTheReadersErrorIsTheLastError) {
+    // A root without /proc and sock_diag off: every source of the Linux reader fails.
+    QTemporaryDir empty;
+    platform::ScopedPort<platform::SocketSampleSource> none(
+        std::make_shared<platform::linux_::SockDiagSocketSampleSource>(empty.path(), false));
     NetworkMonitor monitor;
     monitor.refresh();
     ASSERT_TRUE(QTest::qWaitFor([&] { return !monitor.isLoading(); }, 10000));
     ASSERT_TRUE(monitor.lastError());
-    EXPECT_TRUE(monitor.lastError()->startsWith("Socket statistics are unavailable"));
+    EXPECT_TRUE(monitor.lastError()->startsWith("Socket statistics are unavailable: ")) << monitor.lastError()->toStdString();
     EXPECT_TRUE(monitor.rateInHistory().isEmpty());
 }
 
