@@ -308,7 +308,7 @@ TEST(DashboardModel, SurfacesAndPlaceholders) {
     EXPECT_EQ(DashboardModel::sectionViewFor(app::NavItem::sensors), "sensors");
     EXPECT_EQ(DashboardModel::sectionViewFor(app::NavItem::diskio), "diskio");
     EXPECT_EQ(DashboardModel::sectionViewFor(app::NavItem::drives), "drives");
-    EXPECT_EQ(DashboardModel::sectionViewFor(app::NavItem::network), "");
+    EXPECT_EQ(DashboardModel::sectionViewFor(app::NavItem::network), "network");
 }
 
 TEST(DashboardModel, RefreshOnlyWhileIdle) {

@@ -12,13 +12,14 @@
 #include "platform/linux/HwmonSensorSource.h"
 
 #include <QEventLoop>
+#include <QQuickItem>
 #include <QQuickWindow>
 #include <QTimer>
 
 namespace kestrova::shot {
 namespace {
 
-QImage renderSection(const app::NavItem section, ShotOptions& options) {
+QImage renderSection(const app::NavItem section, ShotOptions& options, int networkPane = 0) {
     core::UserDefaults& defaults = core::UserDefaults::standard();
     // The dashboard itself, not the agreement, unless a --settings says otherwise.
     if (!defaults.contains(app::LegalService::versionKey))
@@ -41,7 +42,13 @@ QImage renderSection(const app::NavItem section, ShotOptions& options) {
     services.coordinator().refreshWindowVisibility();
     // Let the monitors sample and the views settle.
     QEventLoop loop;
-    QTimer::singleShot(3000, &loop, &QEventLoop::quit);
+    // The network monitor's rates need a second sample.
+    QTimer::singleShot(section == app::NavItem::network ? 7000 : 3000, &loop, &QEventLoop::quit);
+    if (networkPane > 0)
+        QTimer::singleShot(1500, window, [window, networkPane] {
+            if (QObject* view = window->contentItem()->findChild<QObject*>(QStringLiteral("networkView")))
+                view->setProperty("pane", networkPane);
+        });
     loop.exec();
     const QImage image = window->grabWindow();
     services.stopAllMonitors();
@@ -65,6 +72,11 @@ QList<ShotPage> dashboardPages() {
                           QStringLiteral(KESTROVA_SHOT_FIXTURES "/hwmon-laptop-fans")));
                       return renderSection(app::NavItem::sensors, options);
                   }});
+    // The Network section's other tabs.
+    const QStringList tabs{QStringLiteral("interfaces"), QStringLiteral("connections"), QStringLiteral("processes")};
+    for (int i = 0; i < tabs.size(); ++i)
+        pages.append({QStringLiteral("network-") + tabs[i], QStringLiteral("the dashboard on Network, %1 tab").arg(tabs[i]),
+                      [i](ShotOptions& options) { return renderSection(app::NavItem::network, options, i + 1); }});
     return pages;
 }
 

@@ -14,6 +14,8 @@
 #include "core/ProcessManager.h"
 #include "disks/DiskMonitor.h"
 #include "hardware/PowerMonitor.h"
+#include "network/NetworkMonitor.h"
+#include "network/PacketMonitor.h"
 #include "overview/MemoryCleaner.h"
 #include "core/LoginItemManager.h"
 #include "core/MonitorCoordinator.h"
@@ -85,6 +87,8 @@ DashboardHost::DashboardHost(AppServices& services, QObject* parent) : QObject(p
     shown.disk = &services.disk();
     shown.power = &services.power();
     shown.history = &services.metricHistory();
+    shown.network = &services.network();
+    shown.packets = &services.packets();
     shown.diskIO = &services.diskIO();
     shown.sensors = &services.sensors();
     shown.drives = &services.drives();

@@ -24,7 +24,7 @@ const QList<SectionPage>& SectionPage::table() {
         {N::cpu, QStringLiteral("processes"), QStringLiteral("ProcessesPage.qml"), MonitorSurface::processes},
         {N::cores, QStringLiteral("cores"), QStringLiteral("CoresPage.qml"), MonitorSurface::cores},
         {N::memory, QStringLiteral("processes"), QStringLiteral("ProcessesPage.qml"), MonitorSurface::processes},
-        unbuilt(N::network, MonitorSurface::network),
+        {N::network, QStringLiteral("network"), QStringLiteral("NetworkPage.qml"), MonitorSurface::network},
         unbuilt(N::aiusage, MonitorSurface::aiUsage),
         unbuilt(N::streams, MonitorSurface::streams),
         unbuilt(N::fleet),

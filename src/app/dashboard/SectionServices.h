@@ -23,6 +23,8 @@ class SectionServices : public QObject {
     Q_PROPERTY(kestrova::hardware::SensorsMonitor* sensors READ sensors CONSTANT)
     Q_PROPERTY(kestrova::disks::DiskIOMonitor* diskIO READ diskIO CONSTANT)
     Q_PROPERTY(kestrova::disks::DriveMonitor* drives READ drives CONSTANT)
+    Q_PROPERTY(QObject* network READ network CONSTANT)
+    Q_PROPERTY(QObject* packets READ packets CONSTANT)
     // The processor time by work class, from the disk input/output monitor's passes.
     Q_PROPERTY(QVariant coreWorkload READ coreWorkload NOTIFY coreWorkloadChanged)
 public:
@@ -33,6 +35,8 @@ public:
         QObject* disk = nullptr;
         QObject* power = nullptr;
         QObject* history = nullptr;
+        QObject* network = nullptr;
+        QObject* packets = nullptr;
         disks::DiskIOMonitor* diskIO = nullptr;
         hardware::SensorsMonitor* sensors = nullptr;
         disks::DriveMonitor* drives = nullptr;
@@ -41,6 +45,7 @@ public:
     explicit SectionServices(const Services& services, QObject* parent = nullptr)
         : QObject(parent), monitor_(services.monitor), processManager_(services.processManager),
           cleaner_(services.cleaner), disk_(services.disk), power_(services.power), history_(services.history),
+          network_(services.network), packets_(services.packets),
           diskIO_(services.diskIO), sensors_(services.sensors), drives_(services.drives) {
         if (diskIO_)
             connect(diskIO_, &disks::DiskIOMonitor::coreWorkloadChanged, this, &SectionServices::coreWorkloadChanged);
@@ -55,13 +60,15 @@ public:
     hardware::SensorsMonitor* sensors() const { return sensors_; }
     disks::DiskIOMonitor* diskIO() const { return diskIO_; }
     disks::DriveMonitor* drives() const { return drives_; }
+    QObject* network() const { return network_; }
+    QObject* packets() const { return packets_; }
     QVariant coreWorkload() const { return diskIO_ ? QVariant::fromValue(diskIO_->coreWorkload()) : QVariant(); }
 
 signals:
     void coreWorkloadChanged();
 
 private:
-    QPointer<QObject> monitor_, processManager_, cleaner_, disk_, power_, history_;
+    QPointer<QObject> monitor_, processManager_, cleaner_, disk_, power_, history_, network_, packets_;
     QPointer<disks::DiskIOMonitor> diskIO_;
     QPointer<hardware::SensorsMonitor> sensors_;
     QPointer<disks::DriveMonitor> drives_;

@@ -1,0 +1,28 @@
+pragma ComponentBehavior: Bound
+import QtQuick
+import QtQuick.Layouts
+import Kestrova.UI
+
+// How the figures are obtained, and which interfaces are left out of the totals.
+ColumnLayout {
+    id: root
+    property string counting
+    property string excluded
+    property string sockets
+    spacing: 3
+    Layout.topMargin: 2
+
+    Repeater {
+        model: [root.counting, root.excluded, root.sockets]
+        delegate: PlainLabel {
+            required property string modelData
+            visible: modelData !== ""
+            text: modelData
+            font.family: Theme.fontFamily
+            font.pixelSize: Theme.captionSize
+            color: Theme.secondary
+            wrapMode: Text.WordWrap
+            Layout.fillWidth: true
+        }
+    }
+}

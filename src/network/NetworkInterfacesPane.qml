@@ -1,0 +1,153 @@
+import QtQuick
+import QtQuick.Controls.Basic
+import QtQuick.Layouts
+import Kestrova.UI
+import Kestrova.Network
+
+// Not bound: the card's Loader builds the accessory Component declared here.
+
+// One card per interface, the idle switch and the footnote.
+ScrollView {
+    id: root
+    property alias packets: interfaces.packets
+    readonly property NetworkInterfacesModel model: interfaces
+    contentWidth: availableWidth
+
+    NetworkInterfacesModel { id: interfaces }
+
+    component TrafficColumn: ColumnLayout {
+        id: column
+        property string title
+        property string symbol
+        property string packetRate
+        property string byteRate
+        property var history: []
+        property string lifetime
+        property color tint: Theme.teal
+        spacing: 3
+        Layout.fillWidth: true
+        CardLabel { text: column.title; symbol: column.symbol }
+        LiveValue { text: column.packetRate; pixelSize: Theme.calloutSize; weight: Font.DemiBold; tint: column.tint }
+        LiveValue { text: column.byteRate; pixelSize: Theme.caption2Size; weight: Font.Medium; tint: Theme.secondary }
+        Sparkline {
+            values: column.history
+            tint: Theme.teal
+            filled: true
+            Layout.fillWidth: true
+            Layout.preferredHeight: 20
+        }
+        PlainLabel { text: column.lifetime; font.pixelSize: Theme.caption2Size; color: Theme.tertiary }
+    }
+
+    component InterfaceCard: SectionCard {
+        id: card
+        required property var modelData
+        title: modelData.title
+        symbol: modelData.symbol
+        Layout.fillWidth: true
+        accessory: Component {
+            RowLayout {
+                spacing: 5
+                StatusChip { visible: card.modelData.active; text: "Active"; tint: Theme.green }
+                StatusChip { text: card.modelData.kindLabel; tint: Theme[card.modelData.kindTint] }
+                StatusChip { visible: card.modelData.speedText !== ""; text: card.modelData.speedText; tint: Theme.secondary }
+                StatusChip { text: card.modelData.mtuText; tint: Theme.secondary }
+                StatusChip { visible: card.modelData.notInTotal; text: "Not in total"; tint: Theme.secondary }
+            }
+        }
+        RowLayout {
+            spacing: 14
+            Layout.fillWidth: true
+            TrafficColumn {
+                title: "In"; symbol: "arrow.down"; tint: Theme.networkTint
+                packetRate: card.modelData.inPackets; byteRate: card.modelData.inBytes
+                history: card.modelData.inHistory; lifetime: card.modelData.inLifetime
+            }
+            Rectangle { implicitWidth: 1; implicitHeight: 58; color: Theme.quaternary }
+            TrafficColumn {
+                title: "Out"; symbol: "arrow.up"; tint: Theme.teal
+                packetRate: card.modelData.outPackets; byteRate: card.modelData.outBytes
+                history: card.modelData.outHistory; lifetime: card.modelData.outLifetime
+            }
+        }
+        ColumnLayout {
+            visible: card.modelData.hasLinkUse
+            spacing: 2
+            Layout.fillWidth: true
+            RowLayout {
+                Layout.fillWidth: true
+                PlainLabel { text: "Link use"; font.pixelSize: Theme.caption2Size; color: Theme.secondary }
+                Item { Layout.fillWidth: true }
+                LiveValue { text: card.modelData.linkUseText; pixelSize: Theme.caption2Size; weight: Font.Medium; tint: Theme.secondary }
+            }
+            MeterBar {
+                fraction: card.modelData.linkUseFraction
+                tint: card.modelData.linkUseTint !== "" ? Theme[card.modelData.linkUseTint] : Theme.secondary
+                Layout.fillWidth: true
+                Layout.preferredHeight: 4
+            }
+        }
+        Rectangle { visible: card.modelData.hasFaults; implicitHeight: 1; color: Theme.quaternary; Layout.fillWidth: true }
+        RowLayout {
+            visible: card.modelData.hasFaults
+            spacing: 14
+            Repeater {
+                model: card.modelData.faults
+                delegate: ColumnLayout {
+                    id: fault
+                    required property var modelData
+                    spacing: 1
+                    PlainLabel { text: fault.modelData.label; font.pixelSize: Theme.caption2Size; color: Theme.secondary }
+                    LiveValue { text: fault.modelData.value; pixelSize: Theme.captionSize; weight: Font.DemiBold; tint: Theme[fault.modelData.tint] }
+                }
+            }
+            Item { Layout.fillWidth: true }
+        }
+        Rectangle { visible: card.modelData.addresses !== ""; implicitHeight: 1; color: Theme.quaternary; Layout.fillWidth: true }
+        TextEdit {
+            visible: card.modelData.addresses !== ""
+            text: card.modelData.addresses
+            textFormat: TextEdit.PlainText
+            readOnly: true
+            selectByMouse: true
+            wrapMode: TextEdit.Wrap
+            font.family: "monospace"
+            font.pixelSize: Theme.caption2Size
+            color: Theme.secondary
+            Layout.fillWidth: true
+        }
+    }
+
+    ColumnLayout {
+        width: root.availableWidth - 28
+        x: 14
+        spacing: 16
+
+        Item { implicitHeight: 0 }
+        PlainLabel {
+            objectName: "readingText"
+            visible: interfaces.reading
+            text: "Reading interface counters…"
+            color: Theme.secondary
+        }
+        Repeater {
+            model: interfaces.cards
+            delegate: InterfaceCard {}
+        }
+        Switch {
+            objectName: "idleSwitch"
+            visible: interfaces.idleSwitchShown
+            checked: interfaces.showIdle
+            text: interfaces.idleSwitchText
+            font.pixelSize: Theme.captionSize
+            onToggled: interfaces.showIdle = checked
+        }
+        NetworkFootnote {
+            counting: interfaces.footnoteCounting
+            excluded: interfaces.footnoteExcluded
+            sockets: interfaces.footnoteSockets
+            Layout.fillWidth: true
+        }
+        Item { implicitHeight: 0 }
+    }
+}
