@@ -4,25 +4,25 @@ import QtQuick.Layouts
 import Kestrova.UI
 
 // How the figures are obtained, and which interfaces are left out of the totals.
-ColumnLayout {
+Column {
     id: root
     property string counting
     property string excluded
     property string sockets
     spacing: 3
-    Layout.topMargin: 2
+    topPadding: 2
 
     Repeater {
         model: [root.counting, root.excluded, root.sockets]
         delegate: PlainLabel {
             required property string modelData
             visible: modelData !== ""
+            width: root.width
             text: modelData
             font.family: Theme.fontFamily
             font.pixelSize: Theme.captionSize
             color: Theme.secondary
             wrapMode: Text.WordWrap
-            Layout.fillWidth: true
         }
     }
 }

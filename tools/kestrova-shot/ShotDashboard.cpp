@@ -19,6 +19,15 @@
 namespace kestrova::shot {
 namespace {
 
+// Pages that a Loader builds are visual children, not always object children, of the window's items.
+QQuickItem* findItem(QQuickItem* item, const QString& name) {
+    if (!item) return nullptr;
+    if (item->objectName() == name) return item;
+    for (QQuickItem* child : item->childItems())
+        if (QQuickItem* found = findItem(child, name)) return found;
+    return nullptr;
+}
+
 QImage renderSection(const app::NavItem section, ShotOptions& options, int networkPane = 0) {
     core::UserDefaults& defaults = core::UserDefaults::standard();
     // The dashboard itself, not the agreement, unless a --settings says otherwise.
@@ -46,7 +55,7 @@ QImage renderSection(const app::NavItem section, ShotOptions& options, int netwo
     QTimer::singleShot(section == app::NavItem::network ? 7000 : 3000, &loop, &QEventLoop::quit);
     if (networkPane > 0)
         QTimer::singleShot(1500, window, [window, networkPane] {
-            if (QObject* view = window->contentItem()->findChild<QObject*>(QStringLiteral("networkView")))
+            if (QQuickItem* view = findItem(window->contentItem(), QStringLiteral("networkView")))
                 view->setProperty("pane", networkPane);
         });
     loop.exec();
