@@ -1,0 +1,85 @@
+import QtQuick
+import QtTest
+import Kestrova.Network
+
+Item {
+    id: top
+    width: 1000
+    height: 700
+
+    Component {
+        id: viewComponent
+        NetworkView {
+            anchors.fill: parent
+            network: testNetwork // qmllint disable unqualified
+            packets: testPackets // qmllint disable unqualified
+        }
+    }
+
+    TestCase {
+        name: "NetworkView"
+        when: windowShown
+
+        function init() {
+            failOnWarning(/.*/)
+        }
+
+        function find(item, name) {
+            if (!item) return null
+            if (item.objectName === name) return item
+            const kids = item.children
+            for (let i = 0; i < kids.length; ++i) {
+                const found = find(kids[i], name)
+                if (found) return found
+            }
+            return null
+        }
+
+        function test_searchIsSharedAndResetWhenReopened() {
+            let view = createTemporaryObject(viewComponent, top)
+            verify(view)
+            compare(view.pane, 0)
+            tryVerify(() => testNetwork.processes.length === 1, 5000) // qmllint disable unqualified
+            view.pane = 2
+            const connectionsField = find(view, "connectionsSearch")
+            connectionsField.forceActiveFocus()
+            keyClick("x")
+            compare(view.search, "x")
+            view.pane = 3
+            compare(find(view, "processesSearch").text, "x")
+            compare(find(view, "processesPane").model.count, 1)
+            view.pane = 0
+            view.pane = 2
+            compare(find(view, "connectionsSearch").text, "x")
+            view.destroy()
+            wait(0)
+            view = createTemporaryObject(viewComponent, top)
+            compare(view.pane, 0)
+            compare(view.search, "")
+        }
+
+        function test_markupNameIsPlainText() {
+            const view = createTemporaryObject(viewComponent, top)
+            view.pane = 3
+            tryVerify(() => find(view, "processName") !== null, 5000)
+            const label = find(view, "processName")
+            compare(label.text, "<b>x</b>")
+            compare(label.textFormat, Text.PlainText)
+            verify(label.contentWidth > 30) // the tags are drawn, not applied
+        }
+
+        function test_interfacesWithoutCountersAndEmptyTexts() {
+            const view = createTemporaryObject(viewComponent, top)
+            view.pane = 1
+            const idle = find(view, "idleSwitch")
+            tryVerify(() => idle.visible, 5000)
+            compare(idle.text, "1 idle interface hidden")
+            view.pane = 2
+            const pane = find(view, "connectionsPane")
+            pane.model.search = "zz"
+            compare(pane.model.emptyHeadline, "No match")
+            compare(pane.model.emptyMessage, "No socket matches “zz”.")
+            verify(find(view, "connectionsEmpty").visible)
+        }
+    }
+}
