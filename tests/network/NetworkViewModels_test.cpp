@@ -155,6 +155,11 @@ TEST(NetworkViewModels, ConnectionFiltersAndSearch) {
 }
 
 TEST(NetworkViewModels, TintsRetransmitLinesAndTooltips) {
+    const std::pair<TCPState, const char*> states[] = {
+        {TCPState::established, "green"}, {TCPState::listen, "blue"},       {TCPState::synSent, "yellow"},
+        {TCPState::synReceived, "yellow"}, {TCPState::timeWait, "orange"},  {TCPState::closeWait, "orange"},
+        {TCPState::none, "secondary"},     {TCPState::closed, "secondary"}, {TCPState::unknown, "secondary"}};
+    for (const auto& [state, tint] : states) EXPECT_EQ(view::stateTint(state), tint);
     EXPECT_EQ(view::roundTripTint(std::nullopt), "secondary");
     EXPECT_EQ(view::roundTripTint(39.9), "green");
     EXPECT_EQ(view::roundTripTint(40), "yellow");

@@ -16,6 +16,11 @@ Item {
         }
     }
 
+    Component {
+        id: emptyComponent
+        NetworkView { anchors.fill: parent }
+    }
+
     TestCase {
         name: "NetworkView"
         when: windowShown
@@ -66,6 +71,21 @@ Item {
             compare(label.text, "<b>x</b>")
             compare(label.textFormat, Text.PlainText)
             verify(label.contentWidth > 30) // the tags are drawn, not applied
+        }
+
+        function test_withoutMonitorsEveryPaneShowsItsEmptyText() {
+            const view = createTemporaryObject(emptyComponent, top)
+            verify(view)
+            view.pane = 1
+            verify(find(view, "readingText").visible)
+            verify(!find(view, "idleSwitch").visible)
+            view.pane = 2
+            compare(find(view, "connectionsPane").model.emptyHeadline, "Nothing established")
+            view.pane = 3
+            compare(find(view, "processesPane").model.emptyHeadline, "No traffic")
+            compare(find(view, "processesCount").text, "0 shown")
+            verify(find(view, "processesEmpty").visible)
+            view.pane = 0
         }
 
         function test_interfacesWithoutCountersAndEmptyTexts() {
