@@ -1,6 +1,5 @@
 pragma ComponentBehavior: Bound
 import QtQuick
-import QtQuick.Layouts
 import Kestrova.UI
 
 // How the figures are obtained, and which interfaces are left out of the totals.

@@ -45,6 +45,9 @@ ScrollView {
         title: modelData.title
         symbol: modelData.symbol
         Layout.fillWidth: true
+        // The card's Loader builds the chips in this file's context, where `card` resolves; the linter
+        // cannot see through an unbound Component.
+        // qmllint disable unqualified
         accessory: Component {
             RowLayout {
                 spacing: 5
@@ -55,6 +58,7 @@ ScrollView {
                 StatusChip { visible: card.modelData.notInTotal; text: "Not in total"; tint: Theme.secondary }
             }
         }
+        // qmllint enable unqualified
         RowLayout {
             spacing: 14
             Layout.fillWidth: true

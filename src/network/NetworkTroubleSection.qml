@@ -10,8 +10,9 @@ SectionCard {
     property var connections: []
     title: "Links Under Strain"
     symbol: "exclamationmark.triangle.fill"
+    // The card's Loader builds the chip in this file's context, where `root` resolves.
     accessory: Component {
-        StatusChip { text: String(root.connections.length); tint: Theme.orange }
+        StatusChip { text: String(root.connections.length); tint: Theme.orange } // qmllint disable unqualified
     }
 
     Repeater {
