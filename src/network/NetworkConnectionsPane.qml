@@ -20,9 +20,10 @@ ColumnLayout {
     RowLayout {
         spacing: 8
         Layout.fillWidth: true
-        Layout.margins: 8
-        Layout.leftMargin: 14
-        Layout.rightMargin: 14
+        Layout.topMargin: metrics.toolbarInsetV
+        Layout.bottomMargin: metrics.toolbarInsetV
+        Layout.leftMargin: metrics.toolbarInsetH
+        Layout.rightMargin: metrics.toolbarInsetH
         RowLayout {
             spacing: 0
             Repeater {
@@ -55,6 +56,8 @@ ColumnLayout {
     }
     Rectangle { implicitHeight: 1; color: Theme.quaternary; Layout.fillWidth: true }
 
+    NetworkMetrics { id: metrics; density: root.DensityScope.density }
+
     KeyedListModel {
         id: rowsModel
         key: "key"
@@ -66,7 +69,9 @@ ColumnLayout {
         objectName: "connectionsList"
         visible: connections.count > 0
         clip: true
-        spacing: 4
+        spacing: metrics.listSpacing
+        topMargin: metrics.listInsetV
+        bottomMargin: metrics.listInsetV
         model: rowsModel
         reuseItems: true
         Layout.fillWidth: true
@@ -76,7 +81,7 @@ ColumnLayout {
             id: row
             required property var modelData
             width: ListView.view.width
-            implicitHeight: line.implicitHeight + 8
+            implicitHeight: line.implicitHeight + 2 * metrics.connectionRowInsetV
             radius: 8
             tint: Theme.accent
             PlainToolTip {
@@ -86,10 +91,10 @@ ColumnLayout {
             }
             RowLayout {
                 id: line
-                x: 14
-                width: parent.width - 28
-                y: 4
-                spacing: 9
+                x: metrics.toolbarInsetH
+                width: parent.width - 2 * metrics.toolbarInsetH
+                y: metrics.connectionRowInsetV
+                spacing: metrics.rowSpacing
                 SymbolImage {
                     symbol: row.modelData.symbol
                     size: Theme.captionSize

@@ -14,6 +14,7 @@ ScrollView {
     contentWidth: availableWidth
 
     NetworkInterfacesModel { id: interfaces }
+    NetworkMetrics { id: metrics; density: root.DensityScope.density }
 
     component TrafficColumn: ColumnLayout {
         id: column
@@ -24,6 +25,7 @@ ScrollView {
         property var history: []
         property string lifetime
         property color tint: Theme.teal
+        property int sparklineHeight: 20
         spacing: 3
         Layout.fillWidth: true
         CardLabel { text: column.title; symbol: column.symbol }
@@ -34,7 +36,7 @@ ScrollView {
             tint: Theme.teal
             filled: true
             Layout.fillWidth: true
-            Layout.preferredHeight: 20
+            Layout.preferredHeight: column.sparklineHeight
         }
         PlainLabel { text: column.lifetime; font.pixelSize: Theme.caption2Size; color: Theme.tertiary }
     }
@@ -45,6 +47,7 @@ ScrollView {
         title: modelData.title
         symbol: modelData.symbol
         Layout.fillWidth: true
+        NetworkMetrics { id: cardMetrics; density: card.DensityScope.density }
         // The card's Loader builds the chips in this file's context, where `card` resolves; the linter
         // cannot see through an unbound Component.
         // qmllint disable unqualified
@@ -60,16 +63,18 @@ ScrollView {
         }
         // qmllint enable unqualified
         RowLayout {
-            spacing: 14
+            spacing: cardMetrics.trafficSpacing
             Layout.fillWidth: true
             TrafficColumn {
                 title: "In"; symbol: "arrow.down"; tint: Theme.networkTint
+                sparklineHeight: cardMetrics.sparklineHeight
                 packetRate: card.modelData.inPackets; byteRate: card.modelData.inBytes
                 history: card.modelData.inHistory; lifetime: card.modelData.inLifetime
             }
-            Rectangle { implicitWidth: 1; implicitHeight: 58; color: Theme.quaternary }
+            Rectangle { implicitWidth: 1; implicitHeight: cardMetrics.trafficDivider; color: Theme.quaternary }
             TrafficColumn {
                 title: "Out"; symbol: "arrow.up"; tint: Theme.teal
+                sparklineHeight: cardMetrics.sparklineHeight
                 packetRate: card.modelData.outPackets; byteRate: card.modelData.outBytes
                 history: card.modelData.outHistory; lifetime: card.modelData.outLifetime
             }
@@ -94,7 +99,7 @@ ScrollView {
         Rectangle { visible: card.modelData.hasFaults; implicitHeight: 1; color: Theme.quaternary; Layout.fillWidth: true }
         RowLayout {
             visible: card.modelData.hasFaults
-            spacing: 14
+            spacing: cardMetrics.trafficSpacing
             Repeater {
                 model: card.modelData.faults
                 delegate: ColumnLayout {
@@ -123,11 +128,11 @@ ScrollView {
     }
 
     ColumnLayout {
-        width: root.availableWidth - 28
-        x: 14
-        spacing: 16
+        width: root.availableWidth - 2 * metrics.inset
+        x: metrics.inset
+        spacing: metrics.blockSpacing
 
-        Item { implicitHeight: 0 }
+        Item { implicitHeight: metrics.inset - metrics.blockSpacing }
         PlainLabel {
             objectName: "readingText"
             visible: interfaces.reading

@@ -27,17 +27,19 @@ ScrollView {
         }
     }
 
-    ColumnLayout {
-        width: root.availableWidth - 28
-        x: 14
-        spacing: 16
+    NetworkMetrics { id: metrics; density: root.DensityScope.density }
 
-        Item { implicitHeight: 0 }
+    ColumnLayout {
+        width: root.availableWidth - 2 * metrics.inset
+        x: metrics.inset
+        spacing: metrics.blockSpacing
+
+        Item { implicitHeight: metrics.inset - metrics.blockSpacing }
         GridLayout {
             id: grid
-            columns: Math.max(1, Math.floor((width + 10) / 160))
-            columnSpacing: 10
-            rowSpacing: 10
+            columns: Math.max(1, Math.floor((width + metrics.tileSpacing) / (150 + metrics.tileSpacing)))
+            columnSpacing: metrics.tileSpacing
+            rowSpacing: metrics.tileSpacing
             Layout.fillWidth: true
             Repeater {
                 model: root.model.tiles
@@ -66,7 +68,7 @@ ScrollView {
                 downloadColor: Theme.blue
                 uploadColor: Theme.green
                 Layout.fillWidth: true
-                Layout.preferredHeight: 84
+                Layout.preferredHeight: metrics.chartHeight
             }
             PlainLabel {
                 text: "Bytes per second moved by TCP sockets, summed over processes."
@@ -87,7 +89,7 @@ ScrollView {
                 downloadColor: Theme.networkTint
                 uploadColor: Theme.teal
                 Layout.fillWidth: true
-                Layout.preferredHeight: 84
+                Layout.preferredHeight: metrics.chartHeight
             }
             PlainLabel {
                 text: "Packets per second. Read against the byte chart above: the two moving together is bulk transfer, packets alone is chatter."

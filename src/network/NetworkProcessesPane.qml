@@ -21,9 +21,10 @@ ColumnLayout {
     RowLayout {
         spacing: 8
         Layout.fillWidth: true
-        Layout.margins: 8
-        Layout.leftMargin: 14
-        Layout.rightMargin: 14
+        Layout.topMargin: metrics.toolbarInsetV
+        Layout.bottomMargin: metrics.toolbarInsetV
+        Layout.leftMargin: metrics.toolbarInsetH
+        Layout.rightMargin: metrics.toolbarInsetH
         TextField {
             objectName: "processesSearch"
             placeholderText: "Filter by process or pid"
@@ -46,6 +47,8 @@ ColumnLayout {
     }
     Rectangle { implicitHeight: 1; color: Theme.quaternary; Layout.fillWidth: true }
 
+    NetworkMetrics { id: metrics; density: root.DensityScope.density }
+
     KeyedListModel {
         id: rowsModel
         key: "key"
@@ -56,7 +59,9 @@ ColumnLayout {
         objectName: "processesList"
         visible: processes.count > 0
         clip: true
-        spacing: 6
+        spacing: metrics.listSpacing
+        topMargin: metrics.listInsetV
+        bottomMargin: metrics.listInsetV
         model: rowsModel
         Layout.fillWidth: true
         Layout.fillHeight: true
@@ -65,7 +70,7 @@ ColumnLayout {
             id: row
             required property var modelData
             width: ListView.view.width
-            implicitHeight: line.implicitHeight + 6
+            implicitHeight: line.implicitHeight + 2 * metrics.rowInsetV
             radius: 8
             tint: Theme.accent
             PlainToolTip {
@@ -75,11 +80,11 @@ ColumnLayout {
             }
             RowLayout {
                 id: line
-                x: 14
-                y: 3
-                width: parent.width - 28
-                spacing: 9
-                AppIconView { url: row.modelData.icon; size: 17 }
+                x: metrics.toolbarInsetH
+                y: metrics.rowInsetV
+                width: parent.width - 2 * metrics.toolbarInsetH
+                spacing: metrics.rowSpacing
+                AppIconView { url: row.modelData.icon; size: metrics.iconSize }
                 ColumnLayout {
                     spacing: 2
                     Layout.minimumWidth: 190

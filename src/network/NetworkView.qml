@@ -16,6 +16,7 @@ ColumnLayout {
     property string search: ""
     spacing: 0
 
+    NetworkMetrics { id: metrics; density: root.DensityScope.density }
     NetworkOverviewModel {
         id: overview
         network: root.network
@@ -33,12 +34,12 @@ ColumnLayout {
     }
 
     RowLayout {
-        spacing: 14
+        spacing: metrics.headerSpacing
         Layout.fillWidth: true
-        Layout.leftMargin: 14
-        Layout.rightMargin: 14
-        Layout.topMargin: 9
-        Layout.bottomMargin: 9
+        Layout.leftMargin: metrics.headerInsetH
+        Layout.rightMargin: metrics.headerInsetH
+        Layout.topMargin: metrics.headerInsetV
+        Layout.bottomMargin: metrics.headerInsetV
         RowLayout {
             spacing: 0
             Repeater {
