@@ -103,20 +103,20 @@ Item {
         function test_selection_raises_and_lowers_surfaces() {
             const before = probe.demandFor("overview")
             compare(probe.demandFor("overview"), before)
-            mouseClick(item("row_drives"))
-            compare(probe.selection, "drives")
-            tryCompare(item("placeholderText"), "text", "Drives is not built yet.")
-            compare(probe.demandFor("drives"), 1)
+            mouseClick(item("row_tracer"))
+            compare(probe.selection, "tracer")
+            tryCompare(item("placeholderText"), "text", "Tracer is not built yet.")
+            compare(probe.demandFor("tracer"), 1)
             mouseClick(item("row_cpu"))
             compare(probe.selection, "cpu")
-            tryVerify(() => probe.demandFor("drives") === 0, 1000, "the old section lowers its demand")
+            tryVerify(() => probe.demandFor("tracer") === 0, 1000, "the old section lowers its demand")
             compare(probe.demandFor("processes"), 1)
             tryVerify(() => probe.demandFor("overview") === before - 1, 1000, "the old section lowers its demand")
             probe.select("settings")
             tryVerify(() => findChild(view, "preferencesView") !== null)
             tryCompare(probe, "selection", "settings")
             tryVerify(() => probe.demandFor("processes") === 0, 1000, "leaving the section lowers its demand")
-            compare(probe.visits, ["drives", "cpu", "settings"])
+            compare(probe.visits, ["tracer", "cpu", "settings"])
         }
 
         function test_section_switch_fades_the_old_page_out_then_destroys_it() {
@@ -124,7 +124,7 @@ Item {
             const leaving = item("leavingPages")
             tryCompare(shown.children[0], "opacity", 1)
             const before = probe.demandFor("overview")
-            probe.select("drives")
+            probe.select("tracer")
             compare(shown.children.length, 1)
             compare(leaving.children.length, 1, "the old page stays while it fades")
             const old = leaving.children[0]
@@ -135,7 +135,7 @@ Item {
             verify(old.opacity < 1 && old.opacity > 0, "the old page passes through in-between values")
             tryVerify(() => leaving.children.length === 0, 1500, "the old page is gone once faded")
             tryCompare(shown.children[0], "opacity", 1)
-            compare(item("placeholderText").text, "Drives is not built yet.")
+            compare(item("placeholderText").text, "Tracer is not built yet.")
         }
 
         function test_every_section_builds_its_page() {
