@@ -186,10 +186,11 @@ void AppServices::installCallbacks() {
     };
     QPointer<disks::DiskIOMonitor> diskIO = diskIO_.get();
     audio_->writeRateProvider = [diskIO] {
-        QHash<qint32, double> rates;
+        hardware::WriteRates rates;
         if (!diskIO) return rates;
         const auto& byPid = diskIO->ratesByPid();
-        for (auto it = byPid.cbegin(); it != byPid.cend(); ++it) rates.insert(it.key(), it.value().second);
+        for (auto it = byPid.cbegin(); it != byPid.cend(); ++it) rates.rates.insert(it.key(), it.value().second);
+        rates.refused = diskIO->refusedPids();
         return rates;
     };
     cache_->onScanCompleted = [rig] {

@@ -64,6 +64,7 @@ DiskIOMonitor::ComputeResult DiskIOMonitor::compute(const QHash<qint32, Reading>
         const platform::ProcessIOReading reading = io.read(pid);
         if (reading.status == platform::ProcessIOStatus::restricted) {
             ++result.restricted;
+            result.refusedPids.insert(pid);
             continue;
         }
         // A process that ended after the listing was not refused; it is simply no longer there.
@@ -168,6 +169,7 @@ void DiskIOMonitor::publish(ComputeResult result) {
         ratesByPid_ = std::move(result.ratesByPid);
         coreWorkload_ = std::move(result.coreWorkload);
         restrictedCount_ = result.restricted;
+        refusedPids_ = std::move(result.refusedPids);
         totalReadRate_ = result.globalRead;
         totalWriteRate_ = result.globalWrite;
         const bool hadError = lastError_.has_value();

@@ -6,6 +6,7 @@
 
 #include <QDateTime>
 #include <QHash>
+#include <QSet>
 #include <QList>
 #include <QObject>
 #include <QPair>
@@ -56,6 +57,7 @@ public:
         double globalRead = 0;
         double globalWrite = 0;
         qint64 restricted = 0;
+        QSet<qint32> refusedPids;
         std::optional<QString> error;
     };
 
@@ -84,6 +86,8 @@ public:
     const QList<double>& writeHistory() const { return writeHistory_; }
     const core::CoreWorkload& coreWorkload() const { return coreWorkload_; }
     qint64 restrictedCount() const { return restrictedCount_; }
+    // The processes whose counters the last pass was refused.
+    const QSet<qint32>& refusedPids() const { return refusedPids_; }
     bool isLoading() const { return isLoading_; }
     const std::optional<QString>& lastError() const { return lastError_; }
     QString lastErrorText() const { return lastError_.value_or(QString()); }
@@ -121,6 +125,7 @@ private:
     Rates ratesByPid_;
     core::CoreWorkload coreWorkload_;
     qint64 restrictedCount_ = 0;
+    QSet<qint32> refusedPids_;
     bool isLoading_ = false;
     std::optional<QString> lastError_;
 };

@@ -1,20 +1,124 @@
 #pragma once
 
-#include "core/PlaceholderMonitor.h"
+#include "core/Shell.h"
+#include "core/TimedMonitor.h"
 
+#include <QDateTime>
 #include <QHash>
+#include <QList>
+#include <QObject>
+#include <QSet>
+#include <QString>
+#include <QStringList>
+#include <QTimer>
+#include <QtQml/qqmlregistration.h>
+#include <QUrl>
 #include <functional>
+#include <optional>
 
 namespace kestrova::hardware {
 
-// The audio device and audio-client sampler. Not built yet: a stand-in that samples nothing.
-class AudioMonitor : public core::PlaceholderMonitor {
-    Q_OBJECT
-public:
-    explicit AudioMonitor(QObject* parent = nullptr) : PlaceholderMonitor(QStringLiteral("AudioMonitor"), parent) {}
+struct AudioDeviceInfo {
+    quint32 id = 0;
+    QString name;
+    QString transport;
+    bool isInput = false;
+    bool isOutput = false;
+    bool isDefaultOutput = false;
+    bool isDefaultInput = false;
+    bool isRunning = false;
+    double sampleRate = 0;
+    quint32 bitDepth = 0;
+    quint32 channelCount = 0;
+    std::optional<float> volume;
+    bool isMuted = false;
+    bool operator==(const AudioDeviceInfo&) const = default;
+};
 
-    // Bytes written per second by process, asked for the processes it lists; set by the container.
-    std::function<QHash<qint32, double>()> writeRateProvider;
+struct AudioProcessInfo {
+    quint32 id = 0;
+    qint32 pid = 0;
+    QString name;
+    std::optional<QString> bundleID;
+    bool isPlaying = false;
+    bool isRecording = false;
+    std::optional<double> writeRate;
+    QStringList openRecordingFiles;
+    // The desktop entry of the application the process belongs to, for its icon; empty when unknown.
+    QUrl appUrl;
+    // Linux refused the process's disk counters, so no write rate will ever come.
+    bool writeRateRefused = false;
+    bool operator==(const AudioProcessInfo&) const = default;
+};
+
+enum class MicrophoneState { idle, open, capturing };
+
+// What the disk activity monitor knows of the recording processes' writes.
+struct WriteRates {
+    QHash<qint32, double> rates;
+    QSet<qint32> refused; // processes whose counters Linux would not give
+};
+
+// The audio device and audio-client sampler.
+class AudioMonitor : public QObject, public core::TimedMonitor {
+    Q_OBJECT
+    QML_ELEMENT
+    QML_UNCREATABLE("The audio monitor is one of the program's services")
+public:
+    explicit AudioMonitor(QObject* parent = nullptr);
+
+    void start(double seconds) override;
+    void stop() override;
+    bool isRunning() const { return timer_.isActive(); }
+    double interval() const { return timer_.interval() / 1000.0; }
+
+    // One pass: the sound server read off the main thread, then publication. A tick that arrives while a
+    // pass runs is skipped.
+    void refresh();
+    bool isRefreshing() const { return refreshing_; }
+
+    const QList<AudioDeviceInfo>& devices() const { return devices_; }
+    const QList<AudioProcessInfo>& processes() const { return processes_; }
+    const std::optional<QString>& lastError() const { return lastError_; }
+    const std::optional<QDateTime>& lastFileProbe() const { return lastFileProbe_; }
+
+    std::optional<AudioDeviceInfo> defaultOutput() const;
+    std::optional<AudioDeviceInfo> defaultInput() const;
+    QList<AudioProcessInfo> playingProcesses() const;
+    MicrophoneState microphoneState() const;
+
+    // Write rates by process, asked once per pass in which some process records; set by the container.
+    std::function<WriteRates()> writeRateProvider;
+
+    // The recording-file probe: media files the processes hold open for writing, reusing the published
+    // lists within 6 s of the last run. Calls back on the main thread, never with an error.
+    void probeRecordingFiles(const QSet<qint32>& pids, std::function<void(QHash<qint32, QStringList>)> done);
+    static QHash<qint32, QStringList> parseRecordingFiles(const QString& output);
+    static std::optional<QString> systemClientNote(const std::optional<QString>& bundleID);
+    static const QSet<QString>& mediaExtensions();
+
+
+    // Where lsof lives; empty when it is not on PATH. Tests point it elsewhere.
+    QString lsofPath;
+    static constexpr double probeTimeoutSeconds = 5.0;
+    static constexpr qint64 probeReuseMs = 6000;
+
+    // For tests: publish lists as a pass would.
+    void setProcesses(QList<AudioProcessInfo> processes);
+    void setDevices(QList<AudioDeviceInfo> devices);
+
+signals:
+    void devicesChanged();
+    void processesChanged();
+
+private:
+    QTimer timer_;
+    QList<AudioDeviceInfo> devices_;
+    QList<AudioProcessInfo> processes_;
+    std::optional<QString> lastError_;
+    core::Shell shell_;
+    std::optional<QDateTime> lastFileProbe_;
+    bool refreshing_ = false;
 };
 
 } // namespace kestrova::hardware

@@ -142,7 +142,7 @@ TEST_F(AppServicesTest, CallbacksReachTheirTargets) {
                                         "RigProgress recordScan apps", "RigProgress recordScan storage"}));
 
     services.diskIO().setRatesByPid({{42, {1000.0, 250.0}}, {7, {0.0, 9.5}}});
-    const QHash<qint32, double> writes = services.audio().writeRateProvider();
+    const QHash<qint32, double> writes = services.audio().writeRateProvider().rates;
     EXPECT_EQ(writes, (QHash<qint32, double>{{42, 250.0}, {7, 9.5}}));
 
     services.health().setIssues({{"stall", "The main thread stalled."}});

@@ -92,6 +92,8 @@ DashboardHost::DashboardHost(AppServices& services, QObject* parent) : QObject(p
     shown.diskIO = &services.diskIO();
     shown.sensors = &services.sensors();
     shown.drives = &services.drives();
+    shown.audio = &services.audio();
+    shown.displays = &services.displays();
     sections_ = std::make_unique<SectionServices>(shown);
 
     connect(&services.updater(), &UpdaterService::checkFinished, this, &DashboardHost::tellUpdateResult);

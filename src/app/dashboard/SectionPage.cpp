@@ -26,7 +26,7 @@ const QList<SectionPage>& SectionPage::table() {
         {N::memory, QStringLiteral("processes"), QStringLiteral("ProcessesPage.qml"), MonitorSurface::processes},
         {N::network, QStringLiteral("network"), QStringLiteral("NetworkPage.qml"), MonitorSurface::network},
         unbuilt(N::aiusage, MonitorSurface::aiUsage),
-        unbuilt(N::streams, MonitorSurface::streams),
+        {N::streams, QStringLiteral("streams"), QStringLiteral("StreamsPage.qml"), MonitorSurface::streams},
         unbuilt(N::fleet),
         {N::drives, QStringLiteral("drives"), QStringLiteral("DrivesPage.qml"), MonitorSurface::drives},
         {N::diskio, QStringLiteral("diskio"), QStringLiteral("DiskIOPage.qml"), MonitorSurface::diskIO},

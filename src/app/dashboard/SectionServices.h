@@ -3,6 +3,8 @@
 #include "disks/DiskIOMonitor.h"
 #include "hardware/SensorsMonitor.h"
 #include "disks/DriveMonitor.h"
+#include "hardware/AudioMonitor.h"
+#include "hardware/DisplayMonitor.h"
 
 #include <QObject>
 #include <QPointer>
@@ -25,6 +27,8 @@ class SectionServices : public QObject {
     Q_PROPERTY(kestrova::disks::DriveMonitor* drives READ drives CONSTANT)
     Q_PROPERTY(QObject* network READ network CONSTANT)
     Q_PROPERTY(QObject* packets READ packets CONSTANT)
+    Q_PROPERTY(kestrova::hardware::AudioMonitor* audio READ audio CONSTANT)
+    Q_PROPERTY(kestrova::hardware::DisplayMonitor* displays READ displays CONSTANT)
     // The processor time by work class, from the disk input/output monitor's passes.
     Q_PROPERTY(QVariant coreWorkload READ coreWorkload NOTIFY coreWorkloadChanged)
 public:
@@ -40,13 +44,16 @@ public:
         disks::DiskIOMonitor* diskIO = nullptr;
         hardware::SensorsMonitor* sensors = nullptr;
         disks::DriveMonitor* drives = nullptr;
+        hardware::AudioMonitor* audio = nullptr;
+        hardware::DisplayMonitor* displays = nullptr;
     };
 
     explicit SectionServices(const Services& services, QObject* parent = nullptr)
         : QObject(parent), monitor_(services.monitor), processManager_(services.processManager),
           cleaner_(services.cleaner), disk_(services.disk), power_(services.power), history_(services.history),
           network_(services.network), packets_(services.packets),
-          diskIO_(services.diskIO), sensors_(services.sensors), drives_(services.drives) {
+          diskIO_(services.diskIO), sensors_(services.sensors), drives_(services.drives), audio_(services.audio),
+          displays_(services.displays) {
         if (diskIO_)
             connect(diskIO_, &disks::DiskIOMonitor::coreWorkloadChanged, this, &SectionServices::coreWorkloadChanged);
     }
@@ -62,6 +69,8 @@ public:
     disks::DriveMonitor* drives() const { return drives_; }
     QObject* network() const { return network_; }
     QObject* packets() const { return packets_; }
+    hardware::AudioMonitor* audio() const { return audio_; }
+    hardware::DisplayMonitor* displays() const { return displays_; }
     QVariant coreWorkload() const { return diskIO_ ? QVariant::fromValue(diskIO_->coreWorkload()) : QVariant(); }
 
 signals:
@@ -72,6 +81,8 @@ private:
     QPointer<disks::DiskIOMonitor> diskIO_;
     QPointer<hardware::SensorsMonitor> sensors_;
     QPointer<disks::DriveMonitor> drives_;
+    QPointer<hardware::AudioMonitor> audio_;
+    QPointer<hardware::DisplayMonitor> displays_;
 };
 
 } // namespace kestrova::app
