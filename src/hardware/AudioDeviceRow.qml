@@ -52,6 +52,8 @@ RowLayout {
             color: Theme.secondary
         }
     }
+    // The flexible space: the text column is capped by its labels' widths, so it cannot fill.
+    Item { Layout.fillWidth: true }
     ColumnLayout {
         visible: root.device.hasVolume
         spacing: 2

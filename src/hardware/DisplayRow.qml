@@ -49,6 +49,8 @@ RowLayout {
             color: Theme.secondary
         }
     }
+    // The flexible space: the text column is capped by its labels' widths, so it cannot fill.
+    Item { Layout.fillWidth: true }
     ColumnLayout {
         spacing: 2
         Layout.preferredWidth: 110

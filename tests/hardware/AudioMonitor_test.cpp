@@ -62,6 +62,7 @@ TEST(PulseTransport, NamesTheBusOrDriver) {
     EXPECT_EQ(P::transportName("pci", "alsa", "", "", "analog-output-speaker", "Speakers", ""), "Built-in");
     EXPECT_EQ(P::transportName("", "", "support.null-audio-sink", "", "", "", ""), "Virtual");
     EXPECT_EQ(P::transportName("", "", "", "module-null-sink.c", "", "", ""), "Virtual");
+    EXPECT_EQ(P::transportName("", "", "", "module-null-source.c", "", "", ""), "Virtual");
     EXPECT_EQ(P::transportName("", "", "", "module-combine-sink.c", "", "", ""), "Aggregate");
     EXPECT_EQ(P::transportName("", "", "", "module-raop-sink.c", "", "", ""), "AirPlay");
     EXPECT_EQ(P::transportName("", "", "", "", "", "", ""), "Other");

@@ -163,7 +163,8 @@ QString PulseAudioSystem::transportName(const QString& bus, const QString& api, 
         return portDescription.contains(QStringLiteral("DisplayPort"), Qt::CaseInsensitive) ? QStringLiteral("DisplayPort")
                                                                                          : QStringLiteral("HDMI");
     if (bus == QStringLiteral("pci") && api == QStringLiteral("alsa")) return QStringLiteral("Built-in");
-    if (factory == QStringLiteral("support.null-audio-sink") || driver.contains(QStringLiteral("module-null-sink")))
+    if (factory == QStringLiteral("support.null-audio-sink") || driver.contains(QStringLiteral("module-null-sink")) ||
+        driver.contains(QStringLiteral("module-null-source")))
         return QStringLiteral("Virtual");
     if (driver.contains(QStringLiteral("combine"))) return QStringLiteral("Aggregate");
     if (driver.contains(QStringLiteral("raop")) || api == QStringLiteral("raop")) return QStringLiteral("AirPlay");
