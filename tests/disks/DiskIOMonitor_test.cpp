@@ -116,6 +116,7 @@ TEST(DiskIOCompute, ListingThresholdGoneProcessesAndCounterResets) {
     pass.io.readings.remove(3);
     auto gone = pass.run(1);
     EXPECT_EQ(gone.restricted, 0);
+    EXPECT_TRUE(gone.refusedPids.isEmpty()); // ended, not refused: a recorder still waits for its rate
     EXPECT_FALSE(gone.ratesByPid.contains(3));
     EXPECT_FALSE(gone.newPrevious.contains(3));
 
@@ -138,6 +139,7 @@ TEST(DiskIOCompute, OrderByRateThenLifetimeThenListing) {
     pass.io.pids = {1, 2};
     auto refused = pass.run(1);
     EXPECT_EQ(refused.restricted, 2);
+    EXPECT_EQ(refused.refusedPids, (QSet<qint32>{1, 2}));
     EXPECT_TRUE(refused.newProcesses.isEmpty());
     EXPECT_DOUBLE_EQ(refused.globalRead, 0);
 }
