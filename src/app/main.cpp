@@ -55,7 +55,7 @@ int main(int argc, char** argv) {
     ActivationPolicy policy;
     AppDelegate delegate(services, policy);
 
-    DashboardHost dashboard(services);
+    DashboardHost dashboard(services, &delegate);
     WindowBridge::shared().openMain = [&dashboard] { dashboard.present(); };
     // Without a tray the dashboard is the program's only face: it opens at launch and closing it quits.
     TrayController tray(kestrova::platform::portShared<kestrova::platform::StatusItemHost>());

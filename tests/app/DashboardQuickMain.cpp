@@ -8,7 +8,7 @@
 #include "app/dashboard/MenuCommands.h"
 #include "app/dashboard/MonitorSurfaceModifier.h"
 #include "app/dashboard/PreferencesLogic.h"
-#include "app/dashboard/SectionServices.h"
+#include "app/dashboard/ServiceEnvironment.h"
 #include "core/LoginItemManager.h"
 #include "core/UserDefaults.h"
 #include "platform/Port.h"
@@ -32,6 +32,9 @@ class Probe : public QObject {
     Q_PROPERTY(int quits MEMBER quits NOTIFY changed)
     Q_PROPERTY(QStringList visits MEMBER visits NOTIFY changed)
     Q_PROPERTY(QString selection READ selection NOTIFY changed)
+    // What the window's owner hands the root views.
+    Q_PROPERTY(QObject* environment MEMBER environment CONSTANT)
+    Q_PROPERTY(QObject* model READ modelObject CONSTANT)
 public:
     bool accepted = false;
     bool loading_ = false;
@@ -40,6 +43,8 @@ public:
     QHash<QString, int> demand;
     app::AppState* state = nullptr;
     app::DashboardModel* model = nullptr;
+    QObject* environment = nullptr;
+    QObject* modelObject() const { return model; }
     core::UserDefaults* defaults = nullptr;
 
     bool loading() const { return loading_; }
@@ -107,6 +112,12 @@ public slots:
         commands_ = std::make_unique<app::MenuCommands>(state_, nullptr);
         platform::installPort<platform::LoginItems>(probe_.loginItems);
         login_ = std::make_unique<core::LoginItemManager>();
+        model_->setViewModels(preferences_.get(), commands_.get());
+        // No services behind the built sections but the login item: they draw without figures.
+        app::ServiceEnvironment::Services services;
+        services.login = login_.get();
+        environment_ = std::make_unique<app::ServiceEnvironment>(services, nullptr);
+        probe_.environment = environment_.get();
         app::MonitorSurfaceModifier::setDemandHook([this](const QString& surface, bool raise) {
             probe_.demand[surface] += raise ? 1 : -1;
         });
@@ -115,13 +126,10 @@ public slots:
         auto* context = engine->rootContext();
         context->setContextProperty(QStringLiteral("dashboard"), model_.get());
         context->setContextProperty(QStringLiteral("preferences"), preferences_.get());
-        context->setContextProperty(QStringLiteral("commands"), commands_.get());
-        context->setContextProperty(QStringLiteral("sectionServices"), &sections_);
-        context->setContextProperty(QStringLiteral("login"), login_.get());
-        context->setContextProperty(QStringLiteral("updater"), nullptr);
         context->setContextProperty(QStringLiteral("probe"), &probe_);
     }
     void cleanupTestCase() {
+        environment_.reset();
         login_.reset();
         platform::installPort<platform::LoginItems>(nullptr);
         app::MonitorSurfaceModifier::setDemandHook({});
@@ -137,8 +145,7 @@ private:
     std::unique_ptr<app::PreferencesLogic> preferences_;
     std::unique_ptr<app::MenuCommands> commands_;
     std::unique_ptr<core::LoginItemManager> login_;
-    // No services behind the built sections: they draw without figures.
-    app::SectionServices sections_{app::SectionServices::Services{}};
+    std::unique_ptr<app::ServiceEnvironment> environment_;
 };
 
 QUICK_TEST_MAIN_WITH_SETUP(dashboard_quick, Setup)

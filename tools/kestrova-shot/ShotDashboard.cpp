@@ -37,7 +37,7 @@ QImage renderSection(const app::NavItem section, ShotOptions& options, int netwo
     app::AppServices& services = app::AppServices::shared();
     services.start();
     services.appState().setSelection(section);
-    app::DashboardHost host(services);
+    app::DashboardHost host(services, nullptr);
     host.onWarnings = [&options](const QList<QQmlError>& warnings) {
         for (const QQmlError& w : warnings) options.qmlWarnings.append(w.toString());
     };

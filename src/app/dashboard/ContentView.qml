@@ -1,6 +1,6 @@
+pragma ComponentBehavior: Bound
 import QtQuick
 import QtQuick.Controls.Basic
-import QtQuick.Layouts
 import Kestrova.UI
 import Kestrova.App
 
@@ -8,50 +8,33 @@ import Kestrova.App
 // (the welcome flow will sit between the two). Nothing of the dashboard exists while a gate shows.
 Item {
     id: root
+    required property ServiceEnvironment services
+    required property DashboardModel dashboard
     // Whether the window is on screen; monitor demand is held only then.
     property bool onScreen: true
 
     Rectangle { anchors.fill: parent; color: Theme.window }
 
+    // Each page is built from its file with the services handed over at creation.
     Loader {
         id: gateLoader
         objectName: "gate"
         anchors.fill: parent
-        sourceComponent: dashboard.gate === "agreement" ? agreementPage
-                       : dashboard.gate === "welcome" ? welcomePage : dashboardPage
-    }
+        readonly property string gate: root.dashboard.gate
+        onGateChanged: load()
+        Component.onCompleted: load()
 
-    Component {
-        id: agreementPage
-        LegalAgreementView {}
-    }
-
-    Component {
-        id: welcomePage
-        SectionPlaceholder { text: "Welcome is not built yet." }
-    }
-
-    Component {
-        id: dashboardPage
-        RowLayout {
-            objectName: "dashboardLayout"
-            spacing: 0
-            Sidebar {
-                Layout.fillHeight: true
-                Layout.minimumWidth: 180
-                Layout.preferredWidth: 196
-                Layout.maximumWidth: 260
-            }
-            Rectangle {
-                Layout.fillHeight: true
-                implicitWidth: 1
-                color: Theme.alpha(Theme.primary, 0.1)
-            }
-            DetailColumn {
-                Layout.fillWidth: true
-                Layout.fillHeight: true
-                onScreen: root.onScreen
-            }
+        function load() {
+            if (gate === "agreement")
+                setSource("LegalAgreementView.qml", { dashboard: root.dashboard })
+            else if (gate === "welcome")
+                setSource("SectionPlaceholder.qml", { text: "Welcome is not built yet." })
+            else
+                setSource("DashboardLayout.qml", {
+                    services: root.services,
+                    dashboard: root.dashboard,
+                    onScreen: Qt.binding(() => root.onScreen)
+                })
         }
     }
 }

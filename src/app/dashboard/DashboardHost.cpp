@@ -9,15 +9,7 @@
 #include "app/dashboard/MenuCommands.h"
 #include "app/dashboard/MonitorSurfaceModifier.h"
 #include "app/dashboard/PreferencesLogic.h"
-#include "app/dashboard/SectionServices.h"
-#include "core/MetricHistoryRecorder.h"
-#include "core/ProcessManager.h"
-#include "disks/DiskMonitor.h"
-#include "hardware/PowerMonitor.h"
-#include "network/NetworkMonitor.h"
-#include "network/PacketMonitor.h"
-#include "overview/MemoryCleaner.h"
-#include "core/LoginItemManager.h"
+#include "app/dashboard/ServiceEnvironment.h"
 #include "core/MonitorCoordinator.h"
 #include "core/SystemMonitor.h"
 #include "platform/NotificationAuthority.h"
@@ -30,7 +22,6 @@
 #include <QMessageBox>
 #include <QPushButton>
 #include <QQmlApplicationEngine>
-#include <QQmlContext>
 #include <QQuickWindow>
 
 namespace kestrova::app {
@@ -50,20 +41,13 @@ const QLoggingCategory& framesLog() {
 
 } // namespace
 
-void installDashboardContext(QQmlApplicationEngine& engine, DashboardModel& model, PreferencesLogic& preferences,
-                             MenuCommands& commands, SectionServices& sections, QObject* login, QObject* updater) {
+void prepareRootEngine(QQmlEngine& engine) {
     ui::installKit(engine);
     appicon::installAppIcons(engine);
-    QQmlContext* context = engine.rootContext();
-    context->setContextProperty(QStringLiteral("dashboard"), &model);
-    context->setContextProperty(QStringLiteral("preferences"), &preferences);
-    context->setContextProperty(QStringLiteral("commands"), &commands);
-    context->setContextProperty(QStringLiteral("sectionServices"), &sections);
-    context->setContextProperty(QStringLiteral("login"), login);
-    context->setContextProperty(QStringLiteral("updater"), updater);
 }
 
-DashboardHost::DashboardHost(AppServices& services, QObject* parent) : QObject(parent), services_(services) {
+DashboardHost::DashboardHost(AppServices& services, QObject* appDelegate, QObject* parent)
+    : QObject(parent), services_(services) {
     DashboardModel::Hooks hooks;
     hooks.isAccepted = [&services] { return services.legal().isAccepted(); };
     // The welcome flow is not built yet: past the agreement comes the dashboard.
@@ -80,21 +64,8 @@ DashboardHost::DashboardHost(AppServices& services, QObject* parent) : QObject(p
     preferences_ = std::make_unique<PreferencesLogic>(services.defaults(),
                                                       platform::portShared<platform::NotificationAuthority>());
     commands_ = std::make_unique<MenuCommands>(services.appState(), &services.updater());
-    SectionServices::Services shown;
-    shown.monitor = &services.monitor();
-    shown.processManager = &services.processManager();
-    shown.cleaner = &services.memoryCleaner();
-    shown.disk = &services.disk();
-    shown.power = &services.power();
-    shown.history = &services.metricHistory();
-    shown.network = &services.network();
-    shown.packets = &services.packets();
-    shown.diskIO = &services.diskIO();
-    shown.sensors = &services.sensors();
-    shown.drives = &services.drives();
-    shown.audio = &services.audio();
-    shown.displays = &services.displays();
-    sections_ = std::make_unique<SectionServices>(shown);
+    model_->setViewModels(preferences_.get(), commands_.get());
+    environment_ = std::make_unique<ServiceEnvironment>(ServiceEnvironment::from(services), appDelegate);
 
     connect(&services.updater(), &UpdaterService::checkFinished, this, &DashboardHost::tellUpdateResult);
 
@@ -124,8 +95,9 @@ QQuickWindow* DashboardHost::window() {
     if (engine_) return nullptr;
     engine_ = std::make_unique<QQmlApplicationEngine>();
     if (onWarnings) connect(engine_.get(), &QQmlEngine::warnings, this, onWarnings);
-    installDashboardContext(*engine_, *model_, *preferences_, *commands_, *sections_, &services_.login(),
-                            &services_.updater());
+    prepareRootEngine(*engine_);
+    engine_->setInitialProperties({{QStringLiteral("services"), QVariant::fromValue<QObject*>(environment_.get())},
+                                   {QStringLiteral("dashboard"), QVariant::fromValue<QObject*>(model_.get())}});
     engine_->load(QUrl(QStringLiteral("qrc:/Kestrova/App/Main.qml")));
     const auto roots = engine_->rootObjects();
     window_ = roots.isEmpty() ? nullptr : qobject_cast<QQuickWindow*>(roots.first());

@@ -8,6 +8,7 @@
 #include <memory>
 
 class QQmlApplicationEngine;
+class QQmlEngine;
 class QQuickWindow;
 
 namespace kestrova::app {
@@ -16,14 +17,15 @@ class AppServices;
 class DashboardModel;
 class MenuCommands;
 class PreferencesLogic;
-class SectionServices;
+class ServiceEnvironment;
 
 // Owns the dashboard window "main": its QML engine, the models its views bind to, and the wiring of
 // those models to the program's services. The window is built on first use and lives until exit.
 class DashboardHost : public QObject {
     Q_OBJECT
 public:
-    explicit DashboardHost(AppServices& services, QObject* parent = nullptr);
+    // `appDelegate` goes into the views' environment (null in tools and tests).
+    DashboardHost(AppServices& services, QObject* appDelegate, QObject* parent = nullptr);
     ~DashboardHost() override;
 
     // Opens the window, or brings it forward when it is open.
@@ -37,6 +39,7 @@ public:
     DashboardModel& model() const { return *model_; }
     PreferencesLogic& preferences() const { return *preferences_; }
     MenuCommands& commands() const { return *commands_; }
+    ServiceEnvironment& environment() const { return *environment_; }
 
 private:
     // The answer of an update check: always for one the user asked for, else only news of a newer version.
@@ -46,13 +49,12 @@ private:
     std::unique_ptr<DashboardModel> model_;
     std::unique_ptr<PreferencesLogic> preferences_;
     std::unique_ptr<MenuCommands> commands_;
-    std::unique_ptr<SectionServices> sections_;
+    std::unique_ptr<ServiceEnvironment> environment_;
     std::unique_ptr<QQmlApplicationEngine> engine_;
     QPointer<QQuickWindow> window_;
 };
 
-// Registers the dashboard's context objects with an engine (the window, the screenshot tool, tests).
-void installDashboardContext(QQmlApplicationEngine& engine, DashboardModel& model, PreferencesLogic& preferences,
-                             MenuCommands& commands, SectionServices& sections, QObject* login, QObject* updater);
+// Prepares an engine for the program's window roots: the kit and the application icons.
+void prepareRootEngine(QQmlEngine& engine);
 
 } // namespace kestrova::app

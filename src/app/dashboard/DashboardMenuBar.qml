@@ -2,19 +2,22 @@ pragma ComponentBehavior: Bound
 import QtQuick
 import QtQuick.Controls.Basic
 import Kestrova.UI
+import Kestrova.App
 
 // The window's menus. Shift+] reaches us as "}" on most layouts, so both spellings are bound.
 MenuBar {
+    id: bar
+    required property MenuCommands commands
     Menu {
         title: "Kestrova"
-        Action { text: "About Kestrova"; onTriggered: commands.about() }
+        Action { text: "About Kestrova"; onTriggered: bar.commands.about() }
         MenuItem {
-            visible: commands.offersUpdateCheck
+            visible: bar.commands.offersUpdateCheck
             height: visible ? implicitHeight : 0
-            action: Action { text: "Check for Updates…"; onTriggered: commands.checkForUpdates() }
+            action: Action { text: "Check for Updates…"; onTriggered: bar.commands.checkForUpdates() }
         }
         MenuSeparator {}
-        Action { text: "Quit Kestrova"; shortcut: StandardKey.Quit; onTriggered: commands.quit() }
+        Action { text: "Quit Kestrova"; shortcut: StandardKey.Quit; onTriggered: bar.commands.quit() }
     }
     Menu {
         title: "Edit"
@@ -23,14 +26,14 @@ MenuBar {
     }
     Menu {
         title: "Monitor"
-        Action { text: "Open Dashboard"; shortcut: "Ctrl+0"; onTriggered: commands.openDashboard() }
+        Action { text: "Open Dashboard"; shortcut: "Ctrl+0"; onTriggered: bar.commands.openDashboard() }
         MenuSeparator {}
-        Action { text: "Next Section"; shortcut: "Ctrl+Shift+]"; onTriggered: commands.nextSection() }
-        Action { text: "Previous Section"; shortcut: "Ctrl+Shift+["; onTriggered: commands.previousSection() }
+        Action { text: "Next Section"; shortcut: "Ctrl+Shift+]"; onTriggered: bar.commands.nextSection() }
+        Action { text: "Previous Section"; shortcut: "Ctrl+Shift+["; onTriggered: bar.commands.previousSection() }
         MenuSeparator {}
-        Action { text: "Toggle Floating Monitor"; shortcut: "Ctrl+Alt+F"; onTriggered: commands.toggleFloatingMonitor() }
+        Action { text: "Toggle Floating Monitor"; shortcut: "Ctrl+Alt+F"; onTriggered: bar.commands.toggleFloatingMonitor() }
     }
 
-    Shortcut { sequences: ["Ctrl+}", "Ctrl+Shift+}"]; onActivated: commands.nextSection() }
-    Shortcut { sequences: ["Ctrl+{", "Ctrl+Shift+{"]; onActivated: commands.previousSection() }
+    Shortcut { sequences: ["Ctrl+}", "Ctrl+Shift+}"]; onActivated: bar.commands.nextSection() }
+    Shortcut { sequences: ["Ctrl+{", "Ctrl+Shift+{"]; onActivated: bar.commands.previousSection() }
 }

@@ -1,11 +1,14 @@
 #pragma once
 
 #include "app/NavItem.h"
+#include "app/dashboard/MenuCommands.h"
+#include "app/dashboard/PreferencesLogic.h"
 
 #include <QHash>
 #include <QObject>
 #include <QString>
 #include <QVariantList>
+#include <QtQml/qqmlregistration.h>
 #include <functional>
 
 namespace kestrova::core {
@@ -21,6 +24,11 @@ class AppState;
 // interval changes). The view only draws these properties and calls these methods.
 class DashboardModel : public QObject {
     Q_OBJECT
+    QML_ELEMENT
+    QML_UNCREATABLE("The dashboard window is given its model")
+    // The settings section's and the menus' models, handed down with this one.
+    Q_PROPERTY(kestrova::app::PreferencesLogic* preferences READ preferences CONSTANT)
+    Q_PROPERTY(kestrova::app::MenuCommands* commands READ commands CONSTANT)
     Q_PROPERTY(QString gate READ gate NOTIFY gateChanged)
     Q_PROPERTY(QString selection READ selection NOTIFY selectionChanged)
     Q_PROPERTY(QString title READ title NOTIFY selectionChanged)
@@ -42,6 +50,14 @@ class DashboardModel : public QObject {
     Q_PROPERTY(QString noMatchText READ noMatchText NOTIFY queryChanged)
     Q_PROPERTY(bool isLoading READ isLoading NOTIFY isLoadingChanged)
 public:
+    PreferencesLogic* preferences() const { return preferences_; }
+    MenuCommands* commands() const { return commands_; }
+    // Set once by the window's owner, before the views are built.
+    void setViewModels(PreferencesLogic* preferences, MenuCommands* commands) {
+        preferences_ = preferences;
+        commands_ = commands;
+    }
+
     // The services the window reaches; every hook may be absent.
     struct Hooks {
         std::function<bool()> isAccepted;
@@ -113,6 +129,8 @@ signals:
     void isLoadingChanged();
 
 private:
+    PreferencesLogic* preferences_ = nullptr;
+    MenuCommands* commands_ = nullptr;
     void onSelectionChanged();
     void onSettingChanged(const QString& key);
     void snapshotIntervals();

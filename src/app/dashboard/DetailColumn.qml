@@ -9,6 +9,8 @@ import Kestrova.App
 // then the section's page, built afresh for every selection; the old page fades out as the new one fades in.
 Item {
     id: root
+    required property ServiceEnvironment services
+    required property DashboardModel dashboard
     property bool onScreen: true
 
     ColumnLayout {
@@ -27,7 +29,7 @@ Item {
                 spacing: 2
                 PlainLabel {
                     objectName: "sectionTitle"
-                    text: dashboard.title
+                    text: root.dashboard.title
                     font.family: Theme.fontFamily
                     font.pixelSize: Theme.title2Size
                     font.weight: Font.DemiBold
@@ -35,20 +37,20 @@ Item {
                 }
                 PlainLabel {
                     Layout.fillWidth: true
-                    text: dashboard.subtitle
+                    text: root.dashboard.subtitle
                     elide: Text.ElideRight
                     font.family: Theme.fontFamily
                     font.pixelSize: Theme.subheadlineSize
                     color: Theme.secondary
                 }
             }
-            RefreshButton { Layout.alignment: Qt.AlignTop }
+            RefreshButton { Layout.alignment: Qt.AlignTop; dashboard: root.dashboard }
         }
 
         SectionPrimer {
             Layout.fillWidth: true
-            section: dashboard.selection
-            explanation: dashboard.explanation
+            section: root.dashboard.selection
+            explanation: root.dashboard.explanation
         }
 
         // The section's page, from the dashboard's table of section pages, built afresh for every
@@ -66,15 +68,15 @@ Item {
                 const previous = current
                 // The new page first, so a surface both pages share is never lowered in between.
                 current = pageHost.createObject(shown, {
-                    section: dashboard.selection,
-                    surface: dashboard.surface,
-                    source: Qt.resolvedUrl(dashboard.page),
+                    section: root.dashboard.selection,
+                    surface: root.dashboard.surface,
+                    source: Qt.resolvedUrl(root.dashboard.page),
                     onScreen: Qt.binding(() => root.onScreen)
                 })
                 if (previous) previous.leave(leaving)
             }
             Connections {
-                target: dashboard
+                target: root.dashboard
                 function onSelectionChanged() { pages.show() }
             }
             Component.onCompleted: show()
@@ -136,6 +138,8 @@ Item {
                 }
                 component.createObject(host, {
                     section: host.section,
+                    services: root.services,
+                    dashboard: root.dashboard,
                     onScreen: Qt.binding(() => host.onScreen),
                     width: Qt.binding(() => host.width),
                     height: Qt.binding(() => host.height)

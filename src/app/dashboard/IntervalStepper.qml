@@ -3,13 +3,15 @@ import QtQuick
 import QtQuick.Controls.Basic
 import QtQuick.Layouts
 import Kestrova.UI
+import Kestrova.App
 
 // One refresh-interval row: its label, then a 140-point stepper that reads the value in seconds.
 RowLayout {
     id: row
+    required property PreferencesLogic preferences
     property string label
     property string key
-    readonly property real value: (preferences.revision, preferences.value(key))
+    readonly property real value: (row.preferences.revision, row.preferences.value(key))
     Layout.fillWidth: true
     spacing: 8
 
@@ -27,7 +29,7 @@ RowLayout {
         PlainLabel {
             Layout.fillWidth: true
             horizontalAlignment: Text.AlignRight
-            text: preferences.secondsLabel(row.value)
+            text: row.preferences.secondsLabel(row.value)
             font.family: Theme.fontFamily
             font.pixelSize: Theme.bodySize
             color: Theme.primary
@@ -37,14 +39,14 @@ RowLayout {
             text: "\u2212"
             implicitWidth: 26
             implicitHeight: 22
-            onClicked: preferences.stepInterval(row.key, false)
+            onClicked: row.preferences.stepInterval(row.key, false)
         }
         Button {
             objectName: "increment"
             text: "+"
             implicitWidth: 26
             implicitHeight: 22
-            onClicked: preferences.stepInterval(row.key, true)
+            onClicked: row.preferences.stepInterval(row.key, true)
         }
     }
 }

@@ -3,10 +3,12 @@ import QtQuick
 import QtQuick.Controls.Basic
 import QtQuick.Layouts
 import Kestrova.UI
+import Kestrova.App
 
 // The gate before first use: both documents, the agreement checkbox, "I Agree" and "Decline and Quit".
 Item {
     id: root
+    required property DashboardModel dashboard
     objectName: "legalAgreementView"
     property string page: "License Agreement"
     property bool agreed: false
@@ -84,6 +86,7 @@ Item {
             radius: 8
             color: Theme.alpha(Theme.quaternary, 0.4)
             LegalTextView {
+                dashboard: root.dashboard
                 anchors.fill: parent
                 name: root.page === "Privacy Policy" ? "PRIVACY" : "EULA"
             }
@@ -116,7 +119,7 @@ Item {
             Button {
                 objectName: "declineButton"
                 text: "Decline and Quit"
-                onClicked: dashboard.declineAndQuit()
+                onClicked: root.dashboard.declineAndQuit()
             }
             Item { Layout.fillWidth: true }
             Button {
@@ -125,7 +128,7 @@ Item {
                 text: "I Agree"
                 highlighted: true
                 enabled: root.agreed
-                onClicked: dashboard.acceptAgreement()
+                onClicked: root.dashboard.acceptAgreement()
             }
         }
     }
@@ -134,6 +137,6 @@ Item {
     Shortcut {
         sequences: ["Return", "Enter"]
         enabled: agreeButton.enabled
-        onActivated: dashboard.acceptAgreement()
+        onActivated: root.dashboard.acceptAgreement()
     }
 }

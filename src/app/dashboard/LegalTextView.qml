@@ -3,13 +3,15 @@ import QtQuick
 import QtQuick.Controls.Basic
 import QtQuick.Layouts
 import Kestrova.UI
+import Kestrova.App
 
 // One legal document, block by block; a message in its place when it cannot be loaded.
 ScrollView {
     id: root
+    required property DashboardModel dashboard
     property string name
-    readonly property bool loaded: dashboard.legalDocumentLoads(name)
-    readonly property var blocks: dashboard.legalBlocks(name)
+    readonly property bool loaded: root.dashboard.legalDocumentLoads(name)
+    readonly property var blocks: root.dashboard.legalBlocks(name)
     clip: true
     contentWidth: availableWidth
     ScrollBar.vertical.policy: ScrollBar.AlwaysOn

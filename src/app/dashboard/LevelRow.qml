@@ -3,16 +3,18 @@ import QtQuick
 import QtQuick.Controls.Basic
 import QtQuick.Layouts
 import Kestrova.UI
+import Kestrova.App
 
 // One capacity-alert level: label, a 180-point slider in whole steps, and the level as "80%".
 RowLayout {
     id: row
+    required property PreferencesLogic preferences
     property string label
     property string key
     property real from
     property real to
     signal moved(real value)
-    readonly property real value: (preferences.revision, preferences.value(key))
+    readonly property real value: (row.preferences.revision, row.preferences.value(key))
     Layout.fillWidth: true
     spacing: 8
 
@@ -36,7 +38,7 @@ RowLayout {
     PlainLabel {
         Layout.preferredWidth: 44
         horizontalAlignment: Text.AlignRight
-        text: preferences.levelLabel(row.value)
+        text: row.preferences.levelLabel(row.value)
         font.family: Theme.fontFamily
         font.pixelSize: Theme.bodySize
         color: Theme.secondary

@@ -14,14 +14,18 @@ ApplicationWindow {
     minimumWidth: 840
     minimumHeight: 540
     visible: false
+    required property ServiceEnvironment services
+    required property DashboardModel dashboard
     color: Theme.window
     // Linux windows have no subtitle: the section's subtitle stands under its title in the detail.
-    title: dashboard.gate === "dashboard" ? dashboard.title : "Kestrova"
-    property int density: Density.setting
+    title: window.dashboard.gate === "dashboard" ? window.dashboard.title : "Kestrova"
+    property int density: window.services.density
 
-    menuBar: DashboardMenuBar {}
+    menuBar: DashboardMenuBar { commands: window.dashboard.commands }
 
     ContentView {
+        services: window.services
+        dashboard: window.dashboard
         anchors.fill: parent
         onScreen: window.visible && window.visibility !== Window.Minimized
     }

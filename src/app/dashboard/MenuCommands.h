@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QObject>
+#include <QtQml/qqmlregistration.h>
 
 namespace kestrova::app {
 
@@ -10,6 +11,8 @@ class UpdaterService;
 // The menu commands of the dashboard window (and of its shortcuts), each on the main thread.
 class MenuCommands : public QObject {
     Q_OBJECT
+    QML_ELEMENT
+    QML_UNCREATABLE("The menus are given their commands")
     Q_PROPERTY(bool offersUpdateCheck READ offersUpdateCheck CONSTANT)
 public:
     MenuCommands(AppState& state, UpdaterService* updater, QObject* parent = nullptr);

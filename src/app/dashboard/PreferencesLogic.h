@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QObject>
+#include <QtQml/qqmlregistration.h>
 #include <QString>
 #include <QVariant>
 #include <QVariantList>
@@ -20,6 +21,8 @@ namespace kestrova::app {
 // straight into the store; `revision` moves on every change so bindings read again.
 class PreferencesLogic : public QObject {
     Q_OBJECT
+    QML_ELEMENT
+    QML_UNCREATABLE("The settings section is given its model")
     Q_PROPERTY(int revision READ revision NOTIFY revisionChanged)
     Q_PROPERTY(QVariantList intervalRows READ intervalRows CONSTANT)
     Q_PROPERTY(QString versionText READ versionText CONSTANT)

@@ -9,13 +9,17 @@ import Kestrova.App
 // The settings section. Every control writes its setting at once; there is no Apply.
 ScrollView {
     id: root
+    required property ServiceEnvironment services
+    required property DashboardModel dashboard
+    required property PreferencesLogic preferences
+    required property MenuCommands commands
     objectName: "preferencesView"
     clip: true
     contentWidth: availableWidth
     ScrollBar.vertical.policy: ScrollBar.AlwaysOn
     property bool showingAcknowledgements: false
     property bool showingLegal: false
-    readonly property bool alertsOn: (preferences.revision, preferences.value("alertsEnabled") === true)
+    readonly property bool alertsOn: (root.preferences.revision, root.preferences.value("alertsEnabled") === true)
 
     ColumnLayout {
         width: root.availableWidth
@@ -32,27 +36,30 @@ ScrollView {
             SettingsGroup {
                 title: "General"
                 symbol: "gear"
+                // The login item and the updater are services without a QML type of their own: their members are read by name.
+                // qmllint disable type
                 Switch {
                     id: loginSwitch
                     objectName: "loginSwitch"
                     text: "Open Kestrova at login"
                     font.family: Theme.fontFamily
                     font.pixelSize: Theme.bodySize
-                    checked: login ? login.isEnabled : false
+                    checked: root.services.login ? root.services.login.isEnabled : false
                     onToggled: {
-                        if (!login) return
-                        login.setEnabled(checked)
+                        if (!root.services.login) return
+                        root.services.login.setEnabled(checked)
                         // Toggling replaced the binding, and a refused change leaves isEnabled as it was,
                         // so nothing would turn the switch back to the real state.
-                        checked = Qt.binding(() => login ? login.isEnabled : false)
+                        checked = Qt.binding(() => root.services.login ? root.services.login.isEnabled : false)
                     }
                 }
                 Caption {
                     objectName: "loginError"
-                    visible: login && login.lastError.length > 0
-                    text: login ? login.lastError : ""
+                    visible: root.services.login && root.services.login.lastError.length > 0
+                    text: root.services.login ? root.services.login.lastError : ""
                     alert: true
                 }
+                // qmllint enable type
                 RowLayout {
                     Layout.fillWidth: true
                     PlainLabel {
@@ -63,6 +70,7 @@ ScrollView {
                     }
                     Item { Layout.fillWidth: true }
                     Segmented {
+                        preferences: root.preferences
                         Layout.preferredWidth: 220
                         Layout.maximumWidth: 220
                         key: "temperatureUnit"
@@ -77,6 +85,7 @@ ScrollView {
                 title: "Appearance"
                 symbol: "square.resize"
                 Segmented {
+                    preferences: root.preferences
                     Layout.preferredWidth: 320
                     Layout.maximumWidth: 320
                     key: "uiDensity"
@@ -84,11 +93,11 @@ ScrollView {
                               { label: "Comfortable", value: "comfortable" }]
                 }
                 Caption { text: "Compact tightens padding across every tab, the tray popover and the floating panel at once. Type stays the same size — only the space around it changes." }
-                SettingSwitch { text: "Explain each screen the first time I open it"; key: "explainInPlainLanguage" }
+                SettingSwitch { preferences: root.preferences; text: "Explain each screen the first time I open it"; key: "explainInPlainLanguage" }
                 Caption { text: "One plain sentence at the top of a section you have never opened, saying what it is and what normal looks like. It never appears on the same section twice. The Guide has this and the rest of Kestrova's explaining in one place." }
-                SettingSwitch { text: "Reduce animations in Kestrova"; key: "reduceAppMotion" }
+                SettingSwitch { preferences: root.preferences; text: "Reduce animations in Kestrova"; key: "reduceAppMotion" }
                 Caption { text: "Turns off the rolling digits, sliding meters and pane transitions. The desktop's own reduce-animations setting is honoured as well, so this only needs switching on to calm Kestrova specifically." }
-                SettingSwitch { text: "Play a sound when you unlock something"; key: "milestoneSound" }
+                SettingSwitch { preferences: root.preferences; text: "Play a sound when you unlock something"; key: "milestoneSound" }
                 Caption { text: "A short click, and only for a level, an achievement, a new rank or a personal best — never for an ordinary action. Turn it off before a screen share; Kestrova cannot read your Do Not Disturb setting, so it will not do that for you." }
             }
 
@@ -100,6 +109,7 @@ ScrollView {
                 // The taskbar shows a program exactly while one of its windows is open; there is no
                 // entry without a window to keep.
                 SettingSwitch {
+                    preferences: root.preferences
                     objectName: "taskbarSwitch"
                     text: "Show in taskbar and app switcher (Alt+Tab)"
                     key: "alwaysShowInDock"
@@ -112,17 +122,17 @@ ScrollView {
                         text: "Open Floating Monitor"
                         font.family: Theme.fontFamily
                         font.pixelSize: Theme.bodySize
-                        onClicked: preferences.toggleFloatingMonitor()
+                        onClicked: root.preferences.toggleFloatingMonitor()
                     }
                     Item { Layout.fillWidth: true }
                     Switch {
                         text: "Keep floating window on top"
                         font.family: Theme.fontFamily
                         font.pixelSize: Theme.bodySize
-                        checked: (preferences.revision, preferences.value("floatingAlwaysOnTop") === true)
+                        checked: (root.preferences.revision, root.preferences.value("floatingAlwaysOnTop") === true)
                         onToggled: {
-                            preferences.setValue("floatingAlwaysOnTop", checked)
-                            preferences.applyFloatingLevel()
+                            root.preferences.setValue("floatingAlwaysOnTop", checked)
+                            root.preferences.applyFloatingLevel()
                         }
                     }
                 }
@@ -131,7 +141,7 @@ ScrollView {
                     Layout.fillWidth: true
                     spacing: 10
                     Accessible.role: Accessible.Grouping
-                    Accessible.name: "Floating monitor opacity " + preferences.opacityText
+                    Accessible.name: "Floating monitor opacity " + root.preferences.opacityText
                     PlainLabel {
                         text: "Floating monitor opacity"
                         font.family: Theme.fontFamily
@@ -144,14 +154,14 @@ ScrollView {
                         Layout.fillWidth: true
                         from: 0.35
                         to: 1
-                        value: preferences.opacity
-                        onMoved: preferences.setOpacity(value)
+                        value: root.preferences.opacity
+                        onMoved: root.preferences.setOpacity(value)
                     }
                     PlainLabel {
                         objectName: "opacityText"
                         Layout.preferredWidth: 44
                         horizontalAlignment: Text.AlignRight
-                        text: preferences.opacityText
+                        text: root.preferences.opacityText
                         font.family: Theme.fontFamily
                         font.pixelSize: Theme.bodySize
                         color: Theme.secondary
@@ -166,8 +176,9 @@ ScrollView {
                 title: "Refresh Intervals"
                 symbol: "clock.arrow.circlepath"
                 Repeater {
-                    model: preferences.intervalRows
+                    model: root.preferences.intervalRows
                     delegate: IntervalStepper {
+                        preferences: root.preferences
                         required property var modelData
                         label: modelData.label
                         key: modelData.key
@@ -190,6 +201,7 @@ ScrollView {
                 title: "Capacity Alerts"
                 symbol: "exclamationmark.triangle"
                 SettingSwitch {
+                    preferences: root.preferences
                     text: "Warn when CPU, memory, disk or swap near capacity"
                     key: "alertsEnabled"
                     hoverEnabled: true
@@ -197,35 +209,38 @@ ScrollView {
                     ToolTip.text: "Also gates the AI spend budget set under AI Usage."
                 }
                 SettingSwitch {
+                    preferences: root.preferences
                     id: notifySwitch
                     objectName: "notificationsSwitch"
                     text: "Also send system notifications"
                     key: ""
                     enabled: root.alertsOn
-                    checked: (preferences.revision, preferences.value("alertNotificationsEnabled") === true)
-                    onToggled: preferences.setNotificationsEnabled(checked)
+                    checked: (root.preferences.revision, root.preferences.value("alertNotificationsEnabled") === true)
+                    onToggled: root.preferences.setNotificationsEnabled(checked)
                 }
                 Caption {
                     objectName: "notificationStatus"
-                    visible: preferences.notificationStatus.length > 0
-                    text: preferences.notificationStatus
+                    visible: root.preferences.notificationStatus.length > 0
+                    text: root.preferences.notificationStatus
                     alert: true
                 }
                 LevelRow {
+                    preferences: root.preferences
                     label: "Warning level"
                     key: "alertWarnPercent"
                     from: 50
                     to: 90
                     enabled: root.alertsOn
-                    onMoved: (value) => preferences.setWarningLevel(value)
+                    onMoved: (value) => root.preferences.setWarningLevel(value)
                 }
                 LevelRow {
+                    preferences: root.preferences
                     label: "Critical level"
                     key: "alertCritPercent"
                     from: 70
                     to: 98
                     enabled: root.alertsOn
-                    onMoved: (value) => preferences.setCriticalLevel(value)
+                    onMoved: (value) => root.preferences.setCriticalLevel(value)
                 }
                 Caption { text: "CPU and swap must stay above the level for ~30 seconds before an alert fires, so short spikes are ignored. Every alert comes with a safe, reviewable fix — nothing is ever removed automatically. Disk alerts also wait until free space is genuinely low (under 50 GB, or 20 GB for critical), so a big, mostly-full disk with room to spare stays quiet. These levels apply to capacity only; the AI spend budget has its own limits under AI Usage, and is silenced by the toggle above." }
             }
@@ -248,7 +263,7 @@ ScrollView {
                     Layout.topMargin: 4
                     spacing: 12
                     Accessible.role: Accessible.StaticText
-                    Accessible.name: "Kestrova, version " + preferences.versionText
+                    Accessible.name: "Kestrova, version " + root.preferences.versionText
                     Image {
                         source: "image://appicon/"
                         sourceSize: Qt.size(48, 48)
@@ -267,7 +282,7 @@ ScrollView {
                         }
                         PlainLabel {
                             objectName: "versionText"
-                            text: "Version " + preferences.versionText
+                            text: "Version " + root.preferences.versionText
                             font.family: Theme.fontFamily
                             font.pixelSize: Theme.bodySize
                             color: Theme.secondary
@@ -275,7 +290,7 @@ ScrollView {
                         Text {
                             objectName: "copyrightText"
                             visible: text.length > 0
-                            text: preferences.copyrightText
+                            text: root.preferences.copyrightText
                             font.family: Theme.fontFamily
                             font.pixelSize: Theme.captionSize
                             color: Theme.tertiary
@@ -293,11 +308,13 @@ ScrollView {
                 RowLayout {
                     Layout.topMargin: 4
                     spacing: 12
+                    // qmllint disable type
                     Button {
-                        visible: updater && updater.isConfigured
-                        enabled: updater && updater.canCheckForUpdates
+                        visible: root.services.updater && root.services.updater.isConfigured
+                        enabled: root.services.updater && root.services.updater.canCheckForUpdates
+                        // qmllint enable type
                         text: "Check for Updates…"
-                        onClicked: commands.checkForUpdates()
+                        onClicked: root.commands.checkForUpdates()
                     }
                     Button {
                         text: "Acknowledgements…"
@@ -318,7 +335,7 @@ ScrollView {
                     objectName: "quitButton"
                     text: "Quit Kestrova"
                     palette.buttonText: Theme.red
-                    onClicked: preferences.quit()
+                    onClicked: root.preferences.quit()
                 }
             }
 
@@ -338,9 +355,9 @@ ScrollView {
         background: Rectangle { color: Theme.window; radius: 10; border.color: Theme.alpha(Theme.primary, 0.15) }
         contentItem: ColumnLayout {
             spacing: 12
-            LegalTextView { name: "EULA"; Layout.fillWidth: true; Layout.fillHeight: true }
+            LegalTextView { dashboard: root.dashboard; name: "EULA"; Layout.fillWidth: true; Layout.fillHeight: true }
             Divider {}
-            LegalTextView { name: "PRIVACY"; Layout.fillWidth: true; Layout.fillHeight: true }
+            LegalTextView { dashboard: root.dashboard; name: "PRIVACY"; Layout.fillWidth: true; Layout.fillHeight: true }
             RowLayout {
                 Item { Layout.fillWidth: true }
                 Button { text: "Done"; onClicked: root.showingLegal = false }
@@ -369,7 +386,7 @@ ScrollView {
                     width: parent.width
                     spacing: 10
                     Repeater {
-                        model: root.showingAcknowledgements ? preferences.licenses() : []
+                        model: root.showingAcknowledgements ? root.preferences.licenses() : []
                         delegate: ColumnLayout {
                             required property var modelData
                             Layout.fillWidth: true

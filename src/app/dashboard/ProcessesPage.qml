@@ -1,13 +1,17 @@
 pragma ComponentBehavior: Bound
 import QtQuick
+import Kestrova.App
 import Kestrova.Overview
 
 // The CPU and Memory sections' page: the process table for the section it was built for.
 ProcessesView {
+    id: page
+    required property ServiceEnvironment services
+    required property DashboardModel dashboard
     property string section
     property bool onScreen
     resource: section === "memory" ? "memory" : "cpu"
-    monitor: sectionServices.monitor
-    processManager: sectionServices.processManager
-    cleaner: sectionServices.cleaner
+    monitor: page.services.monitor
+    processManager: page.services.processManager
+    cleaner: page.services.memoryCleaner
 }

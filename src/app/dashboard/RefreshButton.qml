@@ -2,13 +2,15 @@ pragma ComponentBehavior: Bound
 import QtQuick
 import QtQuick.Controls.Basic
 import Kestrova.UI
+import Kestrova.App
 
 // Samples CPU and memory once more, now; unavailable while a sample pass runs.
 Button {
     id: button
+    required property DashboardModel dashboard
     objectName: "refreshButton"
     text: "Refresh"
-    enabled: !dashboard.isLoading
+    enabled: !button.dashboard.isLoading
     flat: true
     hoverEnabled: true
     ToolTip.visible: hovered
@@ -36,5 +38,5 @@ Button {
         radius: 6
         color: button.hovered && button.enabled ? Theme.alpha(Theme.primary, 0.08) : "transparent"
     }
-    onClicked: dashboard.refresh()
+    onClicked: button.dashboard.refresh()
 }

@@ -3,10 +3,12 @@ import QtQuick
 import QtQuick.Controls.Basic
 import QtQuick.Layouts
 import Kestrova.UI
+import Kestrova.App
 
 // The sidebar's search: Return selects the first match, Escape empties the field.
 Item {
     id: root
+    required property DashboardModel dashboard
     implicitHeight: capsule.height + 14
     property alias field: field
 
@@ -42,14 +44,14 @@ Item {
                 font.pixelSize: Theme.bodySize
                 padding: 0
                 background: null
-                text: dashboard.query
-                onTextEdited: dashboard.query = text
-                onAccepted: dashboard.submitSearch()
-                Keys.onEscapePressed: dashboard.clearSearch()
+                text: root.dashboard.query
+                onTextEdited: root.dashboard.query = text
+                onAccepted: root.dashboard.submitSearch()
+                Keys.onEscapePressed: root.dashboard.clearSearch()
             }
             AbstractButton {
                 objectName: "clearSearch"
-                visible: dashboard.showsClearButton
+                visible: root.dashboard.showsClearButton
                 implicitWidth: Theme.bodySize
                 implicitHeight: Theme.bodySize
                 hoverEnabled: true
@@ -61,7 +63,7 @@ Item {
                 background: null
                 ToolTip.visible: hovered
                 ToolTip.text: "Clear the search"
-                onClicked: dashboard.clearSearch()
+                onClicked: root.dashboard.clearSearch()
             }
         }
     }

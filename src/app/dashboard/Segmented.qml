@@ -3,13 +3,15 @@ import QtQuick
 import QtQuick.Controls.Basic
 import QtQuick.Layouts
 import Kestrova.UI
+import Kestrova.App
 
 // A segmented picker over one text setting: options are [{label, value}].
 RowLayout {
     id: picker
+    required property PreferencesLogic preferences
     property string key
     property var options: []
-    readonly property string current: (preferences.revision, preferences.value(key))
+    readonly property string current: (picker.preferences.revision, picker.preferences.value(key))
     spacing: 0
 
     Repeater {
@@ -27,7 +29,7 @@ RowLayout {
             font.family: Theme.fontFamily
             font.pixelSize: Theme.calloutSize
             implicitHeight: 24
-            onClicked: preferences.setValue(picker.key, modelData.value)
+            onClicked: picker.preferences.setValue(picker.key, modelData.value)
             background: Rectangle {
                 radius: 5
                 color: parent.checked ? Theme.alpha(Theme.blue, 0.85) : Theme.alpha(Theme.primary, 0.07)

@@ -2,10 +2,12 @@ import QtQuick
 import QtQuick.Controls.Basic
 import QtQuick.Layouts
 import Kestrova.UI
+import Kestrova.App
 
 // The section list in its four groups, or the search results, with the search bar above.
 Rectangle {
     id: root
+    required property DashboardModel dashboard
     color: Theme.alpha(Theme.secondaryBackground, 0.6)
 
     ColumnLayout {
@@ -14,6 +16,7 @@ Rectangle {
 
         SearchBar {
             id: search
+            dashboard: root.dashboard
             Layout.fillWidth: true
         }
 
@@ -29,7 +32,7 @@ Rectangle {
             boundsBehavior: Flickable.StopAtBounds
             // Twenty-five lines at most: keep them all built.
             cacheBuffer: 2000
-            model: dashboard.sidebarRows
+            model: root.dashboard.sidebarRows
             ScrollBar.vertical: ScrollBar {}
 
             delegate: Loader {
@@ -39,6 +42,8 @@ Rectangle {
                 sourceComponent: modelData.kind === "header" ? header
                                : modelData.kind === "row" ? sectionRow : noMatch
                 property var line: modelData
+                readonly property bool lineSelected: modelData.name === root.dashboard.selection
+                function choose() { root.dashboard.selectFromList(modelData.name) }
             }
 
             Behavior on contentY {
@@ -51,9 +56,9 @@ Rectangle {
 
     // The selected row comes to the middle whenever the selection changes (not when first shown).
     Connections {
-        target: dashboard
+        target: root.dashboard
         function onSelectionChanged() {
-            const index = dashboard.sidebarIndex(dashboard.selection)
+            const index = root.dashboard.sidebarIndex(root.dashboard.selection)
             if (index < 0) return
             scrollEase.enabled = !Motion.still
             const from = list.contentY
@@ -104,7 +109,7 @@ Rectangle {
         ItemDelegate {
             id: rowItem
             objectName: "row_" + line.name
-            readonly property bool selected: line.name === dashboard.selection
+            readonly property bool selected: lineSelected
             height: 28
             leftPadding: 16
             hoverEnabled: true
@@ -136,7 +141,7 @@ Rectangle {
                     color: Theme.primary
                 }
             }
-            onClicked: dashboard.selectFromList(line.name)
+            onClicked: choose()
         }
     }
 }

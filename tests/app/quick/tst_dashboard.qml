@@ -11,17 +11,17 @@ Item {
 
     Component {
         id: contentComponent
-        ContentView { anchors.fill: parent }
+        ContentView { anchors.fill: parent; services: probe.environment; dashboard: probe.model }
     }
 
     Component {
         id: menuComponent
-        DashboardMenuBar {}
+        DashboardMenuBar { commands: probe.model.commands }
     }
 
     Component {
         id: windowComponent
-        Main {}
+        Main { services: probe.environment; dashboard: probe.model }
     }
 
     TestCase {

@@ -10,7 +10,13 @@ Item {
 
     Component {
         id: preferencesComponent
-        PreferencesView { anchors.fill: parent }
+        PreferencesView {
+            anchors.fill: parent
+            services: probe.environment
+            dashboard: probe.model
+            preferences: probe.model.preferences
+            commands: probe.model.commands
+        }
     }
 
     TestCase {

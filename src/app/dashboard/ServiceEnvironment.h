@@ -1,0 +1,152 @@
+#pragma once
+
+#include <QObject>
+#include <QPointer>
+#include <QStringList>
+#include <QtQml/qqmlregistration.h>
+
+namespace kestrova::app {
+
+class AppServices;
+
+// What every view under one of the program's window roots (the dashboard, the tray popover, the
+// floating panel) finds: the container's long-lived services, the interface density and, under the
+// dashboard and the popover only, the application delegate. A root view takes it as its required
+// `services` property and hands typed parts of it down. It owns nothing; a missing service (tests,
+// tools) reads as null.
+class ServiceEnvironment : public QObject {
+    Q_OBJECT
+    QML_ELEMENT
+    QML_UNCREATABLE("A window root is given its service environment")
+    Q_PROPERTY(QObject* onboarding READ onboarding CONSTANT)
+    Q_PROPERTY(QObject* legal READ legal CONSTANT)
+    Q_PROPERTY(QObject* health READ health CONSTANT)
+    Q_PROPERTY(QObject* monitor READ monitor CONSTANT)
+    Q_PROPERTY(QObject* disk READ disk CONSTANT)
+    Q_PROPERTY(QObject* network READ network CONSTANT)
+    Q_PROPERTY(QObject* packets READ packets CONSTANT)
+    Q_PROPERTY(QObject* cache READ cache CONSTANT)
+    Q_PROPERTY(QObject* launchItems READ launchItems CONSTANT)
+    Q_PROPERTY(QObject* sensors READ sensors CONSTANT)
+    Q_PROPERTY(QObject* power READ power CONSTANT)
+    Q_PROPERTY(QObject* diskIO READ diskIO CONSTANT)
+    Q_PROPERTY(QObject* drives READ drives CONSTANT)
+    Q_PROPERTY(QObject* storage READ storage CONSTANT)
+    Q_PROPERTY(QObject* reclaimer READ reclaimer CONSTANT)
+    Q_PROPERTY(QObject* uninstaller READ uninstaller CONSTANT)
+    Q_PROPERTY(QObject* alerts READ alerts CONSTANT)
+    Q_PROPERTY(QObject* advisor READ advisor CONSTANT)
+    Q_PROPERTY(QObject* login READ login CONSTANT)
+    Q_PROPERTY(QObject* processManager READ processManager CONSTANT)
+    Q_PROPERTY(QObject* memoryCleaner READ memoryCleaner CONSTANT)
+    Q_PROPERTY(QObject* appState READ appState CONSTANT)
+    Q_PROPERTY(QObject* tracer READ tracer CONSTANT)
+    Q_PROPERTY(QObject* audio READ audio CONSTANT)
+    Q_PROPERTY(QObject* displays READ displays CONSTANT)
+    Q_PROPERTY(QObject* tokens READ tokens CONSTANT)
+    Q_PROPERTY(QObject* sources READ sources CONSTANT)
+    Q_PROPERTY(QObject* providerUsage READ providerUsage CONSTANT)
+    Q_PROPERTY(QObject* apiFlow READ apiFlow CONSTANT)
+    Q_PROPERTY(QObject* fleet READ fleet CONSTANT)
+    Q_PROPERTY(QObject* broadcaster READ broadcaster CONSTANT)
+    Q_PROPERTY(QObject* updater READ updater CONSTANT)
+    Q_PROPERTY(QObject* benchmarks READ benchmarks CONSTANT)
+    Q_PROPERTY(QObject* rig READ rig CONSTANT)
+    Q_PROPERTY(QObject* metricHistory READ metricHistory CONSTANT)
+    // The "uiDensity" setting as a UIDensity step; follows the setting while views are open.
+    Q_PROPERTY(int density READ density NOTIFY densityChanged)
+    // The application delegate; null under the floating panel.
+    Q_PROPERTY(QObject* appDelegate READ appDelegate CONSTANT)
+public:
+    // The services by their container field names, in the container's table order.
+    struct Services {
+        QObject* onboarding = nullptr;
+        QObject* legal = nullptr;
+        QObject* health = nullptr;
+        QObject* monitor = nullptr;
+        QObject* disk = nullptr;
+        QObject* network = nullptr;
+        QObject* packets = nullptr;
+        QObject* cache = nullptr;
+        QObject* launchItems = nullptr;
+        QObject* sensors = nullptr;
+        QObject* power = nullptr;
+        QObject* diskIO = nullptr;
+        QObject* drives = nullptr;
+        QObject* storage = nullptr;
+        QObject* reclaimer = nullptr;
+        QObject* uninstaller = nullptr;
+        QObject* alerts = nullptr;
+        QObject* advisor = nullptr;
+        QObject* login = nullptr;
+        QObject* processManager = nullptr;
+        QObject* memoryCleaner = nullptr;
+        QObject* appState = nullptr;
+        QObject* tracer = nullptr;
+        QObject* audio = nullptr;
+        QObject* displays = nullptr;
+        QObject* tokens = nullptr;
+        QObject* sources = nullptr;
+        QObject* providerUsage = nullptr;
+        QObject* apiFlow = nullptr;
+        QObject* fleet = nullptr;
+        QObject* broadcaster = nullptr;
+        QObject* updater = nullptr;
+        QObject* benchmarks = nullptr;
+        QObject* rig = nullptr;
+        QObject* metricHistory = nullptr;
+    };
+    static Services from(AppServices& container);
+    // The container field names, in table order.
+    static QStringList serviceNames();
+
+    ServiceEnvironment(const Services& services, QObject* appDelegate, QObject* parent = nullptr);
+
+    QObject* onboarding() const { return services_.onboarding; }
+    QObject* legal() const { return services_.legal; }
+    QObject* health() const { return services_.health; }
+    QObject* monitor() const { return services_.monitor; }
+    QObject* disk() const { return services_.disk; }
+    QObject* network() const { return services_.network; }
+    QObject* packets() const { return services_.packets; }
+    QObject* cache() const { return services_.cache; }
+    QObject* launchItems() const { return services_.launchItems; }
+    QObject* sensors() const { return services_.sensors; }
+    QObject* power() const { return services_.power; }
+    QObject* diskIO() const { return services_.diskIO; }
+    QObject* drives() const { return services_.drives; }
+    QObject* storage() const { return services_.storage; }
+    QObject* reclaimer() const { return services_.reclaimer; }
+    QObject* uninstaller() const { return services_.uninstaller; }
+    QObject* alerts() const { return services_.alerts; }
+    QObject* advisor() const { return services_.advisor; }
+    QObject* login() const { return services_.login; }
+    QObject* processManager() const { return services_.processManager; }
+    QObject* memoryCleaner() const { return services_.memoryCleaner; }
+    QObject* appState() const { return services_.appState; }
+    QObject* tracer() const { return services_.tracer; }
+    QObject* audio() const { return services_.audio; }
+    QObject* displays() const { return services_.displays; }
+    QObject* tokens() const { return services_.tokens; }
+    QObject* sources() const { return services_.sources; }
+    QObject* providerUsage() const { return services_.providerUsage; }
+    QObject* apiFlow() const { return services_.apiFlow; }
+    QObject* fleet() const { return services_.fleet; }
+    QObject* broadcaster() const { return services_.broadcaster; }
+    QObject* updater() const { return services_.updater; }
+    QObject* benchmarks() const { return services_.benchmarks; }
+    QObject* rig() const { return services_.rig; }
+    QObject* metricHistory() const { return services_.metricHistory; }
+    int density() const { return density_; }
+    QObject* appDelegate() const { return appDelegate_; }
+
+signals:
+    void densityChanged();
+
+private:
+    Services services_;
+    QPointer<QObject> appDelegate_;
+    int density_;
+};
+
+} // namespace kestrova::app
