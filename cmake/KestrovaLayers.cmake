@@ -19,8 +19,8 @@ set(KESTROVA_LAYER_TABLE
   "carve-outs  | tracer/trend progression/arcade overview/coreload benchmark_views/flowrow cleanup/grading"
   "ui          | ui"
   "shared-views | app/appicon"
-  "features    | hardware overview menubar network disks storage onboarding cleanup aiusage aiusage_views
-                 health alerts benchmark benchmark_views progression fleet tracer"
+  "features    | hardware overview network disks storage onboarding cleanup aiusage aiusage_views
+                 health alerts benchmark benchmark_views progression fleet tracer menubar"
   "app         | app app/dashboard"
   "stand-ins   | platform/fake:platform_fake"
 )

@@ -21,4 +21,10 @@ void AlertCenter::evaluate() {
     if (healthIssues) healthIssues();
 }
 
+void AlertCenter::setActive(const QList<ResourceAlert>& alerts) {
+    if (alerts == active_) return;
+    active_ = alerts;
+    emit activeChanged();
+}
+
 } // namespace kestrova::alerts

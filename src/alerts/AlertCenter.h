@@ -1,5 +1,6 @@
 #pragma once
 
+#include "alerts/ResourceAlert.h"
 #include "health/HealthIssue.h"
 
 #include <QList>
@@ -34,7 +35,16 @@ public:
     bool isRunning() const { return timer_.isActive(); }
     void evaluate();
 
+    // The alerts raised now; empty until evaluation is built.
+    const QList<ResourceAlert>& active() const { return active_; }
+    // Publishes a new list; says so only when it differs.
+    void setActive(const QList<ResourceAlert>& alerts);
+
+signals:
+    void activeChanged();
+
 private:
+    QList<ResourceAlert> active_;
     core::SystemMonitor& monitor_;
     cleanup::CacheManager& cache_;
     aiusage::TokenLedger& ledger_;

@@ -12,6 +12,7 @@
 #include "app/dashboard/DashboardHost.h"
 #include "app/dashboard/TrayController.h"
 #include "core/SystemMonitor.h"
+#include "menubar/MenuBarLabel.h"
 #include "platform/Port.h"
 #include "platform/StatusItemHost.h"
 
@@ -60,7 +61,8 @@ int main(int argc, char** argv) {
     // Without a tray the dashboard is the program's only face: it opens at launch and closing it quits.
     TrayController tray(kestrova::platform::portShared<kestrova::platform::StatusItemHost>());
     delegate.setHasTrayHost(tray.install());
-    tray.follow(services.monitor());
+    kestrova::menubar::MenuBarLabel label(&services.monitor(), &services.alerts());
+    tray.follow(label);
 
     QObject::connect(&channel, &InstanceChannel::showDashboardRequested, &delegate, &AppDelegate::showDashboard);
     QuitSignals quitSignals;

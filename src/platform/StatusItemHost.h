@@ -17,8 +17,11 @@ public:
     // Puts the item in the tray (again, after the tray restarts); false when there is none.
     virtual bool show() = 0;
     virtual void setLabel(const QString& label, const QString& tooltip) = 0;
+    // The item's symbol by its name in the icon table ("gauge", "exclamationmark.triangle.fill").
+    virtual void setSymbol(const QString& symbol) = 0;
 
-    std::function<void()> onActivate;          // primary click
+    // Primary click, at the screen point the host gives (0, 0 where it gives none).
+    std::function<void(int x, int y)> onActivate;
     std::function<void()> onSecondaryActivate; // middle click
 
     static std::shared_ptr<StatusItemHost> makeDefault();

@@ -15,6 +15,7 @@
 #include "platform/fake/FakeStatusItemHost.h"
 #include "TestEnv.h"
 
+#include <QPoint>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 #include <cmath>
@@ -379,14 +380,20 @@ TEST(TrayController, LabelTooltipAndClick) {
     auto host = std::make_shared<platform::fake::FakeStatusItemHost>();
     app::TrayController tray(host);
     EXPECT_TRUE(tray.install());
-    tray.update(12.9, 48.2);
-    EXPECT_EQ(host->label, QString::fromUtf8("12% \u00B7 48%"));
-    EXPECT_EQ(host->tooltip, QString::fromUtf8("CPU 12% \u00B7 Memory 48%"));
-    tray.update(std::nan(""), 140);
-    EXPECT_EQ(host->label, QString::fromUtf8("0% \u00B7 100%"));
+    EXPECT_EQ(host->label, QString::fromUtf8("0% \u00B7 0%"));
+    EXPECT_EQ(host->tooltip, "CPU 0%, memory 0%");
+    EXPECT_EQ(host->symbol, "gauge");
+    // Hosts read the tooltip as markup.
+    EXPECT_EQ(app::TrayController::tooltipText("<b>1 alert</b> & more"), "&lt;b&gt;1 alert&lt;/b&gt; &amp; more");
+
     int shown = 0;
     app::WindowBridge::shared().showMain = [&shown] { ++shown; };
-    host->onActivate();
+    host->onActivate(10, 20);
+    EXPECT_EQ(shown, 1) << "without a popover a click shows the dashboard";
+    QPoint at;
+    tray.onActivate = [&at](int x, int y) { at = QPoint(x, y); };
+    host->onActivate(640, 12);
+    EXPECT_EQ(at, QPoint(640, 12));
     EXPECT_EQ(shown, 1);
     app::WindowBridge::shared() = app::WindowBridge{};
 

@@ -13,6 +13,7 @@
 #include <QDBusVariant>
 #include <QDeadlineTimer>
 #include <QMutex>
+#include <QPoint>
 #include <QProcess>
 #include <QThread>
 #include <gtest/gtest.h>
@@ -181,14 +182,32 @@ TEST(SniStatusItemHost, RegistersWithTheWatcherAndCarriesTheText) {
     EXPECT_EQ(read([](FakeWatcher& w) { return w.tooltip; }), QString::fromUtf8("Kestrova|CPU 12% \u00B7 Memory 48%"));
     EXPECT_EQ(read([](FakeWatcher& w) { return w.label; }), QString::fromUtf8("12% \u00B7 48%"));
 
-    int activations = 0;
-    host.onActivate = [&activations] { ++activations; };
+    // The click point reaches the program, which places the popover by it.
+    QList<QPoint> activations;
+    host.onActivate = [&activations](int x, int y) { activations.append(QPoint(x, y)); };
     QDBusMessage click = QDBusMessage::createMethodCall(host.serviceName(), QStringLiteral("/StatusNotifierItem"),
                                                         QStringLiteral("org.kde.StatusNotifierItem"),
                                                         QStringLiteral("Activate"));
-    click << 0 << 0;
+    click << 640 << 12;
     QDBusConnection(QStringLiteral("watcher")).send(click);
-    EXPECT_TRUE(waitFor([&] { return activations == 1; }));
+    EXPECT_TRUE(waitFor([&] { return activations == QList<QPoint>{QPoint(640, 12)}; }));
+
+    // The icon follows the symbol: the theme's warning icon while an alert is raised.
+    const auto iconName = [&host] {
+        QDBusMessage get = QDBusMessage::createMethodCall(host.serviceName(), QStringLiteral("/StatusNotifierItem"),
+                                                          QStringLiteral("org.freedesktop.DBus.Properties"),
+                                                          QStringLiteral("Get"));
+        get << QStringLiteral("org.kde.StatusNotifierItem") << QStringLiteral("IconName");
+        // Asked from the panel's side while this thread keeps serving the item.
+        QDBusPendingCall call = QDBusConnection(QStringLiteral("watcher")).asyncCall(get);
+        waitFor([&call] { return call.isFinished(); });
+        return call.reply().arguments().value(0).value<QDBusVariant>().variant().toString();
+    };
+    EXPECT_EQ(iconName(), "utilities-system-monitor");
+    host.setSymbol(QStringLiteral("exclamationmark.triangle.fill"));
+    EXPECT_EQ(iconName(), "dialog-warning");
+    host.setSymbol(QStringLiteral("gauge"));
+    EXPECT_EQ(iconName(), "utilities-system-monitor");
 
     thread.quit();
     thread.wait();

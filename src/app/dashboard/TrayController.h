@@ -2,10 +2,11 @@
 
 #include <QObject>
 #include <QString>
+#include <functional>
 #include <memory>
 
-namespace kestrova::core {
-class SystemMonitor;
+namespace kestrova::menubar {
+class MenuBarLabel;
 }
 namespace kestrova::platform {
 class StatusItemHost;
@@ -13,8 +14,8 @@ class StatusItemHost;
 
 namespace kestrova::app {
 
-// Keeps the tray item's label and tooltip on the latest CPU and memory figures and routes its clicks.
-// Until the popover exists a click shows the dashboard.
+// Keeps the tray item on the menu-bar label (text, symbol, spoken value as the tooltip) and routes its
+// clicks: a click goes to `onActivate` with the host's point, else the dashboard comes forward.
 class TrayController : public QObject {
     Q_OBJECT
 public:
@@ -24,14 +25,16 @@ public:
     bool install();
     bool isInstalled() const { return installed_; }
 
-    // Percent of the whole machine and percent of memory used; truncated to whole numbers.
-    void update(double cpuPercent, double memoryPercent);
-    // Follows every snapshot of the sampler.
-    void follow(core::SystemMonitor& monitor);
-    static QString labelText(double cpuPercent, double memoryPercent);
-    static QString tooltipText(double cpuPercent, double memoryPercent);
+    // Shows this label from now on.
+    void follow(menubar::MenuBarLabel& label);
+    // The spoken value as hosts show it: they read the tooltip as markup.
+    static QString tooltipText(const QString& accessibilityText);
+
+    std::function<void(int x, int y)> onActivate;
 
 private:
+    void show(const menubar::MenuBarLabel& label);
+
     std::shared_ptr<platform::StatusItemHost> host_;
     bool installed_ = false;
 };

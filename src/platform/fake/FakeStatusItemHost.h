@@ -9,13 +9,14 @@ class FakeStatusItemHost final : public StatusItemHost {
 public:
     bool available = true;
     bool shown = false;
-    QString label, tooltip;
+    QString label, tooltip, symbol;
     bool isAvailable() const override { return available; }
     bool show() override { return shown = available; }
     void setLabel(const QString& l, const QString& t) override {
         label = l;
         tooltip = t;
     }
+    void setSymbol(const QString& s) override { symbol = s; }
 };
 
 } // namespace kestrova::platform::fake

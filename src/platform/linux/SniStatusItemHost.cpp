@@ -48,9 +48,10 @@ SniToolTip SniItemAdaptor::toolTip() const {
     return SniToolTip{iconName(), {}, title(), host_.tooltip()};
 }
 QString SniItemAdaptor::label() const { return host_.label(); }
+QString SniItemAdaptor::iconName() const { return host_.iconName(); }
 
-void SniItemAdaptor::Activate(int, int) {
-    if (host_.onActivate) host_.onActivate();
+void SniItemAdaptor::Activate(int x, int y) {
+    if (host_.onActivate) host_.onActivate(x, y);
 }
 void SniItemAdaptor::SecondaryActivate(int, int) {
     if (host_.onSecondaryActivate) host_.onSecondaryActivate();
@@ -118,6 +119,22 @@ void SniStatusItemHost::setLabel(const QString& label, const QString& tooltip) {
     // Hosts redraw on these signals, so they go out only for a real change.
     if (labelChanged) emit adaptor_->XAyatanaNewLabel(label_, adaptor_->labelGuide());
     if (tipChanged) emit adaptor_->NewToolTip();
+}
+
+// Icon themes have no gauge; the system monitor's icon is the nearest every desktop ships.
+QString SniStatusItemHost::iconName() const {
+    return symbol_ == QLatin1String("exclamationmark.triangle.fill") ? QStringLiteral("dialog-warning")
+                                                                     : QStringLiteral("utilities-system-monitor");
+}
+
+void SniStatusItemHost::setSymbol(const QString& symbol) {
+    if (symbol == symbol_) return;
+    const QString before = iconName();
+    symbol_ = symbol;
+    if (adaptor_ && iconName() != before) {
+        emit adaptor_->NewIcon();
+        emit adaptor_->NewToolTip(); // the tooltip carries the icon too
+    }
 }
 
 std::shared_ptr<StatusItemHost> StatusItemHost::makeDefault() { return std::make_shared<SniStatusItemHost>(); }

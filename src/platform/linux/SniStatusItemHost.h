@@ -54,7 +54,7 @@ public:
     QString id() const { return QStringLiteral("kestrova"); }
     QString title() const { return QStringLiteral("Kestrova"); }
     QString status() const { return QStringLiteral("Active"); }
-    QString iconName() const { return QStringLiteral("utilities-system-monitor"); }
+    QString iconName() const;
     bool itemIsMenu() const { return false; }
     SniToolTip toolTip() const;
     QString label() const;
@@ -86,6 +86,9 @@ public:
     bool isAvailable() const override;
     bool show() override;
     void setLabel(const QString& label, const QString& tooltip) override;
+    void setSymbol(const QString& symbol) override;
+    // The desktop icon theme's name for the current symbol.
+    QString iconName() const;
 
     QString serviceName() const { return serviceName_; }
     const QString& label() const { return label_; }
@@ -99,6 +102,7 @@ private:
     std::unique_ptr<QDBusServiceWatcher> watcher_;
     QString serviceName_;
     QString label_, tooltip_;
+    QString symbol_ = QStringLiteral("gauge");
     bool exported_ = false;
 };
 
