@@ -23,4 +23,11 @@ void ProviderUsageMonitor::refresh(std::function<void()> done) {
     if (done) done();
 }
 
+double ProviderUsageMonitor::totalCost() const {
+    double total = 0;
+    for (const ProviderUsageSnapshot& snapshot : snapshots_)
+        for (const auto& model : snapshot.models) total += model.cost;
+    return total;
+}
+
 } // namespace kestrova::aiusage

@@ -1,6 +1,8 @@
 #pragma once
 
+#include <QList>
 #include <QObject>
+#include <QString>
 #include <QTimer>
 #include <functional>
 #include <memory>
@@ -8,6 +10,16 @@
 namespace kestrova::aiusage {
 
 class UsageSourceStore;
+
+// One account's usage report: the billed cost per model over the account's look-back window.
+struct ProviderUsageSnapshot {
+    struct ModelCost {
+        QString model;
+        double cost = 0;
+    };
+    QString accountID;
+    QList<ModelCost> models;
+};
 
 // The provider usage-report poller. Not built yet: a refresh fetches nothing.
 class ProviderUsageMonitor : public QObject {
@@ -23,7 +35,16 @@ public:
     QTimer* timer() const { return timer_.get(); }
     void invalidateTimer() { timer_.reset(); }
 
+    // The reports fetched from the enabled accounts; empty while none is fetched.
+    const QList<ProviderUsageSnapshot>& snapshots() const { return snapshots_; }
+    // The billed cost of every model of every report; 0 without reports.
+    double totalCost() const;
+
+signals:
+    void snapshotsChanged();
+
 private:
+    QList<ProviderUsageSnapshot> snapshots_;
     UsageSourceStore& sources_;  // not owned
     std::unique_ptr<QTimer> timer_;
 };

@@ -30,7 +30,21 @@ public:
     void rescanAll(std::function<void()> done = {});
     void recomputeRollups(std::function<void()> done = {});
 
+    // The rollups the summaries read: estimated US dollars today and over the last 7 days, today's
+    // tokens, every turn ever counted and the usage records of the last 300 seconds. Zero until the
+    // transcripts are read.
+    double todayCost() const { return todayCost_; }
+    double weekCost() const { return weekCost_; }
+    qint64 todayTokens() const { return todayTokens_; }
+    qint64 allTimeTurns() const { return allTimeTurns_; }
+    qint64 recentTurns() const { return recentTurns_; }
+
+signals:
+    void rollupsChanged();
+
 private:
+    double todayCost_ = 0, weekCost_ = 0;
+    qint64 todayTokens_ = 0, allTimeTurns_ = 0, recentTurns_ = 0;
     QString checkpointPath_;
     QTimer timer_;
 };

@@ -10,6 +10,7 @@
 #include "app/UpdaterService.h"
 #include "app/WindowBridge.h"
 #include "app/dashboard/DashboardHost.h"
+#include "app/dashboard/PopoverHost.h"
 #include "app/dashboard/TrayController.h"
 #include "core/SystemMonitor.h"
 #include "menubar/MenuBarLabel.h"
@@ -63,6 +64,9 @@ int main(int argc, char** argv) {
     delegate.setHasTrayHost(tray.install());
     kestrova::menubar::MenuBarLabel label(&services.monitor(), &services.alerts());
     tray.follow(label);
+    // A tray click opens the popover by the icon; a second click closes it.
+    PopoverHost popover(services, &delegate);
+    tray.onActivate = [&popover](int x, int y) { popover.toggleAt(QPoint(x, y)); };
 
     QObject::connect(&channel, &InstanceChannel::showDashboardRequested, &delegate, &AppDelegate::showDashboard);
     QuitSignals quitSignals;

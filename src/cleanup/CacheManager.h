@@ -1,7 +1,9 @@
 #pragma once
 
+#include "core/CacheItem.h"
 #include "core/MacUse.h"
 
+#include <QList>
 #include <QSet>
 #include <QObject>
 #include <functional>
@@ -18,6 +20,15 @@ public:
     QSet<core::MacUse> uses;
     std::function<void(quint64 bytes, qint64 items)> onReclaimed;
     std::function<void()> onScanCompleted;
+
+    // The items of the last scan; empty until a scan has completed.
+    const QList<core::CacheItem>& items() const { return items_; }
+
+signals:
+    void itemsChanged();
+
+private:
+    QList<core::CacheItem> items_;
 };
 
 } // namespace kestrova::cleanup

@@ -7,6 +7,7 @@
 #include "app/dashboard/MenuCommands.h"
 #include "app/dashboard/MonitorSurfaceModifier.h"
 #include "app/dashboard/PreferencesLogic.h"
+#include "app/dashboard/PopoverHost.h"
 #include "app/dashboard/TrayController.h"
 #include "core/UserDefaults.h"
 #include "app/NavItem.h"
@@ -16,6 +17,7 @@
 #include "TestEnv.h"
 
 #include <QPoint>
+#include <QRect>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 #include <cmath>
@@ -401,6 +403,17 @@ TEST(TrayController, LabelTooltipAndClick) {
     none->available = false;
     app::TrayController without(none);
     EXPECT_FALSE(without.install());
+}
+
+// The popover opens under the click, above it at the bottom of the screen, and never past an edge.
+TEST(PopoverHost, PlacementStaysOnTheScreen) {
+    const QRect screen(0, 0, 1400, 900);
+    const QSize size(322, 500);
+    EXPECT_EQ(app::PopoverHost::placement(QPoint(700, 20), size, screen), QPoint(539, 24));
+    EXPECT_EQ(app::PopoverHost::placement(QPoint(1390, 10), size, screen), QPoint(1078, 14));
+    EXPECT_EQ(app::PopoverHost::placement(QPoint(5, 890), size, screen), QPoint(0, 386));
+    // A screen smaller than the popover: its top-left corner wins.
+    EXPECT_EQ(app::PopoverHost::placement(QPoint(50, 50), size, QRect(100, 100, 200, 200)), QPoint(100, 100));
 }
 
 // The sidebar draws every section's symbol through the kit's one table; a name it lacks draws nothing.

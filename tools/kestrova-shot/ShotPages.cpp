@@ -6,6 +6,7 @@
 
 #include "OverviewShot.h"
 #include "ShotDashboard.h"
+#include "ShotPopover.h"
 
 #include "storage/StorageReclaimSheetModel.h"
 #include "storage/StorageReclaimer.h"
@@ -224,6 +225,7 @@ const QList<ShotPage>& shotPages() {
                      QStringLiteral("the reclaim review sheet over a listed folder with a mixed selection, light and dark"),
                      renderStorageReclaim});
         list.append(dashboardPages());
+        list.append(popoverPages());
         return list;
     }();
     return pages;

@@ -30,6 +30,7 @@ RowLayout {
         dashboard: root.dashboard
         Layout.fillWidth: true
         Layout.fillHeight: true
-        onScreen: root.onScreen
+        // The property is named like a handler, which the linter takes for one.
+        onScreen: root.onScreen // qmllint disable signal
     }
 }

@@ -1,0 +1,125 @@
+#include "menubar/MenuBarStatsModel.h"
+
+#include "aiusage/ProviderUsageMonitor.h"
+#include "aiusage/TokenLedger.h"
+#include "cleanup/CacheManager.h"
+#include "core/SystemMonitor.h"
+#include "core/UserDefaults.h"
+#include "network/NetworkMonitor.h"
+#include "network/PacketMonitor.h"
+
+namespace kestrova::menubar {
+
+MenuBarStatsModel::MenuBarStatsModel(QObject* parent) : QObject(parent) {
+    connect(&core::UserDefaults::standard(), &core::UserDefaults::changed, this, [this](const QString& key) {
+        if (key == QLatin1String("temperatureUnit")) rebuild();
+    });
+    rebuild();
+}
+
+void MenuBarStatsModel::attach(QPointer<QObject>& slot, QObject* object) {
+    if (slot == object) return;
+    if (slot) disconnect(slot, nullptr, this, nullptr);
+    slot = object;
+    if (auto* m = qobject_cast<core::SystemMonitor*>(object)) {
+        for (auto signal : {&core::SystemMonitor::snapshotChanged, &core::SystemMonitor::processesChanged,
+                            &core::SystemMonitor::busiestChanged})
+            connect(m, signal, this, &MenuBarStatsModel::rebuild);
+        connect(m, &core::SystemMonitor::isLoadingChanged, this, &MenuBarStatsModel::isLoadingChanged);
+    } else if (auto* n = qobject_cast<network::NetworkMonitor*>(object)) {
+        connect(n, &network::NetworkMonitor::sampleChanged, this, &MenuBarStatsModel::rebuild);
+    } else if (auto* p = qobject_cast<network::PacketMonitor*>(object)) {
+        connect(p, &network::PacketMonitor::sampleChanged, this, &MenuBarStatsModel::rebuild);
+    } else if (auto* c = qobject_cast<cleanup::CacheManager*>(object)) {
+        connect(c, &cleanup::CacheManager::itemsChanged, this, &MenuBarStatsModel::rebuild);
+    } else if (auto* l = qobject_cast<aiusage::TokenLedger*>(object)) {
+        connect(l, &aiusage::TokenLedger::rollupsChanged, this, &MenuBarStatsModel::rebuild);
+    } else if (auto* u = qobject_cast<aiusage::ProviderUsageMonitor*>(object)) {
+        connect(u, &aiusage::ProviderUsageMonitor::snapshotsChanged, this, &MenuBarStatsModel::rebuild);
+    }
+    emit inputsChanged();
+    if (slot == monitor_) emit isLoadingChanged();
+    rebuild();
+}
+
+bool MenuBarStatsModel::isLoading() const {
+    const auto* m = qobject_cast<core::SystemMonitor*>(monitor_);
+    return m && m->isLoading();
+}
+
+StatRowInputs MenuBarStatsModel::inputs() const {
+    StatRowInputs in;
+    if (const auto* m = qobject_cast<core::SystemMonitor*>(monitor_)) {
+        in.snapshot = m->snapshot();
+        in.processes = m->processes();
+        in.busiest = m->busiest();
+    }
+    if (const auto* n = qobject_cast<network::NetworkMonitor*>(network_)) {
+        in.rateIn = n->totalRateIn();
+        in.rateOut = n->totalRateOut();
+        in.rateInHistory = n->rateInHistory();
+        for (const auto& process : n->processes()) in.networkProcessNames.append(process.name);
+    }
+    if (const auto* p = qobject_cast<network::PacketMonitor*>(packets_)) {
+        in.packetsIn = p->totals().packetsInPerSecond;
+        in.packetsOut = p->totals().packetsOutPerSecond;
+    }
+    if (const auto* c = qobject_cast<cleanup::CacheManager*>(cache_))
+        for (const auto& item : c->items()) in.cacheItemSizes.append(item.sizeBytes);
+    if (const auto* l = qobject_cast<aiusage::TokenLedger*>(ledger_)) {
+        in.todayCost = l->todayCost();
+        in.weekCost = l->weekCost();
+        in.todayTokens = l->todayTokens();
+        in.allTimeTurns = l->allTimeTurns();
+        in.recentTurns = l->recentTurns();
+    }
+    if (const auto* u = qobject_cast<aiusage::ProviderUsageMonitor*>(providerUsage_)) {
+        in.hasProviderSnapshots = !u->snapshots().isEmpty();
+        in.providerTotalCost = u->totalCost();
+    }
+    // The sensors monitor publishes no readings yet: the row shows its unavailable texts.
+    in.temperatureUnit = core::UserDefaults::standard().stringValue(QStringLiteral("temperatureUnit")).value_or("C");
+    return in;
+}
+
+QVariantMap MenuBarStatsModel::toVariant(const StatRow& row) {
+    QVariantList history;
+    for (double v : row.history) history.append(v);
+    return {{QStringLiteral("icon"), row.icon},
+            {QStringLiteral("tint"), row.tint},
+            {QStringLiteral("title"), row.title},
+            {QStringLiteral("value"), row.value},
+            {QStringLiteral("detail"), row.detail},
+            {QStringLiteral("caption"), row.caption.value_or(QString())},
+            {QStringLiteral("hasCaption"), row.caption.has_value()},
+            {QStringLiteral("hasGauge"), row.fraction.has_value()},
+            {QStringLiteral("fraction"), row.fraction.value_or(0)},
+            {QStringLiteral("history"), history},
+            {QStringLiteral("section"), row.section}};
+}
+
+void MenuBarStatsModel::rebuild() {
+    QVariantList next;
+    for (const StatRow& row : statRows(inputs())) next.append(toVariant(row));
+    if (next == rows_) return;
+    rows_ = next;
+    emit rowsChanged();
+}
+
+QVariantList MenuBarStatsModel::actionRows() {
+    // The hints name the keys the dashboard really binds; a row whose command has no key shows none.
+    const auto row = [](const char* icon, const char* title, const char* shortcut, const char* command) {
+        return QVariantMap{{QStringLiteral("icon"), QString::fromUtf8(icon)},
+                           {QStringLiteral("title"), QString::fromUtf8(title)},
+                           {QStringLiteral("shortcut"), QString::fromUtf8(shortcut)},
+                           {QStringLiteral("command"), QString::fromUtf8(command)}};
+    };
+    return {row("square.grid.2x2", "Open Kestrova", "Ctrl+0", "overview"),
+            row("point.3.connected.trianglepath.dotted", "Tracer", "", "tracer"),
+            row("pip", "Floating Monitor", "Ctrl+Alt+F", "floating"),
+            row("bolt", "Startup Items", "", "startup"),
+            row("gear", "Settings", "", "settings"),
+            row("power", "Quit Kestrova", "Ctrl+Q", "quit")};
+}
+
+} // namespace kestrova::menubar

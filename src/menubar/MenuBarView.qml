@@ -1,0 +1,154 @@
+pragma ComponentBehavior: Bound
+import QtQuick
+import QtQuick.Controls.Basic
+import QtQuick.Layouts
+import Kestrova.UI
+import Kestrova.Menubar
+
+// The tray popover's content: until the agreement is accepted only a prompt that leads to the dashboard;
+// then the header, the stat rows and the action list. It asks its host for everything it does.
+Item {
+    id: root
+    objectName: "menuBarView"
+    property QtObject monitor
+    property QtObject network
+    property QtObject packets
+    property QtObject cache
+    property QtObject ledger
+    property QtObject providerUsage
+    property bool accepted: false
+    property int density: DensityScope.density
+    readonly property bool compact: density === UIDensity.Compact
+    readonly property int contentWidth: !accepted ? 280 : compact ? 300 : 322
+
+    // A stat row's section, an action row's command ("overview", "floating", "quit", …), the refresh
+    // button and the gate's button.
+    signal sectionRequested(string section)
+    signal commandRequested(string command)
+    signal refreshRequested()
+    signal dashboardRequested()
+
+    implicitWidth: contentWidth
+    implicitHeight: accepted ? panel.implicitHeight : gate.implicitHeight
+
+    MenuBarStatsModel {
+        id: stats
+        monitor: root.monitor
+        network: root.network
+        packets: root.packets
+        cache: root.cache
+        ledger: root.ledger
+        providerUsage: root.providerUsage
+    }
+
+    ColumnLayout {
+        id: gate
+        objectName: "agreementGate"
+        visible: !root.accepted
+        width: 280
+        spacing: 10
+        Item { implicitHeight: 10 }
+        PlainLabel {
+            Layout.fillWidth: true
+            Layout.leftMargin: 20
+            Layout.rightMargin: 20
+            text: "Review the agreement to start using Kestrova."
+            horizontalAlignment: Text.AlignHCenter
+            wrapMode: Text.Wrap
+            font.family: Theme.fontFamily
+            font.pixelSize: Theme.calloutSize
+            color: Theme.primary
+        }
+        Button {
+            objectName: "gateOpenButton"
+            Layout.alignment: Qt.AlignHCenter
+            text: "Open Kestrova"
+            highlighted: true
+            onClicked: root.dashboardRequested()
+        }
+        Item { implicitHeight: 10 }
+    }
+
+    ColumnLayout {
+        id: panel
+        objectName: "popoverPanel"
+        visible: root.accepted
+        width: root.contentWidth
+        spacing: 0
+
+        RowLayout {
+            Layout.fillWidth: true
+            Layout.leftMargin: root.compact ? 7 : 10
+            Layout.rightMargin: root.compact ? 7 : 10
+            Layout.topMargin: root.compact ? 5 : 7
+            Layout.bottomMargin: root.compact ? 5 : 7
+            spacing: 6
+            PlainLabel {
+                text: "Kestrova"
+                font.family: Theme.fontFamily
+                font.pixelSize: Theme.subheadlineSize
+                font.weight: Font.DemiBold
+                color: Theme.primary
+            }
+            LiveDot {
+                objectName: "samplingDot"
+                tint: Theme.green
+                size: 6
+                active: stats.isLoading
+                readonly property string help: stats.isLoading ? "Sampling now" : "Idle between samples"
+                ToolTip.text: help
+                ToolTip.visible: dotHover.hovered
+                HoverHandler { id: dotHover }
+            }
+            Item { Layout.fillWidth: true }
+            ToolButton {
+                objectName: "refreshNow"
+                icon.width: 12
+                icon.height: 12
+                implicitWidth: 24
+                implicitHeight: 24
+                Accessible.name: "Refresh now"
+                ToolTip.text: "Refresh now"
+                ToolTip.visible: hovered
+                contentItem: SymbolImage { symbol: "arrow.clockwise"; size: 12; color: Theme.secondary }
+                onClicked: root.refreshRequested()
+            }
+        }
+        Rectangle { Layout.fillWidth: true; implicitHeight: 1; color: Theme.alpha(Theme.primary, 0.1) }
+        ColumnLayout {
+            objectName: "statRows"
+            Layout.fillWidth: true
+            Layout.margins: root.compact ? 7 : 10
+            spacing: root.compact ? 4 : 7
+            Repeater {
+                model: stats.rows
+                delegate: StatRow {
+                    required property var modelData
+                    Layout.fillWidth: true
+                    row: modelData
+                    density: root.density
+                    onClicked: root.sectionRequested(modelData.section)
+                }
+            }
+        }
+        Rectangle { Layout.fillWidth: true; implicitHeight: 1; color: Theme.alpha(Theme.primary, 0.1) }
+        ColumnLayout {
+            objectName: "actionRows"
+            Layout.fillWidth: true
+            Layout.margins: root.compact ? 7 : 10
+            spacing: 1
+            Repeater {
+                model: stats.actionRows
+                delegate: MenuActionRow {
+                    required property var modelData
+                    Layout.fillWidth: true
+                    objectName: "action_" + modelData.command
+                    icon: modelData.icon
+                    title: modelData.title
+                    shortcut: modelData.shortcut
+                    onClicked: root.commandRequested(modelData.command)
+                }
+            }
+        }
+    }
+}
