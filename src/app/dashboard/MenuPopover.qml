@@ -20,9 +20,12 @@ Window {
     title: "Kestrova"
     property int density: window.services.density
 
+    // Whether the popover is on screen: its host sets it on showing and on every way of closing.
+    property bool shown: false
+
     MonitorSurfaceModifier {
         surface: "menuPopover"
-        active: window.visible
+        active: window.shown
     }
 
     MenuBarView {

@@ -8,7 +8,6 @@
 #include "app/dashboard/DashboardHost.h"
 #include "app/dashboard/ServiceEnvironment.h"
 #include "core/SystemMonitor.h"
-#include "menubar/FloatingPanelController.h"
 
 #include <QCursor>
 #include <QGuiApplication>
@@ -43,6 +42,11 @@ QQuickWindow* PopoverHost::window() {
     engine_->load(QUrl(QStringLiteral("qrc:/Kestrova/App/MenuPopover.qml")));
     const auto roots = engine_->rootObjects();
     window_ = roots.isEmpty() ? nullptr : qobject_cast<QQuickWindow*>(roots.first());
+    // An outside click or Escape closes the popup without this host: its demand ends with it.
+    if (window_)
+        connect(window_, &QWindow::visibleChanged, this, [this](bool visible) {
+            if (!visible && window_) window_->setProperty("shown", false);
+        });
     return window_;
 }
 
@@ -57,7 +61,7 @@ QPoint PopoverHost::placement(QPoint point, QSize size, const QRect& available) 
 
 void PopoverHost::toggleAt(QPoint point) {
     QQuickWindow* w = window();
-    if (w && w->isVisible()) hide();
+    if (w && w->property("shown").toBool()) hide();
     else showAt(point);
 }
 
@@ -70,13 +74,16 @@ void PopoverHost::showAt(QPoint point) {
     if (!screen) screen = QGuiApplication::primaryScreen();
     const QRect available = screen ? screen->availableGeometry() : QRect(point, w->size());
     w->setPosition(placement(point, w->size(), available));
+    w->setProperty("shown", true);
     w->show();
     w->raise();
     w->requestActivate();
 }
 
 void PopoverHost::hide() {
-    if (window_) window_->hide();
+    if (!window_) return;
+    window_->setProperty("shown", false);
+    window_->hide();
 }
 
 void PopoverHost::showDashboard() {
@@ -101,11 +108,8 @@ void PopoverHost::runCommand(const QString& command) {
 }
 
 void PopoverHost::toggleFloatingPanel() {
-    if (!delegate_) return;
-    menubar::FloatingPanelController& panel = delegate_->floating();
-    if (panel.hasPanel() && panel.isVisible()) panel.hide();
-    else panel.show();
-    delegate_->schedulePolicyUpdate(0.05);
+    // Shown when there is no panel yet or it is hidden, hidden when it shows; the taskbar presence follows.
+    if (delegate_) delegate_->toggleFloatingPanel();
 }
 
 void PopoverHost::refreshNow() { services_.monitor().refresh(); }
