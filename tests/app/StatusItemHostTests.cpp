@@ -213,4 +213,37 @@ TEST(SniStatusItemHost, RegistersWithTheWatcherAndCarriesTheText) {
     thread.wait();
 }
 
+// A panel that restarts drops every item; the item comes back when the new watcher appears, and a
+// watcher that vanished meanwhile costs nothing.
+TEST(SniStatusItemHost, RegistersAgainWhenTheWatcherRestarts) {
+    ASSERT_TRUE(QDBusConnection::sessionBus().isConnected());
+    const auto watcherUp = [] {
+        return QDBusConnection::sessionBus().interface()->isServiceRegistered(
+            QStringLiteral("org.kde.StatusNotifierWatcher"));
+    };
+    SniStatusItemHost host;
+    {
+        WatcherThread first;
+        first.start();
+        ASSERT_TRUE(waitFor(watcherUp));
+        ASSERT_TRUE(host.show());
+        first.quit();
+        first.wait();
+    }
+    ASSERT_TRUE(waitFor([&] { return !watcherUp(); }));
+    host.setLabel(QStringLiteral("1% \u00B7 2%"), QStringLiteral("CPU 1%, memory 2%")); // nobody listens
+
+    WatcherThread second;
+    second.start();
+    ASSERT_TRUE(waitFor(watcherUp));
+    ASSERT_TRUE(waitFor([&] {
+        QMutexLocker lock(&second.ready);
+        if (!second.watcher) return false;
+        QMutexLocker inner(&second.watcher->mutex);
+        return second.watcher->registered == QStringList{host.serviceName()};
+    }));
+    second.quit();
+    second.wait();
+}
+
 #include "StatusItemHostTests.moc"
