@@ -7,6 +7,7 @@
 #include "core/UserDefaults.h"
 #include "network/NetworkMonitor.h"
 #include "network/PacketMonitor.h"
+#include "overview/MemoryCleaner.h"
 
 namespace kestrova::menubar {
 
@@ -104,6 +105,29 @@ void MenuBarStatsModel::rebuild() {
     if (next == rows_) return;
     rows_ = next;
     emit rowsChanged();
+}
+
+QObject* MenuBarStatsModel::cleaner() const { return cleaner_.data(); }
+
+void MenuBarStatsModel::setCleaner(QObject* object) {
+    auto* next = qobject_cast<overview::MemoryCleaner*>(object);
+    if (next == cleaner_) return;
+    if (cleaner_) disconnect(cleaner_, nullptr, this, nullptr);
+    cleaner_ = next;
+    if (cleaner_) connect(cleaner_, &overview::MemoryCleaner::phaseChanged, this, &MenuBarStatsModel::cleanerChanged);
+    emit inputsChanged();
+    emit cleanerChanged();
+}
+
+QString MenuBarStatsModel::memoryRowText() const {
+    const QString status = cleaner_ ? cleaner_->statusTextOrEmpty() : QString();
+    return status.isEmpty() ? QStringLiteral("Free Up Memory") : status;
+}
+
+bool MenuBarStatsModel::boosting() const { return cleaner_ && cleaner_->isRunning(); }
+
+void MenuBarStatsModel::boost() {
+    if (cleaner_ && !cleaner_->isRunning()) cleaner_->boost();
 }
 
 QVariantList MenuBarStatsModel::actionRows() {

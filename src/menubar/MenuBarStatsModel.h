@@ -7,6 +7,10 @@
 #include <QVariantList>
 #include <QtQml/qqmlregistration.h>
 
+namespace kestrova::overview {
+class MemoryCleaner;
+}
+
 namespace kestrova::menubar {
 
 // The popover's stat rows and its sampling flag over the services it is given; rebuilt on every published
@@ -20,6 +24,10 @@ class MenuBarStatsModel : public QObject {
     Q_PROPERTY(QObject* cache READ cache WRITE setCache NOTIFY inputsChanged)
     Q_PROPERTY(QObject* ledger READ ledger WRITE setLedger NOTIFY inputsChanged)
     Q_PROPERTY(QObject* providerUsage READ providerUsage WRITE setProviderUsage NOTIFY inputsChanged)
+    Q_PROPERTY(QObject* cleaner READ cleaner WRITE setCleaner NOTIFY inputsChanged)
+    // The memory row: the cleaner's status while it has one, else the invitation; busy while a boost runs.
+    Q_PROPERTY(QString memoryRowText READ memoryRowText NOTIFY cleanerChanged)
+    Q_PROPERTY(bool boosting READ boosting NOTIFY cleanerChanged)
     // [{icon, tint, title, value, detail, caption, hasCaption, hasGauge, fraction, history, section}]
     Q_PROPERTY(QVariantList rows READ rows NOTIFY rowsChanged)
     Q_PROPERTY(bool isLoading READ isLoading NOTIFY isLoadingChanged)
@@ -34,6 +42,12 @@ public:
     QObject* cache() const { return cache_; }
     QObject* ledger() const { return ledger_; }
     QObject* providerUsage() const { return providerUsage_; }
+    QObject* cleaner() const;
+    void setCleaner(QObject* object);
+    QString memoryRowText() const;
+    bool boosting() const;
+    // Starts the memory cleaner's boost; nothing while one runs.
+    Q_INVOKABLE void boost();
     void setMonitor(QObject* object) { attach(monitor_, object); }
     void setNetwork(QObject* object) { attach(network_, object); }
     void setPackets(QObject* object) { attach(packets_, object); }
@@ -52,12 +66,14 @@ signals:
     void inputsChanged();
     void rowsChanged();
     void isLoadingChanged();
+    void cleanerChanged();
 
 private:
     void attach(QPointer<QObject>& slot, QObject* object);
     void rebuild();
 
     QPointer<QObject> monitor_, network_, packets_, cache_, ledger_, providerUsage_;
+    QPointer<overview::MemoryCleaner> cleaner_;
     QVariantList rows_;
 };
 

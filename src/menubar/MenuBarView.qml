@@ -16,6 +16,7 @@ Item {
     property QtObject cache
     property QtObject ledger
     property QtObject providerUsage
+    property QtObject cleaner
     property bool accepted: false
     property int density: DensityScope.density
     readonly property bool compact: density === UIDensity.Compact
@@ -39,6 +40,7 @@ Item {
         cache: root.cache
         ledger: root.ledger
         providerUsage: root.providerUsage
+        cleaner: root.cleaner
     }
 
     ColumnLayout {
@@ -137,6 +139,51 @@ Item {
             Layout.fillWidth: true
             Layout.margins: root.compact ? 7 : 10
             spacing: 1
+            // The memory boost: a progress ring while it runs, the cleaner's status when it has one.
+            Item {
+                objectName: "memoryRow"
+                Layout.fillWidth: true
+                implicitHeight: memoryLine.implicitHeight + 6
+                Rectangle {
+                    anchors.fill: parent
+                    radius: 6
+                    color: Theme.alpha(Theme.accent, 0.15)
+                    visible: memoryHover.hovered && !stats.boosting
+                }
+                RowLayout {
+                    id: memoryLine
+                    anchors.fill: parent
+                    anchors.leftMargin: 7
+                    anchors.rightMargin: 7
+                    anchors.topMargin: 3
+                    anchors.bottomMargin: 3
+                    spacing: 8
+                    BusyIndicator {
+                        visible: stats.boosting
+                        running: stats.boosting
+                        Layout.preferredWidth: 18
+                        Layout.preferredHeight: 18
+                    }
+                    SymbolImage {
+                        visible: !stats.boosting
+                        symbol: "memorychip"
+                        size: Theme.bodySize
+                        color: Theme.secondary
+                        Layout.preferredWidth: 18
+                        Layout.preferredHeight: Theme.bodySize
+                    }
+                    PlainLabel {
+                        Layout.fillWidth: true
+                        text: stats.memoryRowText
+                        elide: Text.ElideRight
+                        font.family: Theme.fontFamily
+                        font.pixelSize: Theme.bodySize
+                        color: Theme.primary
+                    }
+                }
+                HoverHandler { id: memoryHover }
+                TapHandler { onTapped: stats.boost() }
+            }
             Repeater {
                 model: stats.actionRows
                 delegate: MenuActionRow {

@@ -37,6 +37,7 @@ Window {
         cache: window.services.cache
         ledger: window.services.tokens
         providerUsage: window.services.providerUsage
+        cleaner: window.services.memoryCleaner
         accepted: window.host.accepted
         density: window.density
         onSectionRequested: (section) => window.host.openSection(section)
