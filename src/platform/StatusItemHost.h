@@ -23,6 +23,9 @@ public:
     // Primary click, at the screen point the host gives (0, 0 where it gives none).
     std::function<void(int x, int y)> onActivate;
     std::function<void()> onSecondaryActivate; // middle click
+    // An entry of the item's own menu, for hosts that open a menu on a click instead of telling the item.
+    enum class MenuEntry { showSummary, openDashboard, floatingMonitor, quit };
+    std::function<void(MenuEntry)> onMenuEntry;
 
     static std::shared_ptr<StatusItemHost> makeDefault();
 };

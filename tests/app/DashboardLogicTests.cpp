@@ -397,6 +397,19 @@ TEST(TrayController, LabelTooltipAndClick) {
     host->onActivate(640, 12);
     EXPECT_EQ(at, QPoint(640, 12));
     EXPECT_EQ(shown, 1);
+    // The item's menu: the summary opens the popover at the pointer, the rest run their commands.
+    int toggles = 0, quits = 0;
+    app::WindowBridge::shared().toggleFloating = [&toggles] { ++toggles; };
+    app::WindowBridge::shared().quit = [&quits] { ++quits; };
+    using Entry = platform::StatusItemHost::MenuEntry;
+    host->onMenuEntry(Entry::showSummary);
+    EXPECT_EQ(at, QPoint(0, 0));
+    host->onMenuEntry(Entry::openDashboard);
+    host->onMenuEntry(Entry::floatingMonitor);
+    host->onMenuEntry(Entry::quit);
+    EXPECT_EQ(shown, 2);
+    EXPECT_EQ(toggles, 1);
+    EXPECT_EQ(quits, 1);
     app::WindowBridge::shared() = app::WindowBridge{};
 
     auto none = std::make_shared<platform::fake::FakeStatusItemHost>();

@@ -1,5 +1,6 @@
 // The tray item on a private session bus, seen by a stand-in for the panel's StatusNotifierWatcher.
 #include "core/UserDefaults.h"
+#include "platform/linux/SniMenu.h"
 #include "platform/linux/SniStatusItemHost.h"
 
 #include <QCoreApplication>
@@ -191,6 +192,28 @@ TEST(SniStatusItemHost, RegistersWithTheWatcherAndCarriesTheText) {
     click << 640 << 12;
     QDBusConnection(QStringLiteral("watcher")).send(click);
     EXPECT_TRUE(waitFor([&] { return activations == QList<QPoint>{QPoint(640, 12)}; }));
+
+    // Hosts that open a menu on a click read the item's menu and send its entries' clicks back.
+    QList<kestrova::platform::StatusItemHost::MenuEntry> entries;
+    host.onMenuEntry = [&entries](kestrova::platform::StatusItemHost::MenuEntry e) { entries.append(e); };
+    QDBusMessage layout = QDBusMessage::createMethodCall(host.serviceName(), QStringLiteral("/MenuBar"),
+                                                         QStringLiteral("com.canonical.dbusmenu"),
+                                                         QStringLiteral("GetLayout"));
+    layout << 0 << -1 << QStringList();
+    QDBusPendingCall layoutCall = QDBusConnection(QStringLiteral("watcher")).asyncCall(layout);
+    ASSERT_TRUE(waitFor([&layoutCall] { return layoutCall.isFinished(); }));
+    ASSERT_EQ(layoutCall.reply().type(), QDBusMessage::ReplyMessage) << layoutCall.reply().errorMessage().toStdString();
+    kestrova::platform::DBusMenuLayoutItem root;
+    layoutCall.reply().arguments().value(1).value<QDBusArgument>() >> root;
+    QStringList labels;
+    for (const auto& child : root.children) labels.append(child.properties.value("label").toString());
+    EXPECT_EQ(labels, (QStringList{"Show Summary", "Open Kestrova", "Floating Monitor", "Quit Kestrova"}));
+    QDBusMessage event = QDBusMessage::createMethodCall(host.serviceName(), QStringLiteral("/MenuBar"),
+                                                        QStringLiteral("com.canonical.dbusmenu"), QStringLiteral("Event"));
+    event << 3 << QStringLiteral("clicked") << QVariant::fromValue(QDBusVariant(0)) << 0u;
+    QDBusConnection(QStringLiteral("watcher")).send(event);
+    EXPECT_TRUE(waitFor([&] { return entries.size() == 1; }));
+    EXPECT_EQ(entries.value(0), kestrova::platform::StatusItemHost::MenuEntry::floatingMonitor);
 
     // The icon follows the symbol: the theme's warning icon while an alert is raised.
     const auto iconName = [&host] {

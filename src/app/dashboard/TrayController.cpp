@@ -14,6 +14,15 @@ TrayController::TrayController(std::shared_ptr<platform::StatusItemHost> host, Q
         else WindowBridge::call(WindowBridge::shared().showMain);
     };
     host_->onSecondaryActivate = [] { WindowBridge::call(WindowBridge::shared().showMain); };
+    host_->onMenuEntry = [this](platform::StatusItemHost::MenuEntry entry) {
+        using Entry = platform::StatusItemHost::MenuEntry;
+        switch (entry) {
+        case Entry::showSummary: host_->onActivate(0, 0); break; // at the pointer: the menu gives no point
+        case Entry::openDashboard: WindowBridge::call(WindowBridge::shared().showMain); break;
+        case Entry::floatingMonitor: WindowBridge::call(WindowBridge::shared().toggleFloating); break;
+        case Entry::quit: WindowBridge::call(WindowBridge::shared().quit); break;
+        }
+    };
     host_->setSymbol(menubar::MenuBarLabel::symbolFor(0));
     host_->setLabel(menubar::MenuBarLabel::textFor(0, 0),
                     tooltipText(menubar::MenuBarLabel::accessibilityTextFor(0, 0, 0)));

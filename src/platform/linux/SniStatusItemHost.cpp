@@ -1,5 +1,7 @@
 #include "platform/linux/SniStatusItemHost.h"
 
+#include "platform/linux/SniMenu.h"
+
 #include <QCoreApplication>
 #include <QDBusConnection>
 #include <QDBusConnectionInterface>
@@ -71,6 +73,7 @@ SniStatusItemHost::~SniStatusItemHost() {
     if (!exported_) return;
     QDBusConnection bus = QDBusConnection::sessionBus();
     bus.unregisterObject(kItemPath);
+    bus.unregisterObject(QStringLiteral("/MenuBar"));
     bus.unregisterService(serviceName_);
 }
 
@@ -92,7 +95,15 @@ bool SniStatusItemHost::show() {
     if (!exported_) {
         object_ = std::make_unique<QObject>();
         adaptor_ = new SniItemAdaptor(object_.get(), *this);
-        if (!bus.registerService(serviceName_) || !bus.registerObject(kItemPath, object_.get())) return false;
+        menuObject_ = std::make_unique<QObject>();
+        auto* menu = new SniMenuAdaptor(menuObject_.get(), {QStringLiteral("Show Summary"), QStringLiteral("Open Kestrova"),
+                                                            QStringLiteral("Floating Monitor"), QStringLiteral("Quit Kestrova")});
+        menu->onClicked = [this](int index) {
+            if (onMenuEntry) onMenuEntry(static_cast<MenuEntry>(index));
+        };
+        if (!bus.registerService(serviceName_) || !bus.registerObject(kItemPath, object_.get()) ||
+            !bus.registerObject(QStringLiteral("/MenuBar"), menuObject_.get()))
+            return false;
         exported_ = true;
         // The panel restarting drops every item; register again when its watcher comes back.
         watcher_ = std::make_unique<QDBusServiceWatcher>(kWatcherService, bus,

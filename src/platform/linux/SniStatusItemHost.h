@@ -47,6 +47,7 @@ class SniItemAdaptor : public QDBusAbstractAdaptor {
     Q_PROPERTY(kestrova::platform::SniToolTip ToolTip READ toolTip)
     Q_PROPERTY(QString XAyatanaLabel READ label)
     Q_PROPERTY(QString XAyatanaLabelGuide READ labelGuide)
+    Q_PROPERTY(QDBusObjectPath Menu READ menu)
 public:
     explicit SniItemAdaptor(QObject* parent, SniStatusItemHost& host);
 
@@ -59,6 +60,7 @@ public:
     SniToolTip toolTip() const;
     QString label() const;
     QString labelGuide() const { return QStringLiteral("100% \u00B7 100%"); }
+    QDBusObjectPath menu() const { return QDBusObjectPath(QStringLiteral("/MenuBar")); }
 
 public slots:
     void Activate(int x, int y);
@@ -98,6 +100,7 @@ private:
     bool registerWithWatcher();
 
     std::unique_ptr<QObject> object_;
+    std::unique_ptr<QObject> menuObject_;
     SniItemAdaptor* adaptor_ = nullptr;
     std::unique_ptr<QDBusServiceWatcher> watcher_;
     QString serviceName_;
