@@ -1,11 +1,14 @@
 pragma ComponentBehavior: Bound
 import QtQuick
+import Kestrova.App
 import Kestrova.Disks
 
 // The Disk I/O section's page.
 DiskIOView {
+    id: page
+    required property ServiceEnvironment services
+    required property DashboardModel dashboard
     property string section
     property bool onScreen
-    // The detail column's services are a context property of the dashboard's engine.
-    monitor: sectionServices.diskIO // qmllint disable unqualified
+    monitor: page.services.diskIO
 }

@@ -1,10 +1,13 @@
 pragma ComponentBehavior: Bound
 import QtQuick
+import Kestrova.App
 import Kestrova.Disks
 
 // The Drives section's page; its volumes are re-read while it is on screen.
 DrivesView {
+    id: page
+    required property ServiceEnvironment services
+    required property DashboardModel dashboard
     property string section
-    // The detail column's services are a context property of the dashboard's engine.
-    monitor: sectionServices.drives // qmllint disable unqualified
+    monitor: page.services.drives
 }

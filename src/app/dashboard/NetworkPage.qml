@@ -1,14 +1,15 @@
 pragma ComponentBehavior: Bound
 import QtQuick
+import Kestrova.App
 import Kestrova.Network
 
 // The Network section's page.
 NetworkView {
+    id: page
+    required property ServiceEnvironment services
+    required property DashboardModel dashboard
     property string section
     property bool onScreen
-    // qmllint disable unqualified
-    // The detail column hands the services in as its context property.
-    network: sectionServices.network
-    packets: sectionServices.packets
-    // qmllint enable unqualified
+    network: page.services.network
+    packets: page.services.packets
 }

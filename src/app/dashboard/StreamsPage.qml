@@ -1,14 +1,15 @@
 pragma ComponentBehavior: Bound
 import QtQuick
+import Kestrova.App
 import Kestrova.Hardware
 
 // The Streams section's page.
 StreamsView {
+    id: page
+    required property ServiceEnvironment services
+    required property DashboardModel dashboard
     property string section
     property bool onScreen
-    // qmllint disable unqualified
-    // sectionServices is the detail column's context object, given to every page alike.
-    audio: sectionServices.audio
-    displays: sectionServices.displays
-    // qmllint enable unqualified
+    audio: page.services.audio
+    displays: page.services.displays
 }
