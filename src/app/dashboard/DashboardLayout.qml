@@ -31,6 +31,8 @@ RowLayout {
         Layout.fillWidth: true
         Layout.fillHeight: true
         // The property is named like a handler, which the linter takes for one.
-        onScreen: root.onScreen // qmllint disable signal
+        // qmllint disable
+        onScreen: root.onScreen
+        // qmllint enable
     }
 }

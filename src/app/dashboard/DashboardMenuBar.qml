@@ -17,7 +17,8 @@ MenuBar {
             action: Action { text: "Check for Updates…"; onTriggered: bar.commands.checkForUpdates() }
         }
         MenuSeparator {}
-        Action { text: "Quit Kestrova"; shortcut: StandardKey.Quit; onTriggered: bar.commands.quit() }
+        // The QML tools of Qt 6.4 do not know the standard keys; the program does.
+        Action { text: "Quit Kestrova"; shortcut: StandardKey.Quit; onTriggered: bar.commands.quit() } // qmllint disable
     }
     Menu {
         title: "Edit"

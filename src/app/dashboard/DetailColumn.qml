@@ -98,7 +98,6 @@ Item {
             property bool onScreen
             property bool leaving: false
             anchors.fill: parent
-            opacity: 0
 
             // A leaving page takes no input and gives up its monitor demand at once.
             function leave(container) {
@@ -115,6 +114,7 @@ Item {
             }
             NumberAnimation on opacity {
                 id: fadeIn
+                from: 0
                 to: 1
                 duration: Motion.easeDuration
                 easing: Motion.ease

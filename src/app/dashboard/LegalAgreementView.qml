@@ -53,6 +53,7 @@ Item {
             Repeater {
                 model: ["License Agreement", "Privacy Policy"]
                 delegate: Button {
+                    id: pageButton
                     required property string modelData
                     objectName: "page_" + modelData
                     Layout.fillWidth: true
@@ -63,15 +64,15 @@ Item {
                     onClicked: root.page = modelData
                     background: Rectangle {
                         radius: 5
-                        color: parent.checked ? Theme.alpha(Theme.blue, 0.85) : Theme.alpha(Theme.primary, 0.07)
+                        color: pageButton.checked ? Theme.alpha(Theme.blue, 0.85) : Theme.alpha(Theme.primary, 0.07)
                     }
                     contentItem: PlainLabel {
-                        text: parent.text
+                        text: pageButton.text
                         font.family: Theme.fontFamily
                         font.pixelSize: Theme.calloutSize
                         horizontalAlignment: Text.AlignHCenter
                         verticalAlignment: Text.AlignVCenter
-                        color: parent.checked ? "white" : Theme.primary
+                        color: pageButton.checked ? "white" : Theme.primary
                     }
                 }
             }

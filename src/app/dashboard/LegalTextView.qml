@@ -36,12 +36,13 @@ ScrollView {
         Repeater {
             model: root.blocks
             delegate: RowLayout {
+                id: paragraph
                 required property var modelData
                 Layout.fillWidth: true
                 Layout.topMargin: modelData.kind === "heading" ? 6 : 0
                 spacing: 6
                 PlainLabel {
-                    visible: modelData.kind === "bullet"
+                    visible: paragraph.modelData.kind === "bullet"
                     Layout.alignment: Qt.AlignTop
                     text: "•"
                     font.family: Theme.fontFamily
@@ -53,11 +54,11 @@ ScrollView {
                     readOnly: true
                     selectByMouse: true
                     wrapMode: Text.Wrap
-                    text: modelData.text
-                    textFormat: modelData.kind === "heading" ? Text.PlainText : Text.MarkdownText
+                    text: paragraph.modelData.text
+                    textFormat: paragraph.modelData.kind === "heading" ? Text.PlainText : Text.MarkdownText
                     font.family: Theme.fontFamily
-                    font.pixelSize: modelData.kind === "heading" ? Theme.headlineSize : Theme.calloutSize
-                    font.weight: modelData.kind === "heading" ? Font.DemiBold : Font.Normal
+                    font.pixelSize: paragraph.modelData.kind === "heading" ? Theme.headlineSize : Theme.calloutSize
+                    font.weight: paragraph.modelData.kind === "heading" ? Font.DemiBold : Font.Normal
                     color: Theme.primary
                 }
             }

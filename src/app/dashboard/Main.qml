@@ -27,6 +27,9 @@ ApplicationWindow {
         services: window.services
         dashboard: window.dashboard
         anchors.fill: parent
+        // The property is named like a handler, which the linter takes for one.
+        // qmllint disable
         onScreen: window.visible && window.visibility !== Window.Minimized
+        // qmllint enable
     }
 }

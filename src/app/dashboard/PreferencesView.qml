@@ -266,7 +266,8 @@ ScrollView {
                     Accessible.name: "Kestrova, version " + root.preferences.versionText
                     Image {
                         source: "image://appicon/"
-                        sourceSize: Qt.size(48, 48)
+                        sourceSize.width: 48
+                        sourceSize.height: 48
                         Layout.preferredWidth: 48
                         Layout.preferredHeight: 48
                         Accessible.ignored: true
@@ -375,7 +376,8 @@ ScrollView {
         height: Math.min(640, (parent ? parent.height : 640) - 40)
         anchors.centerIn: parent
         background: Rectangle { color: Theme.window; radius: 10; border.color: Theme.alpha(Theme.primary, 0.15) }
-        contentItem: ColumnLayout {
+        // Built at once rather than deferred, since its parts are named; nothing outside them overrides it.
+        contentItem: ColumnLayout { // qmllint disable deferred-property-id
             spacing: 12
             ScrollView {
                 Layout.fillWidth: true
@@ -388,11 +390,12 @@ ScrollView {
                     Repeater {
                         model: root.showingAcknowledgements ? root.preferences.licenses() : []
                         delegate: ColumnLayout {
+                            id: legalRow
                             required property var modelData
                             Layout.fillWidth: true
                             spacing: 4
                             PlainLabel {
-                                text: modelData.name
+                                text: legalRow.modelData.name
                                 font.family: Theme.fontFamily
                                 font.pixelSize: Theme.headlineSize
                                 font.weight: Font.DemiBold
@@ -400,7 +403,7 @@ ScrollView {
                             }
                             PlainLabel {
                                 Layout.fillWidth: true
-                                text: modelData.text
+                                text: legalRow.modelData.text
                                 wrapMode: Text.Wrap
                                 font.family: Theme.fontFamily
                                 font.pixelSize: Theme.captionSize

@@ -17,6 +17,7 @@ RowLayout {
     Repeater {
         model: picker.options
         delegate: Button {
+            id: choice
             required property var modelData
             required property int index
             objectName: "option_" + modelData.value
@@ -32,15 +33,15 @@ RowLayout {
             onClicked: picker.preferences.setValue(picker.key, modelData.value)
             background: Rectangle {
                 radius: 5
-                color: parent.checked ? Theme.alpha(Theme.blue, 0.85) : Theme.alpha(Theme.primary, 0.07)
+                color: choice.checked ? Theme.alpha(Theme.blue, 0.85) : Theme.alpha(Theme.primary, 0.07)
                 border.color: Theme.alpha(Theme.primary, 0.12)
             }
             contentItem: PlainLabel {
-                text: parent.text
-                font: parent.font
+                text: choice.text
+                font: choice.font
                 horizontalAlignment: Text.AlignHCenter
                 verticalAlignment: Text.AlignVCenter
-                color: parent.checked ? "white" : Theme.primary
+                color: choice.checked ? "white" : Theme.primary
             }
         }
     }

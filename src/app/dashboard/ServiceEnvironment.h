@@ -1,5 +1,13 @@
 #pragma once
 
+#include "core/SystemMonitor.h"
+#include "disks/DiskIOMonitor.h"
+#include "disks/DriveMonitor.h"
+#include "hardware/AudioMonitor.h"
+#include "hardware/DisplayMonitor.h"
+#include "hardware/SensorsMonitor.h"
+#include "overview/MemoryCleaner.h"
+
 #include <QObject>
 #include <QPointer>
 #include <QStringList>
@@ -21,16 +29,17 @@ class ServiceEnvironment : public QObject {
     Q_PROPERTY(QObject* onboarding READ onboarding CONSTANT)
     Q_PROPERTY(QObject* legal READ legal CONSTANT)
     Q_PROPERTY(QObject* health READ health CONSTANT)
-    Q_PROPERTY(QObject* monitor READ monitor CONSTANT)
+    // Services whose views declare them by type are typed here too; the rest are plain objects until theirs do.
+    Q_PROPERTY(kestrova::core::SystemMonitor* monitor READ monitor CONSTANT)
     Q_PROPERTY(QObject* disk READ disk CONSTANT)
     Q_PROPERTY(QObject* network READ network CONSTANT)
     Q_PROPERTY(QObject* packets READ packets CONSTANT)
     Q_PROPERTY(QObject* cache READ cache CONSTANT)
     Q_PROPERTY(QObject* launchItems READ launchItems CONSTANT)
-    Q_PROPERTY(QObject* sensors READ sensors CONSTANT)
+    Q_PROPERTY(kestrova::hardware::SensorsMonitor* sensors READ sensors CONSTANT)
     Q_PROPERTY(QObject* power READ power CONSTANT)
-    Q_PROPERTY(QObject* diskIO READ diskIO CONSTANT)
-    Q_PROPERTY(QObject* drives READ drives CONSTANT)
+    Q_PROPERTY(kestrova::disks::DiskIOMonitor* diskIO READ diskIO CONSTANT)
+    Q_PROPERTY(kestrova::disks::DriveMonitor* drives READ drives CONSTANT)
     Q_PROPERTY(QObject* storage READ storage CONSTANT)
     Q_PROPERTY(QObject* reclaimer READ reclaimer CONSTANT)
     Q_PROPERTY(QObject* uninstaller READ uninstaller CONSTANT)
@@ -38,11 +47,11 @@ class ServiceEnvironment : public QObject {
     Q_PROPERTY(QObject* advisor READ advisor CONSTANT)
     Q_PROPERTY(QObject* login READ login CONSTANT)
     Q_PROPERTY(QObject* processManager READ processManager CONSTANT)
-    Q_PROPERTY(QObject* memoryCleaner READ memoryCleaner CONSTANT)
+    Q_PROPERTY(kestrova::overview::MemoryCleaner* memoryCleaner READ memoryCleaner CONSTANT)
     Q_PROPERTY(QObject* appState READ appState CONSTANT)
     Q_PROPERTY(QObject* tracer READ tracer CONSTANT)
-    Q_PROPERTY(QObject* audio READ audio CONSTANT)
-    Q_PROPERTY(QObject* displays READ displays CONSTANT)
+    Q_PROPERTY(kestrova::hardware::AudioMonitor* audio READ audio CONSTANT)
+    Q_PROPERTY(kestrova::hardware::DisplayMonitor* displays READ displays CONSTANT)
     Q_PROPERTY(QObject* tokens READ tokens CONSTANT)
     Q_PROPERTY(QObject* sources READ sources CONSTANT)
     Q_PROPERTY(QObject* providerUsage READ providerUsage CONSTANT)
@@ -105,16 +114,16 @@ public:
     QObject* onboarding() const { return services_.onboarding; }
     QObject* legal() const { return services_.legal; }
     QObject* health() const { return services_.health; }
-    QObject* monitor() const { return services_.monitor; }
+    kestrova::core::SystemMonitor* monitor() const { return qobject_cast<kestrova::core::SystemMonitor*>(services_.monitor); }
     QObject* disk() const { return services_.disk; }
     QObject* network() const { return services_.network; }
     QObject* packets() const { return services_.packets; }
     QObject* cache() const { return services_.cache; }
     QObject* launchItems() const { return services_.launchItems; }
-    QObject* sensors() const { return services_.sensors; }
+    kestrova::hardware::SensorsMonitor* sensors() const { return qobject_cast<kestrova::hardware::SensorsMonitor*>(services_.sensors); }
     QObject* power() const { return services_.power; }
-    QObject* diskIO() const { return services_.diskIO; }
-    QObject* drives() const { return services_.drives; }
+    kestrova::disks::DiskIOMonitor* diskIO() const { return qobject_cast<kestrova::disks::DiskIOMonitor*>(services_.diskIO); }
+    kestrova::disks::DriveMonitor* drives() const { return qobject_cast<kestrova::disks::DriveMonitor*>(services_.drives); }
     QObject* storage() const { return services_.storage; }
     QObject* reclaimer() const { return services_.reclaimer; }
     QObject* uninstaller() const { return services_.uninstaller; }
@@ -122,11 +131,11 @@ public:
     QObject* advisor() const { return services_.advisor; }
     QObject* login() const { return services_.login; }
     QObject* processManager() const { return services_.processManager; }
-    QObject* memoryCleaner() const { return services_.memoryCleaner; }
+    kestrova::overview::MemoryCleaner* memoryCleaner() const { return qobject_cast<kestrova::overview::MemoryCleaner*>(services_.memoryCleaner); }
     QObject* appState() const { return services_.appState; }
     QObject* tracer() const { return services_.tracer; }
-    QObject* audio() const { return services_.audio; }
-    QObject* displays() const { return services_.displays; }
+    kestrova::hardware::AudioMonitor* audio() const { return qobject_cast<kestrova::hardware::AudioMonitor*>(services_.audio); }
+    kestrova::hardware::DisplayMonitor* displays() const { return qobject_cast<kestrova::hardware::DisplayMonitor*>(services_.displays); }
     QObject* tokens() const { return services_.tokens; }
     QObject* sources() const { return services_.sources; }
     QObject* providerUsage() const { return services_.providerUsage; }

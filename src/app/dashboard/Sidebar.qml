@@ -36,6 +36,7 @@ Rectangle {
             ScrollBar.vertical: ScrollBar {}
 
             delegate: Loader {
+                id: entry
                 required property var modelData
                 required property int index
                 width: ListView.view.width
@@ -43,7 +44,7 @@ Rectangle {
                                : modelData.kind === "row" ? sectionRow : noMatch
                 property var line: modelData
                 readonly property bool lineSelected: modelData.name === root.dashboard.selection
-                function choose() { root.dashboard.selectFromList(modelData.name) }
+                function choose() { root.dashboard.selectFromList(entry.modelData.name) } // qmllint disable unqualified
             }
 
             Behavior on contentY {
@@ -73,6 +74,9 @@ Rectangle {
         }
     }
 
+    // qmllint disable unqualified
+    // The rows below are built by each entry's Loader, and Qt 6.4 refuses bound components there, so they
+    // read their entry's `line`, `lineSelected` and `choose` through the context the Loader gives them.
     Component {
         id: header
         PlainLabel {
@@ -144,4 +148,5 @@ Rectangle {
             onClicked: choose()
         }
     }
+    // qmllint enable unqualified
 }
