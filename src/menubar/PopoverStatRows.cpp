@@ -2,6 +2,7 @@
 
 #include "core/Formatters.h"
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 
@@ -27,9 +28,8 @@ double diskPercent(const core::ResourceSnapshot& s) {
     return double(s.diskUsedBytes) / double(s.diskTotalBytes) * 100.0;
 }
 
-quint64 diskFreeBytes(const core::ResourceSnapshot& s) {
-    return s.diskUsedBytes < s.diskTotalBytes ? s.diskTotalBytes - s.diskUsedBytes : 0;
-}
+// What can still be written, as `df` shows it: total − used would count the filesystem's reserve as free.
+quint64 diskFreeBytes(const core::ResourceSnapshot& s) { return std::min(s.diskFreeBytes, s.diskTotalBytes); }
 
 std::optional<core::ProcessSample> largestProcess(const QList<core::ProcessSample>& processes) {
     std::optional<core::ProcessSample> largest;

@@ -43,6 +43,7 @@ TEST(PopoverStatRows, CpuMemoryAndDiskTexts) {
     in.snapshot.totalMemoryBytes = 8;
     in.snapshot.diskUsedBytes = 500;
     in.snapshot.diskTotalBytes = 500;
+    in.snapshot.diskFreeBytes = 0;
     in.busiest = {process("worker", 105.26, 1)};
     in.processes = {process("small", 1, 10), process("first", 1, 90), process("second", 1, 90)};
     const QList<StatRow> rows = menubar::statRows(in);
@@ -60,6 +61,10 @@ TEST(PopoverStatRows, CpuMemoryAndDiskTexts) {
     EXPECT_EQ(rows[2].detail, core::formatBytes(0) + " free of " + core::formatBytes(500));
     EXPECT_EQ(rows[2].caption, "Scan the cache cleaner to find reclaimable space");
     EXPECT_EQ(rows[2].section, "cache");
+    // Free is what can still be written, not total − used (the reserve is neither).
+    in.snapshot.diskUsedBytes = 300;
+    in.snapshot.diskFreeBytes = 150;
+    EXPECT_EQ(menubar::statRows(in)[2].detail, core::formatBytes(150) + " free of " + core::formatBytes(500));
     in.cacheItemSizes = {100, 250};
     EXPECT_EQ(menubar::statRows(in)[2].caption, core::formatBytes(350) + " reclaimable in caches");
 }
