@@ -8,6 +8,8 @@
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
+#include "../support/PairedMedians.h"
+
 #include <benchmark/benchmark.h>
 #include <chrono>
 #include <cstdio>
@@ -111,17 +113,6 @@ BENCHMARK(BM_SweepFixture1000)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_BareReadLive)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_BareReadFixture1000)->Unit(benchmark::kMicrosecond);
 
-template <class F> double medianMicros(F&& f, int rounds) {
-    std::vector<double> t;
-    for (int i = 0; i < rounds; ++i) {
-        const auto a = std::chrono::steady_clock::now();
-        f();
-        t.push_back(std::chrono::duration<double, std::micro>(std::chrono::steady_clock::now() - a).count());
-    }
-    std::nth_element(t.begin(), t.begin() + rounds / 2, t.end());
-    return t[rounds / 2];
-}
-
 } // namespace
 
 int main(int argc, char** argv) {
@@ -130,17 +121,11 @@ int main(int argc, char** argv) {
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
 
-    // Interleaved so that both see the same processes and the same cache state.
     auto baseline = core::ProcessEnumerator::sample({}).baseline;
-    std::vector<double> sweep, bare;
-    for (int i = 0; i < 41; ++i) {
-        sweep.push_back(
-            medianMicros([&] { baseline = core::ProcessEnumerator::sample(baseline).baseline; }, 1));
-        bare.push_back(medianMicros([] { benchmark::DoNotOptimize(bareRead("/proc")); }, 1));
-    }
-    std::sort(sweep.begin(), sweep.end());
-    std::sort(bare.begin(), bare.end());
-    std::printf("sweep %.1f us, bare %.1f us (medians of 41)\n", sweep[20], bare[20]);
-    std::printf("ratio %.3f\n", bare[20] > 0 ? sweep[20] / bare[20] : 0.0);
+    const auto m = kestrova::bench::pairedMedians(
+        41, [&] { baseline = core::ProcessEnumerator::sample(baseline).baseline; },
+        [] { benchmark::DoNotOptimize(bareRead("/proc")); });
+    std::printf("sweep %.1f us, bare %.1f us (medians of 41)\n", m.measured, m.reference);
+    kestrova::bench::printRatio(m);
     return 0;
 }

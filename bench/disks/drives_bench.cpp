@@ -7,6 +7,8 @@
 #include "platform/linux/SysfsBlockStorage.h"
 
 #include <algorithm>
+#include "../support/PairedMedians.h"
+
 #include <benchmark/benchmark.h>
 #include <chrono>
 #include <cstdio>
@@ -64,12 +66,6 @@ void BM_DriveSampleFullFixture(benchmark::State& state) {
 }
 BENCHMARK(BM_DriveSampleFullFixture)->Unit(benchmark::kMicrosecond);
 
-double micros(const std::function<void()>& f) {
-    const auto a = std::chrono::steady_clock::now();
-    f();
-    return std::chrono::duration<double, std::micro>(std::chrono::steady_clock::now() - a).count();
-}
-
 } // namespace
 
 int main(int argc, char** argv) {
@@ -78,16 +74,10 @@ int main(int argc, char** argv) {
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
 
-    // Interleaved so that both see the same mount table and the same cache state.
     Steady s;
-    std::vector<double> sample, bare;
-    for (int i = 0; i < 201; ++i) {
-        sample.push_back(micros([&] { benchmark::DoNotOptimize(s.sample()); }));
-        bare.push_back(micros([] { benchmark::DoNotOptimize(bareRead()); }));
-    }
-    std::sort(sample.begin(), sample.end());
-    std::sort(bare.begin(), bare.end());
-    std::printf("sample %.1f us, bare %.1f us (medians of 201)\n", sample[100], bare[100]);
-    std::printf("ratio %.3f\n", bare[100] > 0 ? sample[100] / bare[100] : 0.0);
+    const auto m = kestrova::bench::pairedMedians(
+        201, [&] { benchmark::DoNotOptimize(s.sample()); }, [] { benchmark::DoNotOptimize(bareRead()); });
+    std::printf("sample %.1f us, bare %.1f us (medians of 201)\n", m.measured, m.reference);
+    kestrova::bench::printRatio(m);
     return 0;
 }

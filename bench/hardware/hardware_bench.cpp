@@ -7,6 +7,8 @@
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
+#include "../support/PairedMedians.h"
+
 #include <benchmark/benchmark.h>
 #include <algorithm>
 #include <chrono>
@@ -87,12 +89,6 @@ void BM_BareRead(benchmark::State& state) {
 BENCHMARK(BM_SensorsPoll)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_BareRead)->Unit(benchmark::kMicrosecond);
 
-template <class F> double micros(F&& f) {
-    const auto a = std::chrono::steady_clock::now();
-    f();
-    return std::chrono::duration<double, std::micro>(std::chrono::steady_clock::now() - a).count();
-}
-
 } // namespace
 
 int main(int argc, char** argv) {
@@ -101,15 +97,10 @@ int main(int argc, char** argv) {
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
 
-    // Interleaved so that both see the same cache state.
-    std::vector<double> polled, bare;
-    for (int i = 0; i < 101; ++i) {
-        polled.push_back(micros([] { benchmark::DoNotOptimize(poll().temperatures.size()); }));
-        bare.push_back(micros([] { benchmark::DoNotOptimize(bareRead(tree().files)); }));
-    }
-    std::sort(polled.begin(), polled.end());
-    std::sort(bare.begin(), bare.end());
-    std::printf("poll %.1f us, bare %.1f us (medians of 101)\n", polled[50], bare[50]);
-    std::printf("ratio %.3f\n", bare[50] > 0 ? polled[50] / bare[50] : 0.0);
+    const auto m = kestrova::bench::pairedMedians(
+        101, [] { benchmark::DoNotOptimize(poll().temperatures.size()); },
+        [] { benchmark::DoNotOptimize(bareRead(tree().files)); });
+    std::printf("poll %.1f us, bare %.1f us (medians of 101)\n", m.measured, m.reference);
+    kestrova::bench::printRatio(m);
     return 0;
 }

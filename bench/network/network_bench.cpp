@@ -3,6 +3,8 @@
 // per-process roll-up and the two sorts add on top of touching every row once.
 #include "network/NetworkMonitor.h"
 
+#include "../support/PairedMedians.h"
+
 #include <benchmark/benchmark.h>
 #include <algorithm>
 #include <chrono>
@@ -128,12 +130,6 @@ BENCHMARK(BM_ReduceRows)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_BareCopy)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ParseAndReduce)->Unit(benchmark::kMillisecond);
 
-template <class F> double micros(F&& f) {
-    const auto a = std::chrono::steady_clock::now();
-    f();
-    return std::chrono::duration<double, std::micro>(std::chrono::steady_clock::now() - a).count();
-}
-
 } // namespace
 
 int main(int argc, char** argv) {
@@ -142,16 +138,10 @@ int main(int argc, char** argv) {
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
 
-    // Interleaved so that both see the same heap and cache state.
-    std::vector<double> reduce, copy;
-    for (int i = 0; i < 41; ++i) {
-        reduce.push_back(micros([] { benchmark::DoNotOptimize(reduceOnce()); }));
-        copy.push_back(micros([] { benchmark::DoNotOptimize(bareCopy()); }));
-    }
-    std::sort(reduce.begin(), reduce.end());
-    std::sort(copy.begin(), copy.end());
+    const auto m = kestrova::bench::pairedMedians(
+        41, [] { benchmark::DoNotOptimize(reduceOnce()); }, [] { benchmark::DoNotOptimize(bareCopy()); });
     std::printf("reduceRows %.2f ms, copy %.2f ms (medians of 41, %d processes x %d sockets)\n",
-                reduce[20] / 1000.0, copy[20] / 1000.0, processCount, socketsPerProcess);
-    std::printf("ratio %.3f\n", copy[20] > 0 ? reduce[20] / copy[20] : 0.0);
+                m.measured / 1000.0, m.reference / 1000.0, processCount, socketsPerProcess);
+    kestrova::bench::printRatio(m);
     return 0;
 }
