@@ -13,8 +13,6 @@ std::shared_ptr<AppPaths> AppPaths::makeDefault() {
 }
 
 namespace linux_ {
-namespace {
-
 QString passwdHome() {
     long size = ::sysconf(_SC_GETPW_R_SIZE_MAX);
     std::vector<char> buffer(size > 0 ? static_cast<std::size_t>(size) : 16384);
@@ -25,8 +23,6 @@ QString passwdHome() {
         return {};
     return QFile::decodeName(found->pw_dir);
 }
-
-} // namespace
 
 XdgAppPaths::XdgAppPaths(Environment environment, QString procRoot)
     : environment_(environment ? std::move(environment)

@@ -7,6 +7,9 @@
 
 namespace kestrova::platform::linux_ {
 
+// This user's home folder as the password database has it; empty where it has none.
+QString passwdHome();
+
 // The XDG base-directory rules: a variable counts only when it is set to an absolute path, else the
 // folder below $HOME (or the password database's home) is used.
 class XdgAppPaths final : public AppPaths {

@@ -1,11 +1,9 @@
 #include "platform/linux/XdgUserFolders.h"
+#include "platform/linux/XdgAppPaths.h"
 
 #include <QDir>
 #include <QFile>
 #include <QHash>
-#include <pwd.h>
-#include <unistd.h>
-#include <vector>
 
 namespace kestrova::platform {
 
@@ -15,17 +13,6 @@ std::shared_ptr<UserFolders> UserFolders::makeDefault() {
 
 namespace linux_ {
 namespace {
-
-QString passwdHome() {
-    long size = ::sysconf(_SC_GETPW_R_SIZE_MAX);
-    std::vector<char> buffer(size > 0 ? static_cast<std::size_t>(size) : 16384);
-    passwd entry{};
-    passwd* found = nullptr;
-    if (::getpwuid_r(::getuid(), &entry, buffer.data(), buffer.size(), &found) != 0 || !found ||
-        !found->pw_dir)
-        return {};
-    return QFile::decodeName(found->pw_dir);
-}
 
 // The quoted values of user-dirs.dirs, by key ("XDG_MUSIC_DIR").
 QHash<QString, QString> readUserDirs(const QString& file) {
