@@ -4,6 +4,8 @@
 // refuses tmpfs, which /tmp is on some machines), and HOME and XDG_DATA_HOME point into it before GIO
 // first reads them (GIO keeps the first value for the life of the process).
 
+#include "cleanup/grading/CacheItemVerdict.h"
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -23,6 +25,12 @@ inline QString trashSandboxHome() {
         QDir().mkpath(h + QStringLiteral("/.local/share"));
         ::setenv("HOME", QFile::encodeName(h).constData(), 1);
         ::setenv("XDG_DATA_HOME", QFile::encodeName(h + QStringLiteral("/.local/share")).constData(), 1);
+        // A checkout under /tmp puts this home inside a temporary root, where every item would grade as
+        // scratch space: keep only the roots that do not hold it.
+        QStringList roots;
+        for (const QString& r : cleanup::temporaryRoots())
+            if (!(h.toLower() + QLatin1Char('/')).startsWith(r)) roots << r;
+        cleanup::setTemporaryRoots(roots);
         return h;
     }();
     return home;

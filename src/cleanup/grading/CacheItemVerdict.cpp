@@ -58,8 +58,7 @@ constexpr qint64 day = 86400;
 constexpr qint64 fewMinutes = 300;
 constexpr quint64 overTwoGigabytes = 2147483648ULL;
 
-// The temporary roots, lower-cased with a final "/": the fixed ones and the session's own.
-QStringList temporaryRoots() {
+QStringList sessionTemporaryRoots() {
     QStringList roots{"/tmp/", "/private/tmp/", "/var/folders/", "/private/var/folders/", "/var/tmp/", "/dev/shm/"};
     const QString runtime = QProcessEnvironment::systemEnvironment().value(QStringLiteral("XDG_RUNTIME_DIR"));
     for (QString extra : {runtime, QDir::tempPath(), QFileInfo(QDir::tempPath()).canonicalFilePath()}) {
@@ -86,6 +85,20 @@ QString quoted(const QString& text) {
 }
 
 } // namespace
+
+namespace {
+std::optional<QStringList>& replacedRoots() {
+    static std::optional<QStringList> roots;
+    return roots;
+}
+} // namespace
+
+QStringList temporaryRoots() {
+    static const QStringList session = sessionTemporaryRoots();
+    return replacedRoots() ? *replacedRoots() : session;
+}
+
+void setTemporaryRoots(std::optional<QStringList> roots) { replacedRoots() = std::move(roots); }
 
 std::optional<ReclaimVerdict> userDataVerdict(const QString& path, const QString& name, bool isDirectory) {
     const QStringList components = path.split(QLatin1Char('/'), Qt::SkipEmptyParts);
@@ -133,8 +146,7 @@ ReclaimVerdict cacheItemVerdict(const QUrl& url, bool isDirectory, quint64 sizeB
 
     if (auto user = userDataVerdict(path, name, isDirectory)) return *user;
 
-    static const QStringList tempRoots = temporaryRoots();
-    for (const QString& root : tempRoots) {
+    for (const QString& root : temporaryRoots()) {
         if (!path.startsWith(root)) continue;
         struct stat st {};
         if (::lstat(QFile::encodeName(url.toLocalFile()).constData(), &st) == 0) {

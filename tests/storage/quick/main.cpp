@@ -8,6 +8,8 @@
 #include "ui/KitSetup.h"
 
 #include <QDateTime>
+#include "cleanup/grading/CacheItemVerdict.h"
+
 #include <QDir>
 #include <QFile>
 #include <QQmlContext>
@@ -92,6 +94,12 @@ int main(int argc, char** argv) {
     ::setenv("HOME", qPrintable(root.path()), 1);
     if (!std::getenv("QT_QPA_PLATFORM")) ::setenv("QT_QPA_PLATFORM", "offscreen", 1);
     QTEST_SET_MAIN_SOURCE_PATH
+    // A checkout under /tmp puts the sandbox inside a temporary root, where every item would grade as
+    // scratch space: keep only the roots that do not hold it.
+    QStringList roots;
+    for (const QString& r : kestrova::cleanup::temporaryRoots())
+        if (!(root.path().toLower() + QLatin1Char('/')).startsWith(r)) roots << r;
+    kestrova::cleanup::setTemporaryRoots(roots);
     Setup setup(root.path());
     kestrova::platform::ScopedPort<kestrova::platform::Trash> trash(setup.fixture_.trash);
     kestrova::platform::ScopedPort<kestrova::platform::FileManager> files(setup.fixture_.files);
