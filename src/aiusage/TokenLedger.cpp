@@ -2,17 +2,51 @@
 
 #include "core/LifecycleLog.h"
 
+#include <QFile>
+#include <QFutureWatcher>
+#include <QtConcurrent/QtConcurrentRun>
+
 namespace kestrova::aiusage {
 using core::lifecycle;
 
+namespace {
+
+// Runs `work` on the pool and hands its value to `then` on `owner`'s thread; nothing runs if `owner`
+// is gone by then. The work sees only the copies it was given.
+template <typename Work, typename Then>
+void runOffMain(QObject* owner, Work work, Then then) {
+    using Result = decltype(work());
+    auto* watcher = new QFutureWatcher<Result>(owner);
+    QObject::connect(watcher, &QFutureWatcher<Result>::finished, owner, [watcher, then = std::move(then)]() mutable {
+        watcher->deleteLater();
+        then(watcher->result());
+    });
+    watcher->setFuture(QtConcurrent::run(std::move(work)));
+}
+
+} // namespace
+
 TokenLedger::TokenLedger(QString checkpointPath, QObject* parent)
     : QObject(parent), checkpointPath_(std::move(checkpointPath)) {
+    if (!checkpointPath_.isEmpty()) {
+        LoadedCheckpoint loaded = LedgerCheckpoint::load(checkpointPath_);
+        checkpoint_ = std::move(loaded.checkpoint);
+        if (!loaded.keptAside && QFile::exists(checkpointPath_)) lastSaved_ = checkpoint_;
+    }
+    timer_.setTimerType(Qt::CoarseTimer);
+    connect(&timer_, &QTimer::timeout, this, [this] { scan(); });
+    saveTimer_.setSingleShot(true);
+    saveTimer_.setInterval(saveDelayMs);
+    connect(&saveTimer_, &QTimer::timeout, this, &TokenLedger::save);
     qCDebug(lifecycle).noquote() << "TokenLedger constructed";
 }
+
+TokenLedger::~TokenLedger() = default;
 
 void TokenLedger::start(double seconds) {
     timer_.start(static_cast<int>(seconds * 1000.0));
     qCDebug(lifecycle).noquote() << "TokenLedger start" << seconds;
+    scan();
 }
 
 void TokenLedger::stop() {
@@ -20,18 +54,159 @@ void TokenLedger::stop() {
     qCDebug(lifecycle).noquote() << "TokenLedger stop";
 }
 
+QString TokenLedger::dayKey(const QDateTime& time) {
+    return time.toLocalTime().date().toString(QStringLiteral("yyyy-MM-dd"));
+}
+
+QList<TokenUsageRecord> TokenLedger::trimLiveTail(const QList<TokenUsageRecord>& records, const QDateTime& now) {
+    const QDateTime since = now.addSecs(-liveTailSeconds);
+    QList<TokenUsageRecord> out;
+    for (const TokenUsageRecord& r : records)
+        if (r.timestamp >= since) out.append(r);
+    return out;
+}
+
+void TokenLedger::scan(std::function<void()> done) {
+    if (scanning_) {
+        // Dropped, not queued.
+        if (done) done();
+        return;
+    }
+    if (done) scanWaiters_.append(std::move(done));
+    startScan();
+}
+
+void TokenLedger::startScan() {
+    scanning_ = true;
+    emit scanChanged();
+    const quint64 generation = generation_;
+    runOffMain(
+        this, [offsets = checkpoint_.offsets, roots = roots] { return transcript_scan::scanTranscripts(offsets, roots); },
+        [this, generation](ScanOutcome outcome) { applyScan(std::move(outcome), generation); });
+}
+
 void TokenLedger::rescanAll(std::function<void()> done) {
     qCDebug(lifecycle).noquote() << "TokenLedger rescanAll";
-    if (done) done();
+    ++generation_;
+    checkpoint_ = LedgerCheckpoint{};
+    liveTail_.clear();
+    sourceStats_.clear();
+    lastRollupDay_.reset();
+    unreadableLines_ = 0;
+    if (done) scanWaiters_.append(std::move(done));
+    if (scanning_)
+        rescanPending_ = true; // the running scan's outcome is dropped, then the rescan's scan starts
+    else
+        startScan();
+}
+
+void TokenLedger::applyScan(ScanOutcome outcome, quint64 generation) {
+    if (generation != generation_) {
+        scanning_ = false;
+        if (rescanPending_) {
+            rescanPending_ = false;
+            startScan();
+        }
+        return;
+    }
+    const QDateTime moment = now();
+    checkpoint_.offsets = std::move(outcome.offsets);
+    const bool brought = !outcome.records.isEmpty();
+    if (brought) {
+        for (const ScannedRecord& r : std::as_const(outcome.records)) {
+            const auto filing = checkpoint_.recordLine(r.file, r.ids, r.record, dayKey(r.record.timestamp));
+            if (filing == LedgerCheckpoint::Filing::counted) liveTail_.append(r.record);
+        }
+        checkpoint_.pruneDays();
+        liveTail_ = trimLiveTail(liveTail_, moment);
+    }
+    for (auto it = outcome.stats.cbegin(); it != outcome.stats.cend(); ++it) {
+        TranscriptSourceStats stats = it.value();
+        stats.recordsFound += sourceStats_.value(it.key()).recordsFound;
+        sourceStats_.insert(it.key(), stats);
+    }
+    for (auto it = sourceStats_.begin(); it != sourceStats_.end();) {
+        const bool current = std::any_of(roots.cbegin(), roots.cend(), [&](const TranscriptRoot& r) { return r.id == it.key(); });
+        it = current ? std::next(it) : sourceStats_.erase(it);
+    }
+    unreadableLines_ += outcome.unreadableLines;
+    lastScan_ = moment;
+    lastError_ = outcome.error;
+
+    const QDate today = moment.toLocalTime().date();
+    if (brought || lastRollupDay_ != today) {
+        lastRollupDay_ = today;
+        runRollups([this] { finishScan(); });
+        return;
+    }
+    // "Live" decays without new records: the recent count is cheap to keep current on every scan.
+    const std::int64_t recent = rollups::recentTurns(liveTail_, moment);
+    if (recent != rollups_.recentTurns) {
+        rollups_.recentTurns = recent;
+        emit rollupsChanged();
+    }
+    finishScan();
+}
+
+void TokenLedger::finishScan() {
+    scheduleSave();
+    scanning_ = false;
+    emit scanChanged();
+    const auto waiters = std::exchange(scanWaiters_, {});
+    for (const auto& done : waiters) done();
 }
 
 void TokenLedger::recomputeRollups(std::function<void()> done) {
     qCDebug(lifecycle).noquote() << "TokenLedger recomputeRollups";
-    if (done) done();
+    runRollups(std::move(done));
 }
 
-QString TokenLedger::dayKey(const QDateTime& time) {
-    return time.toLocalTime().date().toString(QStringLiteral("yyyy-MM-dd"));
+void TokenLedger::runRollups(std::function<void()> done) {
+    runOffMain(
+        this,
+        [byModel = checkpoint_.byModel, byDay = checkpoint_.byDay, byProject = checkpoint_.byProject,
+         bySource = checkpoint_.bySource, tail = liveTail_, moment = now()] {
+            return rollups::compute(byModel, byDay, byProject, bySource, tail, moment);
+        },
+        [this, done = std::move(done)](LedgerRollups result) {
+            publish(result);
+            if (done) done();
+        });
+}
+
+void TokenLedger::publish(const LedgerRollups& result) {
+    rollups_ = result;
+    emit rollupsChanged();
+}
+
+void TokenLedger::scheduleSave() {
+    if (checkpointPath_.isEmpty()) return;
+    saveTimer_.start(); // a later scan replaces the pending save
+}
+
+void TokenLedger::save() {
+    if (saving_) {
+        saveAgain_ = true; // one write at a time; the newest state follows
+        return;
+    }
+    saving_ = true;
+    const LedgerCheckpoint copy = checkpoint_;
+    runOffMain(
+        this,
+        [copy, last = lastSaved_, path = checkpointPath_]() -> std::optional<bool> {
+            if (last && *last == copy) return std::nullopt; // the same bytes again
+            return copy.write(path);
+        },
+        [this, copy](std::optional<bool> wrote) {
+            saving_ = false;
+            if (wrote && *wrote) lastSaved_ = copy;
+            if (wrote && !*wrote) {
+                lastError_ = saveFailedText;
+                emit scanChanged();
+            }
+            emit saved();
+            if (std::exchange(saveAgain_, false)) save();
+        });
 }
 
 } // namespace kestrova::aiusage

@@ -1,21 +1,35 @@
 #pragma once
 
+#include "aiusage/LedgerCheckpoint.h"
+#include "aiusage/LedgerRollups.h"
 #include "aiusage/TranscriptRoot.h"
+#include "aiusage/TranscriptScan.h"
 #include "core/TimedMonitor.h"
 
 #include <QDateTime>
 #include <QList>
+#include <QMap>
 #include <QObject>
 #include <QTimer>
+#include <QUuid>
 #include <functional>
+#include <optional>
 
 namespace kestrova::aiusage {
 
-// The transcript ledger. Not built yet: it reads no transcript; start and stop keep its timer.
+// The transcript ledger: scans the transcript folders off the main thread from the checkpoint's offsets,
+// files what it finds into the tallies, publishes the rollups and saves the checkpoint shortly after.
 class TokenLedger : public QObject, public core::TimedMonitor {
     Q_OBJECT
 public:
+    using Clock = std::function<QDateTime()>;
+    static constexpr int saveDelayMs = 5000;
+    static constexpr qint64 liveTailSeconds = 3600;
+    static inline const QString saveFailedText = QStringLiteral("The AI usage history could not be saved.");
+
+    // An empty path reads and writes nothing.
     explicit TokenLedger(QString checkpointPath, QObject* parent = nullptr);
+    ~TokenLedger() override;
 
     void start(double seconds) override;
     void stop() override;
@@ -25,28 +39,76 @@ public:
 
     // The ledger's day key of a moment: "yyyy-MM-dd" of its calendar day in the current time zone.
     static QString dayKey(const QDateTime& time);
+    // The records no older than an hour at `now`, in their order.
+    static QList<TokenUsageRecord> trimLiveTail(const QList<TokenUsageRecord>& records, const QDateTime& now);
 
-    // Both finish on the main thread and then call `done`.
+    // One scan; dropped while one runs. `done` runs on the main thread once it is applied (or dropped).
+    void scan(std::function<void()> done = {});
+    // Forgets every tally and offset and reads every transcript again; `done` runs once that is applied.
     void rescanAll(std::function<void()> done = {});
+    // Prices the tallies again (the user's rates changed) and publishes.
     void recomputeRollups(std::function<void()> done = {});
 
-    // The rollups the summaries read: estimated US dollars today and over the last 7 days, today's
-    // tokens, every turn ever counted and the usage records of the last 300 seconds. Zero until the
-    // transcripts are read.
-    double todayCost() const { return todayCost_; }
-    double weekCost() const { return weekCost_; }
-    qint64 todayTokens() const { return todayTokens_; }
-    qint64 allTimeTurns() const { return allTimeTurns_; }
-    qint64 recentTurns() const { return recentTurns_; }
+    // For tests: the moment "now" and the save's debounce.
+    void setClock(Clock clock) { clock_ = std::move(clock); }
+    void setSaveDelay(int ms) { saveTimer_.setInterval(ms); }
+
+    bool isScanning() const { return scanning_; }
+    std::optional<QDateTime> lastScan() const { return lastScan_; }
+    std::optional<QString> lastError() const { return lastError_; }
+    const QMap<QUuid, TranscriptSourceStats>& sourceStats() const { return sourceStats_; }
+    // Lines since the process started (or the last full rescan) that mention usage but could not be read.
+    qint64 unreadableLines() const { return unreadableLines_; }
+    const LedgerCheckpoint& checkpoint() const { return checkpoint_; }
+    const QList<TokenUsageRecord>& liveTail() const { return liveTail_; }
+    const LedgerRollups& rollups() const { return rollups_; }
+
+    // The figures the summaries read: estimated US dollars today and over the last 7 days, today's
+    // tokens, every turn counted and the turns of the last 300 seconds. Zero until the first pass.
+    double todayCost() const { return rollups_.todayCost; }
+    double weekCost() const { return rollups_.weekCost; }
+    double monthCost() const { return rollups_.monthCost; }
+    double allTimeCost() const { return rollups_.allTimeCost; }
+    qint64 todayTokens() const { return rollups_.todayTokens; }
+    qint64 allTimeTurns() const { return rollups_.allTimeTurns; }
+    qint64 recentTurns() const { return rollups_.recentTurns; }
 
 signals:
     void rollupsChanged();
+    void scanChanged(); // isScanning, lastScan, lastError, sourceStats
+    void saved();       // a save finished (written, skipped as unchanged, or failed)
 
 private:
-    double todayCost_ = 0, weekCost_ = 0;
-    qint64 todayTokens_ = 0, allTimeTurns_ = 0, recentTurns_ = 0;
+    void startScan();
+    void applyScan(ScanOutcome outcome, quint64 generation);
+    void finishScan();
+    void runRollups(std::function<void()> done);
+    void publish(const LedgerRollups& rollups);
+    void scheduleSave();
+    void save();
+    QDateTime now() const { return clock_ ? clock_() : QDateTime::currentDateTime(); }
+
     QString checkpointPath_;
+    LedgerCheckpoint checkpoint_;
+    std::optional<LedgerCheckpoint> lastSaved_; // what the file holds, so an unchanged save is skipped
+    QList<TokenUsageRecord> liveTail_;
+    LedgerRollups rollups_;
+    QMap<QUuid, TranscriptSourceStats> sourceStats_;
+    std::optional<QDateTime> lastScan_;
+    std::optional<QString> lastError_;
+    std::optional<QDate> lastRollupDay_;
+    qint64 unreadableLines_ = 0;
+    bool scanning_ = false;
+    bool saving_ = false;
+    bool saveAgain_ = false;
+    // A full rescan bumps it, so a scan started before the reset never pairs its old offsets with the
+    // emptied tallies.
+    quint64 generation_ = 0;
+    bool rescanPending_ = false;
+    QList<std::function<void()>> scanWaiters_;
+    Clock clock_;
     QTimer timer_;
+    QTimer saveTimer_;
 };
 
 } // namespace kestrova::aiusage

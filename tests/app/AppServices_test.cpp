@@ -39,6 +39,7 @@
 
 #include "core/SystemMonitor.h"
 
+#include <QTest>
 #include <QUrl>
 #include <QRegularExpression>
 #include <QUuid>
@@ -320,7 +321,7 @@ TEST_F(AppServicesTest, ReloadRescansOnlyWhenTheTranscriptRootsChanged) {
         LifecycleTrace trace;
         bool done = false;
         services.reloadUsageSources([&] { done = true; });
-        EXPECT_TRUE(done);
+        EXPECT_TRUE(QTest::qWaitFor([&] { return done; }, 20000)); // the rescan runs off the main thread
         EXPECT_EQ(trace.all(), QStringList{"ProviderUsageMonitor refresh"});
     }
     {
@@ -330,7 +331,7 @@ TEST_F(AppServicesTest, ReloadRescansOnlyWhenTheTranscriptRootsChanged) {
         LifecycleTrace trace;
         bool done = false;
         services.reloadUsageSources([&] { done = true; });
-        EXPECT_TRUE(done);
+        EXPECT_TRUE(QTest::qWaitFor([&] { return done; }, 20000)); // the rescan runs off the main thread
         EXPECT_EQ(trace.all(), (QStringList{"TokenLedger rescanAll", "ProviderUsageMonitor refresh"}));
         EXPECT_EQ(services.tokens().roots, QList<kestrova::aiusage::TranscriptRoot>{other});
     }
