@@ -17,6 +17,10 @@ import sys
 import tempfile
 import uuid
 
+# Cut JSON, bytes that are not UTF-8, a bare array: each mentions usage, so the scan tries and counts it.
+GARBAGE = (b'{"type":"assistant","message":{"usage":{"input_tok',
+           b'{"type":"assistant","usage":"\xff\xfe broken"}',
+           b'[{"usage":{"input_tokens":5}}]')
 MODELS = ["claude-sonnet-4-5-20250929", "claude-opus-4-1-20250805", "claude-haiku-4-5-20251001"]
 
 
@@ -74,18 +78,15 @@ class Writer:
 
     def garbage_line(self):
         self.garbage += 1
-        kind = self.rng.randint(0, 2)
-        if kind == 0:
-            return b'{"type":"assistant","message":{"usage":{"input_tok'
-        if kind == 1:
-            return b'{"type":"assistant","usage":"\xff\xfe broken"}'
-        return b'[{"usage":{"input_tokens":5}}]'
+        return GARBAGE[self.rng.randint(0, len(GARBAGE) - 1)]
 
     def session(self, folder, cwd, name, resumed_from=None):
         path = os.path.join(folder, name + ".jsonl")
         lines = []
         if resumed_from is not None:
             lines.extend(resumed_from)
+            # A copied garbage line is read, and found unreadable, again.
+            self.garbage += sum(1 for l in resumed_from if l in GARBAGE)
         for _ in range(self.rng.randint(20, 200)):
             if self.rng.random() < 0.55:
                 lines.append(self.user_line(cwd, name).encode())
