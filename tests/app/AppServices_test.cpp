@@ -146,7 +146,8 @@ TEST_F(AppServicesTest, CallbacksReachTheirTargets) {
     const QHash<qint32, double> writes = services.audio().writeRateProvider().rates;
     EXPECT_EQ(writes, (QHash<qint32, double>{{42, 250.0}, {7, 9.5}}));
 
-    services.health().setIssues({{"stall", "The main thread stalled."}});
+    services.health().setIssues({{kestrova::health::HealthIssue::Kind::mainThreadStalled, kestrova::health::HealthSeverity::degraded,
+                                   "The interface stopped responding for 5 seconds."}});
     ASSERT_TRUE(services.alerts().healthIssues);
     EXPECT_EQ(services.alerts().healthIssues().size(), 1);
 

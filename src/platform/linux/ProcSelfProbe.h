@@ -1,0 +1,21 @@
+#pragma once
+
+#include "platform/SelfProbe.h"
+
+#include <string>
+
+namespace kestrova::platform::linux_ {
+
+// Reads a process folder of procfs ("/proc/self" by default; a fixture tree in tests).
+class ProcSelfProbe final : public SelfProbe {
+public:
+    explicit ProcSelfProbe(std::string processDir = "/proc/self") : dir_(std::move(processDir)) {}
+    std::int64_t threads() override;   // status "Threads:"
+    std::int64_t openFiles() override; // entries of fd/, not counting the one reading it
+    std::uint64_t footprintBytes() override; // smaps_rollup Private_Dirty + Swap, else status RssAnon + RssShmem + VmSwap
+
+private:
+    std::string dir_;
+};
+
+} // namespace kestrova::platform::linux_
