@@ -5,6 +5,7 @@ import QtQuick.Layouts
 import QtQuick.Templates as T
 import Kestrova.UI
 import Kestrova.App
+import Kestrova.Health
 
 // The settings section. Every control writes its setting at once; there is no Apply.
 ScrollView {
@@ -247,10 +248,8 @@ ScrollView {
 
             Divider {}
 
-            SettingsGroup {
-                title: "Health & diagnostics"
-                symbol: "stethoscope"
-                Caption { text: "Health & diagnostics is not built yet." }
+            DiagnosticsSection {
+                watchdog: root.services.health
             }
 
             Divider {}
