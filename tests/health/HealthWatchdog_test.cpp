@@ -2,9 +2,12 @@
 #include "health/HealthWatchdog.h"
 #include "platform/Port.h"
 #include "platform/fake/FakeCrashReports.h"
+#include "platform/fake/FakeFileManager.h"
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
+#include <QTemporaryDir>
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -41,4 +44,26 @@ TEST(HealthWatchdog, ReportWithNothingToTell) {
     EXPECT_TRUE(withSample.endsWith("== Latest snapshot: sample-manual-2026-03-01T09-15-00Z.txt ==\nTID 1:\n#0  0x1 in ~/kestrova\n"))
         << withSample.toStdString();
     QDir(folder).removeRecursively();
+}
+
+TEST(HealthWatchdog, ExportWritesTheReportAndShowsItRevealShowsTheFolder) {
+    auto files = std::make_shared<platform::fake::FakeFileManager>();
+    platform::ScopedPort<platform::FileManager> fileManager(files);
+    platform::ScopedPort<platform::CrashReports> crashes(std::make_shared<platform::fake::FakeCrashReports>());
+    QTemporaryDir target;
+    HealthWatchdog watchdog;
+    const QString path = target.filePath("Kestrova-report-2026-03-01.txt");
+    ASSERT_TRUE(watchdog.exportReport(path));
+    QFile saved(path);
+    ASSERT_TRUE(saved.open(QIODevice::ReadOnly));
+    EXPECT_EQ(QString::fromUtf8(saved.readAll()), watchdog.reportText());
+    EXPECT_EQ(files->shown, QList<QUrl>{QUrl::fromLocalFile(path)});
+    // A folder that cannot take the file: nothing is shown.
+    EXPECT_FALSE(watchdog.exportReport(target.filePath("missing/report.txt")));
+    EXPECT_EQ(files->shown.size(), 1);
+
+    watchdog.revealDiagnostics();
+    EXPECT_EQ(files->shownFolders, QList<QUrl>{QUrl::fromLocalFile(core::diagnosticsDirectory())});
+    EXPECT_TRUE(QFileInfo(core::diagnosticsDirectory()).isDir());
+    QDir(core::diagnosticsDirectory()).removeRecursively();
 }
