@@ -129,7 +129,7 @@ ColumnLayout {
     PlainLabel {
         Layout.fillWidth: true
         Layout.minimumWidth: 240
-        text: "Kestrova checks itself every minute and keeps a short journal on this Mac. If it ever freezes or runs low on resources, it saves a snapshot of what it was doing so the cause can be found afterwards. Logs stay small (they discard their oldest entries) and nothing is sent anywhere — you choose whether to share an exported report."
+        text: "Kestrova checks itself every minute and keeps a short journal on this computer. If it ever freezes or runs low on resources, it saves a snapshot of what it was doing so the cause can be found afterwards. Logs stay small (they discard their oldest entries) and nothing is sent anywhere — you choose whether to share an exported report."
         wrapMode: Text.Wrap
         font.family: Theme.fontFamily
         font.pixelSize: Theme.captionSize
@@ -170,7 +170,7 @@ ColumnLayout {
             onClicked: model.copyReport()
         }
         ActionButton {
-            text: "Show files in Finder"
+            text: "Show Files"
             onClicked: model.revealDiagnostics()
         }
     }
