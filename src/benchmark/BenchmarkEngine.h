@@ -1,6 +1,6 @@
 #pragma once
 
-#include "benchmark/BenchmarkRun.h"
+#include "benchmark/BenchmarkModel.h"
 
 #include <QList>
 #include <QObject>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "benchmark/BenchmarkRun.h"
+#include "benchmark/BenchmarkModel.h"
 #include "progression/RigProfile.h"
 
 #include <QList>
