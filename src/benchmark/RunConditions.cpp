@@ -1,11 +1,54 @@
 #include "benchmark/RunConditions.h"
 
 #include "benchmark/FixedDecimals.h"
+#include "overview/CPUTopology.h"
+#include "platform/HostStats.h"
+#include "platform/Port.h"
+#include "platform/PowerSource.h"
+#include "platform/ThermalState.h"
 
 #include <QRegularExpression>
 #include <sys/utsname.h>
 
 namespace kestrova::benchmark {
+
+namespace {
+
+QString thermalText(platform::ThermalLevel level) {
+    switch (level) {
+    case platform::ThermalLevel::nominal: return QStringLiteral("Nominal");
+    case platform::ThermalLevel::fair: return QStringLiteral("Fair");
+    case platform::ThermalLevel::serious: return QStringLiteral("Serious");
+    case platform::ThermalLevel::critical: return QStringLiteral("Critical");
+    case platform::ThermalLevel::unknown: break;
+    }
+    return QStringLiteral("Unknown");
+}
+
+} // namespace
+
+RunConditions RunConditions::capture(double preRunCPUPercent, const std::function<std::optional<QString>()>& gpuName) {
+    RunConditions c;
+    const auto& topology = overview::CPUTopology::current();
+    c.chip = topology.brand;
+    c.coreLayout = topology.layoutText();
+    c.logicalCores = topology.logicalCores;
+    c.physicalMemoryBytes = platform::port<platform::HostStats>().physicalMemory();
+    c.systemVersion = systemVersionString();
+    if (gpuName) c.gpuName = gpuName();
+    c.onBattery = isOnBatteryPower();
+    c.lowPowerMode = platform::port<platform::PowerSource>().lowPowerMode();
+    c.thermalState = thermalText(platform::port<platform::ThermalState>().level());
+    c.preRunCPUPercent = preRunCPUPercent;
+#ifdef KESTROVA_OPTIMISED_BUILD
+    c.optimisedBuild = true;
+#else
+    c.optimisedBuild = false;
+#endif
+    return c;
+}
+
+bool isOnBatteryPower() { return platform::port<platform::PowerSource>().onBattery(); }
 
 QStringList RunConditions::warnings() const {
     QStringList out;

@@ -2,6 +2,7 @@
 
 #include <QString>
 #include <QStringList>
+#include <functional>
 #include <optional>
 
 namespace kestrova::benchmark {
@@ -23,11 +24,17 @@ struct RunConditions {
 
     QStringList warnings() const;
 
+    // Reads the machine once, in a fixed order. The GPU name comes from `gpuName` when given (absent
+    // otherwise); nothing here can fail: a missing source reads as its calm value.
+    static RunConditions capture(double preRunCPUPercent, const std::function<std::optional<QString>()>& gpuName = {});
+
     friend bool operator==(const RunConditions&, const RunConditions&) = default;
 };
 
 // The kernel release's first three numbers ("6.1.0-18-amd64" gives "6.1.0"); missing parts read 0.
 QString systemVersionString(QStringView kernelRelease);
 QString systemVersionString();
+// The power source's answer; no power information reads as wall power.
+bool isOnBatteryPower();
 
 } // namespace kestrova::benchmark
