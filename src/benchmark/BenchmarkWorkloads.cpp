@@ -1,6 +1,7 @@
 #include "benchmark/BenchmarkWorkloads.h"
 
 #include <openssl/evp.h>
+#include <zstd.h>
 
 #include <bit>
 #include <chrono>
@@ -119,6 +120,33 @@ WorkloadOutcome Digest::run(std::int64_t bytes) {
     std::uint64_t checksum = 0;
     for (int i = 7; i >= 0; --i) checksum = (checksum << 8) | digest[i];  // little-endian
     return {checksum, static_cast<double>(bytes)};
+}
+
+// The contexts keep zstd's working memory between calls, so only the first (untimed) pass allocates.
+struct Codec::Contexts {
+    ZSTD_CCtx* compress = ZSTD_createCCtx();
+    ZSTD_DCtx* decompress = ZSTD_createDCtx();
+    ~Contexts() {
+        ZSTD_freeCCtx(compress);
+        ZSTD_freeDCtx(decompress);
+    }
+};
+
+Codec::Codec(QByteArray source, std::int64_t encodedCapacity, std::int64_t decodedCapacity)
+    : source_(std::move(source)), encoded_(static_cast<std::size_t>(encodedCapacity)),
+      decoded_(static_cast<std::size_t>(decodedCapacity)), contexts_(std::make_unique<Contexts>()) {}
+
+Codec::~Codec() = default;
+
+WorkloadOutcome Codec::run() {
+    if (!contexts_->compress || !contexts_->decompress) return {0, 0};
+    const std::size_t encoded = ZSTD_compressCCtx(contexts_->compress, encoded_.data(), encoded_.size(),
+                                                  source_.constData(), static_cast<std::size_t>(source_.size()), level);
+    if (ZSTD_isError(encoded) || encoded == 0) return {0, 0};
+    std::size_t decoded = ZSTD_decompressDCtx(contexts_->decompress, decoded_.data(), decoded_.size(), encoded_.data(), encoded);
+    if (ZSTD_isError(decoded)) decoded = 0;
+    return {static_cast<std::uint64_t>(decoded) + 31 * static_cast<std::uint64_t>(encoded),
+            static_cast<double>(source_.size())};
 }
 
 } // namespace BenchmarkWorkloads

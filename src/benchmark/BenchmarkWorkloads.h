@@ -49,6 +49,27 @@ private:
     std::unique_ptr<Context> context_;
 };
 
+// One zstd compression of the source and one decompression of the result. The runner builds it with a
+// 32 MiB text source, 4 KiB of slack for the encoded form and a 32 MiB output.
+class Codec final {
+public:
+    static constexpr int level = 3;  // zstd's own default
+    Codec(QByteArray source, std::int64_t encodedCapacity, std::int64_t decodedCapacity);
+    ~Codec();
+    Codec(const Codec&) = delete;
+    Codec& operator=(const Codec&) = delete;
+    const QByteArray& source() const { return source_; }
+    const std::vector<char>& decoded() const { return decoded_; }
+    // (0, 0) when the encoded form does not fit.
+    WorkloadOutcome run();
+
+private:
+    QByteArray source_;
+    std::vector<char> encoded_, decoded_;
+    struct Contexts;
+    std::unique_ptr<Contexts> contexts_;
+};
+
 // a = b + s × c sweeps over 64-bit floats.
 class Triad final {
 public:

@@ -86,3 +86,18 @@ TEST(Triad, SweepsWithARisingScale) {
     EXPECT_EQ(outcome.first, std::bit_cast<std::uint64_t>(first) + std::bit_cast<std::uint64_t>(second));
     EXPECT_EQ(t.a()[0], second);
 }
+
+TEST(Codec, RoundTripsAndCountsTheEncodedSize) {
+    Codec codec(textLikeData(65536), 65536 + 4096, 65536);
+    const auto [checksum, work] = codec.run();
+    EXPECT_EQ(work, 65536);
+    EXPECT_EQ(QByteArray(codec.decoded().data(), 65536), codec.source());
+    EXPECT_EQ((checksum - 65536) % 31, 0u);  // decoded size plus 31 × the encoded size
+    const std::uint64_t encoded = (checksum - 65536) / 31;
+    EXPECT_GT(encoded, 0u);
+    EXPECT_LT(encoded, 65536u / 2);  // text compresses well
+    EXPECT_EQ(codec.run().first, checksum);  // the same every time
+
+    Codec cramped(textLikeData(65536), 16, 65536);  // the encoded form cannot fit
+    EXPECT_EQ(cramped.run(), (WorkloadOutcome{0, 0}));
+}
