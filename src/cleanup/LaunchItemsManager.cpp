@@ -222,7 +222,8 @@ void LaunchItemsManager::setEnabled(const LaunchItem& item, bool enabled) {
     const QStringList args{QStringLiteral("--user"), enabled ? QStringLiteral("enable") : QStringLiteral("disable"),
                            QStringLiteral("--now"), item.label};
     // Not found on PATH: the bare name fails the Shell's executable test with its own text.
-    auto future = shell_.run(systemctl.isEmpty() ? QStringLiteral("systemctl") : systemctl, args, false, commandTimeout);
+    auto future = shell_.run(systemctl.isEmpty() ? QStringLiteral("systemctl") : systemctl, args, false, commandTimeout,
+                             /*keepStandardError=*/true);
     auto* watcher = new QFutureWatcher<QString>(this);
     connect(watcher, &QFutureWatcher<QString>::finished, this, [this, watcher] {
         watcher->deleteLater();

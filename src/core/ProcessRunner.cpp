@@ -27,12 +27,14 @@ constexpr double lostExitDelay = 3.0;
 
 class ProcessRunner : public std::enable_shared_from_this<ProcessRunner> {
 public:
-    ProcessRunner(QString command, bool ignoreExitCode, double timeout, std::function<void(RunOutcome)> done)
+    ProcessRunner(QString command, bool ignoreExitCode, double timeout, std::function<void(RunOutcome)> done,
+                  bool keepStandardError = false)
         : command_(std::move(command)), ignoreExitCode_(ignoreExitCode), timeout_(timeout),
-          continuation_(std::move(done)) {}
+          continuation_(std::move(done)), keepStandardError_(keepStandardError) {}
 
     void launch(const QStringList& args) {
-        auto started = platform::port<platform::Spawner>().spawn(command_, args);
+        auto& spawner = platform::port<platform::Spawner>();
+        auto started = keepStandardError_ ? spawner.spawnWithStandardError(command_, args) : spawner.spawn(command_, args);
         if (auto* failure = std::get_if<platform::SpawnFailure>(&started)) {
             resumeOnce(ShellError::launchFailed(command_, failure->message));
             return;
@@ -186,15 +188,17 @@ private:
     bool overflowed_ = false;
     QByteArray output_;
     std::function<void(RunOutcome)> continuation_;
+    const bool keepStandardError_;
 };
 
 } // namespace
 
 void runProcess(const QString& command, const QStringList& args, bool ignoreExitCode, double timeoutSeconds,
-                std::function<void(RunOutcome)> done) {
+                std::function<void(RunOutcome)> done, bool keepStandardError) {
     const double timeout =
         std::isfinite(timeoutSeconds) ? std::max(0.0, timeoutSeconds) : (timeoutSeconds > 0 ? 1e7 : 0.0);
-    auto runner = std::make_shared<ProcessRunner>(command, ignoreExitCode, timeout, std::move(done));
+    auto runner = std::make_shared<ProcessRunner>(command, ignoreExitCode, timeout, std::move(done),
+                                                  keepStandardError);
     runner->launch(args);
 }
 

@@ -16,6 +16,6 @@ using RunOutcome = std::variant<QByteArray, ShellError>;
 // output, or with the error (launch failure, exit status, time-out, output too large). It runs on the
 // runner's drain thread or on the watchdog queue, never with a runner lock held.
 void runProcess(const QString& command, const QStringList& args, bool ignoreExitCode, double timeoutSeconds,
-                std::function<void(RunOutcome)> done);
+                std::function<void(RunOutcome)> done, bool keepStandardError = false);
 
 } // namespace kestrova::core

@@ -108,7 +108,7 @@ std::int64_t Shell::waiting() const {
 }
 
 QFuture<QByteArray> Shell::runRaw(const QString& command, const QStringList& args, bool ignoreExitCode,
-                                  double timeoutSeconds) {
+                                  double timeoutSeconds, bool keepStandardError) {
     auto promise = std::make_shared<QPromise<QByteArray>>();
     QFuture<QByteArray> future = promise->future();
     promise->start();
@@ -126,7 +126,7 @@ QFuture<QByteArray> Shell::runRaw(const QString& command, const QStringList& arg
     }
     // The gate is held by the run, not by this Shell object, so a gate destroyed mid-run stays valid.
     std::shared_ptr<Gate> gate = gate_;
-    gate->acquire([gate, promise, command, args, ignoreExitCode, timeoutSeconds] {
+    gate->acquire([gate, promise, command, args, ignoreExitCode, timeoutSeconds, keepStandardError] {
         runProcess(command, args, ignoreExitCode, timeoutSeconds, [gate, promise](RunOutcome outcome) {
             gate->release();
             if (auto* error = std::get_if<ShellError>(&outcome))
@@ -134,14 +134,14 @@ QFuture<QByteArray> Shell::runRaw(const QString& command, const QStringList& arg
             else
                 promise->addResult(std::get<QByteArray>(std::move(outcome)));
             promise->finish();
-        });
+        }, keepStandardError);
     });
     return future;
 }
 
 QFuture<QString> Shell::run(const QString& command, const QStringList& args, bool ignoreExitCode,
-                            double timeoutSeconds) {
-    return runRaw(command, args, ignoreExitCode, timeoutSeconds).then([](const QByteArray& bytes) {
+                            double timeoutSeconds, bool keepStandardError) {
+    return runRaw(command, args, ignoreExitCode, timeoutSeconds, keepStandardError).then([](const QByteArray& bytes) {
         return QString::fromUtf8(bytes); // invalid sequences become U+FFFD, never an empty text
     });
 }

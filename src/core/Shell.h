@@ -40,12 +40,14 @@ public:
     // child's standard output as text, decoded as UTF-8 with replacement characters. The future fails with
     // ShellError. It never blocks the calling thread; a child outliving its caller's interest keeps running
     // until it ends or its time-out kills it.
+    // With `keepStandardError` the child's standard error joins its output (under the same bound), so a
+    // failed command's own message reaches ShellError's output.
     QFuture<QString> run(const QString& command, const QStringList& args, bool ignoreExitCode,
-                         double timeoutSeconds);
+                         double timeoutSeconds, bool keepStandardError = false);
 
     // The same run, giving standard output as the bytes the child wrote (for output that names files).
     QFuture<QByteArray> runRaw(const QString& command, const QStringList& args, bool ignoreExitCode,
-                               double timeoutSeconds);
+                               double timeoutSeconds, bool keepStandardError = false);
 
     // Convenience for worker threads: waits for run() and returns its text or throws ShellError. Never call
     // it from a continuation of another run: that thread may be the one that has to deliver this result.

@@ -15,7 +15,7 @@ struct ChildExit {
     int code = 0; // exit status, or signal number when signaled
 };
 
-// One started child. Its standard input is /dev/null, standard error is discarded, and it inherits no
+// One started child. Its standard input is /dev/null, standard error is discarded (unless asked for), and it inherits no
 // descriptor beyond 0–2. Signals never reach a child that has been reaped, so a reused pid is never hit.
 class ChildProcess {
 public:
@@ -51,6 +51,11 @@ public:
     virtual bool isExecutable(const QString& path) const = 0;
     // Starts `path` with `args` (argv[0] is the path itself).
     virtual SpawnResult spawn(const QString& path, const QStringList& args) = 0;
+    // The same start with the child's standard error joined to its standard output, for a tool whose
+    // failure message is worth showing.
+    virtual SpawnResult spawnWithStandardError(const QString& path, const QStringList& args) {
+        return spawn(path, args);
+    }
 
     static std::shared_ptr<Spawner> makeDefault();
 };

@@ -258,7 +258,8 @@ TEST(LaunchItems, SwitchesUnitsThroughSystemctlOnPath) {
     QSignalSpy err(&m, &LaunchItemsManager::lastErrorChanged);
     ASSERT_TRUE(err.wait(20000));
     qputenv("PATH", oldPath);
-    EXPECT_TRUE(m.lastError().startsWith("Command exited with code 1.")) << m.lastError().toStdString();
+    // systemctl's own message, which it writes to standard error.
+    EXPECT_EQ(m.lastError(), "Command exited with code 1. Failed to enable unit: Unit name is a template");
     const QList<QByteArray> calls = readAll(tmp.path() + "/calls").split('\n');
     ASSERT_GE(calls.size(), 2);
     EXPECT_EQ(calls.first(), "--user enable --now mine.service");

@@ -140,6 +140,7 @@ TEST(Shell, ExitStatusOutputAndDecoding) {
         bool ignoreExitCode;
         QString output;      // expected result, or
         QString description; // expected error text
+        bool keepStandardError = false;
     };
     const Case cases[] = {
         {"printf x; exit 3", false, {}, QStringLiteral("Command exited with code 3. x")},
@@ -148,11 +149,14 @@ TEST(Shell, ExitStatusOutputAndDecoding) {
         {"printf 'a\\377b'", false, QStringLiteral("a\uFFFDb"), {}},
         {"printf 'x\\0y'", false, QString::fromUtf8("x\0y", 3), {}},
         {"printf ok >&2; printf out", false, QStringLiteral("out"), {}},
+        // Asked for, standard error joins the output in the order written.
+        {"printf out; printf ' err' >&2; exit 3", false, {}, QStringLiteral("Command exited with code 3. out err"), true},
+        {"printf ok >&2; printf out", false, QStringLiteral("okout"), {}, true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.script);
-        QFuture<QString> run =
-            Shell().run(sh, {QStringLiteral("-c"), QString::fromUtf8(c.script)}, c.ignoreExitCode, 20);
+        QFuture<QString> run = Shell().run(sh, {QStringLiteral("-c"), QString::fromUtf8(c.script)},
+                                           c.ignoreExitCode, 20, c.keepStandardError);
         const auto error = failure(run);
         if (c.description.isEmpty()) {
             ASSERT_FALSE(error.has_value()) << error->description().toStdString();

@@ -107,7 +107,12 @@ public:
         return info.isFile() && ::access(QFile::encodeName(path).constData(), X_OK) == 0;
     }
 
-    SpawnResult spawn(const QString& path, const QStringList& args) override {
+    SpawnResult spawn(const QString& path, const QStringList& args) override { return start(path, args, false); }
+    SpawnResult spawnWithStandardError(const QString& path, const QStringList& args) override {
+        return start(path, args, true);
+    }
+
+    SpawnResult start(const QString& path, const QStringList& args, bool keepStandardError) {
         const QByteArray program = QFile::encodeName(path);
         std::vector<QByteArray> storage;
         storage.reserve(static_cast<size_t>(args.size()) + 1);
@@ -126,7 +131,10 @@ public:
         posix_spawn_file_actions_init(&actions);
         posix_spawn_file_actions_adddup2(&actions, pipeFds[1], STDOUT_FILENO);
         posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
-        posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, "/dev/null", O_WRONLY, 0);
+        if (keepStandardError)
+            posix_spawn_file_actions_adddup2(&actions, pipeFds[1], STDERR_FILENO);
+        else
+            posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, "/dev/null", O_WRONLY, 0);
         // Nothing of ours (the D-Bus socket, journal descriptors) leaks into the tool.
         posix_spawn_file_actions_addclosefrom_np(&actions, 3);
 
