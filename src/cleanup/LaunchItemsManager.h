@@ -11,6 +11,7 @@
 #include <QString>
 #include <QVariantList>
 #include <QVariantMap>
+#include <QtQml/qqmlregistration.h>
 #include <cstdint>
 #include <optional>
 #include <vector>
@@ -26,6 +27,8 @@ LaunchItemScope launchItemScopeFromRaw(const QString& raw); // anything but "all
 // Only a caller asks for a refresh; nothing refreshes on a timer.
 class LaunchItemsManager : public QObject {
     Q_OBJECT
+    QML_ELEMENT
+    QML_UNCREATABLE("The service container owns the launch items manager.")
     Q_PROPERTY(QVariantList items READ itemsVariant NOTIFY itemsChanged)
     Q_PROPERTY(bool isLoading READ isLoading NOTIFY isLoadingChanged)
     Q_PROPERTY(QString lastError READ lastError NOTIFY lastErrorChanged)

@@ -81,6 +81,9 @@ QList<ShotPage> dashboardPages() {
                           QStringLiteral(KESTROVA_SHOT_FIXTURES "/hwmon-laptop-fans")));
                       return renderSection(app::NavItem::sensors, options);
                   }});
+    // The Startup section over this machine's units and autostart entries.
+    pages.append({QStringLiteral("startup-section"), QStringLiteral("the dashboard on Startup over this machine's startup items"),
+                  [](ShotOptions& options) { return renderSection(app::NavItem::startup, options); }});
     // The Network section's other tabs.
     const QStringList tabs{QStringLiteral("interfaces"), QStringLiteral("connections"), QStringLiteral("processes")};
     for (int i = 0; i < tabs.size(); ++i)

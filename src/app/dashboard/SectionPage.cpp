@@ -33,7 +33,7 @@ const QList<SectionPage>& SectionPage::table() {
         unbuilt(N::storage),
         unbuilt(N::cache),
         unbuilt(N::uninstall, MonitorSurface::installedApps),
-        unbuilt(N::startup),
+        {N::startup, QStringLiteral("startup"), QStringLiteral("StartupPage.qml"), std::nullopt},
         unbuilt(N::guide),
         {N::sensors, QStringLiteral("sensors"), QStringLiteral("SensorsPage.qml"), MonitorSurface::sensors},
         {N::settings, QStringLiteral("settings"), QStringLiteral("SettingsPage.qml"), std::nullopt},

@@ -5,6 +5,7 @@
 #include "disks/DriveMonitor.h"
 #include "hardware/AudioMonitor.h"
 #include "hardware/DisplayMonitor.h"
+#include "cleanup/LaunchItemsManager.h"
 #include "hardware/SensorsMonitor.h"
 #include "overview/MemoryCleaner.h"
 
@@ -35,7 +36,7 @@ class ServiceEnvironment : public QObject {
     Q_PROPERTY(QObject* network READ network CONSTANT)
     Q_PROPERTY(QObject* packets READ packets CONSTANT)
     Q_PROPERTY(QObject* cache READ cache CONSTANT)
-    Q_PROPERTY(QObject* launchItems READ launchItems CONSTANT)
+    Q_PROPERTY(kestrova::cleanup::LaunchItemsManager* launchItems READ launchItems CONSTANT)
     Q_PROPERTY(kestrova::hardware::SensorsMonitor* sensors READ sensors CONSTANT)
     Q_PROPERTY(QObject* power READ power CONSTANT)
     Q_PROPERTY(kestrova::disks::DiskIOMonitor* diskIO READ diskIO CONSTANT)
@@ -119,7 +120,7 @@ public:
     QObject* network() const { return services_.network; }
     QObject* packets() const { return services_.packets; }
     QObject* cache() const { return services_.cache; }
-    QObject* launchItems() const { return services_.launchItems; }
+    kestrova::cleanup::LaunchItemsManager* launchItems() const { return qobject_cast<kestrova::cleanup::LaunchItemsManager*>(services_.launchItems); }
     kestrova::hardware::SensorsMonitor* sensors() const { return qobject_cast<kestrova::hardware::SensorsMonitor*>(services_.sensors); }
     QObject* power() const { return services_.power; }
     kestrova::disks::DiskIOMonitor* diskIO() const { return qobject_cast<kestrova::disks::DiskIOMonitor*>(services_.diskIO); }
