@@ -64,7 +64,7 @@ void startQuitFailsafe(double seconds) {
 
 AppDelegate::AppDelegate(AppServices& services, ActivationPolicy& policy, QObject* parent)
     : QObject(parent), services_(services), policy_(policy),
-      floating_(std::make_unique<menubar::FloatingPanelController>()),
+      floating_(std::make_unique<menubar::FloatingPanelController>(services.defaults())),
       failsafe_([] { startQuitFailsafe(failsafeSeconds); }) {
     policyWorkItem_.setSingleShot(true);
     connect(&policyWorkItem_, &QTimer::timeout, this, &AppDelegate::updateActivationPolicy);

@@ -1,32 +1,98 @@
 #include "menubar/FloatingPanelController.h"
 
 #include "core/LifecycleLog.h"
+#include "core/UserDefaults.h"
+#include "menubar/FloatingPanelSettings.h"
+#include "menubar/PanelWindow.h"
+
+#include <QPointer>
 
 namespace kestrova::menubar {
 using core::lifecycle;
 
-FloatingPanelController::FloatingPanelController(QObject* parent) : QObject(parent) {}
+FloatingPanelController::FloatingPanelController(core::UserDefaults& defaults, QObject* parent)
+    : QObject(parent), defaults_(defaults) {}
+
+FloatingPanelController::~FloatingPanelController() = default;
+
+bool FloatingPanelController::isVisible() const {
+    if (window_) return window_->isVisible();
+    return shownWithoutWindow_;
+}
+
+void FloatingPanelController::makePanel() {
+    built_ = true;
+    if (!factory_) return;
+    window_ = factory_();
+    if (!window_) return;
+    QPointer<FloatingPanelController> self = this;
+    window_->onCloseRequest = [self] { return self ? self->windowShouldClose() : true; };
+    window_->onClosing = [self] {
+        // A real close withdraws the demand as hide does, without the notification.
+        if (!self) return;
+        if (self->onSurfaceDemand) self->onSurfaceDemand(false);
+        if (self->window_) self->window_->orderOut();
+    };
+    if (!window_->restoreFrame()) window_->centre();
+    applyGround();
+}
 
 void FloatingPanelController::show() {
-    hasPanel_ = true;
+    if (!built_) makePanel();
     applyLevel();
     applyGround();
-    visible_ = true;
-    if (onSurfaceDemand) onSurfaceDemand(true);
+    keepOnScreen();
+    if (window_) window_->present();
+    shownWithoutWindow_ = true;
+    // The benchmark page needs no live samples; showing it withdraws a demand left from before.
+    if (onSurfaceDemand) onSurfaceDemand(!isBenchmarkPageStored(defaults_));
     qCDebug(lifecycle).noquote() << "FloatingPanelController show";
 }
 
 void FloatingPanelController::hide() {
-    if (!hasPanel_) return;
-    const bool wasVisible = visible_;
-    visible_ = false;
+    if (!built_) return;
+    const bool wasVisible = isVisible();
+    if (window_) window_->orderOut();
+    shownWithoutWindow_ = false;
     if (onSurfaceDemand) onSurfaceDemand(false);
     qCDebug(lifecycle).noquote() << "FloatingPanelController hide";
     if (wasVisible) emit didHide();
 }
 
-void FloatingPanelController::applyLevel() {}
+void FloatingPanelController::toggle() {
+    if (built_ && isVisible()) {
+        hide();
+    } else {
+        show();
+    }
+}
 
-void FloatingPanelController::applyGround() {}
+void FloatingPanelController::applyLevel() {
+    const bool onTop = readFloatingAlwaysOnTop(defaults_);
+    if (!window_) return;
+    window_->setAlwaysOnTop(onTop);
+    if (onTop && window_->isVisible()) window_->raise();
+}
+
+void FloatingPanelController::applyGround() {
+    const bool reduce = reduceTransparency_ && reduceTransparency_();
+    const double ground = reduce ? 1.0 : readFloatingGroundOpacity(defaults_);
+    if (!window_) return;
+    window_->setGround(ground, ground < 0.995);
+}
+
+bool FloatingPanelController::windowShouldClose() {
+    hide();
+    return isTerminating;
+}
+
+void FloatingPanelController::keepOnScreen() {
+    if (!window_) return;
+    const QRect frame = window_->frame();
+    for (const QRect& area : window_->screenAreas()) {
+        if (area.intersects(frame)) return;
+    }
+    window_->centre();
+}
 
 } // namespace kestrova::menubar

@@ -2,36 +2,69 @@
 
 #include <QObject>
 #include <functional>
+#include <memory>
+
+namespace kestrova::core {
+class UserDefaults;
+}
 
 namespace kestrova::menubar {
 
-// Owns the floating monitor panel. Not built yet: there is no panel window, so showing only records
-// the wish and the surface demand; the delegate treats it as it will treat the real panel.
+class PanelWindow;
+
+// Owns the floating monitor panel: builds its window on the first show and keeps it, sets its level
+// and ground from the settings, keeps it on a visible screen, turns close requests into hiding and
+// tells the monitor coordinator whether the panel needs live samples.
 class FloatingPanelController : public QObject {
     Q_OBJECT
 public:
-    explicit FloatingPanelController(QObject* parent = nullptr);
+    using WindowFactory = std::function<std::unique_ptr<PanelWindow>()>;
 
-    bool hasPanel() const { return hasPanel_; }
-    bool isVisible() const { return visible_; }
+    explicit FloatingPanelController(core::UserDefaults& defaults, QObject* parent = nullptr);
+    ~FloatingPanelController() override;
+
+    // Builds the window on the first show. Without a factory the controller keeps only its state
+    // (tools, tests of the delegate).
+    void setWindowFactory(WindowFactory factory) { factory_ = std::move(factory); }
+    // The desktop asks for less transparency (contrast setting, or no compositor).
+    void setReduceTransparencyProvider(std::function<bool()> provider) { reduceTransparency_ = std::move(provider); }
+
+    bool hasPanel() const { return built_; }
+    bool isVisible() const;
+    PanelWindow* window() const { return window_.get(); }
     // Set when termination begins: from then on a close request is allowed after hiding.
     bool isTerminating = false;
 
     void show();
     void hide();
+    void toggle();
     void applyLevel();
     void applyGround();
+    // A close request: hides, then lets the window close only while terminating.
+    bool windowShouldClose();
 
     // Raises or withdraws the floating panel's monitor demand; set by the container's owner.
     std::function<void(bool shown)> onSurfaceDemand;
+
+public slots:
+    // The desktop's transparency preference changed.
+    void reduceTransparencyChanged() { applyGround(); }
 
 signals:
     // The panel was visible and has been hidden.
     void didHide();
 
 private:
-    bool hasPanel_ = false;
-    bool visible_ = false;
+    void makePanel();
+    void keepOnScreen();
+
+    core::UserDefaults& defaults_;
+    WindowFactory factory_;
+    std::function<bool()> reduceTransparency_;
+    std::unique_ptr<PanelWindow> window_;
+    bool built_ = false;
+    // Stands in for the window's visibility when there is no factory.
+    bool shownWithoutWindow_ = false;
 };
 
 } // namespace kestrova::menubar
