@@ -10,9 +10,11 @@
 #include "app/UpdaterService.h"
 #include "app/WindowBridge.h"
 #include "app/dashboard/DashboardHost.h"
+#include "app/dashboard/FloatingPanelHost.h"
 #include "app/dashboard/PopoverHost.h"
 #include "app/dashboard/TrayController.h"
 #include "core/SystemMonitor.h"
+#include "menubar/FloatingPanelController.h"
 #include "menubar/MenuBarLabel.h"
 #include "platform/Port.h"
 #include "platform/StatusItemHost.h"
@@ -76,6 +78,12 @@ int main(int argc, char** argv) {
     // A tray click opens the popover by the icon; a second click closes it.
     PopoverHost popover(services, &delegate);
     tray.onActivate = [&popover](int x, int y) { popover.toggleAt(QPoint(x, y)); };
+    // The floating panel's window is built on its first show, under the service environment.
+    delegate.floating().setWindowFactory(
+        [&services]() -> std::unique_ptr<kestrova::menubar::PanelWindow> {
+            return std::make_unique<FloatingPanelHost>(services);
+        });
+    delegate.floating().setReduceTransparencyProvider(&FloatingPanelHost::reduceTransparency);
 
     QObject::connect(&channel, &InstanceChannel::showDashboardRequested, &delegate, &AppDelegate::showDashboard);
     QuitSignals quitSignals;
