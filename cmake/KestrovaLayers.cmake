@@ -16,7 +16,8 @@ set(KESTROVA_LAYER_TABLE
   # layer      | folders
   "platform    | platform"
   "core        | core"
-  "carve-outs  | tracer/trend progression/arcade overview/coreload benchmark_views/flowrow cleanup/grading"
+  "carve-outs  | tracer/trend progression/arcade overview/coreload benchmark_views/flowrow cleanup/grading
+                 onboarding/palette"
   "ui          | ui"
   "shared-views | app/appicon"
   "features    | hardware overview network disks storage onboarding cleanup aiusage aiusage_views

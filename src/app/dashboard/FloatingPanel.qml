@@ -2,6 +2,7 @@ pragma ComponentBehavior: Bound
 import QtQuick
 import QtQuick.Window
 import Kestrova.App
+import Kestrova.Palette
 
 // The floating panel's window: the ink ground, whose opacity the controller sets, under the page.
 Window {
@@ -22,7 +23,7 @@ Window {
     Rectangle {
         id: scrim
         anchors.fill: parent
-        color: Qt.rgba(0.043, 0.047, 0.055, 1)
+        color: SurfacePalette.panelInk
         opacity: window.groundOpacity
     }
 }
