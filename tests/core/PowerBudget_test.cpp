@@ -172,6 +172,9 @@ TEST_F(PowerBudgetTest, ScreenSaverAndWakeSignals) {
     displays.observe([&](bool a) { asleep.push_back(a); });
     logind.observeWake([&] { ++wakes; });
     settleBus();
+    // The adapters follow the services by name; Qt learns each name's owner from a reply its event loop
+    // takes, and a signal that comes before then is not matched. Let those replies land first.
+    QTest::qWait(300);
 
     const auto emitSignal = [&](const char* path, const char* iface, const char* name, bool value) {
         QDBusMessage s = QDBusMessage::createSignal(path, iface, name);
