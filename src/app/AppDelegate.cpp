@@ -11,6 +11,7 @@
 #include "core/UserDefaults.h"
 #include "app/UserSettings.h"
 #include "menubar/FloatingPanelController.h"
+#include "menubar/FloatingPanelHooks.h"
 
 #include <QCoreApplication>
 #include <QEvent>
@@ -79,6 +80,7 @@ AppDelegate::AppDelegate(AppServices& services, ActivationPolicy& policy, QObjec
 }
 
 AppDelegate::~AppDelegate() {
+    menubar::FloatingPanelHooks::shared() = menubar::FloatingPanelHooks{};
     if (watchingWindows_ && qApp) qApp->removeEventFilter(this);
     services_.setWindowsVisibleProvider({});
 }
@@ -103,6 +105,16 @@ void AppDelegate::didFinishLaunching() {
     bridge.applyFloatingLevel = [self] { if (self) self->floating_->applyLevel(); };
     bridge.applyFloatingGround = [self] { if (self) self->floating_->applyGround(); };
     bridge.quit = [self] { if (self) self->quit(); };
+    // The floating monitor view reaches the same actions through its own hooks, and claims or withdraws
+    // the panel's demand as its page changes.
+    menubar::FloatingPanelHooks& hooks = menubar::FloatingPanelHooks::shared();
+    hooks.showMain = [] { WindowBridge::call(WindowBridge::shared().showMain); };
+    hooks.hideFloating = [] { WindowBridge::call(WindowBridge::shared().hideFloating); };
+    hooks.applyFloatingLevel = [] { WindowBridge::call(WindowBridge::shared().applyFloatingLevel); };
+    hooks.applyFloatingGround = [] { WindowBridge::call(WindowBridge::shared().applyFloatingGround); };
+    hooks.setDemand = [self](bool shown) {
+        if (self && self->floating_->onSurfaceDemand) self->floating_->onSurfaceDemand(shown);
+    };
 
     if (qApp && !watchingWindows_) {
         qApp->installEventFilter(this);

@@ -6,6 +6,7 @@
 
 #include "OverviewShot.h"
 #include "ShotDashboard.h"
+#include "ShotFloating.h"
 #include "ShotPopover.h"
 
 #include "storage/StorageReclaimSheetModel.h"
@@ -226,6 +227,7 @@ const QList<ShotPage>& shotPages() {
                      renderStorageReclaim});
         list.append(dashboardPages());
         list.append(popoverPages());
+        list.append(floatingPages());
         return list;
     }();
     return pages;

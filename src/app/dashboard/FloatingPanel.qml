@@ -2,9 +2,11 @@ pragma ComponentBehavior: Bound
 import QtQuick
 import QtQuick.Window
 import Kestrova.App
+import Kestrova.Menubar
 import Kestrova.Palette
+import Kestrova.UI
 
-// The floating panel's window: the ink ground, whose opacity the controller sets, under the page.
+// The floating panel's window: the ink ground, whose opacity the controller sets, under the monitor view.
 Window {
     id: window
     objectName: "floatingPanel"
@@ -12,6 +14,9 @@ Window {
     // Set by the host from the settings; the readouts above it always draw fully opaque.
     property real groundOpacity: 0.88
     property bool blur: true
+    property bool reduceTransparency: false
+    // The injector the panel's components read through DensityScope.
+    property int density: window.services.density
     width: 320
     height: 400
     minimumWidth: 260
@@ -25,5 +30,17 @@ Window {
         anchors.fill: parent
         color: SurfacePalette.panelInk
         opacity: window.groundOpacity
+    }
+    FloatingMonitorView {
+        objectName: "floatingMonitorView"
+        anchors.fill: parent
+        monitor: window.services.monitor
+        network: window.services.network
+        packets: window.services.packets
+        power: window.services.power
+        ledger: window.services.tokens
+        drives: window.services.drives
+        density: window.density
+        reduceTransparency: window.reduceTransparency
     }
 }

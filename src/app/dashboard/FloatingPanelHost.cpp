@@ -6,6 +6,10 @@
 #include "core/UserDefaults.h"
 
 #include <QCloseEvent>
+#include <QDBusConnection>
+#include <QDBusMessage>
+#include <QDBusVariant>
+#include <QElapsedTimer>
 #include <QGuiApplication>
 #include <QQmlApplicationEngine>
 #include <QQuickWindow>
@@ -32,9 +36,34 @@ xcb_atom_t atom(xcb_connection_t* c, const char* name, bool onlyIfExists = false
     return a;
 }
 
+// The desktop portal's appearance setting "contrast" (1: high contrast). Asked at most every few
+// seconds, with a short wait, so a slow or absent portal never stalls the panel.
+bool portalAsksHighContrast() {
+    static bool cached = false;
+    static QElapsedTimer asked;
+    if (asked.isValid() && asked.elapsed() < 5000) return cached;
+    asked.start();
+    QDBusMessage call = QDBusMessage::createMethodCall(QStringLiteral("org.freedesktop.portal.Desktop"),
+                                                       QStringLiteral("/org/freedesktop/portal/desktop"),
+                                                       QStringLiteral("org.freedesktop.portal.Settings"),
+                                                       QStringLiteral("Read"));
+    call << QStringLiteral("org.freedesktop.appearance") << QStringLiteral("contrast");
+    const QDBusMessage reply = QDBusConnection::sessionBus().call(call, QDBus::Block, 300);
+    cached = false;
+    if (reply.type() == QDBusMessage::ReplyMessage && !reply.arguments().isEmpty()) {
+        // Read wraps the value in a variant of a variant.
+        QVariant value = reply.arguments().first();
+        while (value.canConvert<QDBusVariant>() && value.userType() == qMetaTypeId<QDBusVariant>())
+            value = value.value<QDBusVariant>().variant();
+        bool ok = false;
+        cached = value.toUInt(&ok) == 1 && ok;
+    }
+    return cached;
+}
+
 } // namespace
 
-FloatingPanelHost::FloatingPanelHost(AppServices& services, QObject* parent)
+FloatingPanelHost::FloatingPanelHost(AppServices& services, QObject* parent, WarningSink onWarnings)
     : QObject(parent), services_(services),
       environment_(std::make_unique<ServiceEnvironment>(ServiceEnvironment::from(services), nullptr)) {
     saveTimer_.setSingleShot(true);
@@ -43,6 +72,7 @@ FloatingPanelHost::FloatingPanelHost(AppServices& services, QObject* parent)
 
     engine_ = std::make_unique<QQmlApplicationEngine>();
     prepareRootEngine(*engine_);
+    if (onWarnings) connect(engine_.get(), &QQmlEngine::warnings, this, std::move(onWarnings));
     engine_->setInitialProperties({{QStringLiteral("services"), QVariant::fromValue<QObject*>(environment_.get())}});
     engine_->load(QUrl(QStringLiteral("qrc:/Kestrova/App/FloatingPanel.qml")));
     const auto roots = engine_->rootObjects();
@@ -96,6 +126,7 @@ void FloatingPanelHost::setGround(double opacity, bool blur) {
     if (!window_) return;
     window_->setProperty("groundOpacity", opacity);
     window_->setProperty("blur", blur);
+    window_->setProperty("reduceTransparency", reduceTransparency());
     xcb_connection_t* c = x11Connection();
     if (!c) return;
     // KWin blurs what lies behind a window that carries this property (an empty region: the whole
@@ -154,6 +185,7 @@ void FloatingPanelHost::saveFrame() {
 }
 
 bool FloatingPanelHost::reduceTransparency() {
+    if (portalAsksHighContrast()) return true;
     xcb_connection_t* c = x11Connection();
     if (!c) return false;
     // Without a compositing manager nothing behind the window shows through: draw the ground opaque.

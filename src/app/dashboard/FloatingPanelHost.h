@@ -4,7 +4,9 @@
 
 #include <QObject>
 #include <QPointer>
+#include <QQmlError>
 #include <QTimer>
+#include <functional>
 #include <memory>
 
 class QQmlApplicationEngine;
@@ -21,7 +23,9 @@ class ServiceEnvironment;
 class FloatingPanelHost : public QObject, public menubar::PanelWindow {
     Q_OBJECT
 public:
-    explicit FloatingPanelHost(AppServices& services, QObject* parent = nullptr);
+    using WarningSink = std::function<void(const QList<QQmlError>&)>;
+    // Tools pass a sink to see the view's QML warnings, from loading on.
+    explicit FloatingPanelHost(AppServices& services, QObject* parent = nullptr, WarningSink onWarnings = {});
     ~FloatingPanelHost() override;
 
     QQuickWindow* quickWindow() const { return window_; }

@@ -1,0 +1,130 @@
+#pragma once
+
+#include "menubar/FloatingMonitorFigures.h"
+
+#include <QObject>
+#include <QPointer>
+#include <QQmlParserStatus>
+#include <QVariantList>
+#include <QtQml/qqmlregistration.h>
+
+namespace kestrova::core {
+class UserDefaults;
+}
+
+namespace kestrova::menubar {
+
+// The floating monitor's view-model: its four settings (written straight to the defaults store), the
+// header's texts, and the monitor page's tiles, external drives and busiest rows rebuilt from the six
+// services whenever one of them publishes.
+class FloatingMonitorModel : public QObject, public QQmlParserStatus {
+    Q_OBJECT
+    Q_INTERFACES(QQmlParserStatus)
+    QML_ELEMENT
+    Q_PROPERTY(QObject* monitor READ monitor WRITE setMonitor NOTIFY inputsChanged)
+    Q_PROPERTY(QObject* network READ network WRITE setNetwork NOTIFY inputsChanged)
+    Q_PROPERTY(QObject* packets READ packets WRITE setPackets NOTIFY inputsChanged)
+    Q_PROPERTY(QObject* power READ power WRITE setPower NOTIFY inputsChanged)
+    Q_PROPERTY(QObject* ledger READ ledger WRITE setLedger NOTIFY inputsChanged)
+    Q_PROPERTY(QObject* drives READ drives WRITE setDrives NOTIFY inputsChanged)
+
+    Q_PROPERTY(bool alwaysOnTop READ alwaysOnTop WRITE setAlwaysOnTop NOTIFY settingsChanged)
+    Q_PROPERTY(bool showProcesses READ showProcesses WRITE setShowProcesses NOTIFY settingsChanged)
+    Q_PROPERTY(QString pageRaw READ pageRaw WRITE setPageRaw NOTIFY settingsChanged)
+    Q_PROPERTY(double groundOpacity READ groundOpacity WRITE setGroundOpacity NOTIFY settingsChanged)
+    Q_PROPERTY(bool reduceTransparency READ reduceTransparency WRITE setReduceTransparency NOTIFY settingsChanged)
+    Q_PROPERTY(bool isBenchmarkPage READ isBenchmarkPage NOTIFY settingsChanged)
+    Q_PROPERTY(QString title READ title NOTIFY settingsChanged)
+    Q_PROPERTY(double effectiveGroundOpacity READ effectiveGroundOpacity NOTIFY settingsChanged)
+    Q_PROPERTY(QString effectiveOpacityText READ effectiveOpacityText NOTIFY settingsChanged)
+    Q_PROPERTY(QString sliderOpacityText READ sliderOpacityText NOTIFY settingsChanged)
+    Q_PROPERTY(QVariantList pages READ pages CONSTANT)
+
+    Q_PROPERTY(QString verdict READ verdict NOTIFY readingsChanged)
+    Q_PROPERTY(QString cpuText READ cpuText NOTIFY readingsChanged)
+    Q_PROPERTY(QString readoutTint READ readoutTintName NOTIFY readingsChanged)
+    Q_PROPERTY(bool isLoading READ isLoading NOTIFY readingsChanged)
+    Q_PROPERTY(QVariantList tiles READ tiles NOTIFY tilesChanged)
+    Q_PROPERTY(QVariantList externalDrives READ externalDriveRows NOTIFY drivesRowsChanged)
+    Q_PROPERTY(QVariantList busiest READ busiestRows NOTIFY busiestChanged)
+
+public:
+    explicit FloatingMonitorModel(QObject* parent = nullptr);
+    FloatingMonitorModel(core::UserDefaults& defaults, QObject* parent);
+
+    QObject* monitor() const { return monitor_; }
+    QObject* network() const { return network_; }
+    QObject* packets() const { return packets_; }
+    QObject* power() const { return power_; }
+    QObject* ledger() const { return ledger_; }
+    QObject* drives() const { return drives_; }
+    void setMonitor(QObject* o) { attach(monitor_, o); }
+    void setNetwork(QObject* o) { attach(network_, o); }
+    void setPackets(QObject* o) { attach(packets_, o); }
+    void setPower(QObject* o) { attach(power_, o); }
+    void setLedger(QObject* o) { attach(ledger_, o); }
+    void setDrives(QObject* o) { attach(drives_, o); }
+
+    bool alwaysOnTop() const;
+    void setAlwaysOnTop(bool on);
+    bool showProcesses() const;
+    void setShowProcesses(bool on);
+    QString pageRaw() const;
+    void setPageRaw(const QString& raw);
+    double groundOpacity() const;
+    // The slider's write: clamped like every read, so nothing outside 0.35 … 1 is stored.
+    void setGroundOpacity(double opacity);
+    bool reduceTransparency() const { return reduceTransparency_; }
+    void setReduceTransparency(bool on);
+    bool isBenchmarkPage() const;
+    QString title() const;
+    double effectiveGroundOpacity() const;
+    QString effectiveOpacityText() const;
+    QString sliderOpacityText() const;
+    static QVariantList pages();
+
+    QString verdict() const;
+    QString cpuText() const;
+    QString readoutTintName() const;
+    bool isLoading() const;
+    QVariantList tiles() const { return tiles_; }
+    QVariantList externalDriveRows() const { return drives_rows_; }
+    QVariantList busiestRows() const { return busiest_rows_; }
+
+    FloatingMonitorInputs inputs() const;
+
+    Q_INVOKABLE void close() const;
+    Q_INVOKABLE void openDashboard() const;
+    Q_INVOKABLE static int columnCount(double width) { return floatingColumnCount(width); }
+    Q_INVOKABLE static bool busiestMayShow(double height) { return floatingBusiestMayShow(height); }
+    Q_INVOKABLE static bool footerShowsTexts(double width) { return floatingFooterShowsTexts(width); }
+    Q_INVOKABLE static bool benchmarkCompact(double width) { return floatingBenchmarkCompact(width); }
+
+    void classBegin() override {}
+    // The view appeared: claim or withdraw the panel's demand for the current page.
+    void componentComplete() override;
+
+signals:
+    void inputsChanged();
+    void settingsChanged();
+    void readingsChanged();
+    void tilesChanged();
+    void drivesRowsChanged();
+    void busiestChanged();
+
+private:
+    void attach(QPointer<QObject>& slot, QObject* object);
+    void settingChanged(const QString& key);
+    void rebuild();
+    void applyDemand() const;
+
+    core::UserDefaults& defaults_;
+    QPointer<QObject> monitor_, network_, packets_, power_, ledger_, drives_;
+    bool reduceTransparency_ = false;
+    QVariantList tiles_;
+    QVariantList drives_rows_;
+    QVariantList busiest_rows_;
+    QString lastReadings_;
+};
+
+} // namespace kestrova::menubar
