@@ -1,0 +1,304 @@
+#include "aiusage/APIFlowMonitor.h"
+#include "aiusage/APIProvider.h"
+#include "aiusage/LocalInference.h"
+
+#include "core/Shell.h"
+#include "network/NetworkMonitor.h"
+#include "TestEnv.h"
+
+#include <QCoreApplication>
+#include <QDeadlineTimer>
+#include <QFile>
+#include <QNetworkAccessManager>
+#include <QNetworkProxy>
+#include <QTcpServer>
+#include <QTcpSocket>
+#include <QTest>
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+using namespace kestrova;
+using namespace kestrova::aiusage;
+using Endpoint = APIFlowMonitor::Endpoint;
+
+namespace {
+
+// Answers every request with one canned reply; an empty reply keeps the connection open and silent.
+class StubServer {
+public:
+    explicit StubServer(QByteArray reply) : reply_(std::move(reply)) {
+        QObject::connect(&server_, &QTcpServer::newConnection, [this] {
+            while (QTcpSocket* socket = server_.nextPendingConnection()) {
+                QObject::connect(socket, &QTcpSocket::readyRead, socket, [this, socket] {
+                    socket->readAll();
+                    if (reply_.isEmpty()) return;
+                    socket->write(reply_);
+                    socket->disconnectFromHost();
+                });
+            }
+        });
+        server_.listen(QHostAddress::LocalHost, 0);
+    }
+    QString base() const { return QStringLiteral("http://127.0.0.1:%1").arg(server_.serverPort()); }
+
+    static QByteArray http(int status, const QByteArray& body) {
+        return "HTTP/1.1 " + QByteArray::number(status) + " X\r\nContent-Type: application/json\r\nContent-Length: " +
+               QByteArray::number(body.size()) + "\r\nConnection: close\r\n\r\n" + body;
+    }
+
+private:
+    QByteArray reply_;
+    QTcpServer server_;
+};
+
+// A port that refuses: bound once, then closed.
+QString closedBase() {
+    QTcpServer s;
+    s.listen(QHostAddress::LocalHost, 0);
+    const quint16 port = s.serverPort();
+    s.close();
+    return QStringLiteral("http://127.0.0.1:%1").arg(port);
+}
+
+QList<LocalModelServer> probe(const QList<LocalInference::Target>& targets) {
+    QNetworkAccessManager network;
+    network.setProxy(QNetworkProxy::NoProxy);
+    std::optional<QList<LocalModelServer>> result;
+    QObject context;
+    LocalInference::probeAll(network, targets, &context, [&](QList<LocalModelServer> s) { result = std::move(s); });
+    QDeadlineTimer deadline(10000);
+    while (!result && !deadline.hasExpired()) QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    if (!result) {
+        LocalModelServer stuck;
+        stuck.name = "no answer within 10 s";
+        return {stuck};
+    }
+    return *result;
+}
+
+class FakeResolver : public AddressResolver {
+public:
+    QHash<QString, QStringList> forward;
+    QHash<QString, QString> reverse;
+    int reverseCalls = 0;
+    QStringList resolveHost(const QString& host) override { return forward.value(host); }
+    std::optional<QString> reverseLookup(const QString& address) override {
+        ++reverseCalls;
+        if (reverse.contains(address)) return reverse.value(address);
+        return std::nullopt;
+    }
+};
+
+bool waitFor(const std::function<bool()>& done, int ms = 20000) {
+    QDeadlineTimer deadline(ms);
+    while (!done() && !deadline.hasExpired()) QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    return done();
+}
+
+const APIProvider anthropic = APIProvider::domainTable().first().provider;
+
+} // namespace
+
+TEST(APIProvider, HostsByLongestWholeLabelSuffix) {
+    const struct { const char* host; const char* provider; } cases[] = {
+        {"api.anthropic.com", "Anthropic"}, {"API.Anthropic.COM", "Anthropic"}, {"anthropic.com", "Anthropic"},
+        {"notanthropic.com", ""},           {"api.anthropic.com.", ""},         {"x.openai.azure.com", "Azure OpenAI"},
+        {"portal.azure.com", "Azure"},      {"generativelanguage.googleapis.com", "Gemini"},
+        {"storage.googleapis.com", "Google APIs"}, {"eu.bedrock.amazonaws.com", "AWS Bedrock"},
+        {"s3.amazonaws.com", "AWS"},        {"example.org", ""},
+    };
+    for (const auto& c : cases) {
+        const auto p = APIProvider::forHost(QString::fromUtf8(c.host));
+        EXPECT_EQ(p ? p->name : QString(), QString::fromUtf8(c.provider)) << c.host;
+    }
+    EXPECT_TRUE(APIProvider::forHost("api.openai.com")->isAI);
+    EXPECT_FALSE(APIProvider::forHost("github.com")->isAI);
+    // Every known host's provider is the domain table's provider of that name.
+    for (const auto& row : APIProvider::knownAPIHosts()) EXPECT_EQ(APIProvider::forHost(row.host), row.provider) << row.host.toStdString();
+}
+
+TEST(APIProvider, IPv4ParsingAndTheAddressBlock) {
+    EXPECT_EQ(APIProvider::parseIPv4("10.0.0.1"), 0x0A000001u);
+    EXPECT_EQ(APIProvider::parseIPv4("1..2.3.4"), APIProvider::parseIPv4("1.2.3.4"));
+    for (const char* bad : {"256.1.1.1", "1.2.3", "1.2.3.4.5", "a.b.c.d", "1.2.3.-4", "", "2001:db8::1"})
+        EXPECT_FALSE(APIProvider::parseIPv4(QString::fromUtf8(bad)).has_value()) << bad;
+    EXPECT_EQ(APIProvider::forAddress("160.79.104.0"), anthropic);
+    EXPECT_EQ(APIProvider::forAddress("160.79.105.255"), anthropic);
+    EXPECT_FALSE(APIProvider::forAddress("160.79.103.255"));
+    EXPECT_FALSE(APIProvider::forAddress("160.79.106.0"));
+    EXPECT_FALSE(APIProvider::forAddress("2001:db8::1"));
+}
+
+TEST(APIFlowParse, FieldOutputAndTheRemoteFilter) {
+    // The documented example; an "f" line and garbage are ignored.
+    EXPECT_EQ(APIFlowMonitor::parseLsofOutput("p812\ncnode\nf23\nn192.0.2.5:50122->203.0.113.7:443\n\n?junk\n"),
+              (QList<Endpoint>{{812, "node", "203.0.113.7", "443"}}));
+    // An "n" before any "p"; a "p" that is not a number; a pid beyond 32 bits names no process.
+    EXPECT_EQ(APIFlowMonitor::parseLsofOutput("n1:1->198.51.100.1:80\npabc\ncx\nn1:1->198.51.100.2:80\n"
+                                              "p4294967296\ncbig\nn1:1->198.51.100.3:80\np7\nn1:1->198.51.100.4:80"),
+              (QList<Endpoint>{{0, "", "198.51.100.1", "80"}, {0, "x", "198.51.100.2", "80"}, {7, "", "198.51.100.4", "80"}}));
+    // No arrow, no port colon, a bracket without a colon after it: nothing.
+    EXPECT_TRUE(APIFlowMonitor::parseLsofOutput("p1\nn*:443\nn1:1->203.0.113.7\nn[::1]:1->[2001:db8::1]443").isEmpty());
+    EXPECT_EQ(APIFlowMonitor::splitHostPort("[2001:db8::1]:443"), (std::pair<QString, QString>{"2001:db8::1", "443"}));
+    EXPECT_FALSE(APIFlowMonitor::splitHostPort("[2001:db8::1]443"));
+
+    const char* dropped[] = {"127.0.0.1", "::1", "fe80::1", "169.254.3.4", "10.1.2.3", "192.168.1.1",
+                             "172.16.0.1", "172.31.255.1", "::ffff:10.1.2.3", "*"};
+    const char* passed[] = {"172.32.0.1", "100.64.0.1", "fd00::1", "172.15.0.1"};
+    for (const char* host : dropped) {
+        const QString line = QStringLiteral("p1\nn[::1]:5->[%1]:443").arg(QString::fromUtf8(host));
+        EXPECT_TRUE(APIFlowMonitor::parseLsofOutput(line).isEmpty()) << host;
+    }
+    for (const char* host : passed) {
+        const QString line = QStringLiteral("p1\nn[::1]:5->[%1]:443").arg(QString::fromUtf8(host));
+        EXPECT_EQ(APIFlowMonitor::parseLsofOutput(line).size(), 1) << host;
+    }
+    // A dual-stack peer is read as plain IPv4.
+    EXPECT_EQ(APIFlowMonitor::parseLsofOutput("p1\nn[::1]:5->[::ffff:160.79.104.9]:443").first().address, "160.79.104.9");
+}
+
+TEST(APIFlowGroup, GroupsRecognisesAndSorts) {
+    const QList<Endpoint> endpoints = {
+        {10, "node", "203.0.113.7", "443"},  {10, "node", "203.0.113.7", "8443"}, // one host, two ports
+        {10, "node", "203.0.113.8", "443"},                                       // named like .7
+        {20, "curl", "2001:db8::5", "443"},                                       // no name, unknown
+        {30, "git", "198.51.100.9", "443"},                                       // GitHub, busy
+        {40, "py", "198.51.100.10", "443"},                                       // an API host's address
+        {50, "cli", "160.79.104.1", "443"},                                       // the address block
+    };
+    const QHash<QString, QString> names = {{"203.0.113.7", "api.anthropic.com"}, {"203.0.113.8", "api.anthropic.com"},
+                                           {"198.51.100.9", "lb.github.com"}};
+    const QHash<QString, APIProvider> byAddress = {{"198.51.100.10", *APIProvider::forHost("api.openai.com")}};
+    const QHash<qint32, std::pair<double, double>> rates = {{30, {1'000'000, 0}}};
+
+    const auto known = APIFlowMonitor::group(endpoints, names, byAddress, rates, false);
+    ASSERT_EQ(known.size(), 4);
+    // AI at 0 B/s before GitHub at 1 MB/s; among the idle AI groups, the host decides.
+    EXPECT_EQ(known[0].host, "160.79.104.1");
+    EXPECT_EQ(known[1].host, "198.51.100.10");
+    EXPECT_EQ(known[1].provider->name, "OpenAI");
+    EXPECT_EQ(known[2].host, "api.anthropic.com");
+    EXPECT_EQ(known[2].connectionCount, 3);
+    EXPECT_EQ(known[2].remote, "api.anthropic.com:443");
+    EXPECT_EQ(known[2].id(), "10-api.anthropic.com:443");
+    EXPECT_EQ(known[2].processRateIn, 0); // a process the network monitor does not list
+    EXPECT_EQ(known[3].provider->name, "GitHub");
+    EXPECT_EQ(known[3].processRateIn, 1'000'000);
+
+    const auto all = APIFlowMonitor::group(endpoints, names, byAddress, rates, true);
+    ASSERT_EQ(all.size(), 5);
+    EXPECT_EQ(all.last().remote, "2001:db8::5:443");
+    EXPECT_FALSE(all.last().provider.has_value());
+}
+
+TEST(APIFlowGroup, HostCacheShrinksToTheListingPastItsLimit) {
+    QHash<QString, QString> cache;
+    for (int i = 0; i < 513; ++i) cache.insert(QStringLiteral("198.51.100.%1/%2").arg(i % 256).arg(i), "x");
+    cache.insert("203.0.113.1", "kept.example");
+    APIFlowMonitor::shrinkHostCache(cache, {{1, "a", "203.0.113.1", "443"}});
+    EXPECT_EQ(cache.size(), 1);
+    EXPECT_TRUE(cache.contains("203.0.113.1"));
+}
+
+TEST(LocalInferenceParse, AnswerForms) {
+    const LocalInference::Target t{"Ollama", "http://127.0.0.1:11434", "/api/ps"};
+    // The models form: name, else model; a size that is text reads 0; an expiry with five fraction digits.
+    const auto models = LocalInference::parseModels(
+        t, 200,
+        R"({"models":[{"name":"gemma3","size":6591830464,"expires_at":"2025-10-17T16:47:07.93355-07:00"},
+                      {"model":"llama3","size":"big"},{"digest":"x"}],"data":[{"id":"ignored"}]})");
+    ASSERT_TRUE(models);
+    EXPECT_EQ(models->availableCount, 2);
+    EXPECT_EQ(models->endpoint, "http://127.0.0.1:11434");
+    EXPECT_EQ(models->loadedModels[0].sizeBytes, 6591830464u);
+    ASSERT_TRUE(models->loadedModels[0].expiresAt);
+    EXPECT_EQ(*models->loadedModels[0].expiresAt, QDateTime(QDate(2025, 10, 17), QTime(23, 47, 7, 933), Qt::UTC));
+    EXPECT_EQ(models->loadedModels[1].name, "llama3");
+    EXPECT_EQ(models->loadedModels[1].sizeBytes, 0u);
+    // The list form; "models" that holds non-objects hands over to it.
+    const auto list = LocalInference::parseModels(t, 200, R"({"models":[1],"data":[{"id":"qwen"},{"object":"model"}]})");
+    ASSERT_TRUE(list);
+    EXPECT_EQ(list->loadedModels, (QList<LoadedModel>{{"qwen", 0, std::nullopt}}));
+    // {} lists the server with no models; other answers make it absent.
+    EXPECT_EQ(LocalInference::parseModels(t, 200, "{}")->availableCount, 0);
+    EXPECT_FALSE(LocalInference::parseModels(t, 404, "{}"));
+    EXPECT_FALSE(LocalInference::parseModels(t, 500, "{}"));
+    EXPECT_FALSE(LocalInference::parseModels(t, 200, "not json"));
+    EXPECT_FALSE(LocalInference::parseModels(t, 200, "[]"));
+}
+
+TEST(LocalInferenceProbe, LoopbackServers) {
+    StubServer ollama(StubServer::http(200, R"({"models":[{"name":"gemma3"}]})"));
+    StubServer studio(StubServer::http(200, R"({"object":"list","data":[{"id":"qwen"}]})"));
+    StubServer missing(StubServer::http(404, "{}"));
+    StubServer array(StubServer::http(200, "[]"));
+    StubServer silent{QByteArray()};
+
+    // Neither server: nothing.
+    EXPECT_TRUE(probe({{"Ollama", closedBase(), "/api/ps"}, {"LM Studio", closedBase(), "/v1/models"}}).isEmpty());
+    // Both, whatever order they answer in: LM Studio first.
+    const auto both = probe({{"Ollama", ollama.base(), "/api/ps"}, {"LM Studio", studio.base(), "/v1/models"}});
+    ASSERT_EQ(both.size(), 2);
+    EXPECT_EQ(both[0].name, "LM Studio");
+    EXPECT_EQ(both[0].loadedModels.first().name, "qwen");
+    EXPECT_EQ(both[1].loadedModels.first().name, "gemma3");
+    // 404, an array at the root and a server that accepts and never answers (the 1.5 s time-out).
+    QElapsedTimer clock;
+    clock.start();
+    EXPECT_TRUE(probe({{"A", missing.base(), "/x"}, {"B", array.base(), "/x"}, {"C", silent.base(), "/x"}}).isEmpty());
+    EXPECT_LT(clock.elapsed(), 6000);
+}
+
+TEST(APIFlowMonitorRun, RealLsofSeesOurOwnConnection) {
+    const QString lsof = APIFlowMonitor::findLsof();
+    if (!QFileInfo(lsof).isExecutable()) GTEST_SKIP() << "lsof is not installed";
+    QTcpServer listener;
+    ASSERT_TRUE(listener.listen(QHostAddress::LocalHost, 0));
+    QTcpSocket client;
+    client.connectToHost(QHostAddress::LocalHost, listener.serverPort());
+    ASSERT_TRUE(client.waitForConnected(5000));
+    ASSERT_TRUE(listener.waitForNewConnection(5000));
+
+    core::Shell shell;
+    const QString raw = shell.runBlocking(lsof, {"-nP", "-i", "TCP", "-sTCP:ESTABLISHED", "-F", "pcn"}, false, 30);
+    const QString own = QStringLiteral("p%1\n").arg(::getpid());
+    ASSERT_TRUE(raw.contains(own)) << raw.left(400).toStdString();
+    const QString block = raw.mid(raw.indexOf(own));
+    EXPECT_TRUE(block.contains(QStringLiteral("->127.0.0.1:%1").arg(listener.serverPort())));
+    // The filter then drops the loopback pair.
+    for (const Endpoint& e : APIFlowMonitor::parseLsofOutput(raw)) EXPECT_NE(e.pid, ::getpid());
+}
+
+TEST(APIFlowMonitorRun, NoMatchIsNoConnectionsAndAMissingToolIsNamed) {
+    const QString lsof = APIFlowMonitor::findLsof();
+    if (!QFileInfo(lsof).isExecutable()) GTEST_SKIP() << "lsof is not installed";
+    // Real lsof asked for a port nobody uses: exit status 1 and no output, read as no connections.
+    const QString script = test::tempRoot() + "/lsof-unused-port";
+    ASSERT_TRUE(test::writeFile(script, ("#!/bin/sh\nexec " + lsof + " -nP -iTCP:1 -sTCP:ESTABLISHED -F pcn\n").toUtf8()));
+    QFile::setPermissions(script, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+
+    StubServer studio(StubServer::http(200, R"({"data":[{"id":"qwen"}]})"));
+    network::NetworkMonitor network;
+    APIFlowMonitor monitor(network);
+    auto resolver = std::make_shared<FakeResolver>();
+    resolver->forward.insert("api.openai.com", {"198.51.100.10"});
+    monitor.setResolver(resolver);
+    monitor.setLocalTargets({{"LM Studio", studio.base(), "/v1/models"}});
+    monitor.setLsofPath(script);
+    monitor.refresh();
+    monitor.refresh(); // while one runs: returns at once
+    ASSERT_TRUE(waitFor([&] { return !monitor.isRefreshing(); }));
+    EXPECT_FALSE(monitor.lastError().has_value());
+    EXPECT_TRUE(monitor.connections().isEmpty());
+    ASSERT_EQ(monitor.localServers().size(), 1);
+    EXPECT_EQ(monitor.addressProviders().value("198.51.100.10").name, "OpenAI");
+
+    // lsof missing: the case is named, the list empty, the local servers still published.
+    monitor.setLsofPath(test::tempRoot() + "/no-such-lsof");
+    monitor.setLocalTargets({});
+    monitor.refresh();
+    ASSERT_TRUE(waitFor([&] { return !monitor.isRefreshing(); }));
+    EXPECT_EQ(monitor.lastError(), QString("The operation couldn't be completed. (lsof: not executable)"));
+    EXPECT_TRUE(monitor.connections().isEmpty());
+    EXPECT_TRUE(monitor.localServers().isEmpty());
+}
