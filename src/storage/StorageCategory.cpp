@@ -14,4 +14,18 @@ std::optional<StorageCategory> storageCategoryFromName(const QString& name) {
     return std::nullopt;
 }
 
+QString storageCategorySymbol(StorageCategory c) {
+    switch (c) {
+    case StorageCategory::applications: return QStringLiteral("app.badge");
+    case StorageCategory::developer: return QStringLiteral("hammer");
+    case StorageCategory::packages: return QStringLiteral("shippingbox");
+    case StorageCategory::media: return QStringLiteral("photo.on.rectangle");
+    case StorageCategory::userData: return QStringLiteral("folder");
+    case StorageCategory::systemData: return QStringLiteral("gearshape");
+    case StorageCategory::containers: return QStringLiteral("cube.box");
+    case StorageCategory::trash: return QStringLiteral("trash");
+    }
+    return QStringLiteral("folder");
+}
+
 } // namespace kestrova::storage

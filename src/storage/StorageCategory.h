@@ -32,5 +32,7 @@ inline constexpr std::array<StorageCategory, 8> allStorageCategories{
 
 QString storageCategoryName(StorageCategory c);
 std::optional<StorageCategory> storageCategoryFromName(const QString& name);
+// The symbol a location's row shows for its category.
+QString storageCategorySymbol(StorageCategory c);
 
 } // namespace kestrova::storage

@@ -9,6 +9,7 @@
 #include <QObject>
 #include <QSet>
 #include <QTimer>
+#include <QtQml/qqmlregistration.h>
 #include <functional>
 #include <optional>
 
@@ -18,6 +19,8 @@ namespace kestrova::storage {
 // storage-history.json and answers what is large and what changed. Lives on the main thread.
 class StorageLedger : public QObject {
     Q_OBJECT
+    QML_ELEMENT
+    QML_UNCREATABLE("The one ledger is made by the services.")
     Q_PROPERTY(int snapshotCount READ snapshotCountInt NOTIFY snapshotsChanged)
     Q_PROPERTY(bool isScanning READ isScanning NOTIFY isScanningChanged)
     Q_PROPERTY(kestrova::ui::ScanProgress scanProgress READ scanProgress NOTIFY scanProgressChanged)

@@ -16,20 +16,6 @@ QString plural(qsizetype n) {
     return n == 1 ? QString() : QStringLiteral("s");
 }
 
-QString symbolOf(StorageCategory c) {
-    switch (c) {
-    case StorageCategory::applications: return QStringLiteral("app.badge");
-    case StorageCategory::developer: return QStringLiteral("hammer");
-    case StorageCategory::packages: return QStringLiteral("shippingbox");
-    case StorageCategory::media: return QStringLiteral("photo.on.rectangle");
-    case StorageCategory::userData: return QStringLiteral("folder");
-    case StorageCategory::systemData: return QStringLiteral("gearshape");
-    case StorageCategory::containers: return QStringLiteral("cube.box");
-    case StorageCategory::trash: return QStringLiteral("trash");
-    }
-    return QStringLiteral("folder");
-}
-
 quint64 bytesOf(const QList<ReclaimEntry>& entries) {
     quint64 sum = 0;
     for (const ReclaimEntry& e : entries) sum += e.sizeBytes;
@@ -118,7 +104,7 @@ QString StorageReclaimSheetModel::pathText() const {
 }
 
 QString StorageReclaimSheetModel::categorySymbol() const {
-    return symbolOf(reclaimer_ && reclaimer_->location() ? reclaimer_->location()->category : StorageCategory::userData);
+    return storageCategorySymbol(reclaimer_ && reclaimer_->location() ? reclaimer_->location()->category : StorageCategory::userData);
 }
 
 int StorageReclaimSheetModel::locationRank() const {

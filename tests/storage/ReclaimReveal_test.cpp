@@ -1,6 +1,9 @@
-// The review sheet reveals through org.freedesktop.FileManager1: the location's folder with
-// ShowFolders, one entry with ShowItems, both as file URLs.
+// The review sheet and the Storage section reveal through org.freedesktop.FileManager1: a location's
+// folder with ShowFolders, one entry with ShowItems, both as file URLs; the Trash as trash:///; and the
+// folder's URL goes to the default handler where no file manager answers.
+#include "platform/Port.h"
 #include "platform/linux/DBusFileManager.h"
+#include "storage/StorageViewModel.h"
 
 #include <QDBusConnection>
 #include <QTest>
@@ -45,6 +48,68 @@ TEST(ReclaimReveal, FolderAndItemReachTheFileManager) {
                                           "ShowItems file:///home/a/Downloads/My%20File.zip"}));
     bus.unregisterService("org.freedesktop.FileManager1");
     QDBusConnection::disconnectFromBus("fake-file-manager");
+}
+
+// Registers the stand-in on a connection of its own for one test.
+struct FileManagerOnBus {
+    FakeFileManager1 manager;
+    QDBusConnection bus = QDBusConnection::connectToBus(QDBusConnection::SessionBus, "fake-file-manager-2");
+    FileManagerOnBus() {
+        EXPECT_TRUE(bus.registerObject("/org/freedesktop/FileManager1", &manager, QDBusConnection::ExportAllSlots));
+        EXPECT_TRUE(bus.registerService("org.freedesktop.FileManager1"));
+    }
+    ~FileManagerOnBus() {
+        bus.unregisterService("org.freedesktop.FileManager1");
+        QDBusConnection::disconnectFromBus("fake-file-manager-2");
+    }
+};
+
+// Runs a blocking call off this thread while this one serves the bus.
+template <class F>
+void offThread(F f) {
+    std::atomic<bool> finished = false;
+    std::thread caller([&] {
+        f();
+        finished = true;
+    });
+    EXPECT_TRUE(QTest::qWaitFor([&] { return finished.load(); }, 15000));
+    caller.join();
+}
+
+TEST(ReclaimReveal, StorageRowsOpenTheirFolderAndTheTrashAsTrashUri) {
+    ASSERT_TRUE(QDBusConnection::sessionBus().isConnected()) << "needs a session bus (dbus-run-session)";
+    FileManagerOnBus onBus;
+    QList<QUrl> opened;
+    auto files = std::make_shared<kestrova::platform::linux_::DBusFileManager>(
+        QDBusConnection::sessionBus(), "/home/a/.local/share/Trash", [&](const QUrl& u) {
+            opened << u;
+            return true;
+        });
+    kestrova::platform::ScopedPort<kestrova::platform::FileManager> scoped(files);
+    kestrova::storage::StorageViewModel page;
+    offThread([&] {
+        page.reveal("/home/a/.cache/pip");
+        page.reveal("/home/a/.local/share/Trash");
+    });
+    EXPECT_EQ(onBus.manager.calls, (QStringList{"ShowFolders file:///home/a/.cache/pip", "ShowFolders trash:///"}));
+    EXPECT_TRUE(opened.isEmpty());
+}
+
+TEST(ReclaimReveal, WithoutAFileManagerTheFolderGoesToTheDefaultHandler) {
+    ASSERT_TRUE(QDBusConnection::sessionBus().isConnected()) << "needs a session bus (dbus-run-session)";
+    QList<QUrl> opened;
+    bool handled = true;
+    kestrova::platform::linux_::DBusFileManager files(QDBusConnection::sessionBus(), "/home/a/.local/share/Trash",
+                                                      [&](const QUrl& u) {
+                                                          opened << u;
+                                                          return handled;
+                                                      });
+    EXPECT_EQ(files.showFolder(QUrl::fromLocalFile("/home/a/Music")), std::nullopt);
+    EXPECT_EQ(files.showFolder(QUrl::fromLocalFile("/home/a/.local/share/Trash")), std::nullopt);
+    EXPECT_EQ(opened, (QList<QUrl>{QUrl::fromLocalFile("/home/a/Music"),
+                                   QUrl::fromLocalFile("/home/a/.local/share/Trash/files")}));
+    handled = false;
+    EXPECT_NE(files.showFolder(QUrl::fromLocalFile("/home/a/Music")), std::nullopt) << "a failure nobody handled is reported";
 }
 
 } // namespace
