@@ -312,6 +312,7 @@ TEST(DashboardModel, SurfacesAndPlaceholders) {
     EXPECT_EQ(DashboardModel::sectionViewFor(app::NavItem::diskio), "diskio");
     EXPECT_EQ(DashboardModel::sectionViewFor(app::NavItem::drives), "drives");
     EXPECT_EQ(DashboardModel::sectionViewFor(app::NavItem::network), "network");
+    EXPECT_EQ(DashboardModel::sectionViewFor(app::NavItem::storage), "storage");
 }
 
 TEST(DashboardModel, RefreshOnlyWhileIdle) {

@@ -10,6 +10,7 @@
 #include "platform/Port.h"
 #include "platform/SensorSource.h"
 #include "platform/linux/HwmonSensorSource.h"
+#include "StorageShot.h"
 
 #include <QEventLoop>
 #include <QQuickItem>
@@ -71,7 +72,11 @@ QList<ShotPage> dashboardPages() {
     QList<ShotPage> pages;
     for (const app::NavItem item : app::NavItem::sidebarOrder()) {
         pages.append({item.rawValue(), QStringLiteral("the dashboard on %1").arg(item.title()),
-                      [item](ShotOptions& options) { return renderSection(item, options); }});
+                      [item](ShotOptions& options) {
+                          // Storage over a seeded home, never a measurement of the real one.
+                          if (item == app::NavItem::storage) seedStorageHome();
+                          return renderSection(item, options);
+                      }});
     }
     // The Sensors section over a laptop's sensor tree with two fans, as no shared machine has one.
     pages.append({QStringLiteral("sensors-fixture"),

@@ -8,6 +8,7 @@
 #include "ShotDashboard.h"
 #include "ShotFloating.h"
 #include "ShotPopover.h"
+#include "StorageShot.h"
 
 #include "storage/StorageReclaimSheetModel.h"
 #include "storage/StorageReclaimer.h"
@@ -225,6 +226,9 @@ const QList<ShotPage>& shotPages() {
         list.append({QStringLiteral("storage-reclaim"),
                      QStringLiteral("the reclaim review sheet over a listed folder with a mixed selection, light and dark"),
                      renderStorageReclaim});
+        list.append({QStringLiteral("storage-section"),
+                     QStringLiteral("the Storage section alone over a seeded home with three stored measurements"),
+                     renderStorageSection});
         list.append(dashboardPages());
         list.append(popoverPages());
         list.append(floatingPages());

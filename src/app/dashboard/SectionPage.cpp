@@ -30,7 +30,7 @@ const QList<SectionPage>& SectionPage::table() {
         unbuilt(N::fleet),
         {N::drives, QStringLiteral("drives"), QStringLiteral("DrivesPage.qml"), MonitorSurface::drives},
         {N::diskio, QStringLiteral("diskio"), QStringLiteral("DiskIOPage.qml"), MonitorSurface::diskIO},
-        unbuilt(N::storage),
+        {N::storage, QStringLiteral("storage"), QStringLiteral("StoragePage.qml"), std::nullopt},
         unbuilt(N::cache),
         unbuilt(N::uninstall, MonitorSurface::installedApps),
         {N::startup, QStringLiteral("startup"), QStringLiteral("StartupPage.qml"), std::nullopt},

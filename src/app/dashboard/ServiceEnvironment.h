@@ -8,6 +8,8 @@
 #include "cleanup/LaunchItemsManager.h"
 #include "hardware/SensorsMonitor.h"
 #include "overview/MemoryCleaner.h"
+#include "storage/StorageLedger.h"
+#include "storage/StorageReclaimer.h"
 
 #include <QObject>
 #include <QPointer>
@@ -41,8 +43,8 @@ class ServiceEnvironment : public QObject {
     Q_PROPERTY(QObject* power READ power CONSTANT)
     Q_PROPERTY(kestrova::disks::DiskIOMonitor* diskIO READ diskIO CONSTANT)
     Q_PROPERTY(kestrova::disks::DriveMonitor* drives READ drives CONSTANT)
-    Q_PROPERTY(QObject* storage READ storage CONSTANT)
-    Q_PROPERTY(QObject* reclaimer READ reclaimer CONSTANT)
+    Q_PROPERTY(kestrova::storage::StorageLedger* storage READ storage CONSTANT)
+    Q_PROPERTY(kestrova::storage::StorageReclaimer* reclaimer READ reclaimer CONSTANT)
     Q_PROPERTY(QObject* uninstaller READ uninstaller CONSTANT)
     Q_PROPERTY(QObject* alerts READ alerts CONSTANT)
     Q_PROPERTY(QObject* advisor READ advisor CONSTANT)
@@ -125,8 +127,8 @@ public:
     QObject* power() const { return services_.power; }
     kestrova::disks::DiskIOMonitor* diskIO() const { return qobject_cast<kestrova::disks::DiskIOMonitor*>(services_.diskIO); }
     kestrova::disks::DriveMonitor* drives() const { return qobject_cast<kestrova::disks::DriveMonitor*>(services_.drives); }
-    QObject* storage() const { return services_.storage; }
-    QObject* reclaimer() const { return services_.reclaimer; }
+    kestrova::storage::StorageLedger* storage() const { return qobject_cast<kestrova::storage::StorageLedger*>(services_.storage); }
+    kestrova::storage::StorageReclaimer* reclaimer() const { return qobject_cast<kestrova::storage::StorageReclaimer*>(services_.reclaimer); }
     QObject* uninstaller() const { return services_.uninstaller; }
     QObject* alerts() const { return services_.alerts; }
     QObject* advisor() const { return services_.advisor; }
