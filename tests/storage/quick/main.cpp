@@ -4,13 +4,16 @@
 #include "platform/fake/FakeFileManager.h"
 #include "platform/fake/FakeTrash.h"
 #include "platform/UserIdentity.h"
+#include "storage/StorageLedger.h"
 #include "storage/StorageReclaimer.h"
 #include "ui/KitSetup.h"
 
 #include <QDateTime>
 #include "cleanup/grading/CacheItemVerdict.h"
 
+#include <QClipboard>
 #include <QDir>
+#include <QGuiApplication>
 #include <QFile>
 #include <QQmlContext>
 #include <QQmlEngine>
@@ -58,6 +61,30 @@ public:
                   kestrova::storage::ReclaimMethod::trashContents()});
         return r;
     }
+    // A ledger whose one snapshot offers a folder of real items to review and two commands to copy.
+    Q_INVOKABLE kestrova::storage::StorageLedger* storageLedger() {
+        using namespace kestrova::storage;
+        const QString folder = root_ + QStringLiteral("/npm-") + QString::number(++count_);
+        QDir().mkpath(folder);
+        QFile f(folder + QStringLiteral("/package.tgz"));
+        if (f.open(QIODevice::WriteOnly)) f.write(QByteArray(8192, 'x'));
+        f.close();
+        const QString go = root_ + QStringLiteral("/go/pkg/mod"), docker = root_ + QStringLiteral("/.docker");
+        auto* ledger = new StorageLedger(
+            QList<StorageLocation>{
+                {folder, QStringLiteral("npm cache"), StorageCategory::packages, kestrova::core::ReclaimRank::rebuilds,
+                 QStringLiteral("Downloaded packages."), ReclaimMethod::trashContents()},
+                {go, QStringLiteral("Go module cache"), StorageCategory::packages, kestrova::core::ReclaimRank::rebuilds,
+                 QStringLiteral("Downloaded modules."), ReclaimMethod::command(QStringLiteral("go clean -modcache"))},
+                {docker, QStringLiteral("Docker"), StorageCategory::packages, kestrova::core::ReclaimRank::holdsState,
+                 QStringLiteral("Images and volumes."), ReclaimMethod::command(QStringLiteral("docker system prune"))}},
+            this);
+        ledger->setSnapshots({{QDateTime::currentDateTimeUtc(), {1000000000000, 400000000000, 400000000000, 0},
+                               {{folder, 200000000}, {go, 2000000000}, {docker, 3000000000}}}});
+        return ledger;
+    }
+    Q_INVOKABLE StorageReclaimer* reclaimer() { return new StorageReclaimer(this); }
+    Q_INVOKABLE QString clipboardText() const { return QGuiApplication::clipboard()->text(); }
     Q_INVOKABLE QStringList trashed() const { return trash->movedPaths(); }
     Q_INVOKABLE int shownFolders() const { return int(files->shownFolders.size()); }
 
