@@ -46,6 +46,10 @@ StorageViewModel::StorageViewModel(QObject* parent) : QObject(parent) {
         rows->setKey(QStringLiteral("path"));
 }
 
+StorageViewModel::~StorageViewModel() {
+    if (reviewOpen()) endReview();
+}
+
 void StorageViewModel::setLedger(StorageLedger* ledger) {
     if (ledger_ == ledger) return;
     ledger_ = ledger;

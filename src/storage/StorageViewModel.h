@@ -79,6 +79,8 @@ public:
     static constexpr std::uint64_t unexplainedThreshold = 1073741824;
 
     explicit StorageViewModel(QObject* parent = nullptr);
+    // A page that goes away with its review sheet open closes the sheet, as leaving the section does.
+    ~StorageViewModel() override;
 
     StorageLedger* ledger() const { return ledger_; }
     void setLedger(StorageLedger* ledger);

@@ -331,3 +331,16 @@ TEST_F(StorageReviewTest, ClosingWhileAPassThatMovesNothingRunsMeasuresNothing) 
     EXPECT_EQ(ledger->snapshotCount(), 0);
     EXPECT_FALSE(ledger->isScanning());
 }
+
+TEST_F(StorageReviewTest, LeavingThePageWhileAPassRunsClosesTheReviewAndMeasuresAfterIt) {
+    auto leaving = std::make_unique<StorageViewModel>();
+    leaving->setLedger(&*ledger);
+    leaving->setReclaimer(&reclaimer);
+    leaving->reviewAndReclaim(folder);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !reclaimer.entries().isEmpty(); }, 60000));
+    QFuture<void> pass = reclaimer.trash(reclaimer.entries());
+    leaving.reset();
+    EXPECT_EQ(reclaimer.location(), std::nullopt);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return pass.isFinished(); }, 60000));
+    EXPECT_TRUE(measuredAgain());
+}

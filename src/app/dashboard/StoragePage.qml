@@ -13,4 +13,6 @@ StorageView {
     ledger: page.services.storage
     reclaimer: page.services.reclaimer
     appState: page.services.appState
+    // Coming back into view (the window shown again) asks for a measurement when one is due.
+    onOnScreenChanged: if (page.onScreen) page.model.measureIfDue()
 }
