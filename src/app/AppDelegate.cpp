@@ -12,6 +12,7 @@
 #include "app/UserSettings.h"
 #include "menubar/FloatingPanelController.h"
 #include "menubar/FloatingPanelHooks.h"
+#include "progression/RigProgress.h"
 
 #include <QCoreApplication>
 #include <QEvent>
@@ -231,6 +232,7 @@ void AppDelegate::willTerminate() {
         std::this_thread::sleep_for(std::chrono::seconds(stall));
     }
     services_.metricHistory().flushNow();
+    services_.rig().flushPendingSave(); // progress earned in the last second
     core::removeSessionMarker();
 }
 

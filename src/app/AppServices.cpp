@@ -194,13 +194,13 @@ void AppServices::installCallbacks() {
         return rates;
     };
     cache_->onScanCompleted = [rig] {
-        if (rig) rig->recordScan(QStringLiteral("cache"));
+        if (rig) rig->recordScan(progression::RigScanKind::cache);
     };
     uninstaller_->onScanCompleted = [rig] {
-        if (rig) rig->recordScan(QStringLiteral("apps"));
+        if (rig) rig->recordScan(progression::RigScanKind::apps);
     };
     storage_->onUserScanCompleted = [rig] {
-        if (rig) rig->recordScan(QStringLiteral("storage"));
+        if (rig) rig->recordScan(progression::RigScanKind::storage);
     };
     advisor_->onScanCompleted = [self](qint64 count) {
         if (self) self->recordAdvisorScan(count);
@@ -217,20 +217,20 @@ void AppServices::recordSample(double cpu, double memory) {
 void AppServices::recordMemoryFreed(quint64 bytes) {
     if (bytes == 0 || !rig_) return;
     auto& stats = rig_->profile().stats;
-    stats.memoryFreed += bytes;
+    progression::addSaturating(stats.memoryFreed, bytes);
     stats.bestMemoryFreed = std::max(stats.bestMemoryFreed, bytes);
     rig_->award(progression::xpForFreedMemory(bytes));
 }
 
 void AppServices::recordAdvisorScan(qint64 count) {
     if (!rig_) return;
-    rig_->recordScan(QStringLiteral("optimize"));
+    rig_->recordScan(progression::RigScanKind::optimize);
     if (count > 0) {
         rig_->sawQuests = true;
     } else if (rig_->sawQuests) {
         // A board is cleared when a scan finds nothing after an earlier one found something.
         rig_->sawQuests = false;
-        rig_->profile().stats.boardsCleared += 1;
+        progression::addSaturating(rig_->profile().stats.boardsCleared, qint64(1));
         rig_->award(0);
     }
 }

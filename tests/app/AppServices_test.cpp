@@ -29,8 +29,10 @@
 #include "onboarding/OnboardingService.h"
 #include "overview/MemoryCleaner.h"
 #include "platform/Port.h"
+#include "platform/fake/FakeClock.h"
 #include "platform/fake/FakeSecretStore.h"
 #include "progression/MilestoneSound.h"
+#include "progression/RigProfile.h"
 #include "progression/RigProgress.h"
 #include "storage/StorageLedger.h"
 #include "storage/StorageReclaimer.h"
@@ -39,6 +41,7 @@
 
 #include "core/SystemMonitor.h"
 
+#include <QFile>
 #include <QTest>
 #include <QUrl>
 #include <QRegularExpression>
@@ -94,7 +97,9 @@ TEST_F(AppServicesTest, ConstructsEveryServiceInOrderAndStartsNothing) {
 TEST_F(AppServicesTest, StartRunsItsStepsInOrder) {
     AppServices services(defaults_);
     services.storage().setSnapshots(QList<kestrova::storage::StorageSnapshot>(3));
-    services.rig().profile().stats.sectionsVisited.insert("cpu");
+    kestrova::progression::RigProfile visited;
+    visited.stats.sectionsVisited.insert("cpu");
+    ASSERT_TRUE(kestrova::progression::RigProfile::write(visited, kestrova::progression::RigProfile::defaultURL()));
     LifecycleTrace trace;
     services.start();
 
@@ -125,22 +130,28 @@ TEST_F(AppServicesTest, StartRunsItsStepsInOrder) {
 }
 
 TEST_F(AppServicesTest, CallbacksReachTheirTargets) {
+    // A clock that stands still: the chime's one-second gate lets exactly the first milestone through.
+    ScopedPort<kestrova::platform::Clock> clock(std::make_shared<kestrova::platform::fake::FakeClock>());
+    QFile::remove(kestrova::progression::RigProfile::defaultURL());
     AppServices services(defaults_);
     services.start();
     LifecycleTrace trace;
 
-    services.reclaimer().onReclaimed(100, 2);
+    services.reclaimer().onReclaimed(100, 2); // unlocks "first-reclaim": the milestone chime
     services.cache().onReclaimed(5, 1);
     services.benchmarks().onRunRecorded(1234.5);
-    services.rig().onMilestone();
     services.uninstaller().onUninstalled(10, 3, true);
     services.cache().onScanCompleted();
     services.uninstaller().onScanCompleted();
     services.storage().onUserScanCompleted();
-    EXPECT_EQ(trace.all(), (QStringList{"RigProgress recordReclaim 100 2", "RigProgress recordReclaim 5 1",
-                                        "RigProgress recordBenchmark 1234.5", "MilestoneSound play",
+    EXPECT_EQ(trace.all(), (QStringList{"RigProgress recordReclaim 100 2", "MilestoneSound play",
+                                        "RigProgress recordReclaim 5 1", "RigProgress recordBenchmark 1234.5",
                                         "RigProgress recordRemoval 10 3 true", "RigProgress recordScan cache",
                                         "RigProgress recordScan apps", "RigProgress recordScan storage"}));
+    EXPECT_EQ(services.rig().profile().stats.itemsReclaimed, 6);
+    EXPECT_EQ(services.rig().profile().stats.appsUninstalled, 1);
+    EXPECT_EQ(services.rig().profile().stats.bestComposite, 1234.5);
+    EXPECT_EQ(services.rig().profile().stats.scanTypesCompleted, (QSet<QString>{"cache", "apps", "storage"}));
 
     services.diskIO().setRatesByPid({{42, {1000.0, 250.0}}, {7, {0.0, 9.5}}});
     const QHash<qint32, double> writes = services.audio().writeRateProvider().rates;
@@ -190,6 +201,7 @@ TEST_F(AppServicesTest, AnEmptyAdviceScanAfterAFullOneClearsABoard) {
     };
     const Case cases[] = {{{3, 0, 0}, 1, 1}, {{0, 0}, 0, 0}, {{2, 0, 5, 0}, 2, 2}};
     for (const Case& c : cases) {
+        QFile::remove(kestrova::progression::RigProfile::defaultURL()); // each case starts from no record
         AppServices services(defaults_);
         services.start();
         LifecycleTrace trace;

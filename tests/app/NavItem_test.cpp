@@ -1,4 +1,5 @@
 #include "app/NavItem.h"
+#include "progression/RigAchievement.h"
 
 #include <gtest/gtest.h>
 
@@ -48,6 +49,8 @@ TEST(NavItem, DeclaresTwentyOneSectionsWithTheirTables) {
     const QList<NavItem> tracked = NavItem::trackedSections();
     EXPECT_EQ(tracked.size(), 20);
     EXPECT_FALSE(tracked.contains(NavItem(NavItem::guide)));
+    // The progression counts the same sections for its "cartographer" achievement.
+    EXPECT_EQ(raw(tracked), kestrova::progression::RigAchievement::trackedSections());
 }
 
 TEST(NavItem, SidebarGroupsTheCasesAndSteppingWraps) {

@@ -69,12 +69,10 @@ DashboardHost::DashboardHost(AppServices& services, QObject* appDelegate, QObjec
 
     connect(&services.updater(), &UpdaterService::checkFinished, this, &DashboardHost::tellUpdateResult);
 
-    // The primer explains the sections not yet visited when the program started. The profile is loaded
-    // once launching has finished, so the set is taken when a primer first asks, which is after that.
-    ui::SectionPrimerModel::setVisitedSectionsProvider([&services] {
-        static const QSet<QString> atLaunch = services.rig().profile().stats.sectionsVisited;
-        return atLaunch;
-    });
+    // The primer explains the sections not yet visited when the program started: the set the progression
+    // record held when it was loaded.
+    ui::SectionPrimerModel::setVisitedSectionsProvider(
+        [&services] { return services.rig().sectionsVisitedAtLaunch(); });
 
     MonitorSurfaceModifier::setDemandHook([&services](const QString& name, bool raise) {
         const auto surface = core::monitorSurfaceFromString(name);
