@@ -213,6 +213,31 @@ TEST_F(AppServicesTest, AnEmptyAdviceScanAfterAFullOneClearsABoard) {
     }
 }
 
+TEST_F(AppServicesTest, EarnedProgressOutlivesARestart) {
+    QFile::remove(kestrova::progression::RigProfile::defaultURL());
+    {
+        AppServices services(defaults_);
+        services.start();
+        services.rig().visitSection("cpu");              // the dashboard's selection hook
+        services.cache().onReclaimed(10 * MiB, 3);        // the cache cleaner moved three items to the Trash
+        services.benchmarks().onRunRecorded(1043);        // a run was recorded
+        services.coordinator().stop();
+        // 15 for the day, 20 + 25 for the first reclaim, 190 + 50 for the first score.
+        EXPECT_EQ(services.rig().profile().xp, 300);
+    } // quitting writes what the last second earned
+    AppServices again(defaults_);
+    again.start();
+    const auto& p = again.rig().profile();
+    EXPECT_EQ(p.xp, 300); // the same day: no second launch payment
+    EXPECT_EQ(p.stats.sectionsVisited, QSet<QString>{"cpu"});
+    EXPECT_EQ(p.stats.itemsReclaimed, 3);
+    EXPECT_EQ(p.stats.bytesReclaimed, 10 * MiB);
+    EXPECT_EQ(p.stats.bestComposite, 1043);
+    EXPECT_TRUE(p.unlocked.contains("first-reclaim") && p.unlocked.contains("first-benchmark"));
+    EXPECT_EQ(again.rig().sectionsVisitedAtLaunch(), QSet<QString>{"cpu"});
+    again.coordinator().stop();
+}
+
 TEST_F(AppServicesTest, FleetPortRule) {
     setToken("shared-secret");
     defaults_.setValue("fleetBroadcastEnabled", true);
