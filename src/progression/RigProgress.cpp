@@ -98,8 +98,14 @@ RigProgress::~RigProgress() {
     writer_.waitForDone();
 }
 
+QTimeZone RigProgress::zone() const {
+    // A system without zone data counts days in UTC rather than not at all.
+    return timeZone_.isValid() ? timeZone_ : QTimeZone::utc();
+}
+
 QDateTime RigProgress::today() const {
-    return now().toTimeZone(timeZone_).date().startOfDay(timeZone_).toUTC();
+    const QTimeZone z = zone();
+    return now().toTimeZone(z).date().startOfDay(z).toUTC();
 }
 
 void RigProgress::load() {
@@ -155,7 +161,7 @@ void RigProgress::registerDay() {
     // Calendar arithmetic: across a change of summer time a day is 23 or 25 hours long.
     const bool consecutive =
         profile_.lastSeenDay && profile_.lastSeenDay->isValid() &&
-        profile_.lastSeenDay->toTimeZone(timeZone_).addDays(1) == day;
+        profile_.lastSeenDay->toTimeZone(zone()).addDays(1) == day;
     if (consecutive) addSaturating(s.dayStreak, 1);
     else s.dayStreak = 1;
     s.bestDayStreak = std::max(s.bestDayStreak, s.dayStreak);
@@ -219,7 +225,7 @@ void RigProgress::startWrite() {
         finishWrite(false);
         return;
     }
-    QtConcurrent::run(&writer_, [copy = std::move(copy), path = storeURL_] { return RigProfile::write(copy, path); })
+    QtConcurrent::run(&writer_, [write = write_, copy = std::move(copy), path = storeURL_] { return write(copy, path); })
         .then(this, [this](bool ok) { finishWrite(ok); });
 }
 
@@ -229,7 +235,7 @@ bool RigProgress::flushPendingSave() {
     if (!pending_) return true;
     const RigProfile copy = std::move(*pending_);
     pending_.reset();
-    const bool ok = canWrite() && RigProfile::write(copy, storeURL_);
+    const bool ok = canWrite() && write_(copy, storeURL_);
     finishWrite(ok);
     return ok;
 }

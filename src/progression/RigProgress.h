@@ -100,8 +100,10 @@ public:
     QDateTime today() const;
     QTimeZone timeZone() const { return timeZone_; }
     void setTimeZone(QTimeZone zone) { timeZone_ = std::move(zone); }
-    // Tests shorten the save delay; the program keeps one second.
+    // Tests shorten the save delay (the program keeps one second) and watch the writes.
     void setSaveDelay(std::chrono::milliseconds delay) { saveTimer_.setInterval(delay); }
+    using WriteFunction = std::function<bool(const RigProfile&, const QString&)>;
+    void setWriteFunction(WriteFunction write) { write_ = std::move(write); }
 
     // The catalogue for the achievement tiles: id, title, detail, symbol, grade, xp, progress, unlocked.
     Q_INVOKABLE QVariantList achievements() const;
@@ -130,6 +132,7 @@ signals:
 
 private:
     void registerDay();
+    QTimeZone zone() const;
     void grant(qint64 amount);
     void startWrite();
     void finishWrite(bool ok);
@@ -146,6 +149,7 @@ private:
     QTimeZone timeZone_;
     QTimer saveTimer_;
     std::optional<RigProfile> pending_;
+    WriteFunction write_ = &RigProfile::write;
     QThreadPool writer_; // one thread: writes run in the order they were started
     bool storeBlocked_ = false; // an unreadable file is there and could not be moved aside
 };

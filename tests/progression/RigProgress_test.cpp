@@ -4,12 +4,17 @@
 #include "platform/Port.h"
 #include "platform/fake/FakeClock.h"
 
+#include <QCoreApplication>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
+#include <QSemaphore>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
 #include <gtest/gtest.h>
+#include <atomic>
+#include <thread>
 
 using namespace kestrova;
 using namespace kestrova::progression;
@@ -61,6 +66,8 @@ protected:
 TEST_F(RigProgressTest, FirstLaunchPaysFifteenAndWritesASecondLater) {
     auto rig = engine();
     QSignalSpy saved(rig.get(), &RigProgress::saved);
+    QElapsedTimer sinceLoad;
+    sinceLoad.start();
     rig->load();
     const auto& p = rig->profile();
     EXPECT_EQ(p.firstSeen, clock_->now());
@@ -74,9 +81,9 @@ TEST_F(RigProgressTest, FirstLaunchPaysFifteenAndWritesASecondLater) {
     EXPECT_TRUE(rig->celebrations().isEmpty());
     EXPECT_EQ(milestones_, 0);
 
-    QTest::qWait(300);
     EXPECT_FALSE(QFile::exists(path()));
     ASSERT_TRUE(saved.wait(3000));
+    EXPECT_GE(sinceLoad.elapsed(), 900);
     EXPECT_EQ(saved.front().front().toBool(), true);
     EXPECT_EQ(RigProfile::decode(readAll(path())), RigProfile::decode(p.encode()));
     EXPECT_FALSE(rig->lastError());
@@ -280,6 +287,32 @@ TEST_F(RigProgressTest, APendingSaveIsWrittenAtQuit) {
         rig->award(3);
     } // and when the engine goes
     EXPECT_EQ(RigProfile::decode(readAll(path()))->xp, 25);
+}
+
+TEST_F(RigProgressTest, WritesTakeTurnsSoTheNewestRecordStays) {
+    auto rig = engine();
+    rig->setSaveDelay(std::chrono::milliseconds(0));
+    QSemaphore gate;
+    std::atomic<int> writes{0}, finished{0};
+    rig->setWriteFunction([&](const RigProfile& p, const QString& at) {
+        if (writes++ == 0) gate.acquire(); // the delayed save's write is slow
+        const bool ok = RigProfile::write(p, at);
+        ++finished;
+        return ok;
+    });
+    rig->award(1);
+    for (int i = 0; i < 200 && writes == 0; ++i) QTest::qWait(5);
+    ASSERT_EQ(writes, 1);
+    rig->award(1);
+    std::thread release([&] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(200));
+        gate.release();
+    });
+    EXPECT_TRUE(rig->flushPendingSave()); // at quit, after the write still running
+    release.join();
+    for (int i = 0; i < 400 && finished < 2; ++i) QTest::qWait(5);
+    ASSERT_EQ(finished, 2);
+    EXPECT_EQ(RigProfile::decode(readAll(path()))->xp, 2);
 }
 
 TEST_F(RigProgressTest, ReclaimsAndRemovalsCountAndPay) {
