@@ -108,6 +108,16 @@ QDateTime RigProgress::today() const {
     return now().toTimeZone(z).date().startOfDay(z).toUTC();
 }
 
+void RigProgress::fillDayFlags(ObjectiveInputs& inputs) const {
+    const QDateTime day = today();
+    const auto& s = profile_.stats;
+    inputs.today = now();
+    inputs.reclaimedToday = s.lastReclaimDay == day;
+    inputs.benchmarkedToday = s.lastBenchmarkDay == day;
+    inputs.storageScannedToday = s.scansPaidOn.value(rawValue(RigScanKind::storage)) == day;
+    inputs.optimizeScannedToday = s.scansPaidOn.value(rawValue(RigScanKind::optimize)) == day;
+}
+
 void RigProgress::load() {
     qCDebug(lifecycle).noquote() << "RigProgress load";
     RigProfile loaded;

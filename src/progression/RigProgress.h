@@ -3,6 +3,7 @@
 #include "benchmark/BenchmarkModel.h"
 #include "progression/RigAchievement.h"
 #include "progression/RigLevel.h"
+#include "progression/RigObjectives.h"
 #include "progression/RigProfile.h"
 
 #include <QList>
@@ -98,6 +99,8 @@ public:
 
     // The start of the current calendar day, as a UTC instant.
     QDateTime today() const;
+    // The day's objectives read the record for what was done today: sets `today` and the four day flags.
+    void fillDayFlags(ObjectiveInputs& inputs) const;
     QTimeZone timeZone() const { return timeZone_; }
     void setTimeZone(QTimeZone zone) { timeZone_ = std::move(zone); }
     // Tests shorten the save delay (the program keeps one second) and watch the writes.

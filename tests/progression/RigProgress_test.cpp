@@ -432,6 +432,18 @@ TEST_F(RigProgressTest, EachScanKindPaysOncePerDay) {
     EXPECT_EQ(rig->profile().stats.scansPaidOn["cache"], day(2026, 3, 11));
     EXPECT_EQ(rig->profile().stats.scansPaidOn["storage"], day(2026, 3, 10));
     EXPECT_EQ(rigScanKindFromRaw(u"apps"), RigScanKind::apps);
+
+    // What the day's objectives count as done: stamps of today, and only of today.
+    rig->recordReclaim(0, 1);
+    ObjectiveInputs in;
+    rig->fillDayFlags(in);
+    EXPECT_TRUE(in.reclaimedToday);
+    EXPECT_TRUE(in.optimizeScannedToday);
+    EXPECT_FALSE(in.storageScannedToday); // paid yesterday
+    EXPECT_FALSE(in.benchmarkedToday);
+    clock_->advance(86400);
+    rig->fillDayFlags(in);
+    EXPECT_FALSE(in.reclaimedToday || in.optimizeScannedToday);
     EXPECT_FALSE(rigScanKindFromRaw(u"Apps"));
 }
 
