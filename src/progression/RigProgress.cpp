@@ -121,7 +121,7 @@ void RigProgress::fillDayFlags(ObjectiveInputs& inputs) const {
 void RigProgress::load() {
     qCDebug(lifecycle).noquote() << "RigProgress load";
     RigProfile loaded;
-    if (!storeURL_.isEmpty()) {
+    if (!storeURL_.isEmpty() && !QDir::isRelativePath(storeURL_)) {
         QFile file(storeURL_);
         if (file.exists()) {
             std::optional<RigProfile> decoded;
