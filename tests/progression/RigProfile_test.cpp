@@ -7,6 +7,7 @@
 #include <nlohmann/json.hpp>
 #include <csignal>
 #include <limits>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -119,6 +120,32 @@ TEST(RigProfileStore, WriteCreatesTheFolderAndNeverLeavesAPartialFile) {
     EXPECT_FALSE(RigProfile::write(p, occupied));
     EXPECT_TRUE(QFile::exists(occupied + "/keep"));
     EXPECT_EQ(QDir(dir.filePath("occupied")).entryList(QDir::Files).size(), 0); // no temporary left behind
+}
+
+TEST(RigProfileStore, AWriteThatFailsPartWayKeepsTheOldFile) {
+    QTemporaryDir dir;
+    const QString path = dir.filePath("rig-profile.json");
+    RigProfile old;
+    old.xp = 300;
+    ASSERT_TRUE(RigProfile::write(old, path));
+    const QByteArray before = readAll(path);
+    // In a child whose files may not grow past 4 KiB, a large record cannot be written to the end.
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        signal(SIGXFSZ, SIG_IGN);
+        rlimit limit{4096, 4096};
+        setrlimit(RLIMIT_FSIZE, &limit);
+        RigProfile big;
+        for (int i = 0; i < 2000; ++i) big.stats.sectionsVisited.insert(QStringLiteral("section-%1").arg(i));
+        _exit(RigProfile::write(big, path) ? 1 : 0);
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 0) << "the write reported success";
+    EXPECT_EQ(readAll(path), before);
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files), QStringList{"rig-profile.json"});
 }
 
 TEST(RigProfileStore, AKillDuringASaveLeavesAReadableFile) {
