@@ -39,6 +39,10 @@ public:
     const QList<ProviderUsageSnapshot>& snapshots() const { return snapshots_; }
     // The billed cost of every model of every report; 0 without reports.
     double totalCost() const;
+    // The provider-reported spend today and this month; 0 until the reports are built.
+    double todayCost() const { return 0; }
+    double monthCost() const { return 0; }
+    const UsageSourceStore& sources() const { return sources_; }
 
 signals:
     void snapshotsChanged();

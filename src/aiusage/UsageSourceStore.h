@@ -1,5 +1,6 @@
 #pragma once
 
+#include "aiusage/ProviderAccount.h"
 #include "aiusage/TranscriptRoot.h"
 
 #include <QList>
@@ -20,10 +21,14 @@ public:
     // One root per enabled transcript source, in source order.
     QList<TranscriptRoot> transcriptRoots() const { return roots_; }
     void setTranscriptRoots(QList<TranscriptRoot> roots) { roots_ = std::move(roots); }
+    // The provider accounts the user connected; none until the settings are built.
+    QList<ProviderAccount> providers() const { return providers_; }
+    void setProviders(QList<ProviderAccount> providers) { providers_ = std::move(providers); }
 
 private:
     core::UserDefaults& defaults_;
     QList<TranscriptRoot> roots_;
+    QList<ProviderAccount> providers_;
 };
 
 } // namespace kestrova::aiusage
