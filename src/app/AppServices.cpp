@@ -2,6 +2,8 @@
 
 #include "app/AppState.h"
 #include "app/LegalService.h"
+#include "app/NavItem.h"
+#include "app/Relaunch.h"
 #include "app/UpdaterService.h"
 #include "app/UserSettings.h"
 #include "aiusage/APIFlowMonitor.h"
@@ -204,6 +206,18 @@ void AppServices::installCallbacks() {
     };
     advisor_->onScanCompleted = [self](qint64 count) {
         if (self) self->recordAdvisorScan(count);
+    };
+    // The banners' remedies that the alerts cannot reach from below the app: sections travel by raw name.
+    QPointer<AppState> state = appState_.get();
+    alerts_->onOpenSection = [state](const QString& section) {
+        if (!state) return;
+        if (const auto item = NavItem::fromRawValue(section)) state->setSelection(*item);
+    };
+    alerts_->onRestart = [] { relaunchApplication(); };
+    alerts_->onActioned = [rig] {
+        if (!rig) return;
+        rig->profile().stats.alertsActioned += 1;
+        rig->award(20);
     };
 }
 

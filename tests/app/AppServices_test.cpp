@@ -7,6 +7,7 @@
 #include "aiusage/UsageSourceStore.h"
 #include "alerts/AdvisorEngine.h"
 #include "alerts/AlertCenter.h"
+#include "app/AppState.h"
 #include "benchmark/BenchmarkEngine.h"
 #include "cleanup/CacheManager.h"
 #include "cleanup/UninstallerManager.h"
@@ -190,6 +191,22 @@ TEST_F(AppServicesTest, MemoryFreedCountsAndAwards) {
     EXPECT_EQ(stats.memoryFreed, 10 * MiB);
     EXPECT_EQ(stats.bestMemoryFreed, 8 * MiB);
     EXPECT_EQ(trace.all(), (QStringList{"RigProgress award 8", "RigProgress award 3"}));
+    services.coordinator().stop();
+}
+
+TEST_F(AppServicesTest, AlertRemediesReachTheShellAndTheProfile) {
+    AppServices services(defaults_);
+    services.start();
+    LifecycleTrace trace;
+    auto& alerts = services.alerts();
+    ASSERT_TRUE(alerts.onOpenSection && alerts.onRestart && alerts.onActioned);
+    alerts.onOpenSection("memory");
+    EXPECT_EQ(services.appState().selectionName(), "memory");
+    alerts.onOpenSection("no-such-section");
+    EXPECT_EQ(services.appState().selectionName(), "memory");
+    alerts.onActioned();
+    EXPECT_EQ(services.rig().profile().stats.alertsActioned, 1);
+    EXPECT_EQ(trace.all(), QStringList{"RigProgress award 20"});
     services.coordinator().stop();
 }
 

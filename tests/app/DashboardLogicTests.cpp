@@ -12,6 +12,13 @@
 #include "core/UserDefaults.h"
 #include "app/NavItem.h"
 #include "ui/Icons.h"
+#include "aiusage/ProviderUsageMonitor.h"
+#include "aiusage/TokenLedger.h"
+#include "aiusage/UsageSourceStore.h"
+#include "alerts/AlertCenter.h"
+#include "cleanup/CacheManager.h"
+#include "core/SystemMonitor.h"
+#include "platform/Port.h"
 #include "platform/fake/FakeNotificationAuthority.h"
 #include "platform/fake/FakeStatusItemHost.h"
 #include "TestEnv.h"
@@ -174,18 +181,26 @@ TEST(PreferencesLogic, VersionText) {
 TEST(PreferencesLogic, NotificationAuthorisation) {
     Store store;
     auto authority = std::make_shared<platform::fake::FakeNotificationAuthority>();
-    PreferencesLogic logic(store.defaults, authority);
+    platform::ScopedPort<platform::NotificationAuthority> port{authority};
+    core::SystemMonitor monitor;
+    cleanup::CacheManager cache;
+    aiusage::TokenLedger ledger(store.dir.filePath("checkpoint.json"));
+    aiusage::UsageSourceStore sources(store.defaults);
+    aiusage::ProviderUsageMonitor usage(sources);
+    alerts::AlertCenter alerts(monitor, cache, ledger, usage);
+    PreferencesLogic logic(store.defaults, &alerts);
     authority->granted = false;
     logic.setNotificationsEnabled(true);
-    EXPECT_EQ(logic.notificationStatus(), PreferencesLogic::deniedText);
+    EXPECT_EQ(logic.notificationStatus(), alerts::AlertCenter::deniedText);
     // Switching off asks nothing and leaves the message.
     logic.setNotificationsEnabled(false);
     EXPECT_EQ(authority->requests, 1);
-    EXPECT_EQ(logic.notificationStatus(), PreferencesLogic::deniedText);
+    EXPECT_EQ(logic.notificationStatus(), alerts::AlertCenter::deniedText);
     EXPECT_EQ(store.defaults.boolValue("alertNotificationsEnabled"), false);
     authority->granted = true;
     logic.setNotificationsEnabled(true);
     EXPECT_TRUE(logic.notificationStatus().isEmpty());
+    EXPECT_TRUE(alerts.notificationStatus().isEmpty());
 }
 
 TEST(DashboardModel, GateFollowsTheAgreement) {

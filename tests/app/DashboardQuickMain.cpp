@@ -1,5 +1,9 @@
 // Qt Quick tests of the dashboard window's views over its real models, with counting stand-ins for the
 // services: the agreement, the coordinator's demand, the plan, the sampler.
+#include "aiusage/ProviderUsageMonitor.h"
+#include "aiusage/TokenLedger.h"
+#include "aiusage/UsageSourceStore.h"
+#include "alerts/AlertCenter.h"
 #include "app/AppState.h"
 #include "app/QmlPlugins.h" // generated: every QML module of src/
 #include "app/WindowBridge.h"
@@ -9,7 +13,9 @@
 #include "app/dashboard/MonitorSurfaceModifier.h"
 #include "app/dashboard/PreferencesLogic.h"
 #include "app/dashboard/ServiceEnvironment.h"
+#include "cleanup/CacheManager.h"
 #include "core/LoginItemManager.h"
+#include "core/SystemMonitor.h"
 #include "core/UserDefaults.h"
 #include "platform/Port.h"
 #include "platform/fake/FakeLoginItems.h"
@@ -108,7 +114,14 @@ public slots:
         hooks.isLoading = [this] { return probe_.loading_; };
         model_ = std::make_unique<app::DashboardModel>(state_, *defaults_, hooks);
         probe_.model = model_.get();
-        preferences_ = std::make_unique<app::PreferencesLogic>(*defaults_, probe_.authority);
+        // The settings' notification status is the alert centre's, which asks the stand-in authority.
+        platform::installPort<platform::NotificationAuthority>(probe_.authority);
+        sources_ = std::make_unique<aiusage::UsageSourceStore>(*defaults_);
+        usage_ = std::make_unique<aiusage::ProviderUsageMonitor>(*sources_);
+        ledger_ = std::make_unique<aiusage::TokenLedger>(dir_.filePath(QStringLiteral("checkpoint.json")));
+        alerts_ = std::make_unique<alerts::AlertCenter>(monitor_, cache_, *ledger_, *usage_);
+        alerts_->setDefaults(defaults_.get());
+        preferences_ = std::make_unique<app::PreferencesLogic>(*defaults_, alerts_.get());
         commands_ = std::make_unique<app::MenuCommands>(state_, nullptr);
         platform::installPort<platform::LoginItems>(probe_.loginItems);
         login_ = std::make_unique<core::LoginItemManager>();
@@ -130,6 +143,9 @@ public slots:
     }
     void cleanupTestCase() {
         environment_.reset();
+        preferences_.reset();
+        alerts_.reset();
+        platform::installPort<platform::NotificationAuthority>(nullptr);
         login_.reset();
         platform::installPort<platform::LoginItems>(nullptr);
         app::MonitorSurfaceModifier::setDemandHook({});
@@ -142,6 +158,12 @@ private:
     app::AppState state_;
     Probe probe_;
     std::unique_ptr<app::DashboardModel> model_;
+    core::SystemMonitor monitor_;
+    cleanup::CacheManager cache_;
+    std::unique_ptr<aiusage::UsageSourceStore> sources_;
+    std::unique_ptr<aiusage::ProviderUsageMonitor> usage_;
+    std::unique_ptr<aiusage::TokenLedger> ledger_;
+    std::unique_ptr<alerts::AlertCenter> alerts_;
     std::unique_ptr<app::PreferencesLogic> preferences_;
     std::unique_ptr<app::MenuCommands> commands_;
     std::unique_ptr<core::LoginItemManager> login_;

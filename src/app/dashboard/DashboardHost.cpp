@@ -12,8 +12,6 @@
 #include "app/dashboard/ServiceEnvironment.h"
 #include "core/MonitorCoordinator.h"
 #include "core/SystemMonitor.h"
-#include "platform/NotificationAuthority.h"
-#include "platform/Port.h"
 #include "progression/RigProgress.h"
 #include "ui/KitSetup.h"
 #include "ui/SectionPrimerModel.h"
@@ -61,8 +59,7 @@ DashboardHost::DashboardHost(AppServices& services, QObject* appDelegate, QObjec
     connect(&services.monitor(), &core::SystemMonitor::isLoadingChanged, model_.get(),
             &DashboardModel::loadingChanged);
 
-    preferences_ = std::make_unique<PreferencesLogic>(services.defaults(),
-                                                      platform::portShared<platform::NotificationAuthority>());
+    preferences_ = std::make_unique<PreferencesLogic>(services.defaults(), &services.alerts());
     commands_ = std::make_unique<MenuCommands>(services.appState(), &services.updater());
     model_->setViewModels(preferences_.get(), commands_.get());
     environment_ = std::make_unique<ServiceEnvironment>(ServiceEnvironment::from(services), appDelegate);

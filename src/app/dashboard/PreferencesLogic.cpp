@@ -1,10 +1,10 @@
 #include "app/dashboard/PreferencesLogic.h"
 
+#include "alerts/AlertCenter.h"
 #include "app/ThirdPartyLicense.h"
 #include "app/UserSettings.h"
 #include "app/WindowBridge.h"
 #include "core/UserDefaults.h"
-#include "platform/NotificationAuthority.h"
 
 #include <QCoreApplication>
 #include <QPointer>
@@ -83,14 +83,18 @@ QString PreferencesLogic::versionTextFor(const std::optional<QString>& shortVers
     return version + QStringLiteral(" (") + number + QLatin1Char(')');
 }
 
-PreferencesLogic::PreferencesLogic(core::UserDefaults& defaults,
-                                   std::shared_ptr<platform::NotificationAuthority> authority, QObject* parent)
-    : QObject(parent), defaults_(defaults), authority_(std::move(authority)) {
+PreferencesLogic::PreferencesLogic(core::UserDefaults& defaults, alerts::AlertCenter* alerts, QObject* parent)
+    : QObject(parent), defaults_(defaults), alerts_(alerts) {
     connect(&defaults_, &core::UserDefaults::changed, this, [this] {
         ++revision_;
         emit revisionChanged();
     });
+    if (alerts_)
+        connect(alerts_, &alerts::AlertCenter::notificationStatusChanged, this,
+                &PreferencesLogic::notificationStatusChanged);
 }
+
+QString PreferencesLogic::notificationStatus() const { return alerts_ ? alerts_->notificationStatus() : QString(); }
 
 PreferencesLogic::~PreferencesLogic() = default;
 
@@ -192,18 +196,7 @@ void PreferencesLogic::setCriticalLevel(double c) {
 
 void PreferencesLogic::setNotificationsEnabled(bool on) {
     defaults_.setValue(QStringLiteral("alertNotificationsEnabled"), on);
-    if (!on || !authority_) return;
-    QPointer<PreferencesLogic> self = this;
-    authority_->requestAuthorization([self](bool granted) {
-        if (self) self->applyAuthorization(granted);
-    });
-}
-
-void PreferencesLogic::applyAuthorization(bool granted) {
-    const QString next = granted ? QString() : deniedText;
-    if (next == notificationStatus_) return;
-    notificationStatus_ = next;
-    emit notificationStatusChanged();
+    if (on && alerts_) alerts_->requestAuthorization();
 }
 
 void PreferencesLogic::toggleFloatingMonitor() { WindowBridge::call(WindowBridge::shared().toggleFloating); }

@@ -4,15 +4,15 @@
 #include <QtQml/qqmlregistration.h>
 #include <QString>
 #include <QVariant>
+#include <QPointer>
 #include <QVariantList>
-#include <memory>
 #include <optional>
 
 namespace kestrova::core {
 class UserDefaults;
 }
-namespace kestrova::platform {
-class NotificationAuthority;
+namespace kestrova::alerts {
+class AlertCenter;
 }
 
 namespace kestrova::app {
@@ -31,9 +31,6 @@ class PreferencesLogic : public QObject {
     Q_PROPERTY(double opacity READ opacity NOTIFY revisionChanged)
     Q_PROPERTY(QString opacityText READ opacityText NOTIFY revisionChanged)
 public:
-    static inline const QString deniedText =
-        QStringLiteral("Notifications are unavailable: no notification service answers on this desktop.");
-
     struct IntervalRow {
         const char* label;
         const char* key;
@@ -54,8 +51,8 @@ public:
     static QString levelText(double level);
     static QString versionTextFor(const std::optional<QString>& shortVersion, const std::optional<QString>& build);
 
-    PreferencesLogic(core::UserDefaults& defaults, std::shared_ptr<platform::NotificationAuthority> authority,
-                     QObject* parent = nullptr);
+    // The notification status is the alert centre's; without one (tests) there is none.
+    PreferencesLogic(core::UserDefaults& defaults, alerts::AlertCenter* alerts, QObject* parent = nullptr);
     ~PreferencesLogic() override;
 
     int revision() const { return revision_; }
@@ -63,7 +60,7 @@ public:
     QString versionText() const;
     // The build's copyright line; empty when the build names none.
     QString copyrightText() const;
-    QString notificationStatus() const { return notificationStatus_; }
+    QString notificationStatus() const;
     double opacity() const;
     QString opacityText() const;
 
@@ -85,18 +82,14 @@ public:
     // The bundled licence texts, ordered by name: {name, text}.
     Q_INVOKABLE QVariantList licenses() const;
 
-    // The answer of an authorisation request (also from the alert center, once it asks itself).
-    void applyAuthorization(bool granted);
-
 signals:
     void revisionChanged();
     void notificationStatusChanged();
 
 private:
     core::UserDefaults& defaults_;
-    std::shared_ptr<platform::NotificationAuthority> authority_;
+    QPointer<alerts::AlertCenter> alerts_;
     int revision_ = 0;
-    QString notificationStatus_;
 };
 
 } // namespace kestrova::app
