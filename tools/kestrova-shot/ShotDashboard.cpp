@@ -4,6 +4,7 @@
 #include "app/AppState.h"
 #include "app/LegalService.h"
 #include "app/NavItem.h"
+#include "alerts/AlertCenter.h"
 #include "app/dashboard/DashboardHost.h"
 #include "core/MonitorCoordinator.h"
 #include "core/UserDefaults.h"
@@ -29,7 +30,9 @@ QQuickItem* findItem(QQuickItem* item, const QString& name) {
     return nullptr;
 }
 
-QImage renderSection(const app::NavItem section, ShotOptions& options, int networkPane = 0) {
+// `settled`, when given, runs once the monitors have sampled, before the window is grabbed.
+QImage renderSection(const app::NavItem section, ShotOptions& options, int networkPane = 0,
+                     const std::function<void(app::AppServices&)>& settled = {}) {
     core::UserDefaults& defaults = core::UserDefaults::standard();
     // The dashboard itself, not the agreement, unless a --settings says otherwise.
     if (!defaults.contains(app::LegalService::versionKey))
@@ -59,6 +62,9 @@ QImage renderSection(const app::NavItem section, ShotOptions& options, int netwo
             if (QQuickItem* view = findItem(window->contentItem(), QStringLiteral("networkView")))
                 view->setProperty("pane", networkPane);
         });
+    if (settled) {
+        QTimer::singleShot(1500, window, [&services, &settled] { settled(services); });
+    }
     loop.exec();
     const QImage image = window->grabWindow();
     services.stopAllMonitors();
@@ -85,6 +91,16 @@ QList<ShotPage> dashboardPages() {
                       platform::installPort<platform::SensorSource>(std::make_shared<platform::linux_::HwmonSensorSource>(
                           QStringLiteral(KESTROVA_SHOT_FIXTURES "/hwmon-laptop-fans")));
                       return renderSection(app::NavItem::sensors, options);
+                  }});
+    // The dashboard with its alert banners raised from this machine's own figures: the warning level at
+    // 1 % makes its memory and CPU use an alert, and three evaluations give the CPU check its three.
+    pages.append({QStringLiteral("dashboard-alert"),
+                  QStringLiteral("the dashboard on Overview with alerts raised from this machine's figures"),
+                  [](ShotOptions& options) {
+                      core::UserDefaults::standard().setValue(QStringLiteral("alertWarnPercent"), 1);
+                      return renderSection(app::NavItem::overview, options, 0, [](app::AppServices& services) {
+                          for (int i = 0; i < 3; ++i) services.alerts().tick();
+                      });
                   }});
     // The Startup section over this machine's units and autostart entries.
     pages.append({QStringLiteral("startup-section"), QStringLiteral("the dashboard on Startup over this machine's startup items"),

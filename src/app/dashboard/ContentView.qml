@@ -1,6 +1,7 @@
 pragma ComponentBehavior: Bound
 import QtQuick
 import Kestrova.UI
+import Kestrova.Alerts
 import Kestrova.App
 
 // The whole content of the dashboard window: the agreement until it is accepted, then the dashboard
@@ -35,5 +36,13 @@ Item {
                     onScreen: Qt.binding(() => root.onScreen)
                 })
         }
+    }
+
+    // The open alerts over the dashboard's bottom-right corner; nothing of them shows while a gate does.
+    AlertBannerStack {
+        anchors.fill: parent
+        visible: gateLoader.gate === "dashboard"
+        alerts: root.services.alerts
+        processManager: root.services.processManager
     }
 }

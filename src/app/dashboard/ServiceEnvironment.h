@@ -1,5 +1,7 @@
 #pragma once
 
+#include "alerts/AlertCenter.h"
+#include "core/ProcessManager.h"
 #include "core/SystemMonitor.h"
 #include "disks/DiskIOMonitor.h"
 #include "disks/DriveMonitor.h"
@@ -46,10 +48,10 @@ class ServiceEnvironment : public QObject {
     Q_PROPERTY(kestrova::storage::StorageLedger* storage READ storage CONSTANT)
     Q_PROPERTY(kestrova::storage::StorageReclaimer* reclaimer READ reclaimer CONSTANT)
     Q_PROPERTY(QObject* uninstaller READ uninstaller CONSTANT)
-    Q_PROPERTY(QObject* alerts READ alerts CONSTANT)
+    Q_PROPERTY(kestrova::alerts::AlertCenter* alerts READ alerts CONSTANT)
     Q_PROPERTY(QObject* advisor READ advisor CONSTANT)
     Q_PROPERTY(QObject* login READ login CONSTANT)
-    Q_PROPERTY(QObject* processManager READ processManager CONSTANT)
+    Q_PROPERTY(kestrova::core::ProcessManager* processManager READ processManager CONSTANT)
     Q_PROPERTY(kestrova::overview::MemoryCleaner* memoryCleaner READ memoryCleaner CONSTANT)
     Q_PROPERTY(QObject* appState READ appState CONSTANT)
     Q_PROPERTY(QObject* tracer READ tracer CONSTANT)
@@ -130,10 +132,10 @@ public:
     kestrova::storage::StorageLedger* storage() const { return qobject_cast<kestrova::storage::StorageLedger*>(services_.storage); }
     kestrova::storage::StorageReclaimer* reclaimer() const { return qobject_cast<kestrova::storage::StorageReclaimer*>(services_.reclaimer); }
     QObject* uninstaller() const { return services_.uninstaller; }
-    QObject* alerts() const { return services_.alerts; }
+    kestrova::alerts::AlertCenter* alerts() const { return qobject_cast<kestrova::alerts::AlertCenter*>(services_.alerts); }
     QObject* advisor() const { return services_.advisor; }
     QObject* login() const { return services_.login; }
-    QObject* processManager() const { return services_.processManager; }
+    kestrova::core::ProcessManager* processManager() const { return qobject_cast<kestrova::core::ProcessManager*>(services_.processManager); }
     kestrova::overview::MemoryCleaner* memoryCleaner() const { return qobject_cast<kestrova::overview::MemoryCleaner*>(services_.memoryCleaner); }
     QObject* appState() const { return services_.appState; }
     QObject* tracer() const { return services_.tracer; }
