@@ -7,6 +7,8 @@
 #include "cleanup/CacheManager.h"
 #include "core/SystemMonitor.h"
 #include "core/UserDefaults.h"
+#include "platform/Port.h"
+#include "platform/fake/FakeUserNotifications.h"
 #include "TestEnv.h"
 
 #include <QSignalSpy>
@@ -58,7 +60,13 @@ TEST(MenuBarLabel, FollowsTheAlertsAndSaysNothingWhenNothingChanged) {
     kestrova::aiusage::TokenLedger ledger(kestrova::test::tempRoot() + "/label-checkpoint.json");
     kestrova::aiusage::UsageSourceStore sources(defaults);
     kestrova::aiusage::ProviderUsageMonitor usage(sources);
+    kestrova::platform::ScopedPort<kestrova::platform::UserNotifications> posted{
+        std::make_shared<kestrova::platform::fake::FakeUserNotifications>()};
     kestrova::alerts::AlertCenter alerts(monitor, cache, ledger, usage);
+    alerts.setDefaults(&defaults);
+    kestrova::core::ResourceSnapshot snapshot;
+    alerts.inputs().snapshot = [&snapshot] { return snapshot; };
+    alerts.inputs().swapOutRate = [] { return 0.0; };
 
     MenuBarLabel label(&monitor, &alerts);
     QSignalSpy changed(&label, &MenuBarLabel::changed);
@@ -68,14 +76,15 @@ TEST(MenuBarLabel, FollowsTheAlertsAndSaysNothingWhenNothingChanged) {
     emit monitor.snapshotChanged(); // the same figures again
     EXPECT_EQ(changed.count(), 0);
 
-    kestrova::alerts::ResourceAlert cpu;
-    cpu.id = "cpu";
-    alerts.setActive({cpu});
+    // An evaluation that raises an alert (7 GiB in swap) turns the symbol into the warning.
+    snapshot.swapUsedBytes = 7ull << 30;
+    alerts.tick();
     EXPECT_EQ(changed.count(), 1);
     EXPECT_EQ(label.symbol(), "exclamationmark.triangle.fill");
     EXPECT_EQ(label.accessibilityText(), "1 alert, CPU 0%, memory 0%");
 
-    alerts.setActive({});
+    snapshot.swapUsedBytes = 0;
+    alerts.tick();
     EXPECT_EQ(changed.count(), 2);
     EXPECT_EQ(label.symbol(), "gauge");
 }
