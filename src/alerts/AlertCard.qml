@@ -64,6 +64,11 @@ Item {
             border.width: 1
             border.color: Theme.alpha(Theme.primary, 0.08)
         }
+        // A click on the card stays on the card, never reaching the section under it.
+        MouseArea {
+            anchors.fill: parent
+            acceptedButtons: Qt.AllButtons
+        }
         Rectangle {
             objectName: "accentBar"
             x: 2
