@@ -94,6 +94,7 @@ AppServices::AppServices(core::UserDefaults& defaults, QObject* parent) : QObjec
     apiFlow_ = std::make_unique<aiusage::APIFlowMonitor>(*network_);
     tracer_ = std::make_unique<tracer::FlowTracer>(*monitor_, *network_, *diskIO_);
     alerts_ = std::make_unique<alerts::AlertCenter>(*monitor_, *cache_, *tokens_, *providerUsage_);
+    alerts_->setDefaults(&defaults_);
     advisor_ = std::make_unique<alerts::AdvisorEngine>(*monitor_, *disk_, *cache_, *sensors_, *power_, *launchItems_);
 
     // The sampler takes the core-to-cluster map through a provider, so the core stays below overview.
