@@ -1,10 +1,435 @@
 #include "cleanup/UninstallerManager.h"
 
+#include "core/DiskUsage.h"
 #include "core/LifecycleLog.h"
+#include "core/PathCanonical.h"
+#include "platform/AppPaths.h"
+#include "platform/Port.h"
+#include "platform/Trash.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QGuiApplication>
+#include <QProcessEnvironment>
+#include <QRegularExpression>
+#include <QtConcurrent/QtConcurrentRun>
+#include <algorithm>
+#include <sys/stat.h>
 
 namespace kestrova::cleanup {
 using core::lifecycle;
+using platform::AppKind;
 
-UninstallerManager::UninstallerManager(QObject* parent) : QObject(parent) { qCDebug(lifecycle).noquote() << "UninstallerManager constructed"; }
+const QString UninstallerManager::ownIdentifier = QStringLiteral("com.vond.Kestrova");
+
+namespace {
+
+QString canonicalOf(const QString& path) {
+    if (path.isEmpty() || !QDir::isAbsolutePath(path)) return {};
+    return core::canonicalPath(QUrl::fromLocalFile(path));
+}
+
+void appendCanonical(QStringList& list, const QString& path) {
+    const QString c = canonicalOf(path);
+    if (!c.isEmpty() && !list.contains(c)) list << c;
+}
+
+QString plural(qint64 n, const char* one, const char* many) {
+    return n == 1 ? QLatin1String(one) : QLatin1String(many);
+}
+
+// The name without its last extension; a leading dot starts no extension.
+QString stemOf(const QString& name) {
+    const qsizetype dot = name.lastIndexOf(QLatin1Char('.'));
+    return dot > 0 ? name.left(dot) : name;
+}
+
+quint64 fileSize(const QString& path) {
+    struct stat st {};
+    if (::lstat(QFile::encodeName(path).constData(), &st) != 0 || !S_ISREG(st.st_mode)) return 0;
+    return static_cast<quint64>(st.st_size);
+}
+
+} // namespace
+
+// --- the guard ---
+
+UninstallGuard UninstallGuard::current() {
+    const platform::UserFolderSet f = platform::port<platform::UserFolders>().folders();
+    UninstallGuard g;
+    g.home = canonicalOf(f.home);
+    g.safety = core::TrashSafety::current(f.home);
+    if (g.home.isEmpty()) return g;
+    const QString h = f.home;
+    for (const QString& p : {h, f.dataHome, f.configHome, f.cacheHome, f.stateHome, h + QStringLiteral("/.local"),
+                             h + QStringLiteral("/Templates"), h + QStringLiteral("/Public"), h + QStringLiteral("/.var"),
+                             h + QStringLiteral("/.var/app"), h + QStringLiteral("/snap"),
+                             f.configHome + QStringLiteral("/autostart"), f.configHome + QStringLiteral("/systemd"),
+                             f.configHome + QStringLiteral("/systemd/user"), f.dataHome + QStringLiteral("/applications")})
+        appendCanonical(g.refused, p);
+    for (const auto& dir : {f.desktop, f.documents, f.downloads, f.music, f.pictures, f.videos})
+        if (dir) appendCanonical(g.refused, *dir);
+    // Flatpak's own store: moving any of it breaks the installation.
+    appendCanonical(g.refusedTrees, f.dataHome + QStringLiteral("/flatpak"));
+    appendCanonical(g.refusedTrees, h + QStringLiteral("/.local/share/flatpak"));
+    return g;
+}
+
+bool UninstallGuard::passes(const QString& c) const {
+    if (c.isEmpty() || c == QLatin1String("/") || home.isEmpty()) return false;
+    if (refused.contains(c)) return false;
+    for (const QString& tree : refusedTrees)
+        if (core::isPathSameOrInside(c, tree)) return false;
+    // Bare prefixes, as conservative as they read: "/optical" is refused along with "/opt".
+    static const QStringList system{QStringLiteral("/System"), QStringLiteral("/usr"), QStringLiteral("/bin"),
+                                    QStringLiteral("/etc"), QStringLiteral("/boot"), QStringLiteral("/lib"),
+                                    QStringLiteral("/lib64"), QStringLiteral("/sbin"), QStringLiteral("/var"),
+                                    QStringLiteral("/opt")};
+    for (const QString& prefix : system)
+        if (c.startsWith(prefix)) return false;
+    if (!c.startsWith(home + QLatin1Char('/'))) return false;
+    return safety.home == home && safety.allows(c);
+}
+
+std::optional<QString> UninstallGuard::trashPath(const QUrl& url) const {
+    if (!url.isLocalFile()) return std::nullopt;
+    if (!passes(core::canonicalPath(url))) return std::nullopt;
+    QString local = url.toLocalFile();
+    while (local.size() > 1 && local.endsWith(QLatin1Char('/'))) local.chop(1);
+    const qsizetype slash = local.lastIndexOf(QLatin1Char('/'));
+    if (slash <= 0) return std::nullopt;
+    const QString name = local.mid(slash + 1);
+    if (name.isEmpty() || name == QLatin1String(".") || name == QLatin1String("..")) return std::nullopt;
+    const QString parent = canonicalOf(local.left(slash));
+    if (parent.isEmpty()) return std::nullopt;
+    const QString moved = parent + QLatin1Char('/') + name;
+    // What moves is judged as well as what it resolves to.
+    if (!passes(moved)) return std::nullopt;
+    return moved;
+}
+
+// --- the type's functions ---
+
+QList<LeftoverFolder> UninstallerManager::leftoverFolders(const platform::UserFolderSet& f) {
+    using M = LeftoverFolder::Match;
+    return {
+        {QStringLiteral("Application Support"), f.dataHome, M::byName},
+        {QStringLiteral("Caches"), f.cacheHome, M::byName},
+        {QStringLiteral("Preferences"), f.configHome, M::byName},
+        {QStringLiteral("Containers"), f.home + QStringLiteral("/.var/app"), M::flatpakId},
+        {QStringLiteral("Containers"), f.home + QStringLiteral("/snap"), M::snapName},
+        {QStringLiteral("Saved Application State"), f.stateHome, M::byName},
+        {QStringLiteral("Launch Agents"), f.configHome + QStringLiteral("/autostart"), M::byName},
+        {QStringLiteral("Launch Agents"), f.configHome + QStringLiteral("/systemd/user"), M::byName},
+        {QStringLiteral("Launchers"), f.dataHome + QStringLiteral("/applications"), M::byName},
+    };
+}
+
+QList<LeftoverItem> UninstallerManager::findLeftovers(const QUrl& bundleURL, const QString& appName,
+                                                      const std::optional<platform::InstalledApp>& record,
+                                                      const QList<LeftoverFolder>& folders) {
+    QStringList names;
+    if (!appName.isEmpty()) names << appName;
+    QStringList ids;
+    if (record) {
+        for (const QString& a : record->aliases)
+            if (!a.isEmpty()) names << a;
+        if (!record->desktopId.isEmpty()) ids << record->desktopId;
+        if (record->kind == AppKind::flatpak && !record->packageId.isEmpty() && !ids.contains(record->packageId))
+            ids << record->packageId;
+    }
+    // Children that are searched folders themselves, or hold one, or are a package manager's or the
+    // desktop's own store, never stand for one app.
+    auto reserved = [&folders](const QString& child, const QString& name) {
+        if (name == QLatin1String("flatpak") || name == QLatin1String("Trash")) return true;
+        for (const LeftoverFolder& f : folders)
+            if (core::isPathSameOrInside(QDir::cleanPath(f.path), child)) return true;
+        return false;
+    };
+
+    QList<LeftoverItem> found;
+    for (const LeftoverFolder& folder : folders) {
+        const QFileInfo info(folder.path);
+        if (folder.path.isEmpty() || !info.isDir()) continue;
+        const QDir dir(folder.path);
+        const QStringList children =
+            dir.entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot, QDir::Name);
+        for (const QString& name : children) {
+            const QString path = QDir::cleanPath(dir.absoluteFilePath(name));
+            bool match = false;
+            switch (folder.match) {
+            case LeftoverFolder::Match::flatpakId:
+                match = record && record->kind == AppKind::flatpak && name == record->packageId;
+                break;
+            case LeftoverFolder::Match::snapName:
+                match = record && record->kind == AppKind::snap && name == record->packageId;
+                break;
+            case LeftoverFolder::Match::byName: {
+                if (reserved(path, name)) break;
+                const QString stem = stemOf(name);
+                for (const QString& n : names)
+                    if (name.compare(n, Qt::CaseInsensitive) == 0 || stem.compare(n, Qt::CaseInsensitive) == 0)
+                        match = true;
+                for (const QString& id : ids)
+                    if (name == id || stem == id || name.startsWith(id + QLatin1Char('.'))) match = true;
+                break;
+            }
+            }
+            if (!match) continue;
+            LeftoverItem item;
+            item.id = path;
+            item.url = QUrl::fromLocalFile(path);
+            item.category = folder.category;
+            item.sizeBytes = fileSize(path);
+            item.appPath = bundleURL.path();
+            found << item;
+        }
+    }
+    return found;
+}
+
+core::ReclaimVerdict UninstallerManager::leftoverVerdict(const QString& category) {
+    using core::ReclaimRank;
+    if (category == QLatin1String("Caches") || category == QLatin1String("Logs") ||
+        category == QLatin1String("Crash Reports") || category == QLatin1String("Saved Application State"))
+        return {ReclaimRank::rebuilds,
+                QStringLiteral("Derived data. Even if you reinstall the app, it makes this again on its own.")};
+    if (category == QLatin1String("HTTP Storages") || category == QLatin1String("WebKit Data"))
+        return {ReclaimRank::rebuildsSlowly, QStringLiteral("Cached web content and cookies. It comes back, but you may "
+                                                            "be signed out of sites the app embeds.")};
+    if (category == QLatin1String("Preferences"))
+        return {ReclaimRank::holdsState,
+                QStringLiteral("Your settings for this app. Reinstalling gives you the defaults, not these.")};
+    if (category == QLatin1String("Launch Agents"))
+        return {ReclaimRank::holdsState,
+                QStringLiteral("A background job this app registered. Removing it stops the app starting itself.")};
+    return {ReclaimRank::holdsState,
+            QStringLiteral("Real app state — documents, licences, accounts. Reinstalling will not bring it back.")};
+}
+
+bool UninstallerManager::canTrash(const QUrl& url) { return UninstallGuard::current().trashPath(url).has_value(); }
+
+bool UninstallerManager::isOwnApp(const QUrl& url, const std::optional<platform::InstalledApp>& record) {
+    const QString path = url.isLocalFile() ? url.toLocalFile() : QString();
+    if (path.isEmpty()) return false;
+    const QString desktopName = QGuiApplication::desktopFileName();
+    const QString identifier = desktopName.isEmpty() ? ownIdentifier : desktopName;
+    const QString file = QFileInfo(path).fileName();
+    if (file.endsWith(QLatin1String(".desktop")) && file.chopped(8) == identifier) return true;
+    if (record && record->desktopId == identifier) return true;
+    // The file the program runs from, however it is listed.
+    QStringList own;
+    appendCanonical(own, QProcessEnvironment::systemEnvironment().value(QStringLiteral("APPIMAGE")));
+    appendCanonical(own, platform::port<platform::AppPaths>().executablePath());
+    if (own.contains(canonicalOf(path))) return true;
+    return record && !record->executable.isEmpty() && own.contains(canonicalOf(record->executable));
+}
+
+std::optional<QUrl> UninstallerManager::appTrashURL(const std::optional<platform::InstalledApp>& record) {
+    if (!record || record->executable.isEmpty()) return std::nullopt;
+    if (record->kind != AppKind::appImage && record->kind != AppKind::desktop) return std::nullopt;
+    return QUrl::fromLocalFile(record->executable);
+}
+
+std::optional<QString> UninstallerManager::removalCommand(const platform::InstalledApp& r) {
+    // The id goes into a line the user pastes into a shell: only names a package manager itself allows.
+    static const QRegularExpression dpkgName(QStringLiteral("^[a-z0-9][a-z0-9+.-]+$"));
+    static const QRegularExpression flatpakId(QStringLiteral("^[A-Za-z0-9_-]+(\\.[A-Za-z0-9_-]+)+$"));
+    static const QRegularExpression snapName(QStringLiteral("^[a-z0-9][a-z0-9-]*$"));
+    switch (r.kind) {
+    case AppKind::dpkg:
+        if (dpkgName.match(r.packageId).hasMatch()) return QStringLiteral("sudo apt remove ") + r.packageId;
+        break;
+    case AppKind::flatpak:
+        if (flatpakId.match(r.packageId).hasMatch())
+            return (r.userInstall ? QStringLiteral("flatpak uninstall --user ") : QStringLiteral("flatpak uninstall ")) + r.packageId;
+        break;
+    case AppKind::snap:
+        if (snapName.match(r.packageId).hasMatch()) return QStringLiteral("sudo snap remove ") + r.packageId;
+        break;
+    case AppKind::desktop:
+    case AppKind::appImage:
+        break;
+    }
+    return std::nullopt;
+}
+
+RemovalTally UninstallerManager::removeWorker(const QList<LeftoverItem>& items, const std::optional<QUrl>& appURL,
+                                              const QString& appName, quint64 appSizeBytes) {
+    RemovalTally tally;
+    const UninstallGuard guard = UninstallGuard::current();
+    const std::shared_ptr<platform::Trash> trash = platform::portShared<platform::Trash>();
+    for (const LeftoverItem& item : items) {
+        const QString name = item.url.fileName();
+        const auto path = guard.trashPath(item.url);
+        if (!path) {
+            tally.refused << name;
+            continue;
+        }
+        if (const auto failure = trash->moveToTrash(*path)) {
+            tally.failures << name + QStringLiteral(": ") + *failure;
+            continue;
+        }
+        tally.trashedPaths.insert(item.url.path());
+        tally.bytes += item.sizeBytes;
+    }
+    tally.count = tally.trashedPaths.size();
+    if (appURL) {
+        const auto path = guard.trashPath(*appURL);
+        if (!path || isOwnApp(*appURL)) {
+            tally.refused << appName;
+        } else if (const auto failure = trash->moveToTrash(*path)) {
+            tally.failures << appName + QStringLiteral(": ") + *failure;
+        } else {
+            tally.bytes += appSizeBytes;
+            tally.count += 1;
+            tally.appRemoved = true;
+        }
+    }
+    return tally;
+}
+
+QString UninstallerManager::messageFor(const RemovalTally& t) {
+    QStringList parts;
+    parts << QStringLiteral("Moved %1 %2 to the Trash.").arg(t.count).arg(plural(t.count, "item", "items"));
+    if (!t.refused.isEmpty()) parts << QStringLiteral("Refused (protected location): ") + t.refused.join(QStringLiteral(", "));
+    if (!t.failures.isEmpty()) parts << QStringLiteral("failed: ") + t.failures.join(QStringLiteral("; "));
+    return parts.join(QLatin1Char(' '));
+}
+
+std::optional<ui::ActionOutcome> UninstallerManager::outcomeFor(const RemovalTally& t, const QString& appName) {
+    if (t.count <= 0) return std::nullopt;
+    QString detail;
+    if (t.appRemoved) {
+        const qint64 n = t.count - 1;
+        detail = appName + QStringLiteral(" and %1 %2, to the Trash").arg(n).arg(plural(n, "leftover", "leftovers"));
+    } else {
+        detail = QStringLiteral("%1 %2 moved to the Trash").arg(t.count).arg(plural(t.count, "leftover", "leftovers"));
+    }
+    return ui::ActionOutcome::make(ui::ActionTier::payoff,
+                                   t.appRemoved ? QStringLiteral("App removed") : QStringLiteral("Leftovers cleared"),
+                                   ui::ActionValue::bytes(t.bytes), detail);
+}
+
+// --- the instance ---
+
+UninstallerManager::UninstallerManager(QObject* parent) : QObject(parent) {
+    qCDebug(lifecycle).noquote() << "UninstallerManager constructed";
+}
+
+void UninstallerManager::loadApps() {
+    if (loadingApps_) {
+        reloadApps_ = true;
+        return;
+    }
+    loadingApps_ = true;
+    auto source = platform::portShared<platform::InstalledApps>();
+    QtConcurrent::run([source] { return source->list(); }).then(this, [this](std::vector<platform::InstalledApp> list) {
+        records_.clear();
+        for (platform::InstalledApp& r : list) records_.insert(r.entryPath, std::move(r));
+        loadingApps_ = false;
+        emit appsChanged();
+        if (std::exchange(reloadApps_, false)) loadApps();
+    });
+}
+
+std::optional<platform::InstalledApp> UninstallerManager::record(const QString& bundlePath) const {
+    const auto it = records_.constFind(bundlePath);
+    if (it == records_.constEnd()) return std::nullopt;
+    return *it;
+}
+
+QFuture<void> UninstallerManager::scanLeftovers(const core::AppDiskUsage& app) {
+    if (scanning_) return QtFuture::makeReadyFuture();
+    setScanning(true);
+    const QString path = app.bundleURL.path();
+    leftovers_.clear();
+    leftoversFor_ = path;
+    emit leftoversChanged();
+    setLastMessage(std::nullopt);
+    const auto rec = record(path);
+    return QtConcurrent::run([app, rec] {
+               return findLeftovers(app.bundleURL, app.name, rec,
+                                    leftoverFolders(platform::port<platform::UserFolders>().folders()));
+           })
+        .then([](QList<LeftoverItem> found) {
+            if (found.isEmpty()) return QtFuture::makeReadyFuture(found);
+            QStringList paths;
+            for (const LeftoverItem& item : found) paths << item.id;
+            return core::measureDiskUsage(paths).then(QtFuture::Launch::Async, [found](core::DiskUsageTable sizes) mutable {
+                for (LeftoverItem& item : found)
+                    if (const auto it = sizes.constFind(item.id); it != sizes.constEnd()) item.sizeBytes = *it;
+                std::stable_sort(found.begin(), found.end(),
+                                 [](const LeftoverItem& a, const LeftoverItem& b) { return a.sizeBytes > b.sizeBytes; });
+                return found;
+            });
+        })
+        .unwrap()
+        .then(this, [this, path](QList<LeftoverItem> found) {
+            leftovers_ = std::move(found);
+            leftoversFor_ = path;
+            emit leftoversChanged();
+            qCDebug(lifecycle).noquote() << "UninstallerManager scanned" << leftovers_.size() << "leftovers";
+            if (onScanCompleted) onScanCompleted();
+            setScanning(false);
+        });
+}
+
+QFuture<void> UninstallerManager::remove(const core::AppDiskUsage& app, const QList<LeftoverItem>& items, bool includeApp) {
+    if (removing_) return QtFuture::makeReadyFuture();
+    setRemoving(true);
+    const QString path = app.bundleURL.path();
+    // Only leftovers found for this very app go with it.
+    QList<LeftoverItem> mine;
+    for (const LeftoverItem& item : items)
+        if (item.appPath == path) mine << item;
+    std::optional<QUrl> appURL;
+    if (includeApp) {
+        const auto rec = record(path);
+        const auto target = appTrashURL(rec);
+        // An empty URL is refused by the guard, so a packaged or own app is named as refused.
+        appURL = target && !isOwnApp(app.bundleURL, rec) ? *target : QUrl();
+    }
+    const QString name = app.name;
+    const quint64 size = app.sizeBytes;
+    return QtConcurrent::run([mine, appURL, name, size] { return removeWorker(mine, appURL, name, size); })
+        .then(this, [this, name](RemovalTally tally) { finishRemoval(tally, name); });
+}
+
+void UninstallerManager::finishRemoval(const RemovalTally& tally, const QString& appName) {
+    qCDebug(lifecycle).noquote() << "UninstallerManager removed" << tally.count << "refused" << tally.refused.size()
+                                 << "failed" << tally.failures.size();
+    if (onUninstalled) onUninstalled(tally.bytes, tally.count, tally.appRemoved);
+    if (const auto outcome = outcomeFor(tally, appName)) {
+        lastResult_ = *outcome;
+        emit lastResultChanged();
+    }
+    setLastMessage(messageFor(tally));
+    const qsizetype before = leftovers_.size();
+    leftovers_.erase(std::remove_if(leftovers_.begin(), leftovers_.end(),
+                                    [&tally](const LeftoverItem& i) { return tally.trashedPaths.contains(i.url.path()); }),
+                     leftovers_.end());
+    if (leftovers_.size() != before) emit leftoversChanged();
+    setRemoving(false);
+}
+
+void UninstallerManager::setScanning(bool v) {
+    if (scanning_ == v) return;
+    scanning_ = v;
+    emit isScanningChanged();
+}
+
+void UninstallerManager::setRemoving(bool v) {
+    if (removing_ == v) return;
+    removing_ = v;
+    emit isRemovingChanged();
+}
+
+void UninstallerManager::setLastMessage(std::optional<QString> m) {
+    if (lastMessage_ == m) return;
+    lastMessage_ = std::move(m);
+    emit lastMessageChanged();
+}
 
 } // namespace kestrova::cleanup

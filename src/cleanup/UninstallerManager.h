@@ -1,20 +1,143 @@
 #pragma once
 
+#include "cleanup/LeftoverItem.h"
+#include "core/AppDiskUsage.h"
+#include "core/ReclaimVerdict.h"
+#include "core/TrashSafety.h"
+#include "platform/InstalledApps.h"
+#include "platform/UserFolders.h"
+#include "ui/ActionOutcome.h"
 
+#include <QFuture>
+#include <QHash>
+#include <QList>
 #include <QObject>
+#include <QSet>
+#include <QStringList>
+#include <QtQml/qqmlregistration.h>
 #include <functional>
+#include <optional>
 
 namespace kestrova::cleanup {
 
-// The uninstaller. Not built yet: it removes nothing.
+// What one removal did, handed from the worker to the main thread.
+struct RemovalTally {
+    qint64 count = 0;
+    quint64 bytes = 0;
+    bool appRemoved = false;
+    QSet<QString> trashedPaths;
+    QStringList failures;
+    QStringList refused;
+};
+
+// One folder searched for leftovers. `exactId` folders hold one child per app, named exactly by its
+// Flatpak app id or snap name; the others match by name, alias or desktop id.
+struct LeftoverFolder {
+    enum class Match { byName, flatpakId, snapName };
+    QString category;
+    QString path;
+    Match match = Match::byName;
+};
+
+// The guard's view of the user's folders, canonical, read once per pass.
+struct UninstallGuard {
+    QString home;
+    QStringList refused;      // folders that never move themselves
+    QStringList refusedTrees; // folders that never move, nor anything inside them
+    core::TrashSafety safety;
+
+    static UninstallGuard current();
+    // The path to move for `url` (its checked parent and its own name, so a final link moves as the
+    // link), or none when the item may not go.
+    std::optional<QString> trashPath(const QUrl& url) const;
+
+private:
+    bool passes(const QString& canonical) const;
+};
+
+// The uninstaller: finds what an application left in the user's folders, grades each leftover, and moves
+// the chosen ones, and on request the application itself, to the Trash. Packaged applications (dpkg,
+// Flatpak, Snap) are never touched themselves; their package manager removes them. Owned by the main
+// thread; the file work runs on workers.
 class UninstallerManager : public QObject {
     Q_OBJECT
+    QML_ELEMENT
+    QML_UNCREATABLE("The service container owns the uninstaller.")
+    Q_PROPERTY(bool isScanning READ isScanning NOTIFY isScanningChanged)
+    Q_PROPERTY(bool isRemoving READ isRemoving NOTIFY isRemovingChanged)
+    Q_PROPERTY(QString lastMessage READ lastMessageText NOTIFY lastMessageChanged)
+    Q_PROPERTY(bool hasLastMessage READ hasLastMessage NOTIFY lastMessageChanged)
+    Q_PROPERTY(kestrova::ui::ActionOutcome lastResult READ lastResult NOTIFY lastResultChanged)
 public:
     explicit UninstallerManager(QObject* parent = nullptr);
 
-    // Bytes moved to the Trash, items, and whether the application itself was among them.
+    const QList<LeftoverItem>& leftovers() const { return leftovers_; }
+    // The bundle path the published leftovers belong to; empty before the first scan.
+    const QString& leftoversFor() const { return leftoversFor_; }
+    bool isScanning() const { return scanning_; }
+    bool isRemoving() const { return removing_; }
+    const std::optional<QString>& lastMessage() const { return lastMessage_; }
+    QString lastMessageText() const { return lastMessage_.value_or(QString()); }
+    bool hasLastMessage() const { return lastMessage_.has_value(); }
+    ui::ActionOutcome lastResult() const { return lastResult_; }
+
+    // Both return at once, changing nothing, while the same kind of operation runs.
+    QFuture<void> scanLeftovers(const core::AppDiskUsage& app);
+    QFuture<void> remove(const core::AppDiskUsage& app, const QList<LeftoverItem>& items, bool includeApp);
+
+    // The installed-app records behind the listed apps, read away from the main thread; told by
+    // appsChanged. A call during a load loads again when it ends.
+    void loadApps();
+    std::optional<platform::InstalledApp> record(const QString& bundlePath) const;
+
     std::function<void(quint64 bytes, qint64 items, bool removedApp)> onUninstalled;
     std::function<void()> onScanCompleted;
+
+    // The type's functions, free of instance state and callable from any thread.
+    static QList<LeftoverFolder> leftoverFolders(const platform::UserFolderSet& folders);
+    static QList<LeftoverItem> findLeftovers(const QUrl& bundleURL, const QString& appName,
+                                             const std::optional<platform::InstalledApp>& record,
+                                             const QList<LeftoverFolder>& folders);
+    static core::ReclaimVerdict leftoverVerdict(const QString& category);
+    static bool canTrash(const QUrl& url);
+    // Whether the app at `url` is this program: its desktop id is ours, or it is the file we run from.
+    static bool isOwnApp(const QUrl& url, const std::optional<platform::InstalledApp>& record = std::nullopt);
+    // What moves to the Trash when the app itself goes: an AppImage file, or the program a plain desktop
+    // entry starts; none for packaged apps, whose own files are never touched.
+    static std::optional<QUrl> appTrashURL(const std::optional<platform::InstalledApp>& record);
+    // The command that removes a packaged app, for the user to copy; never run.
+    static std::optional<QString> removalCommand(const platform::InstalledApp& record);
+    static RemovalTally removeWorker(const QList<LeftoverItem>& items, const std::optional<QUrl>& appURL,
+                                     const QString& appName, quint64 appSizeBytes);
+    static QString messageFor(const RemovalTally& tally);
+    // The result chip of a removal; none when nothing moved.
+    static std::optional<ui::ActionOutcome> outcomeFor(const RemovalTally& tally, const QString& appName);
+
+    static const QString ownIdentifier;
+
+signals:
+    void leftoversChanged();
+    void isScanningChanged();
+    void isRemovingChanged();
+    void lastMessageChanged();
+    void lastResultChanged();
+    void appsChanged();
+
+private:
+    void finishRemoval(const RemovalTally& tally, const QString& appName);
+    void setScanning(bool v);
+    void setRemoving(bool v);
+    void setLastMessage(std::optional<QString> m);
+
+    QList<LeftoverItem> leftovers_;
+    QString leftoversFor_;
+    bool scanning_ = false;
+    bool removing_ = false;
+    std::optional<QString> lastMessage_;
+    ui::ActionOutcome lastResult_;
+    QHash<QString, platform::InstalledApp> records_;
+    bool loadingApps_ = false;
+    bool reloadApps_ = false;
 };
 
 } // namespace kestrova::cleanup

@@ -3,6 +3,8 @@
 #include "TestEnv.h"
 
 #include <QFile>
+#include <QProcess>
+#include <QStandardPaths>
 #include <gtest/gtest.h>
 
 using namespace kestrova;
@@ -73,4 +75,90 @@ TEST(XdgInstalledApps, DesktopEntriesNamedAndSizedByWhatInstalledThem) {
 
     EXPECT_EQ(XdgInstalledApps::parseDpkgStatus("Package: a\nInstalled-Size: 12\n\nPackage: b\n\nPackage: c\nInstalled-Size: x\n"),
               (QHash<QString, quint64>{{"a", 12}}));
+}
+
+// What installed each app and the names its files go by: dpkg's owner, a user Flatpak, a snap, an
+// AppImage an entry starts (not listed twice), and launchers or interpreters never taken as names.
+TEST(XdgInstalledApps, KindsIdentifiersAndAliases) {
+    using test::writeFile;
+    const QString root = test::tempRoot() + "/apps-kinds";
+    const QString home = root + "/home";
+    const QString local = home + "/.local/share/applications";
+    const QString system = root + "/usr/share/applications";
+    const QString flatExports = home + "/.local/share/flatpak/exports/share/applications";
+    const QString snaps = root + "/var/lib/snapd/desktop/applications";
+    writeFile(system + "/org.gnome.gedit.desktop", entry("Name=Text Editor\nExec=gedit %U\nStartupWMClass=Gedit\n"));
+    writeFile(root + "/var/lib/dpkg/status", "Package: gedit\nInstalled-Size: 10\n\n");
+    writeFile(root + "/var/lib/dpkg/info/gedit.list", "/usr/share/applications/org.gnome.gedit.desktop\n");
+    writeFile(flatExports + "/org.x.Flat.desktop",
+              entry("Name=Flat\nExec=/usr/bin/flatpak run --branch=stable org.x.Flat\nX-Flatpak=org.x.Flat\n"));
+    writeFile(home + "/.local/share/flatpak/app/org.x.Flat/current/blob", "f");
+    writeFile(snaps + "/spotify_spotify.desktop", entry("Name=Spotify\nExec=/snap/bin/spotify %U\n"));
+    writeFile(home + "/Applications/Tool-2.1.0-x86_64.AppImage", "t");
+    QFile::setPermissions(home + "/Applications/Tool-2.1.0-x86_64.AppImage", QFile::ReadOwner | QFile::ExeOwner);
+    writeFile(local + "/appimagekit_1-Tool.desktop",
+              entry("Name=Tool\nExec=" + home.toUtf8() + "/Applications/Tool-2.1.0-x86_64.AppImage\n"));
+    writeFile(local + "/script.desktop", entry("Name=Script\nExec=python3 " + home.toUtf8() + "/bin/script.py\n"));
+
+    XdgInstalledApps::Layout layout;
+    layout.applicationDirs = {local, system, flatExports, snaps};
+    layout.appImageDir = home + "/Applications";
+    layout.home = home;
+    layout.root = root;
+    const auto list = XdgInstalledApps(layout).list();
+    ASSERT_EQ(list.size(), 5u); // the AppImage once, through its entry
+    auto find = [&](const QString& n) { return *std::find_if(list.begin(), list.end(), [&](auto& a) { return a.name == n; }); };
+    using platform::AppKind;
+    const auto gedit = find("Text Editor");
+    EXPECT_EQ(gedit.kind, AppKind::dpkg);
+    EXPECT_EQ(gedit.packageId, "gedit");
+    EXPECT_EQ(gedit.desktopId, "org.gnome.gedit");
+    EXPECT_EQ(gedit.aliases, QStringList{"gedit"}); // one name however it is spelt
+    const auto flat = find("Flat");
+    EXPECT_EQ(flat.kind, AppKind::flatpak);
+    EXPECT_EQ(flat.packageId, "org.x.Flat");
+    EXPECT_TRUE(flat.userInstall);
+    EXPECT_TRUE(flat.aliases.isEmpty());
+    EXPECT_TRUE(flat.executable.isEmpty());
+    const auto spotify = find("Spotify");
+    EXPECT_EQ(spotify.kind, AppKind::snap);
+    EXPECT_EQ(spotify.packageId, "spotify");
+    const auto tool = find("Tool");
+    EXPECT_EQ(tool.kind, AppKind::appImage);
+    EXPECT_EQ(tool.executable, home + "/Applications/Tool-2.1.0-x86_64.AppImage");
+    EXPECT_EQ(tool.aliases, QStringList{"Tool"});
+    const auto script = find("Script");
+    EXPECT_EQ(script.kind, AppKind::desktop);
+    EXPECT_TRUE(script.aliases.isEmpty()); // python3 is nobody's name
+
+    for (const char* refused : {"sh", "bash", "env", "python3.11", "Electron", "wine64", "flatpak", "snap", "java",
+                                "node", "gjs", "mono", "xdg-open", "appimagelauncherd", "", "a/b"})
+        EXPECT_FALSE(XdgInstalledApps::isUsableAlias(refused)) << refused;
+    EXPECT_TRUE(XdgInstalledApps::isUsableAlias("gimp"));
+    EXPECT_EQ(XdgInstalledApps::appImageStem("Obsidian-1.4.16.AppImage"), "Obsidian");
+    EXPECT_EQ(XdgInstalledApps::appImageStem("kdenlive_v23-x86_64.AppImage"), "kdenlive");
+    EXPECT_EQ(XdgInstalledApps::appImageStem("Plain.AppImage"), "Plain");
+}
+
+// This machine's own entries and dpkg database, read once: every entry said to be dpkg's is the one
+// `dpkg -S` names as its owner.
+TEST(XdgInstalledApps, ThisMachinesPackagesAgreeWithDpkg) {
+    if (!QFile::exists("/var/lib/dpkg/status") || QStandardPaths::findExecutable("dpkg").isEmpty())
+        GTEST_SKIP() << "no dpkg here";
+    XdgInstalledApps::Layout layout;
+    layout.applicationDirs = {"/usr/share/applications"};
+    layout.home = test::tempRoot();
+    const auto list = XdgInstalledApps(layout).list();
+    int checked = 0;
+    for (const auto& app : list) {
+        if (app.kind != platform::AppKind::dpkg || checked >= 3) continue;
+        QProcess dpkg;
+        dpkg.start("dpkg", {"-S", app.entryPath});
+        ASSERT_TRUE(dpkg.waitForFinished(30000));
+        const QString owner = QString::fromUtf8(dpkg.readAllStandardOutput()).section(':', 0, 0).trimmed();
+        EXPECT_EQ(owner, app.packageId) << qPrintable(app.entryPath);
+        EXPECT_TRUE(app.knownBytes.has_value());
+        ++checked;
+    }
+    if (checked == 0) GTEST_SKIP() << "no packaged desktop entries here";
 }

@@ -38,6 +38,23 @@ QStringList ProcMountPoints::parse(const QByteArray& mountinfo) {
     return points;
 }
 
+QList<ProcMountPoints::Entry> ProcMountPoints::parseEntries(const QByteArray& mountinfo) {
+    QList<Entry> entries;
+    for (const QByteArray& line : mountinfo.split('\n')) {
+        const QList<QByteArray> fields = line.split(' ');
+        if (fields.size() < 6 || !fields[4].startsWith('/')) continue;
+        Entry e;
+        e.point = QFile::decodeName(unescape(fields[4]));
+        e.options = QString::fromLatin1(fields[5]).split(QLatin1Char(','), Qt::SkipEmptyParts);
+        // After the optional fields and " - ": the filesystem type, the source and the super options.
+        const qsizetype dash = fields.indexOf("-", 6);
+        if (dash >= 0 && dash + 3 < fields.size())
+            e.options += QString::fromLatin1(fields[dash + 3]).split(QLatin1Char(','), Qt::SkipEmptyParts);
+        entries << e;
+    }
+    return entries;
+}
+
 QStringList ProcMountPoints::mountPoints() const {
     QString base = root_;
     while (base.endsWith(QLatin1Char('/'))) base.chop(1);

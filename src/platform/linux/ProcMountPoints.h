@@ -2,7 +2,9 @@
 
 #include "platform/MountPoints.h"
 
+#include <QList>
 #include <QString>
+#include <QStringList>
 
 namespace kestrova::platform::linux_ {
 
@@ -13,6 +15,13 @@ public:
     QStringList mountPoints() const override;
 
     static QStringList parse(const QByteArray& mountinfo);
+
+    // A mount point with its per-mount options and its filesystem's options together ("rw", "noatime").
+    struct Entry {
+        QString point;
+        QStringList options;
+    };
+    static QList<Entry> parseEntries(const QByteArray& mountinfo);
 
 private:
     QString root_;

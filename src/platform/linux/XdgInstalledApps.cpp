@@ -6,12 +6,17 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QRegularExpression>
 #include <QSet>
 
 namespace kestrova::platform::linux_ {
 namespace {
 
 QString rooted(const QString& root, const char* rel) { return QString::fromStdString(joinRoot(root, rel)); }
+
+void addAlias(InstalledApp& app, const QString& alias) {
+    if (XdgInstalledApps::isUsableAlias(alias) && !app.aliases.contains(alias, Qt::CaseInsensitive)) app.aliases << alias;
+}
 
 } // namespace
 
@@ -56,6 +61,36 @@ QHash<QString, quint64> XdgInstalledApps::parseDpkgStatus(const QByteArray& stat
     return sizes;
 }
 
+bool XdgInstalledApps::isUsableAlias(const QString& name) {
+    static const QStringList exact{
+        QStringLiteral("sh"), QStringLiteral("bash"), QStringLiteral("dash"), QStringLiteral("zsh"), QStringLiteral("fish"),
+        QStringLiteral("env"), QStringLiteral("perl"), QStringLiteral("ruby"), QStringLiteral("php"), QStringLiteral("lua"),
+        QStringLiteral("java"), QStringLiteral("node"), QStringLiteral("nodejs"), QStringLiteral("gjs"), QStringLiteral("mono"),
+        QStringLiteral("flatpak"), QStringLiteral("snap"), QStringLiteral("xdg-open"), QStringLiteral("sudo"),
+        QStringLiteral("pkexec"), QStringLiteral("exec"), QStringLiteral("desktop-launch"), QStringLiteral("gtk-launch"),
+        QStringLiteral("dbus-launch"), QStringLiteral("systemd-run"), QStringLiteral("nohup"), QStringLiteral("applications"),
+        QStringLiteral("autostart"), QStringLiteral("systemd")};
+    // Families with versioned names: python3.11, electron25, wine64, appimagelauncherd.
+    static const QStringList prefixes{QStringLiteral("python"), QStringLiteral("electron"), QStringLiteral("wine"),
+                                      QStringLiteral("appimagelauncher")};
+    const QString n = name.trimmed().toLower();
+    if (n.isEmpty() || n.contains(QLatin1Char('/')) || n == QLatin1String(".") || n == QLatin1String("..")) return false;
+    if (exact.contains(n)) return false;
+    for (const QString& p : prefixes)
+        if (n.startsWith(p)) return false;
+    return true;
+}
+
+QString XdgInstalledApps::appImageStem(const QString& fileName) {
+    QString stem = fileName;
+    if (stem.endsWith(QLatin1String(".AppImage"), Qt::CaseInsensitive)) stem.chop(9);
+    // The name ends where a version ("-1.2", "_v3") or an architecture begins.
+    static const QRegularExpression tail(QStringLiteral("[-_ ](v?[0-9].*|x86_64.*|amd64.*|aarch64.*|arm64.*|i[3-6]86.*)$"),
+                                         QRegularExpression::CaseInsensitiveOption);
+    stem.remove(tail);
+    return stem.isEmpty() ? fileName : stem;
+}
+
 void XdgInstalledApps::loadDpkg() {
     const QString statusPath = rooted(layout_.root, "/var/lib/dpkg/status");
     const QFileInfo info(statusPath);
@@ -83,53 +118,76 @@ void XdgInstalledApps::loadDpkg() {
 InstalledApp XdgInstalledApps::entryApp(const QString& path, const DesktopEntry& entry, const QString& id) {
     InstalledApp app;
     app.entryPath = path;
+    app.desktopId = id;
     app.name = entry.contains(QStringLiteral("Name")) ? entry.name() : id;
+    const QString program = entry.execProgram();
+    const QString wmClass = entry.string(QStringLiteral("StartupWMClass"));
 
     const QString flatpak = entry.string(QStringLiteral("X-Flatpak"));
     if (!flatpak.isEmpty() && !flatpak.contains(QLatin1Char('/')) && !flatpak.startsWith(QLatin1Char('.'))) {
-        for (const QString& base : {layout_.home + QStringLiteral("/.local/share/flatpak/app/"),
-                                    rooted(layout_.root, "/var/lib/flatpak/app/")}) {
-            if (QFileInfo(base + flatpak).isDir() && path.startsWith(base.section(QStringLiteral("/app/"), 0, 0))) {
-                app.measurePath = base + flatpak;
-                return app;
-            }
-        }
-        for (const QString& base : {layout_.home + QStringLiteral("/.local/share/flatpak/app/"),
-                                    rooted(layout_.root, "/var/lib/flatpak/app/")}) {
+        app.kind = AppKind::flatpak;
+        app.packageId = flatpak;
+        const QString userBase = layout_.home + QStringLiteral("/.local/share/flatpak/app/");
+        const QString systemBase = rooted(layout_.root, "/var/lib/flatpak/app/");
+        // The installation whose export folder holds the entry, else whichever has the app.
+        const bool exportedByUser = path.startsWith(layout_.home + QStringLiteral("/.local/share/flatpak/"));
+        const QStringList bases = exportedByUser ? QStringList{userBase, systemBase} : QStringList{systemBase, userBase};
+        for (const QString& base : bases) {
             if (QFileInfo(base + flatpak).isDir()) {
                 app.measurePath = base + flatpak;
-                return app;
+                app.userInstall = base == userBase;
+                break;
             }
         }
+        if (app.measurePath.isEmpty()) app.userInstall = exportedByUser;
+        addAlias(app, wmClass);
+        return app;
     }
     if (path.contains(QStringLiteral("/snapd/desktop/applications/"))) {
         // "<snap>_<app>.desktop"; the install is the squashfs image of the current revision.
         const QString snap = id.section(QLatin1Char('_'), 0, 0);
+        app.kind = AppKind::snap;
+        app.packageId = snap;
+        addAlias(app, snap);
+        addAlias(app, wmClass);
         const QString current = QFileInfo(rooted(layout_.root, "/snap/") + snap + QStringLiteral("/current")).symLinkTarget();
         const QString revision = QFileInfo(current).fileName();
         const QString image = rooted(layout_.root, "/var/lib/snapd/snaps/") + snap + QLatin1Char('_') + revision + QStringLiteral(".snap");
-        if (!revision.isEmpty() && QFileInfo::exists(image)) {
-            app.measurePath = image;
-            return app;
-        }
-    }
-    const QString program = entry.execProgram();
-    if (program.endsWith(QLatin1String(".AppImage"), Qt::CaseInsensitive) && QFileInfo(program).isFile()) {
-        app.measurePath = program;
+        if (!revision.isEmpty() && QFileInfo::exists(image)) app.measurePath = image;
         return app;
     }
-    if (const auto owner = ownerOfPath_.constFind(path); owner != ownerOfPath_.constEnd()) {
+    if (program.endsWith(QLatin1String(".AppImage"), Qt::CaseInsensitive) && QFileInfo(program).isFile()) {
+        app.kind = AppKind::appImage;
+        app.measurePath = program;
+        app.executable = QFileInfo(program).absoluteFilePath();
+        addAlias(app, appImageStem(QFileInfo(program).fileName()));
+        addAlias(app, wmClass);
+        return app;
+    }
+    const QString tryExec = entry.string(QStringLiteral("TryExec"));
+    app.executable = DesktopEntry::findExecutable(program);
+    addAlias(app, QFileInfo(program).fileName());
+    addAlias(app, wmClass);
+    // dpkg's file lists name the entry as installed, below the root this reader looks at.
+    QString listed = path;
+    if (layout_.root != QLatin1String("/") && path.startsWith(layout_.root)) listed = path.mid(layout_.root.size());
+    auto owner = ownerOfPath_.constFind(path);
+    if (owner == ownerOfPath_.constEnd()) owner = ownerOfPath_.constFind(listed);
+    if (owner != ownerOfPath_.constEnd()) {
+        app.kind = AppKind::dpkg;
+        app.packageId = *owner;
+        addAlias(app, *owner);
         if (const auto kib = installedKiB_.constFind(*owner); kib != installedKiB_.constEnd()) {
             app.knownBytes = *kib * 1024;
             return app;
         }
     }
-    const QString tryExec = entry.string(QStringLiteral("TryExec"));
     app.measurePath = DesktopEntry::findExecutable(tryExec.isEmpty() ? program : tryExec);
     return app;
 }
 
 std::vector<InstalledApp> XdgInstalledApps::list() {
+    std::lock_guard lock(mutex_);
     loadDpkg();
     std::vector<InstalledApp> apps;
     QSet<QString> seenIds;
@@ -149,13 +207,20 @@ std::vector<InstalledApp> XdgInstalledApps::list() {
             apps.push_back(entryApp(path, *entry, id));
         }
     }
+    QSet<QString> started; // AppImages an entry already stands for
+    for (const InstalledApp& a : apps)
+        if (a.kind == AppKind::appImage) started.insert(a.executable);
     const QDir images(layout_.appImageDir);
     for (const QFileInfo& fi : images.entryInfoList(QDir::Files, QDir::Name)) {
         if (!fi.fileName().endsWith(QLatin1String(".AppImage"), Qt::CaseInsensitive)) continue;
+        if (started.contains(fi.absoluteFilePath())) continue;
         InstalledApp app;
         app.name = fi.completeBaseName();
         app.entryPath = fi.filePath();
         app.measurePath = fi.filePath();
+        app.kind = AppKind::appImage;
+        app.executable = fi.absoluteFilePath();
+        addAlias(app, appImageStem(fi.fileName()));
         apps.push_back(app);
     }
     return apps;

@@ -5,6 +5,7 @@
 #include <QDateTime>
 #include <QHash>
 #include <QStringList>
+#include <mutex>
 
 namespace kestrova::platform::linux_ {
 
@@ -29,11 +30,17 @@ public:
     // Installed-Size (KiB) of every package in a dpkg status file, keyed by package name
     // (":arch" qualifiers dropped).
     static QHash<QString, quint64> parseDpkgStatus(const QByteArray& status);
+    // Whether a program or window-class name may stand for an application's files: never a shell, an
+    // interpreter, a launcher or a package manager, whose names other applications' files share.
+    static bool isUsableAlias(const QString& name);
+    // An AppImage's name without its version and architecture ("Foo-1.2.3-x86_64.AppImage" → "Foo").
+    static QString appImageStem(const QString& fileName);
 
 private:
     void loadDpkg();
     InstalledApp entryApp(const QString& path, const DesktopEntry& entry, const QString& id);
 
+    std::mutex mutex_; // list() runs on the workers of several services
     Layout layout_;
     QDateTime dpkgStamp_;
     QHash<QString, quint64> installedKiB_; // package → Installed-Size
