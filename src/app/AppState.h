@@ -13,7 +13,8 @@ namespace kestrova::app {
 class AppState : public QObject {
     Q_OBJECT
     Q_PROPERTY(QString selection READ selectionName WRITE setSelectionName NOTIFY selectionChanged)
-    Q_PROPERTY(QString uninstallTarget READ uninstallTargetText NOTIFY uninstallTargetChanged)
+    // Written empty by the uninstaller page when it takes the app over.
+    Q_PROPERTY(QString uninstallTarget READ uninstallTargetText WRITE setUninstallTargetText NOTIFY uninstallTargetChanged)
 public:
     explicit AppState(QObject* parent = nullptr);
 
@@ -26,6 +27,10 @@ public:
     const std::optional<QString>& uninstallTarget() const { return uninstallTarget_; }
     void setUninstallTarget(std::optional<QString> path);
     QString uninstallTargetText() const { return uninstallTarget_.value_or(QString()); }
+    // The empty text is none.
+    void setUninstallTargetText(const QString& path) {
+        setUninstallTarget(path.isEmpty() ? std::nullopt : std::optional<QString>(path));
+    }
 
 signals:
     void selectionChanged();

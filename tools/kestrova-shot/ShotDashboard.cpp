@@ -10,10 +10,14 @@
 #include "core/UserDefaults.h"
 #include "platform/Port.h"
 #include "platform/SensorSource.h"
+#include "platform/fake/FakeTrash.h"
 #include "platform/linux/HwmonSensorSource.h"
 #include "StorageShot.h"
+#include "platform/linux/XdgInstalledApps.h"
+#include "platform/linux/XdgUserFolders.h"
 
 #include <QEventLoop>
+#include <QFile>
 #include <QQuickItem>
 #include <QQuickWindow>
 #include <QTimer>
@@ -105,6 +109,31 @@ QList<ShotPage> dashboardPages() {
     // The Startup section over this machine's units and autostart entries.
     pages.append({QStringLiteral("startup-section"), QStringLiteral("the dashboard on Startup over this machine's startup items"),
                   [](ShotOptions& options) { return renderSection(app::NavItem::startup, options); }});
+    // The Uninstaller over a fixture home and root: an AppImage handed over (as another section hands an
+    // app), beside a Flatpak and a dpkg app. The fixture is only read.
+    pages.append({QStringLiteral("uninstall-section"),
+                  QStringLiteral("the dashboard on Uninstaller over a fixture home with an AppImage, a Flatpak and a dpkg app"),
+                  [](ShotOptions& options) {
+                      const QString root = QStringLiteral(KESTROVA_SHOT_FIXTURES "/uninstall-home");
+                      const QString home = root + QStringLiteral("/home");
+                      platform::linux_::XdgInstalledApps::Layout layout;
+                      layout.applicationDirs = {home + QStringLiteral("/.local/share/applications"),
+                                                root + QStringLiteral("/usr/share/applications"),
+                                                home + QStringLiteral("/.local/share/flatpak/exports/share/applications")};
+                      layout.appImageDir = home + QStringLiteral("/Applications");
+                      layout.home = home;
+                      layout.root = root;
+                      platform::installPort<platform::InstalledApps>(std::make_shared<platform::linux_::XdgInstalledApps>(layout));
+                      const QByteArray homeBytes = QFile::encodeName(home);
+                      platform::installPort<platform::UserFolders>(std::make_shared<platform::linux_::XdgUserFolders>(
+                          [homeBytes](const char* name) { return qstrcmp(name, "HOME") == 0 ? homeBytes : QByteArray(); },
+                          root));
+                      // The shot may run as the superuser, who may move nothing; nothing is moved here either way.
+                      platform::installPort<platform::UserIdentity>(std::make_shared<platform::fake::FakeUserIdentity>(1000));
+                      return renderSection(app::NavItem::uninstall, options, 0, [home](app::AppServices& services) {
+                          services.appState().setUninstallTarget(home + QStringLiteral("/Applications/Notes-1.2.0-x86_64.AppImage"));
+                      });
+                  }});
     // The Network section's other tabs.
     const QStringList tabs{QStringLiteral("interfaces"), QStringLiteral("connections"), QStringLiteral("processes")};
     for (int i = 0; i < tabs.size(); ++i)

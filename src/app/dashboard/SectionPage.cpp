@@ -32,7 +32,7 @@ const QList<SectionPage>& SectionPage::table() {
         {N::diskio, QStringLiteral("diskio"), QStringLiteral("DiskIOPage.qml"), MonitorSurface::diskIO},
         {N::storage, QStringLiteral("storage"), QStringLiteral("StoragePage.qml"), std::nullopt},
         unbuilt(N::cache),
-        unbuilt(N::uninstall, MonitorSurface::installedApps),
+        {N::uninstall, QStringLiteral("uninstall"), QStringLiteral("UninstallPage.qml"), MonitorSurface::installedApps},
         {N::startup, QStringLiteral("startup"), QStringLiteral("StartupPage.qml"), std::nullopt},
         unbuilt(N::guide),
         {N::sensors, QStringLiteral("sensors"), QStringLiteral("SensorsPage.qml"), MonitorSurface::sensors},

@@ -8,6 +8,7 @@
 #include "hardware/AudioMonitor.h"
 #include "hardware/DisplayMonitor.h"
 #include "cleanup/LaunchItemsManager.h"
+#include "cleanup/UninstallerManager.h"
 #include "hardware/SensorsMonitor.h"
 #include "overview/MemoryCleaner.h"
 #include "storage/StorageLedger.h"
@@ -47,7 +48,7 @@ class ServiceEnvironment : public QObject {
     Q_PROPERTY(kestrova::disks::DriveMonitor* drives READ drives CONSTANT)
     Q_PROPERTY(kestrova::storage::StorageLedger* storage READ storage CONSTANT)
     Q_PROPERTY(kestrova::storage::StorageReclaimer* reclaimer READ reclaimer CONSTANT)
-    Q_PROPERTY(QObject* uninstaller READ uninstaller CONSTANT)
+    Q_PROPERTY(kestrova::cleanup::UninstallerManager* uninstaller READ uninstaller CONSTANT)
     Q_PROPERTY(kestrova::alerts::AlertCenter* alerts READ alerts CONSTANT)
     Q_PROPERTY(QObject* advisor READ advisor CONSTANT)
     Q_PROPERTY(QObject* login READ login CONSTANT)
@@ -131,7 +132,7 @@ public:
     kestrova::disks::DriveMonitor* drives() const { return qobject_cast<kestrova::disks::DriveMonitor*>(services_.drives); }
     kestrova::storage::StorageLedger* storage() const { return qobject_cast<kestrova::storage::StorageLedger*>(services_.storage); }
     kestrova::storage::StorageReclaimer* reclaimer() const { return qobject_cast<kestrova::storage::StorageReclaimer*>(services_.reclaimer); }
-    QObject* uninstaller() const { return services_.uninstaller; }
+    kestrova::cleanup::UninstallerManager* uninstaller() const { return qobject_cast<kestrova::cleanup::UninstallerManager*>(services_.uninstaller); }
     kestrova::alerts::AlertCenter* alerts() const { return qobject_cast<kestrova::alerts::AlertCenter*>(services_.alerts); }
     QObject* advisor() const { return services_.advisor; }
     QObject* login() const { return services_.login; }

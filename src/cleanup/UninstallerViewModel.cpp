@@ -1,0 +1,323 @@
+#include "cleanup/UninstallerViewModel.h"
+
+#include "core/Formatters.h"
+
+#include <QClipboard>
+#include <QFileInfo>
+#include <QGuiApplication>
+
+namespace kestrova::cleanup {
+using platform::AppKind;
+
+namespace {
+
+bool isPackaged(AppKind kind) { return kind == AppKind::dpkg || kind == AppKind::flatpak || kind == AppKind::snap; }
+
+} // namespace
+
+QList<core::AppDiskUsage> view::filteredApps(const QList<core::AppDiskUsage>& apps, const UninstallerManager& engine,
+                                             const QString& search) {
+    const UninstallGuard guard = UninstallGuard::current();
+    QList<core::AppDiskUsage> kept;
+    for (const core::AppDiskUsage& app : apps) {
+        const QString path = app.bundleURL.path();
+        if (path.startsWith(QLatin1String("/System"))) continue;
+        const auto record = engine.record(path);
+        // What installed an app decides who removes it; an app not yet described is not offered.
+        if (!record) continue;
+        if (UninstallerManager::isOwnApp(app.bundleURL, record)) continue;
+        if (!isPackaged(record->kind)) {
+            const auto target = UninstallerManager::appTrashURL(record);
+            if (!target || !guard.trashPath(*target)) continue;
+        }
+        if (!search.isEmpty() && !app.name.contains(search, Qt::CaseInsensitive)) continue;
+        kept << app;
+    }
+    return kept;
+}
+
+UninstallerViewModel::UninstallerViewModel(QObject* parent) : QAbstractListModel(parent) {}
+
+int UninstallerViewModel::rowCount(const QModelIndex& parent) const { return parent.isValid() ? 0 : count(); }
+
+QVariant UninstallerViewModel::data(const QModelIndex& index, int role) const {
+    if (!index.isValid() || index.row() >= rows_.size()) return {};
+    const core::AppDiskUsage& app = rows_[index.row()];
+    switch (role) {
+    case PathRole: return app.bundleURL.path();
+    case NameRole: return app.name;
+    case SizeTextRole: return core::formatBytes(app.sizeBytes);
+    case UrlRole: return app.bundleURL;
+    case SelectedRole: return app.bundleURL.path() == selectedId_;
+    default: return {};
+    }
+}
+
+QHash<int, QByteArray> UninstallerViewModel::roleNames() const {
+    return {{PathRole, "path"}, {NameRole, "name"}, {SizeTextRole, "sizeText"}, {UrlRole, "url"}, {SelectedRole, "selected"}};
+}
+
+void UninstallerViewModel::setDisk(QObject* disk) {
+    if (disk_ == disk) return;
+    for (const auto& c : diskConnections_) disconnect(c);
+    diskConnections_.clear();
+    disk_ = disk;
+    if (disk_) diskConnections_ << connect(disk_, SIGNAL(appDisksChanged()), this, SLOT(appsChanged()));
+    appsChanged();
+}
+
+void UninstallerViewModel::setUninstaller(UninstallerManager* engine) {
+    if (engine_ == engine) return;
+    for (const auto& c : engineConnections_) disconnect(c);
+    engineConnections_.clear();
+    engine_ = engine;
+    if (engine_) {
+        for (auto signal : {&UninstallerManager::leftoversChanged, &UninstallerManager::isRemovingChanged,
+                            &UninstallerManager::lastMessageChanged, &UninstallerManager::lastResultChanged})
+            engineConnections_ << connect(engine_, signal, this, &UninstallerViewModel::changed);
+        engineConnections_ << connect(engine_, &UninstallerManager::isScanningChanged, this, &UninstallerViewModel::scanningChanged);
+        engineConnections_ << connect(engine_, &UninstallerManager::appsChanged, this, [this] { rebuild(); });
+        engine_->loadApps();
+    }
+    rebuild();
+}
+
+void UninstallerViewModel::setAppState(QObject* state) {
+    if (appState_ == state) return;
+    for (const auto& c : stateConnections_) disconnect(c);
+    stateConnections_.clear();
+    appState_ = state;
+    if (appState_) stateConnections_ << connect(appState_, SIGNAL(uninstallTargetChanged()), this, SLOT(adoptPendingTarget()));
+    emit changed();
+    adoptPendingTarget();
+}
+
+void UninstallerViewModel::adoptPendingTarget() {
+    if (!appState_) return;
+    const QString target = appState_->property("uninstallTarget").toString();
+    if (target.isEmpty()) return;
+    // Taken even when no listed app has that path: the pane then shows nothing selected.
+    appState_->setProperty("uninstallTarget", QString());
+    setSelectedAppID(target);
+}
+
+void UninstallerViewModel::appsChanged() {
+    if (engine_) engine_->loadApps();
+    rebuild();
+}
+
+void UninstallerViewModel::scanningChanged() {
+    // The engine ignores a scan while one runs; the chosen app is scanned once the other's ends, so its
+    // header never stands over another app's leftovers.
+    if (engine_ && !engine_->isScanning() && std::exchange(scanPending_, false)) {
+        const auto app = selectedApp();
+        if (app && engine_->leftoversFor() != app->bundleURL.path()) engine_->scanLeftovers(*app);
+    }
+    emit changed();
+}
+
+void UninstallerViewModel::rebuild() {
+    QList<core::AppDiskUsage> all;
+    if (disk_)
+        for (const QVariant& v : disk_->property("appDisks").toList()) all << v.value<core::AppDiskUsage>();
+    QList<core::AppDiskUsage> next = engine_ ? view::filteredApps(all, *engine_, search_) : QList<core::AppDiskUsage>{};
+    bool sameKeys = next.size() == rows_.size();
+    for (qsizetype i = 0; sameKeys && i < next.size(); ++i) sameKeys = next[i].bundleURL == rows_[i].bundleURL;
+    if (sameKeys) {
+        // The same rows in the same order: changed in place, so the scroll position and selection stay.
+        rows_ = std::move(next);
+        if (!rows_.isEmpty()) emit dataChanged(index(0), index(count() - 1));
+    } else {
+        beginResetModel();
+        rows_ = std::move(next);
+        endResetModel();
+    }
+    emit changed();
+}
+
+void UninstallerViewModel::setSearchText(const QString& text) {
+    if (search_ == text) return;
+    search_ = text;
+    rebuild();
+}
+
+void UninstallerViewModel::setSelectedAppID(const QString& id) {
+    if (selectedId_ == id) return;
+    selectedId_ = id;
+    checked_.clear();
+    includeApp_ = true;
+    scanPending_ = false;
+    if (const auto app = selectedApp(); app && engine_) {
+        scanPending_ = engine_->isScanning();
+        engine_->scanLeftovers(*app);
+    }
+    if (!rows_.isEmpty()) emit dataChanged(index(0), index(count() - 1), {SelectedRole});
+    emit changed();
+}
+
+void UninstallerViewModel::setIncludeApp(bool on) {
+    if (includeApp_ == on) return;
+    includeApp_ = on;
+    emit changed();
+}
+
+std::optional<core::AppDiskUsage> UninstallerViewModel::selectedApp() const {
+    if (selectedId_.isEmpty()) return std::nullopt;
+    for (const core::AppDiskUsage& app : rows_)
+        if (app.bundleURL.path() == selectedId_) return app;
+    return std::nullopt;
+}
+
+QString UninstallerViewModel::selectedName() const {
+    const auto app = selectedApp();
+    return app ? app->name : QString();
+}
+
+QString UninstallerViewModel::selectedPath() const {
+    const auto app = selectedApp();
+    return app ? app->bundleURL.path() : QString();
+}
+
+QUrl UninstallerViewModel::selectedUrl() const {
+    const auto app = selectedApp();
+    return app ? app->bundleURL : QUrl();
+}
+
+QString UninstallerViewModel::kindLine() const {
+    const auto app = selectedApp();
+    const auto record = app && engine_ ? engine_->record(app->bundleURL.path()) : std::nullopt;
+    if (!record) return {};
+    switch (record->kind) {
+    case AppKind::appImage: return QStringLiteral("AppImage");
+    case AppKind::desktop: return QStringLiteral("Installed in your home folder");
+    case AppKind::dpkg: return QStringLiteral("Debian package “%1”: its package manager removes it").arg(record->packageId);
+    case AppKind::flatpak: return QStringLiteral("Flatpak “%1”: its package manager removes it").arg(record->packageId);
+    case AppKind::snap: return QStringLiteral("Snap “%1”: its package manager removes it").arg(record->packageId);
+    }
+    return {};
+}
+
+bool UninstallerViewModel::canRemoveApp() const {
+    const auto app = selectedApp();
+    if (!app || !engine_) return false;
+    const auto target = UninstallerManager::appTrashURL(engine_->record(app->bundleURL.path()));
+    return target.has_value();
+}
+
+QString UninstallerViewModel::removalCommand() const {
+    const auto app = selectedApp();
+    const auto record = app && engine_ ? engine_->record(app->bundleURL.path()) : std::nullopt;
+    return record ? UninstallerManager::removalCommand(*record).value_or(QString()) : QString();
+}
+
+QList<LeftoverItem> UninstallerViewModel::shownLeftovers() const {
+    const auto app = selectedApp();
+    if (!app || !engine_ || engine_->leftoversFor() != app->bundleURL.path()) return {};
+    QList<LeftoverItem> shown;
+    for (const LeftoverItem& item : engine_->leftovers())
+        if (item.appPath == app->bundleURL.path()) shown << item;
+    return shown;
+}
+
+QList<LeftoverItem> UninstallerViewModel::checkedLeftovers() const {
+    QList<LeftoverItem> ticked;
+    for (const LeftoverItem& item : shownLeftovers())
+        if (checked_.contains(item.id)) ticked << item;
+    return ticked;
+}
+
+quint64 UninstallerViewModel::selectedBytes() const {
+    quint64 sum = 0;
+    for (const LeftoverItem& item : checkedLeftovers()) sum += item.sizeBytes;
+    const auto app = selectedApp();
+    if (app && includeApp_ && canRemoveApp()) sum += app->sizeBytes;
+    return sum;
+}
+
+QVariantList UninstallerViewModel::leftovers() const {
+    QVariantList list;
+    for (const LeftoverItem& item : shownLeftovers()) {
+        const core::ReclaimVerdict verdict = UninstallerManager::leftoverVerdict(item.category);
+        list << QVariantMap{{QStringLiteral("id"), item.id},
+                            {QStringLiteral("name"), item.url.fileName()},
+                            {QStringLiteral("category"), item.category},
+                            {QStringLiteral("sizeText"), core::formatBytes(item.sizeBytes)},
+                            {QStringLiteral("rank"), core::rawValue(verdict.rank)},
+                            {QStringLiteral("reason"), verdict.reason},
+                            {QStringLiteral("checked"), checked_.contains(item.id)}};
+    }
+    return list;
+}
+
+QString UninstallerViewModel::leftoversHeader() const {
+    return QStringLiteral("Leftover Files (%1)").arg(shownLeftovers().size());
+}
+
+bool UninstallerViewModel::showsNothingLeft() const {
+    const auto app = selectedApp();
+    return app && engine_ && !engine_->isScanning() && engine_->leftoversFor() == app->bundleURL.path() &&
+           shownLeftovers().isEmpty();
+}
+
+QString UninstallerViewModel::includeAppLabel() const {
+    return QStringLiteral("Also move ") + selectedName() + QStringLiteral(" to Trash");
+}
+
+QString UninstallerViewModel::selectAllLabel() const {
+    const qsizetype n = shownLeftovers().size();
+    return n > 0 && checked_.size() == n ? QStringLiteral("Deselect All") : QStringLiteral("Select All");
+}
+
+QString UninstallerViewModel::moveLabel() const {
+    return QStringLiteral("Move to Trash (") + core::formatBytes(selectedBytes()) + QLatin1Char(')');
+}
+
+bool UninstallerViewModel::canMove() const {
+    if (!hasSelection() || isRemoving()) return false;
+    return !checkedLeftovers().isEmpty() || (includeApp_ && canRemoveApp());
+}
+
+QString UninstallerViewModel::confirmTitle() const {
+    return QStringLiteral("Move %1 and %2 leftover item(s) to the Trash?").arg(selectedName()).arg(checkedLeftovers().size());
+}
+
+QString UninstallerViewModel::confirmMessage() const {
+    return QStringLiteral("Items are moved to the Trash, not deleted — you can restore them from there.");
+}
+
+void UninstallerViewModel::setChecked(const QString& id, bool on) {
+    if (on == checked_.contains(id)) return;
+    if (on) checked_.insert(id);
+    else checked_.remove(id);
+    emit changed();
+}
+
+void UninstallerViewModel::toggleSelectAll() {
+    const QList<LeftoverItem> shown = shownLeftovers();
+    if (shown.isEmpty()) return;
+    // The same count comparison as the label: ids of rows already moved still count here.
+    if (checked_.size() == shown.size()) {
+        checked_.clear();
+    } else {
+        checked_.clear();
+        for (const LeftoverItem& item : shown) checked_.insert(item.id);
+    }
+    emit changed();
+}
+
+QFuture<void> UninstallerViewModel::removeChecked() {
+    const auto app = selectedApp();
+    if (!app || !engine_) return QtFuture::makeReadyFuture();
+    const bool withApp = includeApp_ && canRemoveApp();
+    return engine_->remove(*app, checkedLeftovers(), withApp).then(this, [this, withApp] {
+        if (withApp) setSelectedAppID(QString());
+    });
+}
+
+void UninstallerViewModel::copyRemovalCommand() const {
+    const QString command = removalCommand();
+    if (command.isEmpty()) return;
+    if (QClipboard* clipboard = QGuiApplication::clipboard()) clipboard->setText(command);
+}
+
+} // namespace kestrova::cleanup

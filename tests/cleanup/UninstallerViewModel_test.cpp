@@ -1,0 +1,265 @@
+#include "../storage/TrashSandbox.h"
+#include "TestEnv.h"
+#include "cleanup/UninstallerViewModel.h"
+#include "platform/Port.h"
+#include "platform/fake/FakeAppPaths.h"
+#include "platform/fake/FakeInstalledApps.h"
+#include "platform/fake/FakeTrash.h"
+#include "platform/linux/XdgUserFolders.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QThread>
+#include <QVariantList>
+#include <gtest/gtest.h>
+
+using namespace kestrova;
+using cleanup::UninstallerManager;
+using cleanup::UninstallerViewModel;
+using platform::AppKind;
+using platform::InstalledApp;
+using platform::ScopedPort;
+
+// The disk monitor and the app state as the page sees them: a list property and a hand-off property.
+class StandInDisk : public QObject {
+    Q_OBJECT
+    Q_PROPERTY(QVariantList appDisks MEMBER appDisks NOTIFY appDisksChanged)
+public:
+    QVariantList appDisks;
+signals:
+    void appDisksChanged();
+};
+
+class StandInState : public QObject {
+    Q_OBJECT
+    Q_PROPERTY(QString uninstallTarget MEMBER uninstallTarget NOTIFY uninstallTargetChanged)
+public:
+    QString uninstallTarget;
+    void hand(const QString& path) {
+        uninstallTarget = path;
+        emit uninstallTargetChanged();
+    }
+signals:
+    void uninstallTargetChanged();
+};
+
+namespace {
+
+void settle(const std::function<bool()>& done) {
+    for (int i = 0; i < 4000 && !done(); ++i) {
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+        QThread::msleep(2);
+    }
+    QCoreApplication::processEvents();
+}
+
+// A sandbox home with two AppImages that left files behind, a dpkg app, an unpackaged app outside the
+// home, a copy of this program, and an app no record describes.
+class UninstallerPage : public ::testing::Test {
+protected:
+    void SetUp() override {
+        h = test::trashSandboxFolder(QStringLiteral("page"));
+        for (const char* dir : {".config/alpha", ".cache/alpha", ".config/beta", ".config/scribe", "Applications"})
+            ASSERT_TRUE(QDir().mkpath(h + "/" + dir));
+        for (const char* file : {".config/alpha/a.conf", ".cache/alpha/c", "Applications/Alpha.AppImage",
+                                 "Applications/Beta.AppImage", "Applications/Kestrova.AppImage"})
+            ASSERT_TRUE(test::writeFile(h + "/" + file, "x"));
+        const QByteArray home = QFile::encodeName(h);
+        folders.emplace(std::make_shared<platform::linux_::XdgUserFolders>(
+            [home](const char* n) { return qstrcmp(n, "HOME") == 0 ? home : QByteArray(); }, QStringLiteral("/nonexistent")));
+        appPaths.emplace(std::make_shared<platform::fake::FakeAppPaths>(h + "/elsewhere"));
+        user.emplace(std::make_shared<platform::fake::FakeUserIdentity>(1000));
+        mounts.emplace(std::make_shared<platform::fake::FakeMountPoints>());
+        trash = std::make_shared<platform::fake::FakeTrash>();
+        trashPort.emplace(trash);
+
+        auto image = [&](const QString& name) {
+            InstalledApp a;
+            a.name = name;
+            a.entryPath = h + "/Applications/" + name + ".AppImage";
+            a.kind = AppKind::appImage;
+            a.executable = a.entryPath;
+            return a;
+        };
+        InstalledApp scribe;
+        scribe.name = "Scribe";
+        scribe.entryPath = "/usr/share/applications/scribe.desktop";
+        scribe.desktopId = "scribe";
+        scribe.kind = AppKind::dpkg;
+        scribe.packageId = "scribe";
+        InstalledApp local;
+        local.name = "Local";
+        local.entryPath = "/usr/local/share/applications/local.desktop";
+        local.executable = "/usr/local/bin/local";
+        InstalledApp own = image("Kestrova");
+        own.desktopId = "com.vond.Kestrova";
+        records = std::make_shared<platform::fake::FakeInstalledApps>();
+        records->apps = {image("Alpha"), image("Beta"), scribe, local, own};
+        recordPort.emplace(records);
+
+        for (const auto& [name, path, size] : std::initializer_list<std::tuple<const char*, QString, quint64>>{
+                 {"Scribe", "/usr/share/applications/scribe.desktop", 900}, {"Alpha", h + "/Applications/Alpha.AppImage", 500},
+                 {"Kestrova", h + "/Applications/Kestrova.AppImage", 400}, {"Local", "/usr/local/share/applications/local.desktop", 300},
+                 {"Beta", h + "/Applications/Beta.AppImage", 200}, {"Unknown", h + "/Applications/Unknown.AppImage", 100}})
+            disk.appDisks << QVariant::fromValue(core::AppDiskUsage{name, QUrl::fromLocalFile(path), size});
+        engine.onScanCompleted = [this] { ++scans; };
+        page.setUninstaller(&engine);
+        page.setDisk(&disk);
+        settle([&] { return page.count() > 0; });
+    }
+
+    QString alpha() const { return h + "/Applications/Alpha.AppImage"; }
+    QString beta() const { return h + "/Applications/Beta.AppImage"; }
+    QStringList names() const {
+        QStringList n;
+        for (const auto& a : page.rows()) n << a.name;
+        return n;
+    }
+    QStringList shownIds() const {
+        QStringList ids;
+        for (const auto& l : page.shownLeftovers()) ids << l.id.mid(h.size() + 1);
+        return ids;
+    }
+
+    QString h;
+    std::optional<ScopedPort<platform::UserFolders>> folders;
+    std::optional<ScopedPort<platform::AppPaths>> appPaths;
+    std::optional<ScopedPort<platform::UserIdentity>> user;
+    std::optional<ScopedPort<platform::MountPoints>> mounts;
+    std::shared_ptr<platform::fake::FakeTrash> trash;
+    std::optional<ScopedPort<platform::Trash>> trashPort;
+    std::shared_ptr<platform::fake::FakeInstalledApps> records;
+    std::optional<ScopedPort<platform::InstalledApps>> recordPort;
+    StandInDisk disk;
+    StandInState state;
+    UninstallerManager engine;
+    UninstallerViewModel page;
+    int scans = 0;
+};
+
+TEST_F(UninstallerPage, ListsWhatMayGoOrWhatItsPackageManagerRemoves) {
+    // The monitor's order; never this program, an app outside the home that nothing packages, or one no
+    // record describes.
+    EXPECT_EQ(names(), (QStringList{"Scribe", "Alpha", "Beta"}));
+    page.setSearchText("ALP");
+    EXPECT_EQ(names(), QStringList{"Alpha"});
+    page.setSearchText("");
+    EXPECT_FALSE(page.hasSelection());
+
+    // A packaged app: its leftovers only, and the command to copy.
+    page.setSelectedAppID("/usr/share/applications/scribe.desktop");
+    EXPECT_FALSE(page.canRemoveApp());
+    EXPECT_FALSE(page.canMove());
+    EXPECT_EQ(page.removalCommand(), "sudo apt remove scribe");
+    EXPECT_EQ(page.selectedBytes(), 0u); // the app's own size is not counted when it stays
+    settle([&] { return !engine.isScanning(); });
+    EXPECT_EQ(shownIds(), QStringList{".config/scribe"});
+
+    disk.appDisks.clear();
+    emit disk.appDisksChanged();
+    EXPECT_EQ(page.count(), 0);
+    EXPECT_FALSE(page.hasSelection());
+}
+
+TEST_F(UninstallerPage, HandOffIsTakenEvenForAnUnlistedApp) {
+    state.uninstallTarget = "/usr/share/applications/system-thing.desktop";
+    page.setAppState(&state); // the page coming on screen
+    EXPECT_TRUE(state.uninstallTarget.isEmpty());
+    EXPECT_EQ(page.selectedAppID(), "/usr/share/applications/system-thing.desktop");
+    EXPECT_FALSE(page.hasSelection());
+    EXPECT_FALSE(engine.isScanning());
+
+    state.hand(alpha());
+    EXPECT_TRUE(state.uninstallTarget.isEmpty());
+    EXPECT_TRUE(page.hasSelection());
+    settle([&] { return !engine.isScanning(); });
+    EXPECT_EQ(scans, 1);
+    EXPECT_EQ(shownIds(), (QStringList{".cache/alpha", ".config/alpha"}));
+
+    // Handing over the app already chosen only consumes the hand-off.
+    page.setChecked(h + "/.cache/alpha", true);
+    page.setIncludeApp(false);
+    state.hand(alpha());
+    EXPECT_TRUE(state.uninstallTarget.isEmpty());
+    QElapsedTimer waited;
+    waited.start();
+    settle([&] { return waited.elapsed() > 300; });
+    EXPECT_FALSE(engine.isScanning());
+    EXPECT_EQ(scans, 1);
+    EXPECT_EQ(page.checkedItems().size(), 1);
+    EXPECT_FALSE(page.includeApp());
+}
+
+TEST_F(UninstallerPage, SelectionSearchAndSelectAll) {
+    page.setSelectedAppID(alpha());
+    settle([&] { return !engine.isScanning(); });
+    EXPECT_EQ(page.selectAllLabel(), "Select All");
+    EXPECT_EQ(page.confirmTitle(), "Move Alpha and 0 leftover item(s) to the Trash?");
+    EXPECT_TRUE(page.canMove()); // the app alone
+    page.toggleSelectAll();
+    EXPECT_EQ(page.selectAllLabel(), "Deselect All");
+    EXPECT_EQ(page.checkedLeftovers().size(), 2);
+    page.setIncludeApp(false);
+
+    // A search hiding the app clears the pane but not the choice; clearing it brings the leftovers back
+    // without a new scan.
+    page.setSearchText("beta");
+    EXPECT_FALSE(page.hasSelection());
+    EXPECT_EQ(page.selectedAppID(), alpha());
+    page.setSearchText("");
+    EXPECT_TRUE(page.hasSelection());
+    EXPECT_EQ(page.shownLeftovers().size(), 2);
+    EXPECT_EQ(scans, 1);
+
+    // With the app staying, one leftover goes; its id stays ticked and still counts for Select All.
+    page.setChecked(h + "/.config/alpha", false);
+    bool done = false;
+    page.removeChecked().then([&] { done = true; });
+    settle([&] { return done; });
+    EXPECT_EQ(trash->movedPaths(), QStringList{h + "/.cache/alpha"});
+    EXPECT_EQ(page.selectedAppID(), alpha());
+    EXPECT_EQ(shownIds(), QStringList{".config/alpha"});
+    EXPECT_EQ(page.checkedLeftovers().size(), 0);
+    EXPECT_FALSE(page.canMove());
+    EXPECT_EQ(page.selectAllLabel(), "Deselect All"); // one id ticked, one row listed
+    page.toggleSelectAll();
+    EXPECT_TRUE(page.checkedItems().isEmpty());
+
+    // Another app turns includeApp back on and unticks everything; with it on, removing deselects.
+    page.setChecked(h + "/.config/alpha", true);
+    page.setSelectedAppID(beta());
+    EXPECT_TRUE(page.includeApp());
+    EXPECT_TRUE(page.checkedItems().isEmpty());
+    settle([&] { return !engine.isScanning(); });
+    done = false;
+    page.removeChecked().then([&] { done = true; });
+    settle([&] { return done; });
+    EXPECT_TRUE(trash->movedPaths().contains(beta()));
+    EXPECT_TRUE(page.selectedAppID().isEmpty());
+}
+
+// Choosing another app while a scan runs never shows the first app's leftovers under the second: they
+// are held back, and the second app is scanned when the first scan ends.
+TEST_F(UninstallerPage, SwitchingDuringAScan) {
+    ASSERT_TRUE(test::writeFile(h + "/.config/beta/b.conf", "x"));
+    page.setSelectedAppID(alpha());
+    ASSERT_TRUE(engine.isScanning());
+    page.setSelectedAppID(beta());
+    EXPECT_EQ(page.selectedName(), "Beta");
+    EXPECT_TRUE(page.shownLeftovers().isEmpty());
+    settle([&] { return scans == 2 && !engine.isScanning(); });
+    EXPECT_EQ(scans, 2);
+    EXPECT_EQ(engine.leftoversFor(), beta());
+    EXPECT_EQ(shownIds(), QStringList{".config/beta"});
+    // Even an alpha leftover handed in by hand does not go with beta.
+    cleanup::LeftoverItem stray{h + "/.cache/alpha", QUrl::fromLocalFile(h + "/.cache/alpha"), "Caches", 1, alpha()};
+    bool done = false;
+    engine.remove({"Beta", QUrl::fromLocalFile(beta()), 200}, {stray}, false).then([&] { done = true; });
+    settle([&] { return done; });
+    EXPECT_TRUE(trash->movedPaths().isEmpty());
+}
+
+} // namespace
+
+#include "UninstallerViewModel_test.moc"
