@@ -162,17 +162,20 @@ Item {
                 }
 
                 // What installed it, and the command that removes a packaged app
-                RowLayout {
+                PlainLabel {
+                    objectName: "kindLine"
                     Layout.fillWidth: true
                     visible: page.kindLine.length > 0
+                    text: page.kindLine
+                    elide: Text.ElideRight
+                    font.family: Theme.fontFamily
+                    font.pixelSize: Theme.calloutSize
+                    color: Theme.secondary
+                }
+                RowLayout {
+                    Layout.fillWidth: true
+                    visible: page.removalCommand.length > 0
                     spacing: 8
-                    PlainLabel {
-                        objectName: "kindLine"
-                        text: page.kindLine
-                        font.family: Theme.fontFamily
-                        font.pixelSize: Theme.calloutSize
-                        color: Theme.secondary
-                    }
                     PlainLabel {
                         objectName: "removalCommand"
                         Layout.fillWidth: true
@@ -319,6 +322,7 @@ Item {
                         text: page.isRemoving ? "" : page.moveLabel
                         palette.button: Theme.red
                         palette.buttonText: "white"
+                        opacity: enabled ? 1 : 0.45
                         onClicked: confirm.open()
                         BusyIndicator {
                             anchors.centerIn: parent
