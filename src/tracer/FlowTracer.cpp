@@ -1,14 +1,30 @@
 #include "tracer/FlowTracer.h"
 
 #include "core/LifecycleLog.h"
+#include "core/SystemMonitor.h"
+
+#include <QHash>
+#include <QSet>
+#include <QtConcurrent/QtConcurrentRun>
+#include <algorithm>
+#include <limits>
 
 namespace kestrova::tracer {
 using core::lifecycle;
 
-FlowTracer::FlowTracer(core::SystemMonitor& monitor, network::NetworkMonitor& network, disks::DiskIOMonitor& diskIO, QObject* parent)
+FlowTracer::FlowTracer(core::SystemMonitor& monitor, network::NetworkMonitor& network, disks::DiskIOMonitor& diskIO,
+                       QObject* parent)
     : QObject(parent), monitor_(monitor), network_(network), diskIO_(diskIO) {
+    // A tolerance of about a tenth of the interval is enough; coarse timers allow 5 %.
+    timer_.setTimerType(Qt::CoarseTimer);
     connect(&timer_, &QTimer::timeout, this, [this] { refresh(); });
     qCDebug(lifecycle).noquote() << "FlowTracer constructed";
+}
+
+FlowTracer::~FlowTracer() {
+    // A computation still running holds copies only; wait so it never posts to a tracer that is gone
+    // (its queued publish is then dropped with this object's pending events).
+    running_.waitForFinished();
 }
 
 void FlowTracer::start(double seconds) {
@@ -21,6 +37,150 @@ void FlowTracer::start(double seconds) {
 void FlowTracer::stop() {
     timer_.stop();
     qCDebug(lifecycle).noquote() << "FlowTracer stop";
+}
+
+FlowTracer::Inputs FlowTracer::readInputs() const {
+    Inputs in;
+    in.processes = monitor_.processes();
+    in.networkProcesses = network_.processes();
+    in.diskRates = diskIO_.ratesByPid();
+    in.restrictedCount = diskIO_.restrictedCount();
+    in.snapshot = monitor_.snapshot();
+    in.netTotalIn = network_.totalRateIn();
+    in.netTotalOut = network_.totalRateOut();
+    in.diskTotalRead = diskIO_.totalReadRate();
+    in.diskTotalWrite = diskIO_.totalWriteRate();
+    return in;
+}
+
+void FlowTracer::refresh() {
+    if (isComputing_) return; // a slow computation never stacks up: this tick is dropped
+    isComputing_ = true;
+    Inputs inputs = inputsOverride ? inputsOverride() : readInputs();
+    auto computeFn = computeOverride;
+    running_ = QtConcurrent::run([this, inputs = std::move(inputs), computeFn = std::move(computeFn)] {
+        std::optional<Computation> result = computeFn ? computeFn(inputs) : compute(inputs);
+        QMetaObject::invokeMethod(
+            this, [this, result = std::move(result)]() mutable { publish(std::move(result)); },
+            Qt::QueuedConnection);
+    });
+}
+
+void FlowTracer::publish(std::optional<Computation> computation) {
+    isComputing_ = false;
+    if (computation) {
+        if (restrictedCount_ != computation->restrictedCount) {
+            restrictedCount_ = computation->restrictedCount;
+            emit restrictedCountChanged();
+        }
+        totals_ = computation->totals;
+        emit totalsChanged();
+        apps_ = std::move(computation->apps);
+        emit appsChanged();
+    }
+    emit published();
+}
+
+std::optional<FlowTracer::Computation> FlowTracer::compute(const Inputs& inputs, const IdentityLookup& identity) {
+    struct Listed {
+        qint32 id;
+        QString name;
+        std::optional<QUrl> bundleURL;
+        double cpu;
+        quint64 memoryBytes;
+    };
+    QList<Listed> listed;
+    listed.reserve(inputs.processes.size());
+    QSet<qint32> known;
+    known.reserve(inputs.processes.size());
+    for (const core::ProcessSample& p : inputs.processes) {
+        listed.append({p.id, p.name, p.bundleURL, p.cpu, p.memoryBytes});
+        known.insert(p.id);
+    }
+
+    QHash<qint32, QPair<double, double>> netByPid;
+    for (const core::NetworkProcess& e : inputs.networkProcesses) {
+        if (!e.pid) continue;
+        // A process identifier that no 32-bit pid can hold names no process we can list.
+        if (*e.pid < std::numeric_limits<qint32>::min() || *e.pid > std::numeric_limits<qint32>::max()) continue;
+        const auto pid = static_cast<qint32>(*e.pid);
+        QPair<double, double>& rates = netByPid[pid];
+        rates.first += e.rateIn;
+        rates.second += e.rateOut;
+        if (known.contains(pid)) continue;
+        if (e.rateIn + e.rateOut > kNetworkOnlyFloor) {
+            const core::AppIdentityValue who = identity(pid, e.name);
+            listed.append({pid, who.first, who.second, 0, 0});
+            known.insert(pid);
+        }
+    }
+    if (listed.isEmpty()) return std::nullopt;
+
+    struct Group {
+        QString key;
+        QList<TraceProcess> processes;
+        QString name;
+        std::optional<QUrl> bundleURL;
+    };
+    QList<Group> groups;
+    QHash<QString, qsizetype> groupIndex;
+    TraceTotals totals;
+    double cpuSum = 0, readSum = 0, writeSum = 0, inSum = 0, outSum = 0;
+    for (const Listed& p : listed) {
+        const QString key = p.bundleURL ? p.bundleURL->path() : p.name;
+        TraceProcess tp{p.id, p.name, p.cpu, p.memoryBytes, 0, 0, 0, 0};
+        if (const auto disk = inputs.diskRates.constFind(p.id); disk != inputs.diskRates.constEnd()) {
+            tp.diskReadRate = disk->first;
+            tp.diskWriteRate = disk->second;
+        }
+        if (const auto net = netByPid.constFind(p.id); net != netByPid.constEnd()) {
+            tp.netInRate = net->first;
+            tp.netOutRate = net->second;
+        }
+        cpuSum += tp.cpu;
+        readSum += tp.diskReadRate;
+        writeSum += tp.diskWriteRate;
+        inSum += tp.netInRate;
+        outSum += tp.netOutRate;
+
+        auto found = groupIndex.constFind(key);
+        if (found == groupIndex.constEnd()) {
+            found = groupIndex.insert(key, groups.size());
+            groups.append({key, {}, {}, {}});
+        }
+        Group& g = groups[*found];
+        g.processes.append(tp);
+        // The last process of a group decides its name and application.
+        g.name = p.name;
+        g.bundleURL = p.bundleURL;
+    }
+
+    totals.cpuPercent = std::max(cpuSum, inputs.snapshot.totalCPU);
+    totals.memUsedBytes = inputs.snapshot.usedMemoryBytes;
+    totals.memTotalBytes = inputs.snapshot.totalMemoryBytes;
+    totals.diskReadRate = std::max(readSum, inputs.diskTotalRead);
+    totals.diskWriteRate = std::max(writeSum, inputs.diskTotalWrite);
+    totals.netInRate = std::max(inSum, inputs.netTotalIn);
+    totals.netOutRate = std::max(outSum, inputs.netTotalOut);
+
+    Computation result;
+    result.apps.reserve(groups.size());
+    for (Group& g : groups) {
+        std::stable_sort(g.processes.begin(), g.processes.end(),
+                         [](const TraceProcess& a, const TraceProcess& b) { return a.cpu > b.cpu; });
+        result.apps.append({g.key, g.name.isEmpty() ? g.key : g.name, g.bundleURL, std::move(g.processes)});
+    }
+    QList<QPair<double, qsizetype>> ranked;
+    ranked.reserve(result.apps.size());
+    for (qsizetype i = 0; i < result.apps.size(); ++i) ranked.append({result.apps[i].totalShare(totals), i});
+    std::stable_sort(ranked.begin(), ranked.end(), [](const auto& a, const auto& b) { return a.first > b.first; });
+    QList<TraceApp> sorted;
+    sorted.reserve(ranked.size());
+    for (const auto& r : ranked) sorted.append(std::move(result.apps[r.second]));
+    result.apps = std::move(sorted);
+    result.totals = totals;
+    result.restrictedCount = inputs.restrictedCount;
+    return result;
 }
 
 } // namespace kestrova::tracer

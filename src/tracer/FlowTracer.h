@@ -1,10 +1,21 @@
 #pragma once
 
+#include "core/AppIdentity.h"
+#include "core/NetworkProcess.h"
+#include "core/ProcessSample.h"
+#include "core/ResourceSnapshot.h"
 #include "core/TimedMonitor.h"
 #include "disks/DiskIOMonitor.h"
 #include "network/NetworkMonitor.h"
+#include "tracer/TraceModel.h"
+
+#include <QFuture>
+#include <QList>
 #include <QObject>
 #include <QTimer>
+#include <QtQml/qqmlregistration.h>
+#include <functional>
+#include <optional>
 
 namespace kestrova::core {
 class SystemMonitor;
@@ -12,22 +23,83 @@ class SystemMonitor;
 
 namespace kestrova::tracer {
 
-// The per-application resource tracer.
-// Not built yet: it samples nothing; start and stop keep its timer so scheduling behaves as it will.
+// The per-application resource tracer: on every tick it copies what the system, network and disk
+// input/output monitors last published, attributes it to applications on the thread pool and
+// publishes the result back on the main thread. It samples nothing and starts none of the monitors.
 class FlowTracer : public QObject, public core::TimedMonitor {
     Q_OBJECT
+    QML_ELEMENT
+    QML_UNCREATABLE("The program's services own the one tracer.")
+    Q_PROPERTY(int appCount READ appCount NOTIFY appsChanged)
+    Q_PROPERTY(qint64 restrictedCount READ restrictedCount NOTIFY restrictedCountChanged)
 public:
-    explicit FlowTracer(core::SystemMonitor& monitor, network::NetworkMonitor& network, disks::DiskIOMonitor& diskIO, QObject* parent = nullptr);
+    // The nine inputs of one computation, as copied from the monitors.
+    struct Inputs {
+        QList<core::ProcessSample> processes;
+        QList<core::NetworkProcess> networkProcesses;
+        disks::DiskIOMonitor::Rates diskRates;
+        qint64 restrictedCount = 0;
+        core::ResourceSnapshot snapshot;
+        double netTotalIn = 0;
+        double netTotalOut = 0;
+        double diskTotalRead = 0;
+        double diskTotalWrite = 0;
+    };
+
+    struct Computation {
+        QList<TraceApp> apps;
+        TraceTotals totals;
+        qint64 restrictedCount = 0;
+    };
+
+    using IdentityLookup = std::function<core::AppIdentityValue(qint32 pid, const QString& fallbackName)>;
+    // Network-only processes need more than this, in bytes per second, to be listed.
+    static constexpr double kNetworkOnlyFloor = 1024;
+
+    explicit FlowTracer(core::SystemMonitor& monitor, network::NetworkMonitor& network, disks::DiskIOMonitor& diskIO,
+                        QObject* parent = nullptr);
+    ~FlowTracer() override;
 
     void start(double seconds) override;
     void stop() override;
     bool isRunning() const { return timer_.isActive(); }
     double interval() const { return timer_.interval() / 1000.0; }
 
-private:
-    void refresh() {}
+    // One tick: dropped while a computation runs.
+    void refresh();
+    bool isComputing() const { return isComputing_; }
 
+    // The attribution itself: pure, safe on any thread. Nothing when there is no process at all.
+    static std::optional<Computation> compute(const Inputs& inputs,
+                                              const IdentityLookup& identity = core::processAppIdentity);
+    // The monitors' published values, copied (main thread).
+    Inputs readInputs() const;
+
+    const QList<TraceApp>& apps() const { return apps_; }
+    const TraceTotals& totals() const { return totals_; }
+    qint64 restrictedCount() const { return restrictedCount_; }
+    int appCount() const { return int(apps_.size()); }
+
+    // Tests give the inputs and the computation; the service reads its monitors and computes as above.
+    std::function<Inputs()> inputsOverride;
+    std::function<std::optional<Computation>(const Inputs&)> computeOverride;
+
+signals:
+    void appsChanged();
+    void totalsChanged();
+    void restrictedCountChanged();
+    // After every publish, with or without a new attribution.
+    void published();
+
+private:
+    void publish(std::optional<Computation> computation);
+
+    QList<TraceApp> apps_;
+    TraceTotals totals_;
+    qint64 restrictedCount_ = 0;
     QTimer timer_;
+    bool isComputing_ = false;
+    QFuture<void> running_;
     core::SystemMonitor& monitor_;
     network::NetworkMonitor& network_;
     disks::DiskIOMonitor& diskIO_;

@@ -1,0 +1,279 @@
+#include "tracer/FlowCanvasGeometry.h"
+
+#include "core/Formatters.h"
+#include "progression/arcade/ArcadeGeometry.h"
+#include "ui/Icons.h"
+
+#include <QFont>
+#include <QPainter>
+#include <QPainterPath>
+#include <algorithm>
+#include <cmath>
+
+namespace kestrova::tracer::canvas {
+
+QList<double> spread(int count, double boxHeight, double height, double margin) {
+    QList<double> tops;
+    if (count < 1) return tops;
+    const double room = height - 2 * margin - boxHeight;
+    if (count == 1) return {margin + room / 2};
+    tops.reserve(count);
+    for (int i = 0; i < count; ++i) tops.append(margin + i * room / (count - 1));
+    return tops;
+}
+
+double resourceBoxWidth(double canvasWidth) { return std::min(0.28 * canvasWidth, 170.0); }
+double appBoxWidth(double canvasWidth) { return std::min(0.34 * canvasWidth, 230.0); }
+
+Layout layout(const QList<TraceResource>& resources, int shownApps, QSizeF size) {
+    Layout out;
+    const QList<double> resourceTops = spread(int(resources.size()), kResourceBoxHeight, size.height(), kMargin);
+    const double rw = resourceBoxWidth(size.width());
+    for (qsizetype i = 0; i < resources.size(); ++i)
+        out.resources.append({resources[i], QRectF(kMargin, resourceTops[i], rw, kResourceBoxHeight)});
+    const double aw = appBoxWidth(size.width());
+    const double ax = size.width() - kMargin - aw;
+    for (const double top : spread(shownApps, kAppBoxHeight, size.height(), kMargin))
+        out.apps.append(QRectF(ax, top, aw, kAppBoxHeight));
+    return out;
+}
+
+double rankScore(const TraceApp& app, TraceMode mode, const TraceTotals& totals) {
+    if (mode == TraceMode::all) return app.totalShare(totals);
+    return app.share(traceModeResources(mode).front(), totals);
+}
+
+QList<TraceApp> topApps(const QList<TraceApp>& apps, TraceMode mode, const TraceTotals& totals) {
+    QList<QPair<double, qsizetype>> scored;
+    scored.reserve(apps.size());
+    for (qsizetype i = 0; i < apps.size(); ++i) scored.append({rankScore(apps[i], mode, totals), i});
+    std::stable_sort(scored.begin(), scored.end(), [](const auto& a, const auto& b) { return a.first > b.first; });
+    QList<TraceApp> shown;
+    for (qsizetype i = 0; i < scored.size() && i < kMostApps; ++i) shown.append(apps[scored[i].second]);
+    return shown;
+}
+
+bool isAnimating(TraceMode mode, const QList<TraceApp>& shown) {
+    if (mode == TraceMode::memory) return false;
+    return std::any_of(shown.begin(), shown.end(), [](const TraceApp& a) { return a.isFlowing(); });
+}
+
+QPointF Ribbon::at(double p) const {
+    const double q = 1 - p;
+    return q * q * q * start + 3 * q * q * p * control1 + 3 * q * p * p * control2 + p * p * p * end;
+}
+
+double ribbonWidth(double share) { return std::sqrt(std::min(1.0, share)) * 16 + 1.5; }
+double ribbonOpacity(double share) { return std::min(1.0, 2 * share) * 0.35 + 0.22; }
+
+std::optional<Ribbon> ribbon(double share, const QRectF& resourceBox, const QRectF& appBox) {
+    if (!(share > kSmallestShare)) return std::nullopt;
+    Ribbon r;
+    r.start = QPointF(resourceBox.right(), resourceBox.center().y());
+    r.end = QPointF(appBox.left(), appBox.center().y());
+    const double midX = (r.start.x() + r.end.x()) / 2;
+    r.control1 = QPointF(midX, r.start.y());
+    r.control2 = QPointF(midX, r.end.y());
+    r.width = ribbonWidth(share);
+    r.opacity = ribbonOpacity(share);
+    return r;
+}
+
+int dotCount(double intensity) {
+    // Intensities are clamped to 0…1 upstream; a stray non-number still gets the two slowest dots.
+    const double i = std::isfinite(intensity) ? std::clamp(intensity, 0.0, 1.0) : 0.0;
+    return int(std::lround(i * 5)) + 2;
+}
+
+double dotSpeed(double intensity) {
+    const double i = std::isfinite(intensity) ? std::clamp(intensity, 0.0, 1.0) : 0.0;
+    return i * 0.72 + 0.18;
+}
+
+double dotRadius(double width) { return std::max(0.32 * width, 1.6); }
+
+bool dotsReversed(TraceResource resource, const TraceApp& app) {
+    switch (resource) {
+    case TraceResource::disk: return app.diskWriteRate() > app.diskReadRate();
+    case TraceResource::network: return app.netOutRate() > app.netInRate();
+    case TraceResource::cpu:
+    case TraceResource::memory: break;
+    }
+    return false;
+}
+
+QList<double> dotParameters(int count, double clock, double speed, bool reversed) {
+    QList<double> ps;
+    if (count < 1) return ps;
+    ps.reserve(count);
+    const double travelled = std::isfinite(clock * speed) ? clock * speed : 0.0;
+    for (int l = 0; l < count; ++l) {
+        const double x = double(l) / count + travelled;
+        double p = x - std::floor(x);
+        if (reversed) p = 1 - p;
+        ps.append(p);
+    }
+    return ps;
+}
+
+std::optional<int> hitApp(const Layout& layout, QPointF point) {
+    for (qsizetype i = 0; i < layout.apps.size(); ++i)
+        if (layout.apps[i].adjusted(-kTapSlop, -kTapSlop, kTapSlop, kTapSlop).contains(point)) return int(i);
+    return std::nullopt;
+}
+
+QString selectionAfterTap(const QString& selected, const std::optional<QString>& hit) {
+    if (!hit || *hit == selected) return QString();
+    return *hit;
+}
+
+QString appDetail(const TraceApp& app, TraceMode mode) {
+    if (mode != TraceMode::all) return app.summary(traceModeResources(mode).front());
+    QStringList parts{percentText(app.cpu()), core::formatMemoryBytes(app.memoryBytes())};
+    if (const auto io = app.dominantIOSummary()) parts.append(*io);
+    return parts.join(QStringLiteral(" \u00B7 "));
+}
+
+QColor resourceTint(const Palette& palette, TraceResource resource) {
+    switch (resource) {
+    case TraceResource::cpu: return palette.cpu;
+    case TraceResource::memory: return palette.memory;
+    case TraceResource::disk: return palette.disk;
+    case TraceResource::network: break;
+    }
+    return palette.network;
+}
+
+namespace {
+
+QColor withAlpha(QColor c, double opacity) {
+    c.setAlphaF(float(std::clamp(c.alphaF() * opacity, 0.0, 1.0)));
+    return c;
+}
+
+void drawGrid(QPainter& painter, const Palette& palette, QSizeF size) {
+    QPainterPath grid;
+    for (double x = kGridSpacing; x < size.width(); x += kGridSpacing) {
+        grid.moveTo(x, 0);
+        grid.lineTo(x, size.height());
+    }
+    for (double y = kGridSpacing; y < size.height(); y += kGridSpacing) {
+        grid.moveTo(0, y);
+        grid.lineTo(size.width(), y);
+    }
+    painter.strokePath(grid, QPen(withAlpha(palette.primary, 0.05), 0.5));
+}
+
+QFont font(const Palette& palette, int size, bool semibold) {
+    QFont f(palette.fontFamily);
+    f.setPixelSize(std::max(1, size));
+    if (semibold) f.setWeight(QFont::DemiBold);
+    return f;
+}
+
+void drawText(QPainter& painter, const QRectF& box, const QString& text, const QFont& f, const QColor& color) {
+    if (!(box.width() > 0) || !(box.height() > 0)) return;
+    painter.setFont(f);
+    painter.setPen(color);
+    const QString shown = painter.fontMetrics().elidedText(text, Qt::ElideRight, int(box.width()));
+    painter.drawText(box, Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine, shown);
+}
+
+void drawFlow(QPainter& painter, const TraceApp& app, TraceResource resource, const QRectF& resourceBox,
+              const QRectF& appBox, const Frame& frame, const Palette& palette) {
+    const std::optional<Ribbon> r = ribbon(app.share(resource, frame.totals), resourceBox, appBox);
+    if (!r) return;
+    painter.save();
+    if (!frame.selectedID.isEmpty() && frame.selectedID != app.id) painter.setOpacity(kDimmedFlow);
+    const QColor tint = resourceTint(palette, resource);
+    QPainterPath path(r->start);
+    path.cubicTo(r->control1, r->control2, r->end);
+    QPen pen(withAlpha(tint, r->opacity), r->width, Qt::SolidLine, Qt::RoundCap, Qt::MiterJoin);
+    pen.setMiterLimit(10);
+    painter.strokePath(path, pen);
+
+    if (resource != TraceResource::memory && app.isFlowing()) {
+        const double intensity = app.flowIntensity(resource);
+        const double radius = dotRadius(r->width);
+        painter.setPen(Qt::NoPen);
+        painter.setBrush(withAlpha(tint, kDotOpacity));
+        for (const double p : dotParameters(dotCount(intensity), frame.clock, dotSpeed(intensity),
+                                            dotsReversed(resource, app)))
+            painter.drawEllipse(r->at(p), radius, radius);
+    }
+    painter.restore();
+}
+
+void drawResourceBox(QPainter& painter, TraceResource resource, const QRectF& box, const Frame& frame,
+                     const Palette& palette) {
+    const QColor c = resourceTint(palette, resource);
+    const QPainterPath outline = arcade::arcadeOutline(box, 9);
+    painter.fillPath(outline, withAlpha(c, 0.14));
+    painter.strokePath(outline, QPen(withAlpha(c, 0.5), 1));
+    painter.strokePath(arcade::cornerBrackets(box, 9, 0), QPen(withAlpha(c, 0.75), 1.3));
+    if (const auto drawing = ui::iconFor(traceResourceSymbol(resource)))
+        ui::paintIcon(painter, *drawing, QRectF(box.left() + 10, box.center().y() - 9, 18, 18), c);
+    drawText(painter, QRectF(box.left() + 36, box.center().y() - 18, box.right() - (box.left() + 36) - 6, 18),
+             traceResourceTitle(resource), font(palette, palette.calloutSize, true), palette.primary);
+    drawText(painter, QRectF(box.left() + 36, box.center().y() + 2, box.right() - (box.left() + 36) - 6, 16),
+             totalsSummary(frame.totals, resource), font(palette, palette.caption2Size, false), palette.secondary);
+}
+
+void drawAppBox(QPainter& painter, const TraceApp& app, const QRectF& box, const Frame& frame,
+                const Palette& palette) {
+    painter.save();
+    const bool selected = !frame.selectedID.isEmpty() && frame.selectedID == app.id;
+    const bool flowing = app.isFlowing();
+    double opacity = 1;
+    if (!frame.selectedID.isEmpty() && !selected) opacity = kDimmedBox;
+    if (!flowing) opacity = std::min(opacity, kIdleBoxCap);
+    painter.setOpacity(opacity);
+
+    const QPainterPath outline = arcade::arcadeOutline(box, 8);
+    painter.fillPath(outline, withAlpha(palette.gray, selected ? 0.28 : 0.16));
+    if (selected) {
+        painter.strokePath(outline, QPen(palette.accent, 1.5));
+        painter.strokePath(arcade::cornerBrackets(box, 9, 0), QPen(palette.accent, 1.5));
+    } else {
+        painter.strokePath(outline, QPen(withAlpha(palette.gray, 0.35), 1));
+    }
+
+    const QPointF dot(box.right() - 12, box.top() + 12);
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(flowing ? palette.green : withAlpha(palette.gray, 0.6));
+    painter.drawEllipse(dot, 3, 3);
+    if (flowing) {
+        painter.setBrush(Qt::NoBrush);
+        painter.setPen(QPen(withAlpha(palette.green, 0.4), 1));
+        painter.drawEllipse(dot, 5.5, 5.5);
+    }
+
+    drawText(painter, QRectF(box.left() + 10, box.top() + 6, box.width() - 30, 18), app.name,
+             font(palette, palette.calloutSize, true), palette.primary);
+    drawText(painter, QRectF(box.left() + 10, box.top() + 25, box.width() - 20, 16), appDetail(app, frame.mode),
+             font(palette, palette.caption2Size, false), palette.secondary);
+    painter.restore();
+}
+
+} // namespace
+
+void drawFlows(QPainter& painter, const Frame& frame, const Palette& palette, QSizeF size) {
+    if (!std::isfinite(size.width()) || !std::isfinite(size.height()) || !(size.width() > 0) || !(size.height() > 0))
+        return;
+    painter.save();
+    painter.setRenderHint(QPainter::Antialiasing, true);
+    painter.setRenderHint(QPainter::TextAntialiasing, true);
+    drawGrid(painter, palette, size);
+
+    const QList<TraceResource> resources = traceModeResources(frame.mode);
+    const QList<TraceApp> shown = topApps(frame.apps, frame.mode, frame.totals);
+    const Layout boxes = layout(resources, int(shown.size()), size);
+    for (const auto& [resource, box] : boxes.resources)
+        for (qsizetype i = 0; i < shown.size(); ++i)
+            drawFlow(painter, shown[i], resource, box, boxes.apps[i], frame, palette);
+    for (const auto& [resource, box] : boxes.resources) drawResourceBox(painter, resource, box, frame, palette);
+    for (qsizetype i = 0; i < shown.size(); ++i) drawAppBox(painter, shown[i], boxes.apps[i], frame, palette);
+    painter.restore();
+}
+
+} // namespace kestrova::tracer::canvas

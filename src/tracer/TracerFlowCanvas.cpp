@@ -1,0 +1,119 @@
+#include "tracer/TracerFlowCanvas.h"
+
+#include "tracer/FlowTracer.h"
+#include "ui/Theme.h"
+
+#include <QDateTime>
+#include <QPainter>
+
+namespace kestrova::tracer {
+namespace {
+
+// 1 January 2001, 00:00:00 UTC, in seconds since the Unix epoch.
+constexpr double kReferenceDate = 978'307'200;
+
+canvas::Palette kitPalette() {
+    const ui::Theme& theme = ui::Theme::instance();
+    canvas::Palette p;
+    p.cpu = theme.blue();
+    p.memory = theme.purple();
+    p.disk = theme.orange();
+    p.network = theme.green();
+    p.green = theme.green();
+    p.gray = theme.gray();
+    p.accent = theme.accent();
+    p.primary = theme.primary();
+    p.secondary = theme.secondary();
+    p.fontFamily = theme.fontFamily();
+    p.calloutSize = theme.property("calloutSize").toInt();
+    p.caption2Size = theme.property("caption2Size").toInt();
+    return p;
+}
+
+} // namespace
+
+TracerFlowCanvas::TracerFlowCanvas(QQuickItem* parent) : QQuickPaintedItem(parent) {
+    setAntialiasing(true);
+    setOpaquePainting(false);
+    timer_.setInterval(canvas::kFrameIntervalMs);
+    connect(&timer_, &QTimer::timeout, this, [this] { update(); });
+    connect(this, &QQuickItem::visibleChanged, this, &TracerFlowCanvas::updateTimer);
+    connect(&ui::Theme::instance(), &ui::Theme::changed, this, [this] { update(); });
+    clock = [] { return QDateTime::currentMSecsSinceEpoch() / 1000.0 - kReferenceDate; };
+}
+
+void TracerFlowCanvas::setTracer(FlowTracer* tracer) {
+    if (tracer_ == tracer) return;
+    disconnect(appsConnection_);
+    tracer_ = tracer;
+    if (tracer_) appsConnection_ = connect(tracer_, &FlowTracer::appsChanged, this, &TracerFlowCanvas::inputsChanged);
+    emit tracerChanged();
+    inputsChanged();
+}
+
+void TracerFlowCanvas::setMode(const QString& raw) {
+    const TraceMode mode = traceModeFromRawValue(raw).value_or(TraceMode::all);
+    if (mode == mode_) return;
+    mode_ = mode;
+    emit modeChanged();
+    inputsChanged();
+}
+
+void TracerFlowCanvas::setSelectedID(const QString& id) {
+    if (id == selectedID_) return;
+    selectedID_ = id;
+    emit selectedIDChanged();
+    update();
+}
+
+void TracerFlowCanvas::setStill(bool still) {
+    if (still == still_) return;
+    still_ = still;
+    emit stillChanged();
+    inputsChanged();
+}
+
+void TracerFlowCanvas::inputsChanged() {
+    updateTimer();
+    update();
+}
+
+void TracerFlowCanvas::updateTimer() {
+    const bool wanted = isVisible() && !still_ && tracer_ &&
+                        canvas::isAnimating(mode_, canvas::topApps(tracer_->apps(), mode_, tracer_->totals()));
+    if (wanted == timer_.isActive()) return;
+    if (wanted)
+        timer_.start();
+    else
+        timer_.stop();
+    emit animatingChanged();
+}
+
+canvas::Frame TracerFlowCanvas::frame() const {
+    canvas::Frame f;
+    if (tracer_) {
+        f.apps = tracer_->apps();
+        f.totals = tracer_->totals();
+    }
+    f.mode = mode_;
+    f.selectedID = selectedID_;
+    f.clock = still_ ? 0 : clock();
+    return f;
+}
+
+void TracerFlowCanvas::paint(QPainter* painter) {
+    ++paintCount_;
+    canvas::drawFlows(*painter, frame(), kitPalette(), size());
+    emit painted();
+}
+
+void TracerFlowCanvas::handleTap(QPointF point) {
+    const canvas::Frame f = frame();
+    const QList<TraceApp> shown = canvas::topApps(f.apps, f.mode, f.totals);
+    const canvas::Layout boxes = canvas::layout(traceModeResources(f.mode), int(shown.size()), size());
+    std::optional<QString> hit;
+    if (const auto index = canvas::hitApp(boxes, point)) hit = shown[*index].id;
+    emit selectionRequested(canvas::selectionAfterTap(selectedID_, hit));
+}
+
+} // namespace kestrova::tracer

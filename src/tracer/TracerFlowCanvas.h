@@ -1,0 +1,76 @@
+#pragma once
+
+#include "tracer/FlowCanvasGeometry.h"
+#include "tracer/FlowTracer.h"
+
+#include <QPointer>
+#include <QQuickPaintedItem>
+#include <QTimer>
+#include <QtQml/qqmlregistration.h>
+#include <functional>
+
+namespace kestrova::tracer {
+
+
+// The flow diagram: resource boxes on the left, the busiest applications on the right, ribbons and moving
+// dots between them. It draws only what the tracer last published. Frames come at most 30 times a second,
+// and only while a dot can move: never in the Memory mode, while nothing shown flows, or while motion is
+// reduced; otherwise it repaints only when an input changes.
+class TracerFlowCanvas : public QQuickPaintedItem {
+    Q_OBJECT
+    QML_ELEMENT
+    Q_PROPERTY(kestrova::tracer::FlowTracer* tracer READ tracer WRITE setTracer NOTIFY tracerChanged)
+    // The mode's raw value ("All Flows", "CPU", …); anything else reads as "All Flows".
+    Q_PROPERTY(QString mode READ mode WRITE setMode NOTIFY modeChanged)
+    // The selected application's id; empty for none.
+    Q_PROPERTY(QString selectedID READ selectedID WRITE setSelectedID NOTIFY selectedIDChanged)
+    Q_PROPERTY(bool still READ still WRITE setStill NOTIFY stillChanged)
+    Q_PROPERTY(bool animating READ animating NOTIFY animatingChanged)
+    Q_PROPERTY(int paintCount READ paintCount NOTIFY painted)
+public:
+    explicit TracerFlowCanvas(QQuickItem* parent = nullptr);
+
+    FlowTracer* tracer() const { return tracer_; }
+    void setTracer(FlowTracer* tracer);
+    QString mode() const { return traceModeRawValue(mode_); }
+    void setMode(const QString& raw);
+    QString selectedID() const { return selectedID_; }
+    void setSelectedID(const QString& id);
+    bool still() const { return still_; }
+    void setStill(bool still);
+    bool animating() const { return timer_.isActive(); }
+    int paintCount() const { return paintCount_; }
+
+    // A tap at `point` in the canvas: selects the app box it hits, or clears the selection. The new
+    // selection is offered through selectionRequested; the owner writes it back.
+    Q_INVOKABLE void handleTap(QPointF point);
+
+    canvas::Frame frame() const;
+    void paint(QPainter* painter) override;
+
+    // Seconds since 1 January 2001 UTC; tests set their own.
+    std::function<double()> clock;
+
+signals:
+    void tracerChanged();
+    void modeChanged();
+    void selectedIDChanged();
+    void stillChanged();
+    void animatingChanged();
+    void painted();
+    void selectionRequested(const QString& id);
+
+private:
+    void inputsChanged();
+    void updateTimer();
+
+    QPointer<FlowTracer> tracer_;
+    QMetaObject::Connection appsConnection_;
+    TraceMode mode_ = TraceMode::all;
+    QString selectedID_;
+    bool still_ = false;
+    QTimer timer_;
+    int paintCount_ = 0;
+};
+
+} // namespace kestrova::tracer

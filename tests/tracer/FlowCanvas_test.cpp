@@ -1,0 +1,220 @@
+#include "core/SystemMonitor.h"
+#include "disks/DiskIOMonitor.h"
+#include "network/NetworkMonitor.h"
+#include "tracer/FlowCanvasGeometry.h"
+#include "tracer/FlowTracer.h"
+#include "tracer/TracerFlowCanvas.h"
+
+#include <gtest/gtest.h>
+
+#include <QImage>
+#include <QPainter>
+#include <QQuickWindow>
+#include <QSignalSpy>
+#include <QTest>
+#include <limits>
+
+using namespace kestrova;
+using namespace kestrova::tracer;
+namespace cv = kestrova::tracer::canvas;
+
+namespace {
+
+TraceApp app(const QString& id, double cpu, quint64 memory = 0, double read = 0, double write = 0, double in = 0,
+             double out = 0) {
+    return {id, id, std::nullopt, {{1, id, cpu, memory, read, write, in, out}}};
+}
+
+} // namespace
+
+TEST(FlowCanvasGeometry, SpreadCentresOneAndSpansTheRestWithoutClamping) {
+    EXPECT_TRUE(cv::spread(0, 58, 700, 10).isEmpty());
+    EXPECT_EQ(cv::spread(1, 48, 700, 10), QList<double>{10 + (700 - 20 - 48) / 2.0});
+    EXPECT_EQ(cv::spread(4, 58, 700, 10), (QList<double>{10, 10 + 622 / 3.0, 10 + 2 * 622 / 3.0, 632}));
+    // Below 2 × 10 + 58 the one box leaves the margins; nothing is clamped.
+    EXPECT_EQ(cv::spread(1, 58, 60, 10), QList<double>{1});
+    const QList<double> low = cv::spread(4, 58, 200, 10); // below 252: the boxes overlap
+    EXPECT_LT(low[1] - low[0], 58);
+
+    const cv::Layout l = cv::layout(traceModeResources(TraceMode::all), 1, QSizeF(1100, 700));
+    ASSERT_EQ(l.resources.size(), 4);
+    EXPECT_EQ(l.resources[0].second, QRectF(10, 10, 170, 58));
+    EXPECT_EQ(l.resources[3].second.bottom(), 690);
+    ASSERT_EQ(l.apps.size(), 1);
+    EXPECT_EQ(l.apps[0], QRectF(1100 - 10 - 230, 326, 230, 48)); // centred
+    EXPECT_DOUBLE_EQ(cv::layout({}, 1, QSizeF(400, 300)).apps[0].width(), 0.34 * 400);
+}
+
+TEST(FlowCanvasGeometry, TopEightByTheModesScore) {
+    QList<TraceApp> apps;
+    for (int i = 0; i < 9; ++i) apps.append(app(QString::number(i), 1 + i, quint64(100 - i)));
+    TraceTotals totals;
+    totals.cpuPercent = 100;
+    totals.memUsedBytes = 1000;
+    const QList<TraceApp> cpuTop = cv::topApps(apps, TraceMode::cpu, totals);
+    ASSERT_EQ(cpuTop.size(), 8);
+    EXPECT_EQ(cpuTop.front().id, "8");
+    EXPECT_EQ(cpuTop.back().id, "1"); // the ninth (id 0) gets no box and no ribbon
+    const QList<TraceApp> memTop = cv::topApps(apps, TraceMode::memory, totals);
+    EXPECT_EQ(memTop.front().id, "0");
+    // Equal scores keep the tracer's order.
+    const QList<TraceApp> tied = cv::topApps({app("x", 1), app("y", 1)}, TraceMode::cpu, totals);
+    EXPECT_EQ(tied[0].id, "x");
+}
+
+TEST(FlowCanvasGeometry, Ribbons) {
+    const QRectF res(10, 10, 170, 58), box(860, 326, 230, 48);
+    EXPECT_FALSE(cv::ribbon(0.004, res, box));
+    EXPECT_FALSE(cv::ribbon(std::numeric_limits<double>::quiet_NaN(), res, box));
+    const auto thin = cv::ribbon(0.0041, res, box);
+    ASSERT_TRUE(thin);
+    EXPECT_NEAR(thin->width, 2.52, 0.01);
+    for (const double share : {1.0, 7.5, std::numeric_limits<double>::infinity()}) {
+        const auto wide = cv::ribbon(share, res, box);
+        ASSERT_TRUE(wide);
+        EXPECT_DOUBLE_EQ(wide->width, 17.5);
+        EXPECT_DOUBLE_EQ(wide->opacity, 0.57);
+    }
+    const auto r = cv::ribbon(0.5, res, box);
+    EXPECT_EQ(r->start, QPointF(180, 39));
+    EXPECT_EQ(r->end, QPointF(860, 350));
+    EXPECT_EQ(r->control1, QPointF(520, 39));
+    EXPECT_EQ(r->at(0), r->start);
+    EXPECT_EQ(r->at(1), r->end);
+}
+
+TEST(FlowCanvasGeometry, Dots) {
+    EXPECT_EQ(cv::dotCount(0), 2);
+    EXPECT_EQ(cv::dotCount(0.5), 5); // 2.5 rounds away from zero
+    EXPECT_EQ(cv::dotCount(1), 7);
+    EXPECT_EQ(cv::dotCount(std::numeric_limits<double>::quiet_NaN()), 2);
+    EXPECT_DOUBLE_EQ(cv::dotSpeed(0), 0.18);
+    EXPECT_DOUBLE_EQ(cv::dotRadius(2), 1.6);
+
+    // A sender's network dots run from the app; a reader's disk dots towards it; CPU always towards it.
+    const TraceApp sender = app("s", 0, 0, 0, 0, 1000, 90'000);
+    EXPECT_TRUE(cv::dotsReversed(TraceResource::network, sender));
+    EXPECT_FALSE(cv::dotsReversed(TraceResource::network, app("r", 0, 0, 0, 0, 5, 5)));
+    EXPECT_TRUE(cv::dotsReversed(TraceResource::disk, app("w", 0, 0, 1, 2)));
+    EXPECT_FALSE(cv::dotsReversed(TraceResource::cpu, sender));
+
+    // With motion reduced the clock is 0: evenly spaced and still.
+    EXPECT_EQ(cv::dotParameters(4, 0, 0.9, false), (QList<double>{0, 0.25, 0.5, 0.75}));
+    EXPECT_EQ(cv::dotParameters(4, 0, 0.9, true), (QList<double>{1, 0.75, 0.5, 0.25}));
+    const QList<double> later = cv::dotParameters(2, 10.25, 0.18, false); // 1.845 passes travelled
+    EXPECT_NEAR(later[0], 0.845, 1e-9);
+    EXPECT_NEAR(later[1], 0.345, 1e-9);
+    EXPECT_EQ(cv::dotParameters(2, std::numeric_limits<double>::infinity(), 0.5, false), (QList<double>{0, 0.5}));
+}
+
+TEST(FlowCanvasGeometry, TapsSelectToggleAndClear) {
+    const cv::Layout l = cv::layout(traceModeResources(TraceMode::all), 2, QSizeF(1100, 700));
+    const QRectF first = l.apps[0];
+    EXPECT_EQ(cv::hitApp(l, first.center()), 0);
+    EXPECT_EQ(cv::hitApp(l, QPointF(first.left() - 3, first.center().y())), 0); // within the 4-point slop
+    EXPECT_FALSE(cv::hitApp(l, QPointF(first.left() - 5, first.center().y())));
+    EXPECT_FALSE(cv::hitApp(l, l.resources[0].second.center()));
+
+    EXPECT_EQ(cv::selectionAfterTap(QString(), QStringLiteral("a")), "a");
+    EXPECT_EQ(cv::selectionAfterTap(QStringLiteral("a"), QStringLiteral("a")), QString());
+    EXPECT_EQ(cv::selectionAfterTap(QStringLiteral("a"), QStringLiteral("b")), "b");
+    EXPECT_EQ(cv::selectionAfterTap(QStringLiteral("a"), std::nullopt), QString());
+}
+
+TEST(FlowCanvasGeometry, AnimatesOnlyWhenADotCanMove) {
+    EXPECT_FALSE(cv::isAnimating(TraceMode::all, {}));
+    EXPECT_FALSE(cv::isAnimating(TraceMode::all, {app("idle", 0.5, 1 << 20)}));
+    EXPECT_TRUE(cv::isAnimating(TraceMode::all, {app("busy", 3)}));
+    EXPECT_TRUE(cv::isAnimating(TraceMode::disk, {app("busy", 3)})); // any activity moves the dots
+    EXPECT_FALSE(cv::isAnimating(TraceMode::memory, {app("busy", 3)}));
+}
+
+TEST(FlowCanvasGeometry, AppDetailByMode) {
+    const TraceApp a = app("a", 12.5, 1 << 20, 0, 200'000);
+    EXPECT_EQ(cv::appDetail(a, TraceMode::all), "12.5% \u00B7 1 MB \u00B7 W 200 KB/s");
+    EXPECT_EQ(cv::appDetail(app("b", 1, 0), TraceMode::all), "1.0% \u00B7 0 bytes");
+    EXPECT_EQ(cv::appDetail(a, TraceMode::cpu), "12.5%");
+}
+
+TEST(FlowCanvasGeometry, DrawsWithoutSizeOrWithNonFiniteInputs) {
+    cv::Frame f;
+    f.apps = {app("n", std::numeric_limits<double>::quiet_NaN(), 0, std::numeric_limits<double>::infinity()),
+              app("m", 5)};
+    f.clock = std::numeric_limits<double>::infinity();
+    QImage image(300, 200, QImage::Format_ARGB32_Premultiplied);
+    image.fill(Qt::transparent);
+    QPainter painter(&image);
+    cv::drawFlows(painter, f, {}, QSizeF(300, 200));
+    cv::drawFlows(painter, f, {}, QSizeF(std::numeric_limits<double>::quiet_NaN(), 10));
+    cv::drawFlows(painter, f, {}, QSizeF(0, 0));
+    SUCCEED();
+}
+
+// The item over a tracer whose published apps the test sets through a computation.
+class FlowCanvasItem : public ::testing::Test {
+protected:
+    core::SystemMonitor monitor;
+    network::NetworkMonitor network;
+    disks::DiskIOMonitor diskIO;
+    FlowTracer tracer{monitor, network, diskIO};
+    QQuickWindow window;
+    TracerFlowCanvas* canvas = new TracerFlowCanvas(window.contentItem());
+
+    void publish(QList<TraceApp> apps) {
+        tracer.computeOverride = [apps](const FlowTracer::Inputs&) {
+            return FlowTracer::Computation{apps, {}, 0};
+        };
+        QSignalSpy published(&tracer, &FlowTracer::published);
+        tracer.refresh();
+        ASSERT_TRUE(published.wait(5000));
+    }
+
+    void SetUp() override {
+        canvas->setSize(QSizeF(1100, 700));
+        canvas->setTracer(&tracer);
+        window.resize(1100, 700);
+        window.show();
+    }
+
+    int paintsOver(int ms) {
+        QTest::qWait(200); // the frame of the last change
+        const int before = canvas->paintCount();
+        QTest::qWait(ms);
+        return canvas->paintCount() - before;
+    }
+};
+
+TEST_F(FlowCanvasItem, NoFramesWhileIdleInMemoryModeOrWithMotionReduced) {
+    publish({app("idle", 0.2, 1 << 30)});
+    EXPECT_FALSE(canvas->animating());
+    EXPECT_EQ(paintsOver(1500), 0);
+
+    publish({app("busy", 40)});
+    EXPECT_TRUE(canvas->animating());
+    EXPECT_GT(paintsOver(500), 3);
+
+    canvas->setMode(QStringLiteral("Memory"));
+    EXPECT_FALSE(canvas->animating());
+    EXPECT_EQ(paintsOver(1500), 0);
+
+    canvas->setMode(QStringLiteral("CPU"));
+    canvas->setStill(true);
+    EXPECT_FALSE(canvas->animating());
+    EXPECT_EQ(paintsOver(1500), 0);
+    EXPECT_EQ(canvas->frame().clock, 0);
+}
+
+TEST_F(FlowCanvasItem, TapsOfferTheNewSelection) {
+    publish({app("one", 40)});
+    QSignalSpy requested(canvas, &TracerFlowCanvas::selectionRequested);
+    const cv::Layout l = cv::layout(traceModeResources(TraceMode::all), 1, canvas->size());
+    canvas->handleTap(QPointF(l.apps[0].right() + 3, l.apps[0].top()));
+    canvas->setSelectedID(QStringLiteral("one"));
+    canvas->handleTap(l.apps[0].center());
+    canvas->setSelectedID(QStringLiteral("one"));
+    canvas->handleTap(l.resources[1].second.center());
+    ASSERT_EQ(requested.count(), 3);
+    EXPECT_EQ(requested[0][0].toString(), "one");
+    EXPECT_EQ(requested[1][0].toString(), QString());
+    EXPECT_EQ(requested[2][0].toString(), QString());
+}

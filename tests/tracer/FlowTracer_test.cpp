@@ -1,0 +1,193 @@
+#include "core/SystemMonitor.h"
+#include "disks/DiskIOMonitor.h"
+#include "network/NetworkMonitor.h"
+#include "tracer/FlowTracer.h"
+
+#include <gtest/gtest.h>
+
+#include <QCoreApplication>
+#include <QSemaphore>
+#include <QSignalSpy>
+#include <limits>
+
+using namespace kestrova;
+using tracer::FlowTracer;
+
+namespace {
+
+core::ProcessSample sample(qint32 id, const QString& name, double cpu, quint64 memory = 0,
+                           std::optional<QString> bundle = std::nullopt) {
+    core::ProcessSample p;
+    p.id = id;
+    p.command = name;
+    p.name = name;
+    p.cpu = cpu;
+    p.memoryBytes = memory;
+    if (bundle) p.bundleURL = QUrl::fromLocalFile(*bundle);
+    return p;
+}
+
+core::NetworkProcess net(std::optional<qint64> pid, const QString& name, double in, double out) {
+    core::NetworkProcess e;
+    e.name = name;
+    e.pid = pid;
+    e.rateIn = in;
+    e.rateOut = out;
+    return e;
+}
+
+core::AppIdentityValue namedByLookup(qint32 pid, const QString& fallback) {
+    return {fallback + QStringLiteral(" #") + QString::number(pid), std::nullopt};
+}
+
+const tracer::TraceApp* find(const FlowTracer::Computation& c, const QString& id) {
+    for (const auto& a : c.apps)
+        if (a.id == id) return &a;
+    return nullptr;
+}
+
+} // namespace
+
+TEST(FlowTracerCompute, NothingListedPublishesNothing) {
+    EXPECT_FALSE(FlowTracer::compute({}, namedByLookup));
+    FlowTracer::Inputs in;
+    in.networkProcesses = {net(std::nullopt, QStringLiteral("anon"), 1e6, 1e6), net(77, QStringLiteral("quiet"), 1024, 0)};
+    EXPECT_FALSE(FlowTracer::compute(in, namedByLookup));
+}
+
+TEST(FlowTracerCompute, NetworkOnlyProcessesAboveTheFloor) {
+    FlowTracer::Inputs in;
+    in.processes = {sample(1, QStringLiteral("shell"), 2)};
+    in.networkProcesses = {
+        net(10, QStringLiteral("fetch"), 1000, 25),              // 1,025 B/s: listed
+        net(10, QStringLiteral("fetch"), 3000, 0),               // same pid: summed, no second process
+        net(11, QStringLiteral("idle"), 1000, 24),               // 1,024 B/s: not listed, still counted
+        net(std::nullopt, QStringLiteral("other user"), 9e6, 0), // no pid: ignored everywhere
+        net(qint64(std::numeric_limits<qint32>::max()) + 1, QStringLiteral("huge"), 1e6, 0), // not a 32-bit pid
+        net(1, QStringLiteral("shell"), 500, 500),               // a listed process gets its rates
+    };
+    in.netTotalIn = 5500;
+    const auto c = FlowTracer::compute(in, namedByLookup);
+    ASSERT_TRUE(c);
+    ASSERT_EQ(c->apps.size(), 2);
+    const tracer::TraceApp* fetch = find(*c, QStringLiteral("fetch #10"));
+    ASSERT_TRUE(fetch);
+    ASSERT_EQ(fetch->processes.size(), 1);
+    EXPECT_EQ(fetch->processes[0].id, 10);
+    EXPECT_EQ(fetch->processes[0].cpu, 0);
+    EXPECT_EQ(fetch->processes[0].memoryBytes, 0u);
+    EXPECT_DOUBLE_EQ(fetch->netInRate(), 4000);
+    EXPECT_DOUBLE_EQ(find(*c, QStringLiteral("shell"))->netRate(), 1000);
+    // The unlisted 1,024 B/s reaches the totals through the monitor's own total; the sums hold the listed.
+    EXPECT_DOUBLE_EQ(c->totals.netInRate, 5500);
+    EXPECT_DOUBLE_EQ(c->totals.netOutRate, 525);
+}
+
+TEST(FlowTracerCompute, GroupsByApplicationThenByName) {
+    FlowTracer::Inputs in;
+    const QString editor = QStringLiteral("/usr/share/applications/editor.desktop");
+    in.processes = {
+        sample(1, QStringLiteral("editor-helper"), 1, 100, editor),
+        sample(2, QStringLiteral("Editor"), 30, 200, editor),
+        sample(3, QStringLiteral("python3"), 5, 10),
+        sample(4, QStringLiteral("python3"), 7, 20),
+    };
+    in.diskRates = {{3, {100, 200}}};
+    const auto c = FlowTracer::compute(in, namedByLookup);
+    ASSERT_TRUE(c);
+    ASSERT_EQ(c->apps.size(), 2);
+    const tracer::TraceApp* app = find(*c, editor);
+    ASSERT_TRUE(app);
+    EXPECT_EQ(app->name, "Editor"); // the last process of the group names it
+    EXPECT_EQ(app->bundleURL, QUrl::fromLocalFile(editor));
+    ASSERT_EQ(app->processes.size(), 2);
+    EXPECT_EQ(app->processes[0].id, 2); // busiest first
+    const tracer::TraceApp* py = find(*c, QStringLiteral("python3"));
+    ASSERT_TRUE(py);
+    EXPECT_EQ(py->processes.size(), 2);
+    EXPECT_FALSE(py->bundleURL);
+    EXPECT_DOUBLE_EQ(py->diskWriteRate(), 200);
+    EXPECT_EQ(c->apps[0].id, editor); // largest total share first
+}
+
+TEST(FlowTracerCompute, TotalsTakeTheMonitorsWhenTheyAreLarger) {
+    FlowTracer::Inputs in;
+    in.processes = {sample(1, QStringLiteral("a"), 150, 10), sample(2, QStringLiteral("b"), 100, 10)};
+    in.diskRates = {{1, {1000, 1000}}};
+    in.snapshot.totalCPU = 30; // a share of the whole machine: the per-core sum wins
+    in.snapshot.usedMemoryBytes = 4000;
+    in.snapshot.totalMemoryBytes = 8000;
+    in.diskTotalRead = 9000; // traffic no process is known for
+    in.diskTotalWrite = 500;
+    in.netTotalIn = 10;
+    in.restrictedCount = 3;
+    const auto c = FlowTracer::compute(in, namedByLookup);
+    ASSERT_TRUE(c);
+    EXPECT_DOUBLE_EQ(c->totals.cpuPercent, 250);
+    EXPECT_DOUBLE_EQ(c->totals.diskReadRate, 9000);
+    EXPECT_DOUBLE_EQ(c->totals.diskWriteRate, 1000);
+    EXPECT_DOUBLE_EQ(c->totals.netInRate, 10);
+    EXPECT_EQ(c->totals.memUsedBytes, 4000u);
+    EXPECT_EQ(c->totals.memTotalBytes, 8000u);
+    EXPECT_EQ(c->restrictedCount, 3);
+    EXPECT_DOUBLE_EQ(find(*c, QStringLiteral("a"))->share(tracer::TraceResource::disk, c->totals), 0.2);
+}
+
+class FlowTracerTicks : public ::testing::Test {
+protected:
+    core::SystemMonitor monitor;
+    network::NetworkMonitor network;
+    disks::DiskIOMonitor diskIO;
+    FlowTracer tracer{monitor, network, diskIO};
+
+    void SetUp() override {
+        tracer.inputsOverride = [] {
+            FlowTracer::Inputs in;
+            in.processes = {sample(1, QStringLiteral("a"), 5)};
+            return in;
+        };
+    }
+};
+
+TEST_F(FlowTracerTicks, MonitorsThatPublishedNothingGiveNothing) {
+    tracer.inputsOverride = nullptr; // the real, unstarted monitors
+    QSignalSpy published(&tracer, &FlowTracer::published);
+    QSignalSpy apps(&tracer, &FlowTracer::appsChanged);
+    tracer.start(60);
+    ASSERT_TRUE(published.wait(5000));
+    tracer.stop();
+    EXPECT_EQ(apps.count(), 0);
+    EXPECT_TRUE(tracer.apps().isEmpty());
+    EXPECT_EQ(tracer.totals(), tracer::TraceTotals{});
+    EXPECT_FALSE(tracer.isComputing());
+}
+
+TEST_F(FlowTracerTicks, ATickWhileComputingIsDroppedAndStopStillPublishesOnce) {
+    QSemaphore gate;
+    std::atomic<int> computations = 0;
+    tracer.computeOverride = [&](const FlowTracer::Inputs& in) {
+        ++computations;
+        gate.acquire();
+        return FlowTracer::compute(in);
+    };
+    QSignalSpy published(&tracer, &FlowTracer::published);
+    tracer.start(60);
+    EXPECT_TRUE(tracer.isComputing());
+    tracer.refresh(); // dropped
+    tracer.refresh();
+    tracer.stop();
+    gate.release();
+    ASSERT_TRUE(published.wait(5000));
+    QCoreApplication::processEvents();
+    EXPECT_EQ(published.count(), 1);
+    EXPECT_EQ(computations.load(), 1);
+    EXPECT_FALSE(tracer.isComputing());
+    ASSERT_EQ(tracer.apps().size(), 1);
+    EXPECT_EQ(tracer.apps()[0].name, "a");
+
+    // The next tick after the publish starts a new computation.
+    gate.release();
+    tracer.refresh();
+    ASSERT_TRUE(published.wait(5000));
+    EXPECT_EQ(computations.load(), 2);
+}
