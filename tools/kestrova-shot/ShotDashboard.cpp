@@ -59,8 +59,9 @@ QImage renderSection(const app::NavItem section, ShotOptions& options, int netwo
     services.coordinator().refreshWindowVisibility();
     // Let the monitors sample and the views settle.
     QEventLoop loop;
-    // The network monitor's rates need a second sample.
-    QTimer::singleShot(section == app::NavItem::network ? 7000 : 3000, &loop, &QEventLoop::quit);
+    // The network monitor's rates need a second sample, and so does the tracer, which reads them.
+    const bool needsRates = section == app::NavItem::network || section == app::NavItem::tracer;
+    QTimer::singleShot(needsRates ? 7000 : 3000, &loop, &QEventLoop::quit);
     if (networkPane > 0)
         QTimer::singleShot(1500, window, [window, networkPane] {
             if (QQuickItem* view = findItem(window->contentItem(), QStringLiteral("networkView")))

@@ -19,7 +19,7 @@ const QList<SectionPage>& SectionPage::table() {
         unbuilt(N::rig, MonitorSurface::overview),
         {N::overview, QStringLiteral("overview"), QStringLiteral("OverviewPage.qml"), MonitorSurface::overview},
         unbuilt(N::advisor),
-        unbuilt(N::tracer, MonitorSurface::tracer),
+        {N::tracer, QStringLiteral("tracer"), QStringLiteral("TracerPage.qml"), MonitorSurface::tracer},
         unbuilt(N::benchmark),
         {N::cpu, QStringLiteral("processes"), QStringLiteral("ProcessesPage.qml"), MonitorSurface::processes},
         {N::cores, QStringLiteral("cores"), QStringLiteral("CoresPage.qml"), MonitorSurface::cores},

@@ -13,6 +13,7 @@
 #include "overview/MemoryCleaner.h"
 #include "storage/StorageLedger.h"
 #include "storage/StorageReclaimer.h"
+#include "tracer/FlowTracer.h"
 
 #include <QObject>
 #include <QPointer>
@@ -55,7 +56,7 @@ class ServiceEnvironment : public QObject {
     Q_PROPERTY(kestrova::core::ProcessManager* processManager READ processManager CONSTANT)
     Q_PROPERTY(kestrova::overview::MemoryCleaner* memoryCleaner READ memoryCleaner CONSTANT)
     Q_PROPERTY(QObject* appState READ appState CONSTANT)
-    Q_PROPERTY(QObject* tracer READ tracer CONSTANT)
+    Q_PROPERTY(kestrova::tracer::FlowTracer* tracer READ tracer CONSTANT)
     Q_PROPERTY(kestrova::hardware::AudioMonitor* audio READ audio CONSTANT)
     Q_PROPERTY(kestrova::hardware::DisplayMonitor* displays READ displays CONSTANT)
     Q_PROPERTY(QObject* tokens READ tokens CONSTANT)
@@ -139,7 +140,7 @@ public:
     kestrova::core::ProcessManager* processManager() const { return qobject_cast<kestrova::core::ProcessManager*>(services_.processManager); }
     kestrova::overview::MemoryCleaner* memoryCleaner() const { return qobject_cast<kestrova::overview::MemoryCleaner*>(services_.memoryCleaner); }
     QObject* appState() const { return services_.appState; }
-    QObject* tracer() const { return services_.tracer; }
+    kestrova::tracer::FlowTracer* tracer() const { return qobject_cast<kestrova::tracer::FlowTracer*>(services_.tracer); }
     kestrova::hardware::AudioMonitor* audio() const { return qobject_cast<kestrova::hardware::AudioMonitor*>(services_.audio); }
     kestrova::hardware::DisplayMonitor* displays() const { return qobject_cast<kestrova::hardware::DisplayMonitor*>(services_.displays); }
     QObject* tokens() const { return services_.tokens; }

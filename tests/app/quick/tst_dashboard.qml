@@ -105,7 +105,7 @@ Item {
             compare(probe.demandFor("overview"), before)
             mouseClick(item("row_tracer"))
             compare(probe.selection, "tracer")
-            tryCompare(item("placeholderText"), "text", "Tracer is not built yet.")
+            tryVerify(() => findChild(view, "tracerView") !== null)
             compare(probe.demandFor("tracer"), 1)
             mouseClick(item("row_cpu"))
             compare(probe.selection, "cpu")
@@ -135,7 +135,7 @@ Item {
             verify(old.opacity < 1 && old.opacity > 0, "the old page passes through in-between values")
             tryVerify(() => leaving.children.length === 0, 1500, "the old page is gone once faded")
             tryCompare(shown.children[0], "opacity", 1)
-            compare(item("placeholderText").text, "Tracer is not built yet.")
+            verify(findChild(shown, "tracerView") !== null)
         }
 
         function test_every_section_builds_its_page() {

@@ -1,0 +1,211 @@
+pragma ComponentBehavior: Bound
+import QtQuick
+import QtQuick.Controls.Basic
+import QtQuick.Layouts
+import Kestrova.UI
+import Kestrova.AppIcon
+import Kestrova.Tracer
+
+// Every traced application in two groups, "Flowing Now" and "Idle · Holding Resources", each row with
+// four meters and a chevron that unfolds one line per process. A row tap toggles the selection that
+// the flow canvas shares; the unfolded rows are the list's own and are never pruned.
+ListView {
+    id: list
+    required property var rows
+    property string selectedID: ""
+    property var expanded: []
+    property TracerSectionModel sectionModel: null // for its toggles
+    signal selectionRequested(string id)
+
+    clip: true
+    spacing: 2
+    boundsBehavior: Flickable.StopAtBounds
+    bottomMargin: 8
+    model: list.rows
+    ScrollBar.vertical: ScrollBar { policy: ScrollBar.AsNeeded }
+
+    function tint(resource: string): color {
+        switch (resource) {
+        case "cpu": return Theme.blue
+        case "memory": return Theme.purple
+        case "disk": return Theme.orange
+        default: return Theme.green
+        }
+    }
+
+    delegate: Item {
+        id: entry
+        required property var modelData
+        readonly property bool isHeader: entry.modelData.kind === "header"
+        width: ListView.view.width
+        implicitHeight: entry.isHeader ? headerRow.implicitHeight : appColumn.implicitHeight
+        height: implicitHeight
+
+        Rectangle {
+            id: headerRow
+            objectName: "sectionHeader"
+            visible: entry.isHeader
+            width: entry.width
+            color: Theme.window
+            implicitHeight: headerLayout.implicitHeight + 10
+            RowLayout {
+                id: headerLayout
+                anchors.fill: parent
+                anchors.leftMargin: 12
+                anchors.rightMargin: 12
+                spacing: 6
+                SymbolImage { symbol: entry.modelData.symbol ?? ""; size: Theme.captionSize; color: Theme.secondary }
+                PlainLabel {
+                    text: entry.modelData.title ?? ""
+                    font.pixelSize: Theme.captionSize
+                    font.weight: Font.DemiBold
+                    color: Theme.secondary
+                }
+                PlainLabel {
+                    objectName: "headerCount"
+                    text: String(entry.modelData.count ?? "")
+                    font.pixelSize: Theme.caption2Size
+                    font.family: Theme.fontFamily
+                    color: Theme.tertiary
+                }
+                Item { Layout.fillWidth: true }
+            }
+        }
+
+        ColumnLayout {
+            id: appColumn
+            readonly property bool unfolded: !entry.isHeader && list.expanded.indexOf(entry.modelData.id) >= 0
+            readonly property bool selected: !entry.isHeader && list.selectedID === entry.modelData.id
+            objectName: "appEntry"
+            visible: !entry.isHeader
+            width: entry.width
+            spacing: 0
+            opacity: (entry.modelData.flowing ?? false) ? 1 : 0.55
+            Rectangle {
+                objectName: "appRow"
+                Layout.fillWidth: true
+                Layout.leftMargin: 12
+                Layout.rightMargin: 12
+                implicitHeight: rowLayout.implicitHeight + 10
+                radius: 6
+                color: appColumn.selected ? Theme.alpha(Theme.accent, 0.12) : "transparent"
+
+                // Beneath the row's contents, so the chevron keeps its own presses.
+                MouseArea {
+                    objectName: "rowTap"
+                    anchors.fill: parent
+                    onClicked: list.selectionRequested(list.sectionModel ? list.sectionModel.toggledSelection(list.selectedID, entry.modelData.id) : entry.modelData.id)
+                }
+
+                RowLayout {
+                    id: rowLayout
+                    anchors.fill: parent
+                    anchors.leftMargin: 6
+                    anchors.rightMargin: 6
+                    spacing: 8
+                    ToolButton {
+                        objectName: "chevron"
+                        flat: true
+                        implicitWidth: 18
+                        implicitHeight: 18
+                        padding: 0
+                        onClicked: if (list.sectionModel) list.expanded = list.sectionModel.toggledExpansion(list.expanded, entry.modelData.id)
+                        contentItem: SymbolImage {
+                            symbol: "chevron.right"
+                            size: Theme.caption2Size
+                            color: Theme.secondary
+                            rotation: appColumn.unfolded ? 90 : 0
+                        }
+                        background: Item {}
+                    }
+                    AppIconView { url: entry.modelData.bundleURL ?? ""; size: 20 }
+                    ColumnLayout {
+                        spacing: 0
+                        Layout.fillWidth: true
+                        Layout.minimumWidth: 60
+                        PlainLabel {
+                            objectName: "appName"
+                            Layout.fillWidth: true
+                            text: entry.modelData.name ?? ""
+                            font.pixelSize: Theme.calloutSize
+                            color: Theme.primary
+                            elide: Text.ElideMiddle
+                            maximumLineCount: 1
+                        }
+                        PlainLabel {
+                            text: entry.modelData.processCountText ?? ""
+                            font.pixelSize: Theme.caption2Size
+                            color: Theme.tertiary
+                        }
+                    }
+                    Item { Layout.minimumWidth: 12 }
+                    RowLayout {
+                        spacing: 14
+                        Repeater {
+                            model: entry.modelData.meters ?? []
+                            delegate: MiniMeter {
+                                id: meterDelegate
+                                required property var modelData
+                                label: meterDelegate.modelData.label
+                                value: meterDelegate.modelData.value
+                                fill: meterDelegate.modelData.fill
+                                animated: meterDelegate.modelData.animated
+                                tint: list.tint(meterDelegate.modelData.resource)
+                            }
+                        }
+                    }
+                }
+            }
+
+            Repeater {
+                model: appColumn.unfolded ? entry.modelData.processes : []
+                delegate: RowLayout {
+                    id: processLine
+                    required property var modelData
+                    objectName: "processLine"
+                    Layout.fillWidth: true
+                    Layout.leftMargin: 12 + 34
+                    Layout.rightMargin: 12 + 8
+                    Layout.topMargin: 2
+                    Layout.bottomMargin: 2
+                    spacing: 8
+                    opacity: processLine.modelData.active ? 1 : 0.6
+                    PlainLabel {
+                        Layout.preferredWidth: 52
+                        horizontalAlignment: Text.AlignRight
+                        text: processLine.modelData.pid
+                        font.pixelSize: Theme.caption2Size
+                        font.family: Theme.fontFamily
+                        color: Theme.tertiary
+                    }
+                    Rectangle {
+                        implicitWidth: 5
+                        implicitHeight: 5
+                        radius: 2.5
+                        color: processLine.modelData.active ? Theme.green : Theme.alpha(Theme.gray, 0.5)
+                    }
+                    PlainLabel {
+                        Layout.fillWidth: true
+                        text: processLine.modelData.name
+                        font.pixelSize: Theme.captionSize
+                        color: Theme.primary
+                        elide: Text.ElideMiddle
+                        maximumLineCount: 1
+                    }
+                    Repeater {
+                        model: [processLine.modelData.cpu, processLine.modelData.memory,
+                                processLine.modelData.disk, processLine.modelData.net]
+                        delegate: PlainLabel {
+                            id: figure
+                            required property string modelData
+                            text: figure.modelData
+                            font.pixelSize: Theme.caption2Size
+                            font.family: Theme.fontFamily
+                            color: Theme.secondary
+                        }
+                    }
+                }
+            }
+        }
+    }
+}
