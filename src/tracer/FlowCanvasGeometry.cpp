@@ -5,6 +5,8 @@
 #include "ui/Icons.h"
 
 #include <QFont>
+#include <QHash>
+#include <QImage>
 #include <QPainter>
 #include <QPainterPath>
 #include <algorithm>
@@ -204,6 +206,30 @@ void drawFlow(QPainter& painter, const TraceApp& app, TraceResource resource, co
     painter.restore();
 }
 
+// The four resource symbols, rendered once per colour and scale: parsing an SVG on every frame would
+// cost more than the rest of the frame. Painting happens on the main thread only.
+void drawSymbol(QPainter& painter, const QString& symbol, const QRectF& box, const QColor& color) {
+    static QHash<QString, QImage> cache;
+    const double scale = painter.device() ? painter.device()->devicePixelRatioF() : 1.0;
+    const QString key = symbol + QLatin1Char('|') + QString::number(color.rgba()) + QLatin1Char('|') +
+                        QString::number(box.width()) + QLatin1Char('|') + QString::number(scale);
+    auto found = cache.constFind(key);
+    if (found == cache.constEnd()) {
+        QImage image(QSize(int(std::ceil(box.width() * scale)), int(std::ceil(box.height() * scale))),
+                     QImage::Format_ARGB32_Premultiplied);
+        image.fill(Qt::transparent);
+        if (const auto drawing = ui::iconFor(symbol)) {
+            QPainter p(&image);
+            p.setRenderHint(QPainter::Antialiasing);
+            ui::paintIcon(p, *drawing, QRectF(QPointF(0, 0), QSizeF(image.size())), color);
+        }
+        image.setDevicePixelRatio(scale);
+        if (cache.size() > 64) cache.clear(); // colours change with the theme only
+        found = cache.insert(key, image);
+    }
+    painter.drawImage(box.topLeft(), *found);
+}
+
 void drawResourceBox(QPainter& painter, TraceResource resource, const QRectF& box, const Frame& frame,
                      const Palette& palette) {
     const QColor c = resourceTint(palette, resource);
@@ -211,8 +237,7 @@ void drawResourceBox(QPainter& painter, TraceResource resource, const QRectF& bo
     painter.fillPath(outline, withAlpha(c, 0.14));
     painter.strokePath(outline, QPen(withAlpha(c, 0.5), 1));
     painter.strokePath(arcade::cornerBrackets(box, 9, 0), QPen(withAlpha(c, 0.75), 1.3));
-    if (const auto drawing = ui::iconFor(traceResourceSymbol(resource)))
-        ui::paintIcon(painter, *drawing, QRectF(box.left() + 10, box.center().y() - 9, 18, 18), c);
+    drawSymbol(painter, traceResourceSymbol(resource), QRectF(box.left() + 10, box.center().y() - 9, 18, 18), c);
     drawText(painter, QRectF(box.left() + 36, box.center().y() - 18, box.right() - (box.left() + 36) - 6, 18),
              traceResourceTitle(resource), font(palette, palette.calloutSize, true), palette.primary);
     drawText(painter, QRectF(box.left() + 36, box.center().y() + 2, box.right() - (box.left() + 36) - 6, 16),

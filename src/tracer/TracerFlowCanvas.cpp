@@ -5,6 +5,7 @@
 
 #include <QDateTime>
 #include <QPainter>
+#include <QQuickWindow>
 
 namespace kestrova::tracer {
 namespace {
@@ -78,8 +79,24 @@ void TracerFlowCanvas::inputsChanged() {
     update();
 }
 
+void TracerFlowCanvas::itemChange(ItemChange change, const ItemChangeData& value) {
+    QQuickPaintedItem::itemChange(change, value);
+    if (change == ItemSceneChange) updateTimer();
+}
+
+// A hidden window draws nothing, so its canvas needs no frames either. The window is looked at on every
+// check: an item given its parent when constructed gets no scene change of its own.
+void TracerFlowCanvas::watchWindow() {
+    if (watchedWindow_ == window()) return;
+    disconnect(windowConnection_);
+    watchedWindow_ = window();
+    if (watchedWindow_)
+        windowConnection_ = connect(watchedWindow_, &QWindow::visibleChanged, this, &TracerFlowCanvas::updateTimer);
+}
+
 void TracerFlowCanvas::updateTimer() {
-    const bool wanted = isVisible() && !still_ && tracer_ &&
+    watchWindow();
+    const bool wanted = isVisible() && window() && window()->isVisible() && !still_ && tracer_ &&
                         canvas::isAnimating(mode_, canvas::topApps(tracer_->apps(), mode_, tracer_->totals()));
     if (wanted == timer_.isActive()) return;
     if (wanted)

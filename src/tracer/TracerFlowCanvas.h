@@ -5,6 +5,7 @@
 
 #include <QPointer>
 #include <QQuickPaintedItem>
+#include <QQuickWindow>
 #include <QTimer>
 #include <QtQml/qqmlregistration.h>
 #include <functional>
@@ -60,12 +61,18 @@ signals:
     void painted();
     void selectionRequested(const QString& id);
 
+protected:
+    void itemChange(ItemChange change, const ItemChangeData& value) override;
+
 private:
     void inputsChanged();
     void updateTimer();
+    void watchWindow();
 
     QPointer<FlowTracer> tracer_;
     QMetaObject::Connection appsConnection_;
+    QMetaObject::Connection windowConnection_;
+    QPointer<QQuickWindow> watchedWindow_;
     TraceMode mode_ = TraceMode::all;
     QString selectedID_;
     bool still_ = false;

@@ -192,6 +192,10 @@ TEST_F(FlowCanvasItem, NoFramesWhileIdleInMemoryModeOrWithMotionReduced) {
     publish({app("busy", 40)});
     EXPECT_TRUE(canvas->animating());
     EXPECT_GT(paintsOver(500), 3);
+    window.hide();
+    EXPECT_FALSE(canvas->animating());
+    window.show();
+    EXPECT_TRUE(canvas->animating());
 
     canvas->setMode(QStringLiteral("Memory"));
     EXPECT_FALSE(canvas->animating());

@@ -1,0 +1,95 @@
+// Cost of the tracer's two hot paths: `FlowTracer::compute` over a machine's worth of processes (linear
+// in processes plus network entries), and `drawFlows` for one canvas frame (at most 30 a second while
+// something flows, none otherwise).
+#include "tracer/FlowCanvasGeometry.h"
+#include "tracer/FlowTracer.h"
+
+#include <benchmark/benchmark.h>
+
+#include <QGuiApplication>
+#include <QImage>
+#include <QPainter>
+#include <cstdlib>
+
+using namespace kestrova;
+using namespace kestrova::tracer;
+
+namespace {
+
+FlowTracer::Inputs inputs(int processes) {
+    FlowTracer::Inputs in;
+    in.processes.reserve(processes);
+    for (int i = 0; i < processes; ++i) {
+        core::ProcessSample p;
+        p.id = 1000 + i;
+        p.name = QStringLiteral("proc-%1").arg(i % 150); // about 150 applications
+        if (i % 3 == 0) p.bundleURL = QUrl::fromLocalFile(QStringLiteral("/usr/share/applications/app%1.desktop").arg(i % 40));
+        p.cpu = (i % 17) * 0.7;
+        p.memoryBytes = quint64(i % 97) << 20;
+        in.processes.append(p);
+        if (i % 2 == 0) in.diskRates.insert(p.id, {double(i % 13) * 10'000, double(i % 7) * 20'000});
+    }
+    for (int i = 0; i < 200; ++i) {
+        core::NetworkProcess e;
+        e.name = QStringLiteral("net-%1").arg(i);
+        e.pid = i % 4 == 0 ? 500'000 + i : 1000 + (i * 7) % processes; // a quarter are network-only
+        e.rateIn = 2'000 + i * 10;
+        e.rateOut = 500;
+        in.networkProcesses.append(e);
+    }
+    in.snapshot.totalCPU = 35;
+    in.snapshot.usedMemoryBytes = 12ULL << 30;
+    in.snapshot.totalMemoryBytes = 32ULL << 30;
+    return in;
+}
+
+core::AppIdentityValue stubIdentity(qint32, const QString& name) { return {name, std::nullopt}; }
+
+void BM_Compute(benchmark::State& state) {
+    const FlowTracer::Inputs in = inputs(int(state.range(0)));
+    for (auto _ : state) {
+        auto result = FlowTracer::compute(in, stubIdentity);
+        benchmark::DoNotOptimize(result);
+    }
+    state.SetItemsProcessed(state.iterations() * state.range(0));
+}
+BENCHMARK(BM_Compute)->Arg(300)->Arg(2'000)->Arg(10'000)->Unit(benchmark::kMicrosecond);
+
+void BM_CanvasFrame(benchmark::State& state) {
+    canvas::Frame frame;
+    for (int i = 0; i < 8; ++i) {
+        const QString id = QStringLiteral("app-%1").arg(i);
+        frame.apps.append({id, id, std::nullopt,
+                           {{i + 1, id, 20.0 + i * 10, quint64(i + 1) << 28, 1e6 * (i + 1), 5e5, 2e5, 4e5 * (i % 2)}}});
+    }
+    frame.totals = {400, 8ULL << 30, 32ULL << 30, 2e7, 1e7, 2e6, 2e6};
+    frame.mode = TraceMode::all;
+    canvas::Palette palette;
+    palette.cpu = Qt::blue;
+    palette.memory = QColor(160, 80, 200);
+    palette.disk = QColor(255, 150, 0);
+    palette.network = palette.green = Qt::green;
+    palette.gray = Qt::gray;
+    palette.accent = Qt::blue;
+    palette.primary = Qt::black;
+    palette.secondary = Qt::darkGray;
+    QImage image(1100, 700, QImage::Format_ARGB32_Premultiplied);
+    for (auto _ : state) {
+        image.fill(Qt::transparent);
+        QPainter painter(&image);
+        frame.clock += 1.0 / 30;
+        canvas::drawFlows(painter, frame, palette, QSizeF(1100, 700));
+    }
+}
+BENCHMARK(BM_CanvasFrame)->Unit(benchmark::kMillisecond);
+
+} // namespace
+
+int main(int argc, char** argv) {
+    if (!std::getenv("QT_QPA_PLATFORM")) ::setenv("QT_QPA_PLATFORM", "offscreen", 1);
+    QGuiApplication app(argc, argv); // fonts need one
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}
