@@ -24,6 +24,48 @@ ListView {
     model: list.rows
     ScrollBar.vertical: ScrollBar { policy: ScrollBar.AsNeeded }
 
+    // The header of the group whose rows are at the top, pinned there while the group scrolls under it.
+    readonly property int topIndex: list.indexAt(1, list.contentY + 1)
+    GroupHeader {
+        id: pinned
+        objectName: "pinnedHeader"
+        parent: list
+        z: 2
+        width: list.width
+        visible: list.contentY > list.originY && list.topIndex >= 0 && list.topIndex < list.rows.length
+        header: pinned.visible ? list.rows[list.rows[list.topIndex].group] : ({})
+    }
+
+    // The window's background behind it, so rows scrolling under a pinned header do not show through.
+    component GroupHeader: Rectangle {
+        id: groupHeader
+        property var header: ({})
+        color: Theme.window
+        implicitHeight: headerLayout.implicitHeight + 10
+        RowLayout {
+            id: headerLayout
+            anchors.fill: parent
+            anchors.leftMargin: 12
+            anchors.rightMargin: 12
+            spacing: 6
+            SymbolImage { symbol: groupHeader.header.symbol ?? ""; size: Theme.captionSize; color: Theme.secondary }
+            PlainLabel {
+                text: groupHeader.header.title ?? ""
+                font.pixelSize: Theme.captionSize
+                font.weight: Font.DemiBold
+                color: Theme.secondary
+            }
+            PlainLabel {
+                objectName: "headerCount"
+                text: String(groupHeader.header.count ?? "")
+                font.pixelSize: Theme.caption2Size
+                font.family: Theme.fontFamily
+                color: Theme.tertiary
+            }
+            Item { Layout.fillWidth: true }
+        }
+    }
+
     function tint(resource: string): color {
         switch (resource) {
         case "cpu": return Theme.blue
@@ -41,35 +83,12 @@ ListView {
         implicitHeight: entry.isHeader ? headerRow.implicitHeight : appColumn.implicitHeight
         height: implicitHeight
 
-        Rectangle {
+        GroupHeader {
             id: headerRow
             objectName: "sectionHeader"
             visible: entry.isHeader
             width: entry.width
-            color: Theme.window
-            implicitHeight: headerLayout.implicitHeight + 10
-            RowLayout {
-                id: headerLayout
-                anchors.fill: parent
-                anchors.leftMargin: 12
-                anchors.rightMargin: 12
-                spacing: 6
-                SymbolImage { symbol: entry.modelData.symbol ?? ""; size: Theme.captionSize; color: Theme.secondary }
-                PlainLabel {
-                    text: entry.modelData.title ?? ""
-                    font.pixelSize: Theme.captionSize
-                    font.weight: Font.DemiBold
-                    color: Theme.secondary
-                }
-                PlainLabel {
-                    objectName: "headerCount"
-                    text: String(entry.modelData.count ?? "")
-                    font.pixelSize: Theme.caption2Size
-                    font.family: Theme.fontFamily
-                    color: Theme.tertiary
-                }
-                Item { Layout.fillWidth: true }
-            }
+            header: entry.modelData
         }
 
         ColumnLayout {

@@ -53,18 +53,23 @@ QVariantList TracerSectionModel::listRows(const QList<TraceApp>& apps, const Tra
     QList<const TraceApp*> flowing, idle;
     for (const TraceApp& app : apps) (app.isFlowing() ? flowing : idle).append(&app);
     QVariantList rows;
-    rows.append(QVariantMap{{QStringLiteral("kind"), QStringLiteral("header")},
-                            {QStringLiteral("symbol"), QStringLiteral("waveform.path.ecg")},
-                            {QStringLiteral("title"), QStringLiteral("Flowing Now")},
-                            {QStringLiteral("count"), int(flowing.size())}});
-    for (const TraceApp* app : flowing) rows.append(appRow(*app, totals, true));
-    if (!idle.isEmpty()) {
+    // Every row names the index of its group's header, which the list pins while the group scrolls.
+    auto group = [&rows, &totals](const QString& symbol, const QString& title, const QList<const TraceApp*>& apps,
+                                  bool flowing) {
+        const int header = int(rows.size());
         rows.append(QVariantMap{{QStringLiteral("kind"), QStringLiteral("header")},
-                                {QStringLiteral("symbol"), QStringLiteral("pause.circle")},
-                                {QStringLiteral("title"), QStringLiteral("Idle \u00B7 Holding Resources")},
-                                {QStringLiteral("count"), int(idle.size())}});
-        for (const TraceApp* app : idle) rows.append(appRow(*app, totals, false));
-    }
+                                {QStringLiteral("symbol"), symbol},
+                                {QStringLiteral("title"), title},
+                                {QStringLiteral("count"), int(apps.size())},
+                                {QStringLiteral("group"), header}});
+        for (const TraceApp* app : apps) {
+            QVariantMap row = appRow(*app, totals, flowing);
+            row.insert(QStringLiteral("group"), header);
+            rows.append(row);
+        }
+    };
+    group(QStringLiteral("waveform.path.ecg"), QStringLiteral("Flowing Now"), flowing, true);
+    if (!idle.isEmpty()) group(QStringLiteral("pause.circle"), QStringLiteral("Idle \u00B7 Holding Resources"), idle, false);
     return rows;
 }
 

@@ -187,7 +187,7 @@ protected:
 TEST_F(FlowCanvasItem, NoFramesWhileIdleInMemoryModeOrWithMotionReduced) {
     publish({app("idle", 0.2, 1 << 30)});
     EXPECT_FALSE(canvas->animating());
-    EXPECT_EQ(paintsOver(1500), 0);
+    EXPECT_EQ(paintsOver(5000), 0);
 
     publish({app("busy", 40)});
     EXPECT_TRUE(canvas->animating());
@@ -204,7 +204,7 @@ TEST_F(FlowCanvasItem, NoFramesWhileIdleInMemoryModeOrWithMotionReduced) {
     canvas->setMode(QStringLiteral("CPU"));
     canvas->setStill(true);
     EXPECT_FALSE(canvas->animating());
-    EXPECT_EQ(paintsOver(1500), 0);
+    EXPECT_EQ(paintsOver(5000), 0);
     EXPECT_EQ(canvas->frame().clock, 0);
 }
 

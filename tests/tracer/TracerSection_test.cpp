@@ -52,6 +52,7 @@ TEST(TracerSection, ListGroups) {
     EXPECT_EQ(mixed[1].toMap()[QStringLiteral("id")], "busy");
     EXPECT_EQ(mixed[1].toMap()[QStringLiteral("processCountText")], "1 process");
     EXPECT_EQ(mixed[3].toMap()[QStringLiteral("id")], "idle");
+    EXPECT_EQ(mixed[3].toMap()[QStringLiteral("group")], 2); // its header's row, pinned while it scrolls
 }
 
 TEST(TracerSection, MetersAndProcessLines) {

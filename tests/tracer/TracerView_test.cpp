@@ -110,6 +110,16 @@ TEST_F(TracerViewTest, WaitsThenShowsTheListAndFootnote) {
     QList<QString> names;
     for (QQuickItem* item : shown(view, QStringLiteral("appName"))) names.append(item->property("text").toString());
     EXPECT_TRUE(names.contains("<b>busy</b>"));
+    // Scrolled down, the idle group's header stays pinned at the top.
+    QQuickItem* list = child(view, "pipelineList");
+    QQuickItem* pinned = child(view, "pinnedHeader");
+    ASSERT_TRUE(list && pinned);
+    EXPECT_FALSE(pinned->isVisible());
+    list->setProperty("contentY", list->property("contentHeight").toDouble() - list->height());
+    QTest::qWait(50);
+    EXPECT_TRUE(pinned->isVisible());
+    EXPECT_EQ(pinned->property("header").toMap().value("title").toString(), "Idle \u00B7 Holding Resources");
+
     const auto* label = child(view, "appName");
     ASSERT_TRUE(label);
     EXPECT_EQ(label->property("textFormat").toInt(), int(Qt::PlainText));
