@@ -139,7 +139,7 @@ ColumnLayout {
         objectName: "pipelineList"
         Layout.fillWidth: true
         Layout.minimumHeight: 160
-        Layout.preferredHeight: 200
+        Layout.preferredHeight: 160
         rows: tracerSection.rows
         sectionModel: tracerSection
         selectedID: root.selectedID
