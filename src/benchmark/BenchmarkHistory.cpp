@@ -1,0 +1,84 @@
+#include "benchmark/BenchmarkHistory.h"
+
+#include "core/DiagnosticsJournal.h"
+#include "core/Iso8601.h"
+#include "core/JournalFormat.h"
+#include "platform/AppPaths.h"
+#include "platform/Port.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QSaveFile>
+#include <algorithm>
+
+namespace kestrova::benchmark {
+
+QString benchmarkHistoryURL() {
+    const auto folder = platform::port<platform::AppPaths>().applicationSupportDir();
+    return folder ? *folder + QStringLiteral("/benchmark-history.json") : QString();
+}
+
+void sortRunsNewestFirst(QList<BenchmarkRun>& runs) {
+    std::stable_sort(runs.begin(), runs.end(), [](const BenchmarkRun& a, const BenchmarkRun& b) { return a.date > b.date; });
+}
+
+QList<BenchmarkRun> trimmedBenchmarkHistory(QList<BenchmarkRun> runs) {
+    sortRunsNewestFirst(runs);
+    if (runs.size() > benchmarkHistoryLimit) runs.resize(benchmarkHistoryLimit);
+    return runs;
+}
+
+bool saveBenchmarkHistory(const QList<BenchmarkRun>& runs, const QString& url) {
+    if (url.isEmpty()) return false;
+    const std::string text = encodeBenchmarkRuns(trimmedBenchmarkHistory(runs));
+    if (!QDir().mkpath(QFileInfo(url).path())) return false;
+    QSaveFile file(url);
+    if (!file.open(QIODevice::WriteOnly)) return false;
+    if (file.write(text.data(), static_cast<qint64>(text.size())) != static_cast<qint64>(text.size())) {
+        file.cancelWriting();
+        return false;
+    }
+    return file.commit();
+}
+
+LoadedBenchmarkHistory loadBenchmarkHistory(const QString& url) {
+    LoadedBenchmarkHistory out;
+    if (url.isEmpty() || !QFileInfo::exists(url)) return out;
+    QFile file(url);
+    if (!file.open(QIODevice::ReadOnly)) {
+        out.unreadable = true;
+        return out;
+    }
+    const QByteArray bytes = file.readAll();
+    auto runs = decodeBenchmarkRuns(bytes.toStdString());
+    if (!runs) {
+        out.unreadable = true;
+        return out;
+    }
+    sortRunsNewestFirst(*runs);
+    out.runs = std::move(*runs);
+    return out;
+}
+
+std::optional<QString> setUnreadableHistoryAside(const QString& url, const QDateTime& now) {
+    // The date with its colons replaced, so the name is valid on every filesystem a home may sit on.
+    const QString base = url + QStringLiteral(".unreadable-") + core::formatIso8601(now).replace(u':', u'-');
+    QFile file(url);
+    for (int i = 0; i < 1000; ++i) {
+        const QString aside = i == 0 ? base : base + u'.' + QString::number(i);
+        if (QFileInfo::exists(aside)) continue;
+        if (file.rename(aside)) {
+            core::writeJournal(static_cast<int>(core::JournalLevel::warning), QStringLiteral("benchmark"),
+                               QStringLiteral("benchmark-history.json could not be read; it was kept as ") +
+                                   QFileInfo(aside).fileName() + QStringLiteral(" and a new history starts."));
+            return aside;
+        }
+        break;
+    }
+    core::writeJournal(static_cast<int>(core::JournalLevel::error), QStringLiteral("benchmark"),
+                       QStringLiteral("benchmark-history.json could not be read, nor set aside: ") + file.errorString());
+    return std::nullopt;
+}
+
+} // namespace kestrova::benchmark
