@@ -289,11 +289,12 @@ TEST(SuiteDisk, ARandomReadAloneStillFillsTheWholeFileAndItGoesAfterwards) {
     EXPECT_EQ(results[0].checksum % 140'000, 0u); // each pass: 20,000 reads of blocks beginning with 7
 }
 
-// The real calls on the test's cache folder with a 16 MiB file: every kind measures and the file goes.
+// The real calls on the test's cache folder with a 64 MiB file (big enough that a fast drive's read
+// still lasts over 2 ms): every kind measures and the file goes.
 TEST(SuiteDisk, MeasuresOnTheRealDisk) {
     BenchmarkCancellation flag;
     SuiteEnvironment e;
-    e.diskSize = 16 << 20;
+    e.diskSize = 64 << 20;
     const auto results = runBenchmarkSuite(
         {BenchmarkKind::diskSequentialWrite, BenchmarkKind::diskSequentialRead, BenchmarkKind::diskRandomRead}, 1, flag,
         [](auto&&...) {}, e);
@@ -301,8 +302,8 @@ TEST(SuiteDisk, MeasuresOnTheRealDisk) {
     if (results[0].skipReason && !results[0].skipReason->contains(QStringLiteral("populate")))
         GTEST_SKIP() << results[0].skipReason->toStdString();
     for (const auto& r : results) EXPECT_TRUE(r.value) << r.skipReason.value_or(QString()).toStdString();
-    EXPECT_EQ(results[0].checksum, 3u * (16 << 20));
-    EXPECT_EQ(results[1].checksum, 3u * 4 * 7);
+    EXPECT_EQ(results[0].checksum, 3u * (64 << 20));
+    EXPECT_EQ(results[1].checksum, 3u * 16 * 7);
     EXPECT_FALSE(QFileInfo::exists(BenchmarkDisk::scratchPath()));
 }
 
