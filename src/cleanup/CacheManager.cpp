@@ -1,10 +1,404 @@
 #include "cleanup/CacheManager.h"
 
+#include "cleanup/grading/CacheItemVerdict.h"
+#include "core/DiskUsage.h"
+#include "core/Formatters.h"
 #include "core/LifecycleLog.h"
+#include "core/PathCanonical.h"
+#include "platform/AppPaths.h"
+#include "platform/DirectoryListing.h"
+#include "platform/Port.h"
+#include "platform/Trash.h"
+#include "storage/TradeCaches.h"
+
+#include <QDir>
+#include <QProcessEnvironment>
+#include <QtConcurrent/QtConcurrentRun>
+#include <algorithm>
 
 namespace kestrova::cleanup {
+using core::CacheEntry;
+using core::CacheItem;
+using core::ReclaimRank;
 using core::lifecycle;
 
-CacheManager::CacheManager(QObject* parent) : QObject(parent) { qCDebug(lifecycle).noquote() << "CacheManager constructed"; }
+namespace {
+
+QString canonicalOf(const QString& path) {
+    if (path.isEmpty() || !QDir::isAbsolutePath(path)) return {};
+    return core::canonicalPath(QUrl::fromLocalFile(path));
+}
+
+QString joined(const QString& base, const QString& relative) {
+    return QDir::cleanPath(base + QLatin1Char('/') + relative);
+}
+
+// Folders that hold the system or every user's files: never a cache root, whatever the environment says.
+const QStringList& systemTopFolders() {
+    static const QStringList folders{"/bin", "/boot", "/dev", "/etc", "/home", "/lib", "/lib32", "/lib64",
+                                     "/media", "/mnt", "/opt", "/proc", "/root", "/run", "/sbin", "/srv",
+                                     "/sys", "/usr", "/var"};
+    return folders;
+}
+
+QString plural(qint64 n, const char* one, const char* many) {
+    return QLatin1String(n == 1 ? one : many);
+}
+
+std::optional<QDateTime> accessDate(const std::optional<platform::EntryFacts>& f) {
+    return f ? f->accessed : std::nullopt;
+}
+
+} // namespace
+
+CacheLocations CacheLocations::session() {
+    CacheLocations l;
+    const QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    l.home = platform::port<platform::AppPaths>().homeDir();
+    const QString xdgCache = env.value(QStringLiteral("XDG_CACHE_HOME"));
+    l.cacheHome = QDir::isAbsolutePath(xdgCache) ? xdgCache : joined(l.home, QStringLiteral(".cache"));
+    l.tempDir = QDir::tempPath();
+    l.systemCache = QStringLiteral("/var/cache");
+    l.tempFolders = {QStringLiteral("/tmp"), QStringLiteral("/var/tmp")};
+    if (!l.home.isEmpty()) {
+        for (const char* relative : {".config", ".local", ".local/share", ".local/state"})
+            l.baseFolders << joined(l.home, QLatin1String(relative));
+    }
+    for (const char* name : {"XDG_CONFIG_HOME", "XDG_DATA_HOME", "XDG_STATE_HOME"}) {
+        const QString v = env.value(QLatin1String(name));
+        if (QDir::isAbsolutePath(v)) l.baseFolders << v;
+    }
+    return l;
+}
+
+CacheManager::CacheManager(QObject* parent)
+    : QObject(parent), locations_(&CacheLocations::session), tail_(QtFuture::makeReadyFuture()) {
+    qCDebug(lifecycle).noquote() << "CacheManager constructed";
+}
+
+// Roots ---------------------------------------------------------------------------------------------
+
+QList<QUrl> CacheManager::roots(const CacheLocations& l) {
+    QStringList candidates{l.cacheHome, l.systemCache, l.tempDir};
+    candidates += l.tempFolders;
+
+    // Browser caches of their own, native, Flatpak and Snap, kept only where they exist.
+    const QString c = l.cacheHome;
+    const QString h = l.home;
+    const QStringList browserFolders{
+        joined(c, "google-chrome/Default/Cache"),
+        joined(c, "google-chrome/Default/Code Cache"),
+        joined(c, "chromium/Default/Cache"),
+        joined(c, "chromium/Default/Code Cache"),
+        joined(c, "microsoft-edge/Default/Cache"),
+        joined(c, "BraveSoftware/Brave-Browser/Default/Cache"),
+        joined(c, "vivaldi/Default/Cache"),
+        joined(c, "opera"),
+        joined(c, "epiphany"),
+        joined(h, ".var/app/com.google.Chrome/cache/google-chrome/Default/Cache"),
+        joined(h, ".var/app/org.chromium.Chromium/cache/chromium/Default/Cache"),
+        joined(h, "snap/chromium/common/.cache/chromium/Default/Cache"),
+    };
+    for (const QString& folder : browserFolders)
+        if (platform::entryFacts(folder)) candidates << folder;
+    // Each Firefox profile's cache2.
+    for (const QString& profiles : {joined(c, "mozilla/firefox"), joined(h, ".var/app/org.mozilla.firefox/cache/mozilla/firefox"),
+                                    joined(h, "snap/firefox/common/.cache/mozilla/firefox")}) {
+        const auto listed = platform::listDirectory(profiles, true);
+        if (!listed) continue;
+        for (const platform::ListedEntry& e : *listed) {
+            const QString cache2 = e.path + QStringLiteral("/cache2");
+            if (platform::entryFacts(cache2)) candidates << cache2;
+        }
+    }
+
+    const QString home = canonicalOf(l.home);
+    QStringList bases;
+    for (const QString& b : l.baseFolders) bases << canonicalOf(b);
+    QStringList seen;
+    QList<QUrl> result;
+    for (const QString& candidate : candidates) {
+        const QString r = canonicalOf(candidate);
+        if (r.isEmpty() || r == QLatin1String("/") || seen.contains(r)) continue;
+        // The home or a folder above it would make the user's own files caches.
+        if (!home.isEmpty() && core::isPathSameOrInside(home, r)) continue;
+        if (bases.contains(r) || systemTopFolders().contains(r)) continue;
+        seen << r;
+        result << QUrl::fromLocalFile(r);
+    }
+    return result;
+}
+
+// Grading -------------------------------------------------------------------------------------------
+
+core::ReclaimVerdict CacheManager::grade(const QUrl& url, bool isDirectory, quint64 sizeBytes,
+                                         const std::optional<QDateTime>& modified, const QSet<core::MacUse>& uses,
+                                         const QDateTime& now) {
+    const core::ReclaimVerdict own = cacheItemVerdict(url, isDirectory, sizeBytes, modified, now);
+    QString path = url.path();
+    while (path.size() > 1 && path.endsWith(QLatin1Char('/'))) path.chop(1);
+    const QString name = path.mid(path.lastIndexOf(QLatin1Char('/')) + 1);
+    const auto floor = storage::TradeCaches::floor(name, uses);
+    if (floor && core::rawValue(floor->rank) > core::rawValue(own.rank)) return *floor;
+    return own;
+}
+
+// Scan ----------------------------------------------------------------------------------------------
+
+QList<CacheItem> CacheManager::scanWorker(const QUrl& root, const QSet<core::MacUse>& uses, const QString& home) {
+    const QString rootPath = root.toLocalFile();
+    const auto listed = platform::listDirectory(rootPath, false);
+    if (!listed || listed->isEmpty()) return {};
+    QStringList paths;
+    paths.reserve(listed->size());
+    for (const platform::ListedEntry& e : *listed) paths << e.path;
+    const core::DiskUsageTable sizes = core::measureDiskUsage(paths).result();
+    const QString owner = abbreviatedHomePath(root, home);
+    QList<CacheItem> items;
+    items.reserve(listed->size());
+    for (const platform::ListedEntry& e : *listed) {
+        CacheItem item;
+        item.url = QUrl::fromLocalFile(e.path);
+        item.name = e.name;
+        item.sizeBytes = sizes.value(e.path, 0);
+        if (e.facts) {
+            item.modificationDate = e.facts->modified;
+            item.isDirectory = e.facts->isDirectory;
+        }
+        item.lastAccessDate = accessDate(e.facts);
+        item.owner = owner;
+        item.verdict = grade(item.url, item.isDirectory, item.sizeBytes, item.modificationDate, uses,
+                             QDateTime::currentDateTimeUtc());
+        items << std::move(item);
+    }
+    return items;
+}
+
+QFuture<void> CacheManager::scan(bool userInitiated) {
+    // One scan at a time: a request while one runs or waits changes nothing.
+    if (scanning_ || scanRequested_) return QtFuture::makeReadyFuture();
+    scanRequested_ = true;
+    return enqueue([this, userInitiated] {
+        scanRequested_ = false;
+        return runScan(userInitiated);
+    });
+}
+
+QFuture<void> CacheManager::runScan(bool userInitiated) {
+    setScanning(true);
+    setProgress(ui::ScanProgress::indeterminate());
+    const CacheLocations locations = locations_();
+    return QtConcurrent::run([locations] { return roots(locations); })
+        .then(this,
+              [this, home = locations.home](QList<QUrl> found) {
+                  const int n = int(found.size());
+                  setProgress(ui::ScanProgress::determinate(0, n));
+                  const QSet<core::MacUse> copied = uses;
+                  // One root after another, each off the main thread; the roots are few, so the chain
+                  // is short.
+                  auto collected = std::make_shared<QList<CacheItem>>();
+                  QFuture<void> chain = QtFuture::makeReadyFuture();
+                  for (int i = 0; i < n; ++i) {
+                      chain = chain
+                                  .then(QtFuture::Launch::Async,
+                                        [root = found[i], copied, home] { return scanWorker(root, copied, home); })
+                                  .then(this, [this, collected, i, n](QList<CacheItem> items) {
+                                      *collected += std::move(items);
+                                      setProgress(ui::ScanProgress::determinate(std::min(i + 1, n), n));
+                                  });
+                  }
+                  return chain.then(QtFuture::Launch::Async, [collected] {
+                      QList<CacheItem> all = std::move(*collected);
+                      std::stable_sort(all.begin(), all.end(), [](const CacheItem& a, const CacheItem& b) {
+                          return a.sizeBytes > b.sizeBytes;
+                      });
+                      return all;
+                  });
+              })
+        .unwrap()
+        .then(this, [this, userInitiated](QList<CacheItem> all) {
+            items_ = std::move(all);
+            emit itemsChanged();
+            setLastError(std::nullopt);
+            if (userInitiated) {
+                if (onScanCompleted) onScanCompleted();
+                const qint64 n = items_.size();
+                lastResult_ = ui::ActionOutcome::make(
+                    ui::ActionTier::resolve, QStringLiteral("Cache scan complete"),
+                    ui::ActionValue::makeCounting(double(n), plural(n, "item", "items"), 0),
+                    core::formatBytes(totalBytes()) + QStringLiteral(" reclaimable"));
+                emit lastResultChanged();
+            }
+            setScanning(false);
+            setProgress(ui::ScanProgress::indeterminate());
+            qCDebug(lifecycle).noquote() << "CacheManager scanned" << items_.size() << "items";
+        });
+}
+
+// Trash ---------------------------------------------------------------------------------------------
+
+std::optional<QString> CacheManager::trashPath(const QUrl& item, const QStringList& rootPaths, ReclaimRank rank,
+                                               const core::TrashSafety& safety) {
+    if (rank == ReclaimRank::protected_ || !item.isLocalFile()) return std::nullopt;
+    const QString path = core::canonicalPath(item);
+    if (path.isEmpty() || path == QLatin1String("/")) return std::nullopt;
+    if (rootPaths.contains(path)) return std::nullopt;
+
+    // The item's own name as the listing gave it, and the folder it lies in.
+    QString local = item.toLocalFile();
+    while (local.size() > 1 && local.endsWith(QLatin1Char('/'))) local.chop(1);
+    const qsizetype slash = local.lastIndexOf(QLatin1Char('/'));
+    if (slash < 0) return std::nullopt;
+    const QString name = local.mid(slash + 1);
+    if (name.isEmpty() || name == QLatin1String(".") || name == QLatin1String("..")) return std::nullopt;
+    const QString parent = canonicalOf(slash == 0 ? QStringLiteral("/") : local.left(slash));
+    if (parent.isEmpty() || !rootPaths.contains(parent)) return std::nullopt;
+
+    const QString moved = parent + QLatin1Char('/') + name;
+    // The shared rules judge what the item resolves to and what would actually move.
+    if (!safety.allows(path) || !safety.allows(moved)) return std::nullopt;
+    return moved;
+}
+
+CacheTrashTally CacheManager::trashWorker(const QList<CacheItem>& items, const QSet<core::MacUse>& uses,
+                                          const QStringList& rootPaths, const core::TrashSafety& safety) {
+    CacheTrashTally tally;
+    const std::shared_ptr<platform::Trash> bin = platform::portShared<platform::Trash>();
+    for (const CacheItem& item : items) {
+        // The grade of this moment decides, never the one the page showed.
+        const ReclaimRank rank = grade(item.url, item.isDirectory, item.sizeBytes, item.modificationDate, uses,
+                                       QDateTime::currentDateTimeUtc())
+                                     .rank;
+        const auto path = trashPath(item.url, rootPaths, rank, safety);
+        if (!path) {
+            tally.refused << item.name;
+            continue;
+        }
+        if (const auto failure = bin->moveToTrash(*path)) {
+            tally.failures << item.name + QStringLiteral(": ") + *failure;
+            continue;
+        }
+        tally.bytes += item.sizeBytes;
+        tally.count += 1;
+    }
+    return tally;
+}
+
+std::optional<QString> CacheManager::reportFor(const CacheTrashTally& tally) {
+    QStringList lines;
+    if (!tally.refused.isEmpty())
+        lines << QStringLiteral("Refused (outside cache folders): ") + tally.refused.join(QStringLiteral(", "));
+    lines += tally.failures;
+    if (lines.isEmpty()) return std::nullopt;
+    return lines.join(QLatin1Char('\n'));
+}
+
+QFuture<void> CacheManager::trash(const QList<CacheItem>& chosen) {
+    return enqueue([this, chosen] {
+        const CacheLocations locations = locations_();
+        const QSet<core::MacUse> copied = uses;
+        return QtConcurrent::run([locations, chosen, copied] {
+                   QStringList rootPaths;
+                   for (const QUrl& r : roots(locations)) rootPaths << core::canonicalPath(r);
+                   return trashWorker(chosen, copied, rootPaths, core::TrashSafety::current(locations.home));
+               })
+            .then(this,
+                  [this](CacheTrashTally tally) {
+                      qCDebug(lifecycle).noquote() << "CacheManager trashed" << tally.count << "refused"
+                                                   << tally.refused.size() << "failed" << tally.failures.size();
+                      if (onReclaimed) onReclaimed(tally.bytes, tally.count);
+                      if (tally.count > 0) {
+                          lastResult_ = ui::ActionOutcome::make(
+                              ui::ActionTier::payoff, QStringLiteral("Cache trashed"),
+                              ui::ActionValue::bytes(tally.bytes),
+                              QStringLiteral("%1 %2 moved to the Trash")
+                                  .arg(tally.count)
+                                  .arg(plural(tally.count, "item", "items")));
+                          emit lastResultChanged();
+                      }
+                      const std::optional<QString> report = reportFor(tally);
+                      return runScan(false).then(this, [this, report] { setLastError(report); });
+                  })
+            .unwrap();
+    });
+}
+
+// Folder listing ------------------------------------------------------------------------------------
+
+QList<CacheEntry> CacheManager::listWorker(const QUrl& folder, const QSet<core::MacUse>& uses) {
+    const QString path = folder.toLocalFile();
+    const auto facts = platform::entryFacts(path);
+    if (!facts || !facts->isDirectory) return {};
+    const auto listed = platform::listDirectory(path, true);
+    if (!listed || listed->isEmpty()) return {};
+    QStringList paths;
+    for (const platform::ListedEntry& e : *listed) paths << e.path;
+    const core::DiskUsageTable sizes = core::measureDiskUsage(paths).result();
+    QList<CacheEntry> entries;
+    entries.reserve(listed->size());
+    for (const platform::ListedEntry& e : *listed) {
+        CacheEntry entry;
+        entry.url = QUrl::fromLocalFile(e.path);
+        entry.name = e.name;
+        entry.sizeBytes = sizes.value(e.path, 0);
+        if (e.facts) {
+            entry.isDirectory = e.facts->isDirectory;
+            entry.modificationDate = e.facts->modified;
+        }
+        entry.childCount = entry.isDirectory ? platform::directoryNameCount(e.path) : 0;
+        entry.verdict = grade(entry.url, entry.isDirectory, entry.sizeBytes, entry.modificationDate, uses,
+                              QDateTime::currentDateTimeUtc());
+        entries << std::move(entry);
+    }
+    std::stable_sort(entries.begin(), entries.end(),
+                     [](const CacheEntry& a, const CacheEntry& b) { return a.sizeBytes > b.sizeBytes; });
+    return entries;
+}
+
+QFuture<QList<CacheEntry>> CacheManager::listFolder(const QUrl& folder) const {
+    return QtConcurrent::run([folder, copied = uses] { return listWorker(folder, copied); });
+}
+
+// State ---------------------------------------------------------------------------------------------
+
+quint64 CacheManager::bytesCountedOnce(const QList<CacheItem>& items) {
+    QSet<QString> ids;
+    for (const CacheItem& i : items) ids.insert(i.identity());
+    quint64 sum = 0;
+    for (const CacheItem& i : items) {
+        QString up = i.identity();
+        bool nested = false;
+        for (qsizetype slash = up.lastIndexOf(QLatin1Char('/')); slash > 0 && !nested;
+             slash = up.lastIndexOf(QLatin1Char('/'))) {
+            up.truncate(slash);
+            nested = ids.contains(up);
+        }
+        if (!nested) sum += i.sizeBytes;
+    }
+    return sum;
+}
+
+QFuture<void> CacheManager::enqueue(std::function<QFuture<void>()> operation) {
+    tail_ = tail_.then(this, [operation] { return operation(); }).unwrap();
+    return tail_;
+}
+
+void CacheManager::setScanning(bool v) {
+    if (scanning_ == v) return;
+    scanning_ = v;
+    emit isScanningChanged();
+}
+
+void CacheManager::setProgress(ui::ScanProgress p) {
+    // Every assignment is announced, also one that repeats the value.
+    progress_ = p;
+    emit scanProgressChanged();
+}
+
+void CacheManager::setLastError(std::optional<QString> e) {
+    if (lastError_ == e) return;
+    lastError_ = std::move(e);
+    emit lastErrorChanged();
+}
 
 } // namespace kestrova::cleanup

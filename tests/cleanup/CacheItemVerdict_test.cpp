@@ -3,6 +3,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 #include <cstring>
 #include <gtest/gtest.h>
@@ -90,19 +91,26 @@ TEST(CacheItemVerdict, GradingTable) {
 TEST(CacheItemVerdict, SocketsAndLinksInTempHoldState) {
     QTemporaryDir dir(QStringLiteral("/tmp/kestrova-grade-XXXXXX"));
     ASSERT_TRUE(dir.isValid());
-    const QString socketPath = dir.path() + "/s";
+    // A folder that directly holds a socket (as tmux and ssh-agent keep theirs) holds state however old;
+    // one whose socket lies a level deeper is only an old temp folder.
+    ASSERT_TRUE(QDir().mkpath(dir.path() + "/tmux-1000"));
+    ASSERT_TRUE(QDir().mkpath(dir.path() + "/outer/inner"));
+    const QString socketPath = dir.path() + "/tmux-1000/default";
     const int fd = ::socket(AF_UNIX, SOCK_STREAM, 0);
     sockaddr_un address{};
     address.sun_family = AF_UNIX;
     std::strncpy(address.sun_path, QFile::encodeName(socketPath).constData(), sizeof address.sun_path - 1);
     ASSERT_EQ(::bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+    ASSERT_TRUE(QFile::link(socketPath, dir.path() + "/outer/inner/s"));
     ASSERT_TRUE(QFile::link("/etc/hostname", dir.path() + "/l"));
     const QString reason = "A live socket or link in the temp folder. A running app is almost certainly using it.";
-    for (const QString& path : {socketPath, dir.path() + "/l"}) {
-        const auto v = cacheItemVerdict(QUrl::fromLocalFile(path), false, 0, now.addDays(-30), now);
+    for (const QString& path : {socketPath, dir.path() + "/l", dir.path() + "/tmux-1000"}) {
+        const auto v = cacheItemVerdict(QUrl::fromLocalFile(path), QFileInfo(path).isDir(), 0, now.addDays(-30), now);
         EXPECT_EQ(v.rank, ReclaimRank::holdsState) << qPrintable(path);
         EXPECT_EQ(v.reason, reason);
     }
+    EXPECT_EQ(cacheItemVerdict(QUrl::fromLocalFile(dir.path() + "/outer"), true, 0, now.addDays(-30), now).rank,
+              ReclaimRank::rebuildsSlowly);
     ::close(fd);
 }
 

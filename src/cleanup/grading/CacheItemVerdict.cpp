@@ -6,6 +6,7 @@
 #include <QSet>
 #include <QStringList>
 #include <array>
+#include <dirent.h>
 #include <sys/stat.h>
 
 namespace kestrova::cleanup {
@@ -68,6 +69,27 @@ QStringList sessionTemporaryRoots() {
         if (!roots.contains(extra)) roots << extra;
     }
     return roots;
+}
+
+// Whether a folder directly holds a socket: tmux, ssh-agent and the like keep theirs in a folder of
+// their own under /tmp, and moving the folder breaks the running session.
+bool holdsSocket(const QByteArray& folder) {
+    DIR* dir = ::opendir(folder.constData());
+    if (!dir) return false;
+    bool found = false;
+    while (const dirent* e = ::readdir(dir)) {
+        unsigned char type = e->d_type;
+        if (type == DT_UNKNOWN) {
+            struct stat st {};
+            if (::lstat((folder + '/' + e->d_name).constData(), &st) == 0 && S_ISSOCK(st.st_mode)) type = DT_SOCK;
+        }
+        if (type == DT_SOCK) {
+            found = true;
+            break;
+        }
+    }
+    ::closedir(dir);
+    return found;
 }
 
 bool ageBelow(const std::optional<QDateTime>& modified, const QDateTime& now, qint64 seconds) {
@@ -149,8 +171,10 @@ ReclaimVerdict cacheItemVerdict(const QUrl& url, bool isDirectory, quint64 sizeB
     for (const QString& root : temporaryRoots()) {
         if (!path.startsWith(root)) continue;
         struct stat st {};
-        if (::lstat(QFile::encodeName(url.toLocalFile()).constData(), &st) == 0) {
-            if (S_ISLNK(st.st_mode) || (!S_ISREG(st.st_mode) && !S_ISDIR(st.st_mode)))
+        const QByteArray local = QFile::encodeName(url.toLocalFile());
+        if (::lstat(local.constData(), &st) == 0) {
+            if (S_ISLNK(st.st_mode) || (!S_ISREG(st.st_mode) && !S_ISDIR(st.st_mode)) ||
+                (S_ISDIR(st.st_mode) && holdsSocket(local)))
                 return verdict(ReclaimRank::holdsState,
                                QStringLiteral("A live socket or link in the temp folder. A running app is almost "
                                               "certainly using it."));
