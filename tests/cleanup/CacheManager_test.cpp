@@ -1,5 +1,4 @@
-#include "../storage/TrashSandbox.h"
-#include "TestEnv.h"
+#include "CacheFixture.h"
 #include "cleanup/CacheManager.h"
 #include "core/Formatters.h"
 #include "core/PathCanonical.h"
@@ -35,71 +34,8 @@ using kestrova::platform::fake::FakeAppPaths;
 using kestrova::platform::fake::FakeUserIdentity;
 
 namespace {
-
-void write(const QString& path, int bytes) {
-    ASSERT_TRUE(kestrova::test::writeFile(path, QByteArray(bytes, 'x'))) << qPrintable(path);
-}
-
-void link(const QString& target, const QString& at) {
-    ASSERT_EQ(::symlink(QFile::encodeName(target).constData(), QFile::encodeName(at).constData()), 0) << qPrintable(at);
-}
-
-// Sets both times of a path (not following a link) to `days` ago.
-void age(const QString& path, int days) {
-    const timespec t{::time(nullptr) - days * 86400, 0};
-    const timespec times[2] = {t, t};
-    ASSERT_EQ(::utimensat(AT_FDCWD, QFile::encodeName(path).constData(), times, AT_SYMLINK_NOFOLLOW), 0);
-}
-
-template <class T>
-T await(QFuture<T> f) {
-    EXPECT_TRUE(QTest::qWaitFor([&] { return f.isFinished(); }, 120000));
-    if constexpr (!std::is_void_v<T>) return f.result();
-}
-
-QStringList names(const QList<CacheItem>& items) {
-    QStringList n;
-    for (const CacheItem& i : items) n << i.name;
-    return n;
-}
-
-const CacheItem* find(const QList<CacheItem>& items, const QString& name) {
-    for (const CacheItem& i : items)
-        if (i.name == name) return &i;
-    return nullptr;
-}
-
-// A home in the trash sandbox with its own cache folder, and three fixture folders standing in for
-// /var/cache, /tmp and /var/tmp.
-class CacheManagerTest : public ::testing::Test {
-protected:
-    void SetUp() override {
-        home = kestrova::test::trashSandboxFolder(QStringLiteral("cache"));
-        for (const char* dir : {".cache", ".config", ".local/share", "Documents", "sys/var-cache", "sys/tmp", "sys/var-tmp"})
-            ASSERT_TRUE(QDir().mkpath(home + "/" + dir));
-        locations.home = home;
-        locations.cacheHome = home + "/.cache";
-        locations.systemCache = home + "/sys/var-cache";
-        locations.tempDir = home + "/sys/tmp";
-        locations.tempFolders = {home + "/sys/tmp", home + "/sys/var-tmp"};
-        locations.baseFolders = {home + "/.config", home + "/.local", home + "/.local/share"};
-        paths.emplace(std::make_shared<FakeAppPaths>(home));
-        user.emplace(std::make_shared<FakeUserIdentity>(1000));
-        manager.setLocations([this] { return locations; });
-    }
-
-    QStringList rootPaths() const {
-        QStringList r;
-        for (const QUrl& u : CacheManager::roots(locations)) r << u.toLocalFile();
-        return r;
-    }
-
-    QString home;
-    CacheLocations locations;
-    std::optional<ScopedPort<AppPaths>> paths;
-    std::optional<ScopedPort<UserIdentity>> user;
-    CacheManager manager;
-};
+using namespace kestrova::test;
+class CacheManagerTest : public CacheFixture {};
 
 TEST_F(CacheManagerTest, RootsAreResolvedCheckedAndDeduplicated) {
     const QString c = home + "/.cache";

@@ -1,0 +1,353 @@
+#include "cleanup/CacheCleanerViewModels.h"
+
+#include "core/Formatters.h"
+#include "core/UserDefaults.h"
+#include "platform/FileManager.h"
+#include "platform/Port.h"
+
+#include <QFutureWatcher>
+
+#include <cmath>
+
+namespace kestrova::cleanup {
+using core::CacheItem;
+using core::ReclaimRank;
+
+namespace {
+
+const QString ceilingKey = QStringLiteral("cacheRiskCeiling");
+
+QString plural(qsizetype n) {
+    return n == 1 ? QString() : QStringLiteral("s");
+}
+
+std::optional<QDateTime> ageDate(const CacheItem& i) {
+    return i.lastAccessDate ? i.lastAccessDate : i.modificationDate;
+}
+
+} // namespace
+
+QVariant CacheItemRows::data(const QModelIndex& index, int role) const {
+    if (!index.isValid() || index.row() >= rows_.size()) return {};
+    const CacheItem& i = rows_[index.row()];
+    switch (role) {
+    case ItemId: return i.identity();
+    case Name: return i.name;
+    case Rank: return core::rawValue(i.verdict.rank);
+    case Reason: return i.verdict.reason;
+    case IsDirectory: return i.isDirectory;
+    case Owner: return i.owner;
+    case SizeText: return core::formatBytes(i.sizeBytes);
+    case ModifiedText: return core::formatDate(i.modificationDate);
+    case AgeText: return core::formatAgeInDays(ageDate(i));
+    case Selected: return selection_.contains(i.identity());
+    default: return {};
+    }
+}
+
+QHash<int, QByteArray> CacheItemRows::roleNames() const {
+    return {{ItemId, "itemId"},     {Name, "name"},           {Rank, "rank"},       {Reason, "reason"},
+            {IsDirectory, "isDirectory"}, {Owner, "owner"},   {SizeText, "sizeText"}, {ModifiedText, "modifiedText"},
+            {AgeText, "ageText"},   {Selected, "selected"}};
+}
+
+void CacheItemRows::update(const QList<CacheItem>& rows, const QSet<QString>& selection) {
+    bool same = rows.size() == rows_.size();
+    for (qsizetype i = 0; same && i < rows.size(); ++i)
+        same = rows[i].identity() == rows_[i].identity() && rows[i].sizeBytes == rows_[i].sizeBytes &&
+               rows[i].verdict == rows_[i].verdict;
+    if (same) {
+        rows_ = rows;
+        if (selection == selection_) return;
+        selection_ = selection;
+        if (!rows_.isEmpty()) emit dataChanged(index(0), index(int(rows_.size()) - 1), {Selected});
+        return;
+    }
+    beginResetModel();
+    rows_ = rows;
+    selection_ = selection;
+    endResetModel();
+}
+
+CacheCleanerModel::CacheCleanerModel(QObject* parent) : QObject(parent), defaults_(&core::UserDefaults::standard()) {}
+
+void CacheCleanerModel::setCache(CacheManager* cache) {
+    if (cache_ == cache) return;
+    if (cache_) disconnect(cache_, nullptr, this, nullptr);
+    cache_ = cache;
+    if (cache_) {
+        for (auto signal : {&CacheManager::itemsChanged, &CacheManager::isScanningChanged,
+                            &CacheManager::scanProgressChanged, &CacheManager::lastErrorChanged,
+                            &CacheManager::lastResultChanged})
+            connect(cache_, signal, this, &CacheCleanerModel::refresh);
+    }
+    refresh();
+}
+
+void CacheCleanerModel::setDefaults(core::UserDefaults* defaults) {
+    defaults_ = defaults;
+    refresh();
+}
+
+void CacheCleanerModel::setMinAgeDays(double v) {
+    if (v == minAgeDays_) return;
+    minAgeDays_ = v;
+    refresh();
+}
+
+void CacheCleanerModel::setMinSizeMB(double v) {
+    if (v == minSizeMB_) return;
+    minSizeMB_ = v;
+    refresh();
+}
+
+int CacheCleanerModel::ceiling() const {
+    const std::optional<qint64> stored = defaults_ ? defaults_->integerValue(ceilingKey) : std::nullopt;
+    const auto rank = core::reclaimRankFromRaw(stored.value_or(1));
+    return core::rawValue(rank.value_or(ReclaimRank::rebuildsSlowly));
+}
+
+void CacheCleanerModel::setCeiling(int raw) {
+    if (!defaults_ || !core::reclaimRankFromRaw(raw)) return;
+    defaults_->setValue(ceilingKey, qint64(raw));
+    refresh();
+}
+
+QStringList CacheCleanerModel::ceilingOptions() const {
+    return {QStringLiteral("Rebuilds only"), QStringLiteral("+ Slow to rebuild"), QStringLiteral("+ Holds state"),
+            QStringLiteral("Everything")};
+}
+
+QList<CacheItem> CacheCleanerModel::visibleItems() const {
+    QList<CacheItem> out;
+    if (!cache_) return out;
+    const QDateTime now = QDateTime::currentDateTimeUtc();
+    const int top = ceiling();
+    for (const CacheItem& i : cache_->items()) {
+        const std::optional<QDateTime> date = ageDate(i);
+        const double age = date ? double(date->msecsTo(now)) / 1000.0 / 86400.0 : 0.0;
+        if (std::isnan(minAgeDays_) || age < minAgeDays_) continue;
+        if (double(i.sizeBytes) / 1048576.0 < minSizeMB_) continue;
+        if (core::rawValue(i.verdict.rank) > top) continue;
+        out << i;
+    }
+    return out;
+}
+
+QList<CacheItem> CacheCleanerModel::selectedItems() const {
+    QList<CacheItem> out;
+    for (const CacheItem& i : visibleItems())
+        if (selection_.contains(i.identity())) out << i;
+    return out;
+}
+
+QList<CacheItem> CacheCleanerModel::selectedTrashable() const {
+    QList<CacheItem> out;
+    for (const CacheItem& i : selectedItems())
+        if (i.verdict.rank != ReclaimRank::protected_) out << i;
+    return out;
+}
+
+QList<CacheItem> CacheCleanerModel::selectedProtected() const {
+    QList<CacheItem> out;
+    for (const CacheItem& i : selectedItems())
+        if (i.verdict.rank == ReclaimRank::protected_) out << i;
+    return out;
+}
+
+QList<CacheItem> CacheCleanerModel::selectedHoldingState() const {
+    QList<CacheItem> out;
+    for (const CacheItem& i : selectedItems())
+        if (i.verdict.rank == ReclaimRank::holdsState) out << i;
+    return out;
+}
+
+quint64 CacheCleanerModel::selectedBytes() const {
+    return CacheManager::bytesCountedOnce(selectedTrashable());
+}
+
+quint64 CacheCleanerModel::rebuildableBytes() const {
+    QList<CacheItem> rebuilds;
+    for (const CacheItem& i : visibleItems())
+        if (i.verdict.rank == ReclaimRank::rebuilds) rebuilds << i;
+    return CacheManager::bytesCountedOnce(rebuilds);
+}
+
+bool CacheCleanerModel::isScanning() const {
+    return cache_ && cache_->isScanning();
+}
+
+ui::ScanProgress CacheCleanerModel::scanProgress() const {
+    return cache_ ? cache_->scanProgress() : ui::ScanProgress();
+}
+
+QString CacheCleanerModel::summaryLine() const {
+    return QStringLiteral("%1 items · %2 rebuilds itself").arg(visibleItems().size()).arg(core::formatBytes(rebuildableBytes()));
+}
+
+QString CacheCleanerModel::selectionLine() const {
+    if (selection_.isEmpty()) return {};
+    return QStringLiteral("· %1 selected · %2").arg(selectedTrashable().size()).arg(core::formatBytes(selectedBytes()));
+}
+
+QString CacheCleanerModel::stateLine() const {
+    const qsizetype h = selectedHoldingState().size();
+    if (h == 0) return {};
+    return QStringLiteral("%1 item%2 selected hold app state, not just cache.").arg(h).arg(plural(h));
+}
+
+QString CacheCleanerModel::protectedLine() const {
+    const qsizetype p = selectedProtected().size();
+    if (p == 0) return {};
+    return QStringLiteral("%1 protected item%2 will be skipped — that is user data, not cache.").arg(p).arg(plural(p));
+}
+
+QString CacheCleanerModel::lastError() const {
+    return cache_ ? cache_->lastErrorText() : QString();
+}
+
+ui::ActionOutcome CacheCleanerModel::lastResult() const {
+    return cache_ ? cache_->lastResult() : ui::ActionOutcome();
+}
+
+QString CacheCleanerModel::confirmTitle() const {
+    const qsizetype h = selectedHoldingState().size();
+    if (h > 0) return QStringLiteral("%1 of these hold app data — continue?").arg(h);
+    const qsizetype t = selectedTrashable().size();
+    return QStringLiteral("Move %1 cache item%2 to Trash?").arg(t).arg(plural(t));
+}
+
+QString CacheCleanerModel::confirmAction() const {
+    if (warnsState()) return QStringLiteral("Trash anyway — I know what these are");
+    return QStringLiteral("Move %1 to Trash").arg(core::formatBytes(selectedBytes()));
+}
+
+QString CacheCleanerModel::confirmMessage() const {
+    QStringList paragraphs;
+    const QList<CacheItem> state = selectedHoldingState();
+    if (!state.isEmpty()) {
+        QStringList lines;
+        for (qsizetype i = 0; i < std::min<qsizetype>(3, state.size()); ++i)
+            lines << QStringLiteral("• ") + state[i].name + QStringLiteral(" — ") + state[i].verdict.reason;
+        QString text = QStringLiteral("These are not plain cache:\n\n") + lines.join(QLatin1Char('\n'));
+        if (state.size() > 3) text += QStringLiteral("\n• …and %1 more").arg(state.size() - 3);
+        paragraphs << text;
+    }
+    if (const qsizetype p = selectedProtected().size(); p > 0)
+        paragraphs << QStringLiteral("Skipping %1 protected item%2 — Kestrova will not delete browser profiles, "
+                                     "bookmarks or saved logins.")
+                          .arg(p)
+                          .arg(plural(p));
+    const QList<CacheItem> trashable = selectedTrashable();
+    QStringList names;
+    for (qsizetype i = 0; i < std::min<qsizetype>(5, trashable.size()); ++i) names << trashable[i].name;
+    QString last = QStringLiteral("This frees %1. Items go to the Trash, so you can recover them until you empty it:\n\n• ")
+                       .arg(core::formatBytes(selectedBytes())) +
+                   names.join(QStringLiteral("\n• "));
+    if (trashable.size() > 5) last += QStringLiteral("\n• …and %1 more").arg(trashable.size() - 5);
+    paragraphs << last;
+    return paragraphs.join(QStringLiteral("\n\n"));
+}
+
+void CacheCleanerModel::setSelected(const QString& id, bool selected) {
+    if (selected == selection_.contains(id)) return;
+    if (selected)
+        selection_.insert(id);
+    else
+        selection_.remove(id);
+    refresh();
+}
+
+void CacheCleanerModel::setSelection(const QStringList& ids) {
+    selection_ = QSet<QString>(ids.begin(), ids.end());
+    refresh();
+}
+
+void CacheCleanerModel::selectRebuilds() {
+    QSet<QString> chosen;
+    for (const CacheItem& i : visibleItems())
+        if (i.verdict.rank == ReclaimRank::rebuilds) chosen.insert(i.identity());
+    selection_ = chosen;
+    refresh();
+}
+
+void CacheCleanerModel::rescan() {
+    if (cache_) cache_->scan(true);
+}
+
+void CacheCleanerModel::inspectSelection() {
+    const QList<CacheItem> selected = selectedItems();
+    if (selected.size() != 1) return;
+    inspected_ = selected.first();
+    emit inspectingChanged();
+}
+
+void CacheCleanerModel::closeInspector() {
+    if (!inspected_) return;
+    inspected_.reset();
+    emit inspectingChanged();
+}
+
+QStringList CacheCleanerModel::gestureIds(const QString& rowId) const {
+    if (selection_.contains(rowId)) return QStringList(selection_.begin(), selection_.end());
+    return {rowId};
+}
+
+QString CacheCleanerModel::targetFor(const QStringList& ids) const {
+    if (!cache_) return {};
+    const QSet<QString> set(ids.begin(), ids.end());
+    for (const CacheItem& i : cache_->items())
+        if (set.contains(i.identity())) return i.identity();
+    return {};
+}
+
+const CacheItem* CacheCleanerModel::itemById(const QString& id) const {
+    if (!cache_ || id.isEmpty()) return nullptr;
+    for (const CacheItem& i : cache_->items())
+        if (i.identity() == id) return &i;
+    return nullptr;
+}
+
+bool CacheCleanerModel::isProtected(const QString& id) const {
+    const CacheItem* i = itemById(id);
+    return i && i->verdict.rank == ReclaimRank::protected_;
+}
+
+void CacheCleanerModel::inspect(const QString& id) {
+    if (const CacheItem* i = itemById(id)) {
+        inspected_ = *i;
+        emit inspectingChanged();
+    }
+}
+
+void CacheCleanerModel::activate(const QStringList& ids) {
+    const QString target = targetFor(ids);
+    if (target.isEmpty())
+        closeInspector();
+    else
+        inspect(target);
+}
+
+void CacheCleanerModel::reveal(const QString& id) {
+    if (const CacheItem* i = itemById(id)) platform::port<platform::FileManager>().showItem(i->url);
+}
+
+void CacheCleanerModel::confirmTrash() {
+    if (!cache_ || !canTrash()) return;
+    const QList<CacheItem> chosen = selectedTrashable();
+    // The page may be left while the move runs; the watcher goes with the page, the move goes on.
+    auto* watcher = new QFutureWatcher<void>(this);
+    connect(watcher, &QFutureWatcherBase::finished, this, [this, watcher] {
+        watcher->deleteLater();
+        selection_.clear();
+        refresh();
+    });
+    watcher->setFuture(cache_->trash(chosen));
+}
+
+void CacheCleanerModel::refresh() {
+    rows_.update(visibleItems(), selection_);
+    emit changed();
+}
+
+} // namespace kestrova::cleanup

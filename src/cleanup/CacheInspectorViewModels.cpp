@@ -1,0 +1,255 @@
+#include "cleanup/CacheInspectorViewModels.h"
+
+#include "cleanup/CacheCleanerViewModels.h"
+#include "cleanup/grading/CacheItemVerdict.h"
+#include "core/Formatters.h"
+#include "platform/FileManager.h"
+#include "platform/Port.h"
+
+#include <QFutureWatcher>
+
+namespace kestrova::cleanup {
+using core::CacheEntry;
+
+namespace {
+
+QString plural(qsizetype n) {
+    return n == 1 ? QString() : QStringLiteral("s");
+}
+
+QString lastComponent(const QUrl& url) {
+    QString path = url.path();
+    while (path.size() > 1 && path.endsWith(QLatin1Char('/'))) path.chop(1);
+    return path.mid(path.lastIndexOf(QLatin1Char('/')) + 1);
+}
+
+} // namespace
+
+QVariant CacheEntryRows::data(const QModelIndex& index, int role) const {
+    if (!index.isValid() || index.row() >= rows_.size()) return {};
+    const CacheEntry& e = rows_[index.row()];
+    switch (role) {
+    case EntryId: return e.identity();
+    case Name: return e.name;
+    case Rank: return core::rawValue(e.verdict.rank);
+    case Reason: return e.verdict.reason;
+    case IsDirectory: return e.isDirectory;
+    case KindText:
+        return e.isDirectory ? QStringLiteral("Folder — %1 item%2").arg(e.childCount).arg(plural(e.childCount))
+                             : QStringLiteral("File");
+    case SizeText: return core::formatBytes(e.sizeBytes);
+    case ModifiedText: return core::formatDate(e.modificationDate);
+    case Selected: return selection_.contains(e.identity());
+    default: return {};
+    }
+}
+
+QHash<int, QByteArray> CacheEntryRows::roleNames() const {
+    return {{EntryId, "entryId"},   {Name, "name"},         {Rank, "rank"},
+            {Reason, "reason"},     {IsDirectory, "isDirectory"}, {KindText, "kindText"},
+            {SizeText, "sizeText"}, {ModifiedText, "modifiedText"}, {Selected, "selected"}};
+}
+
+void CacheEntryRows::update(const QList<CacheEntry>& rows, const QSet<QString>& selection) {
+    bool same = rows.size() == rows_.size();
+    for (qsizetype i = 0; same && i < rows.size(); ++i) same = rows[i].identity() == rows_[i].identity();
+    if (same) {
+        rows_ = rows;
+        if (selection == selection_) return;
+        selection_ = selection;
+        if (!rows_.isEmpty()) emit dataChanged(index(0), index(int(rows_.size()) - 1), {Selected});
+        return;
+    }
+    beginResetModel();
+    rows_ = rows;
+    selection_ = selection;
+    endResetModel();
+}
+
+CacheInspectorModel::CacheInspectorModel(QObject* parent) : QObject(parent) {}
+
+void CacheInspectorModel::setCleaner(CacheCleanerModel* cleaner) {
+    if (cleaner_ == cleaner) return;
+    if (cleaner_) disconnect(cleaner_, nullptr, this, nullptr);
+    cleaner_ = cleaner;
+    if (cleaner_) connect(cleaner_, &CacheCleanerModel::inspectingChanged, this, &CacheInspectorModel::takeCleanerItem);
+    takeCleanerItem();
+}
+
+void CacheInspectorModel::takeCleanerItem() {
+    if (!cleaner_ || !cleaner_->inspected()) {
+        // Closed: a listing still running is dropped when it returns.
+        ++generation_;
+        item_ = {};
+        path_.clear();
+        entries_.clear();
+        selection_.clear();
+        loading_ = false;
+        refresh();
+        return;
+    }
+    QPointer<CacheManager> cache = cleaner_->cache();
+    open(*cleaner_->inspected(), [cache](const QUrl& folder) {
+        return cache ? cache->listFolder(folder) : QtFuture::makeReadyFuture(QList<CacheEntry>{});
+    });
+}
+
+void CacheInspectorModel::open(const core::CacheItem& item, Lister lister) {
+    item_ = item;
+    lister_ = std::move(lister);
+    path_.clear();
+    entries_.clear();
+    selection_.clear();
+    load();
+}
+
+QString CacheInspectorModel::itemPath() const {
+    return item_.url.isEmpty() ? QString() : abbreviatedHomePath(item_.url);
+}
+
+QString CacheInspectorModel::itemSize() const {
+    return core::formatBytes(item_.sizeBytes);
+}
+
+QString CacheInspectorModel::lastUsedText() const {
+    return QStringLiteral("Last used ") +
+           core::formatAgeInDays(item_.lastAccessDate ? item_.lastAccessDate : item_.modificationDate);
+}
+
+QStringList CacheInspectorModel::crumbs() const {
+    QStringList names;
+    for (const QUrl& u : path_) names << lastComponent(u);
+    return names;
+}
+
+QString CacheInspectorModel::state() const {
+    if (loading_) return QStringLiteral("loading");
+    return entries_.isEmpty() ? QStringLiteral("empty") : QStringLiteral("listed");
+}
+
+QString CacheInspectorModel::loadingText() const {
+    return QStringLiteral("Reading ") + lastComponent(currentFolder()) + QStringLiteral("…");
+}
+
+QString CacheInspectorModel::emptySymbol() const {
+    return item_.isDirectory ? QStringLiteral("folder") : QStringLiteral("doc");
+}
+
+QString CacheInspectorModel::emptyText() const {
+    return item_.isDirectory ? QStringLiteral("This folder is empty.") : QStringLiteral("This cache item is a single file.");
+}
+
+QString CacheInspectorModel::footerText() const {
+    if (entries_.isEmpty()) return {};
+    quint64 total = 0;
+    for (const CacheEntry& e : entries_) total += e.sizeBytes;
+    return QStringLiteral("%1 item%2 · %3").arg(entries_.size()).arg(plural(entries_.size())).arg(core::formatBytes(total));
+}
+
+void CacheInspectorModel::toggle(const QString& id) {
+    if (!selection_.remove(id)) selection_.insert(id);
+    refresh();
+}
+
+QStringList CacheInspectorModel::gestureIds(const QString& rowId) const {
+    if (selection_.contains(rowId)) return QStringList(selection_.begin(), selection_.end());
+    return {rowId};
+}
+
+QString CacheInspectorModel::targetFor(const QStringList& ids) const {
+    const QSet<QString> set(ids.begin(), ids.end());
+    for (const CacheEntry& e : entries_)
+        if (set.contains(e.identity())) return e.identity();
+    return {};
+}
+
+bool CacheInspectorModel::isFolder(const QString& id) const {
+    for (const CacheEntry& e : entries_)
+        if (e.identity() == id) return e.isDirectory;
+    return false;
+}
+
+void CacheInspectorModel::openFolder(const QString& id) {
+    for (const CacheEntry& e : entries_) {
+        if (e.identity() != id || !e.isDirectory) continue;
+        selection_.clear();
+        setPath(path_ + QList<QUrl>{e.url});
+        return;
+    }
+}
+
+void CacheInspectorModel::activate(const QStringList& ids) {
+    const QString target = targetFor(ids);
+    if (target.isEmpty()) return;
+    if (isFolder(target))
+        openFolder(target);
+    else
+        reveal(target);
+}
+
+void CacheInspectorModel::goBack() {
+    if (path_.isEmpty()) return;
+    QList<QUrl> p = path_;
+    p.removeLast();
+    setPath(p);
+}
+
+void CacheInspectorModel::goToRoot() {
+    setPath({});
+}
+
+void CacheInspectorModel::goTo(int index) {
+    if (index < 0 || index >= path_.size()) return;
+    setPath(path_.mid(0, index + 1));
+}
+
+void CacheInspectorModel::reveal(const QString& id) {
+    for (const CacheEntry& e : entries_) {
+        if (e.identity() != id) continue;
+        platform::port<platform::FileManager>().showItem(e.url);
+        return;
+    }
+}
+
+void CacheInspectorModel::revealCurrent() {
+    if (!item_.url.isEmpty()) platform::port<platform::FileManager>().showItem(currentFolder());
+}
+
+void CacheInspectorModel::setPath(QList<QUrl> path) {
+    const QUrl before = currentFolder();
+    path_ = std::move(path);
+    // Only a different folder is listed again.
+    if (currentFolder() != before)
+        load();
+    else
+        refresh();
+}
+
+void CacheInspectorModel::load() {
+    if (!lister_ || item_.url.isEmpty()) {
+        refresh();
+        return;
+    }
+    const qint64 generation = ++generation_;
+    loading_ = true;
+    refresh();
+    // A watcher of our own rather than a continuation bound to this object: a sheet closed while the
+    // listing runs takes the watcher with it, and the late result goes nowhere.
+    auto* watcher = new QFutureWatcher<QList<CacheEntry>>(this);
+    connect(watcher, &QFutureWatcherBase::finished, this, [this, watcher, generation] {
+        watcher->deleteLater();
+        // Left for another folder, or closed, since: this listing is not the one on screen.
+        if (generation != generation_ || !watcher->future().isValid() || watcher->future().resultCount() == 0) return;
+        entries_ = watcher->future().result();
+        loading_ = false;
+        refresh();
+    });
+    watcher->setFuture(lister_(currentFolder()));
+}
+
+void CacheInspectorModel::refresh() {
+    rows_.update(entries_, selection_);
+    emit changed();
+}
+
+} // namespace kestrova::cleanup
