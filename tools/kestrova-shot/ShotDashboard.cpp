@@ -6,6 +6,8 @@
 #include "app/NavItem.h"
 #include "alerts/AlertCenter.h"
 #include "app/dashboard/DashboardHost.h"
+#include "cleanup/CacheManager.h"
+#include "cleanup/grading/CacheItemVerdict.h"
 #include "core/MonitorCoordinator.h"
 #include "core/UserDefaults.h"
 #include "platform/Port.h"
@@ -16,11 +18,19 @@
 #include "platform/linux/XdgInstalledApps.h"
 #include "platform/linux/XdgUserFolders.h"
 
+#include <QDir>
 #include <QEventLoop>
 #include <QFile>
+#include <QTemporaryDir>
 #include <QQuickItem>
 #include <QQuickWindow>
 #include <QTimer>
+#include <sys/socket.h>
+#include <sys/time.h>
+#include <sys/un.h>
+#include <cstring>
+#include <functional>
+#include <unistd.h>
 
 namespace kestrova::shot {
 namespace {
@@ -36,7 +46,7 @@ QQuickItem* findItem(QQuickItem* item, const QString& name) {
 
 // `settled`, when given, runs once the monitors have sampled, before the window is grabbed.
 QImage renderSection(const app::NavItem section, ShotOptions& options, int networkPane = 0,
-                     const std::function<void(app::AppServices&)>& settled = {}) {
+                     const std::function<void(app::AppServices&, QQuickWindow*)>& settled = {}) {
     core::UserDefaults& defaults = core::UserDefaults::standard();
     // The dashboard itself, not the agreement, unless a --settings says otherwise.
     if (!defaults.contains(app::LegalService::versionKey))
@@ -68,12 +78,68 @@ QImage renderSection(const app::NavItem section, ShotOptions& options, int netwo
                 view->setProperty("pane", networkPane);
         });
     if (settled) {
-        QTimer::singleShot(1500, window, [&services, &settled] { settled(services); });
+        QTimer::singleShot(2000, window, [&services, window, &settled] { settled(services, window); });
     }
     loop.exec();
     const QImage image = window->grabWindow();
     services.stopAllMonitors();
     services.setWindowsVisibleProvider({});
+    return image;
+}
+
+// A cache home of the tool's own, under the current folder (under /tmp every item would take the temp
+// folder's grades), with a scratch folder holding a live socket: every grade appears.
+QImage renderCacheSection(ShotOptions& options) {
+    QTemporaryDir base(QDir::currentPath() + QStringLiteral("/cache-section-shot-XXXXXX"));
+    if (!base.isValid()) return {};
+    const QString home = base.path();
+    const QList<std::pair<QString, int>> items = {
+        {QStringLiteral(".cache/thumbnails/"), 2400}, {QStringLiteral(".cache/pip/"), 1800},
+        {QStringLiteral(".cache/fontconfig/"), 300},  {QStringLiteral(".cache/evolution.db"), 200},
+        {QStringLiteral(".cache/Cookies"), 40},       {QStringLiteral(".cache/mesa_shader_cache/"), 900},
+        {QStringLiteral(".cache/.hidden-state"), 50}, {QStringLiteral("var-cache/apt/"), 600},
+        {QStringLiteral("tmp/old-build.log"), 120},   {QStringLiteral("tmp/tmux-1000/"), 4}};
+    const qint64 old = QDateTime::currentDateTimeUtc().addDays(-12).toSecsSinceEpoch();
+    for (const auto& [name, kib] : items) {
+        QString path = home + QLatin1Char('/') + name;
+        const bool folder = path.endsWith(QLatin1Char('/'));
+        QDir().mkpath(folder ? path : path.left(path.lastIndexOf(QLatin1Char('/'))));
+        QFile f(folder ? path + QStringLiteral("data") : path);
+        if (f.open(QIODevice::WriteOnly)) f.write(QByteArray(kib * 1024, 'x'));
+        f.close();
+        const struct timeval times[2] = {{old, 0}, {old, 0}};
+        ::utimes(QFile::encodeName(QDir::cleanPath(path)).constData(), times);
+    }
+    const int fd = ::socket(AF_UNIX, SOCK_STREAM, 0);
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    const QByteArray socketPath = QFile::encodeName(home + QStringLiteral("/tmp/tmux-1000/default"));
+    if (socketPath.size() < qsizetype(sizeof address.sun_path)) {
+        std::memcpy(address.sun_path, socketPath.constData(), size_t(socketPath.size()));
+        ::bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address);
+    }
+    cleanup::CacheLocations locations;
+    locations.home = home;
+    locations.cacheHome = home + QStringLiteral("/.cache");
+    locations.systemCache = home + QStringLiteral("/var-cache");
+    locations.tempDir = home + QStringLiteral("/tmp");
+    locations.tempFolders = {home + QStringLiteral("/tmp")};
+    // The services read the agreement's state when they are built, which happens here.
+    core::UserDefaults& defaults = core::UserDefaults::standard();
+    if (!defaults.contains(app::LegalService::versionKey))
+        defaults.setValue(app::LegalService::versionKey, app::LegalService::currentVersion);
+    app::AppServices::shared().cache().setLocations([locations] { return locations; });
+    cleanup::setTemporaryRoots(cleanup::temporaryRoots() + QStringList{locations.tempDir.toLower() + QLatin1Char('/')});
+    const QImage image = renderSection(app::NavItem::cache, options, 0, [](app::AppServices&, QQuickWindow* window) {
+        // Every grade listed and a selection, so the summary's selection line shows.
+        if (QQuickItem* view = findItem(window->contentItem(), QStringLiteral("cacheCleaner")))
+            if (QObject* model = view->property("model").value<QObject*>()) {
+                model->setProperty("ceiling", 3);
+                QMetaObject::invokeMethod(model, "selectRebuilds");
+            }
+    });
+    ::close(fd);
+    cleanup::setTemporaryRoots(std::nullopt);
     return image;
 }
 
@@ -103,7 +169,7 @@ QList<ShotPage> dashboardPages() {
                   QStringLiteral("the dashboard on Overview with alerts raised from this machine's figures"),
                   [](ShotOptions& options) {
                       core::UserDefaults::standard().setValue(QStringLiteral("alertWarnPercent"), 1);
-                      return renderSection(app::NavItem::overview, options, 0, [](app::AppServices& services) {
+                      return renderSection(app::NavItem::overview, options, 0, [](app::AppServices& services, QQuickWindow*) {
                           for (int i = 0; i < 3; ++i) services.alerts().tick();
                       });
                   }});
@@ -131,10 +197,13 @@ QList<ShotPage> dashboardPages() {
                           root));
                       // The shot may run as the superuser, who may move nothing; nothing is moved here either way.
                       platform::installPort<platform::UserIdentity>(std::make_shared<platform::fake::FakeUserIdentity>(1000));
-                      return renderSection(app::NavItem::uninstall, options, 0, [home](app::AppServices& services) {
+                      return renderSection(app::NavItem::uninstall, options, 0, [home](app::AppServices& services, QQuickWindow*) {
                           services.appState().setUninstallTarget(home + QStringLiteral("/Applications/Notes-1.2.0-x86_64.AppImage"));
                       });
                   }});
+    // The Cache Cleaner over a cache home of the tool's own.
+    pages.append({QStringLiteral("cache-section"), QStringLiteral("the dashboard on Cache Cleaner over a fixture cache home"),
+                  renderCacheSection});
     // The Network section's other tabs.
     const QStringList tabs{QStringLiteral("interfaces"), QStringLiteral("connections"), QStringLiteral("processes")};
     for (int i = 0; i < tabs.size(); ++i)

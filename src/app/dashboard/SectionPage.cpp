@@ -31,7 +31,7 @@ const QList<SectionPage>& SectionPage::table() {
         {N::drives, QStringLiteral("drives"), QStringLiteral("DrivesPage.qml"), MonitorSurface::drives},
         {N::diskio, QStringLiteral("diskio"), QStringLiteral("DiskIOPage.qml"), MonitorSurface::diskIO},
         {N::storage, QStringLiteral("storage"), QStringLiteral("StoragePage.qml"), std::nullopt},
-        unbuilt(N::cache),
+        {N::cache, QStringLiteral("cache"), QStringLiteral("CachePage.qml"), std::nullopt},
         {N::uninstall, QStringLiteral("uninstall"), QStringLiteral("UninstallPage.qml"), MonitorSurface::installedApps},
         {N::startup, QStringLiteral("startup"), QStringLiteral("StartupPage.qml"), std::nullopt},
         unbuilt(N::guide),

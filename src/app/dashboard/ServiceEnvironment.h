@@ -7,6 +7,7 @@
 #include "disks/DriveMonitor.h"
 #include "hardware/AudioMonitor.h"
 #include "hardware/DisplayMonitor.h"
+#include "cleanup/CacheManager.h"
 #include "cleanup/LaunchItemsManager.h"
 #include "cleanup/UninstallerManager.h"
 #include "hardware/SensorsMonitor.h"
@@ -41,7 +42,7 @@ class ServiceEnvironment : public QObject {
     Q_PROPERTY(QObject* disk READ disk CONSTANT)
     Q_PROPERTY(QObject* network READ network CONSTANT)
     Q_PROPERTY(QObject* packets READ packets CONSTANT)
-    Q_PROPERTY(QObject* cache READ cache CONSTANT)
+    Q_PROPERTY(kestrova::cleanup::CacheManager* cache READ cache CONSTANT)
     Q_PROPERTY(kestrova::cleanup::LaunchItemsManager* launchItems READ launchItems CONSTANT)
     Q_PROPERTY(kestrova::hardware::SensorsMonitor* sensors READ sensors CONSTANT)
     Q_PROPERTY(QObject* power READ power CONSTANT)
@@ -125,7 +126,7 @@ public:
     QObject* disk() const { return services_.disk; }
     QObject* network() const { return services_.network; }
     QObject* packets() const { return services_.packets; }
-    QObject* cache() const { return services_.cache; }
+    kestrova::cleanup::CacheManager* cache() const { return qobject_cast<kestrova::cleanup::CacheManager*>(services_.cache); }
     kestrova::cleanup::LaunchItemsManager* launchItems() const { return qobject_cast<kestrova::cleanup::LaunchItemsManager*>(services_.launchItems); }
     kestrova::hardware::SensorsMonitor* sensors() const { return qobject_cast<kestrova::hardware::SensorsMonitor*>(services_.sensors); }
     QObject* power() const { return services_.power; }
