@@ -35,7 +35,8 @@ Item {
             id: input
             Layout.preferredWidth: 56
             implicitHeight: 28
-            text: Number(field.value).toLocaleString(Qt.locale(), "f", 0)
+            // Whole numbers without decimals, anything else with two.
+            text: Number(field.value).toLocaleString(Qt.locale(), "f", field.value % 1 === 0 ? 0 : 2)
             validator: DoubleValidator { bottom: 0; locale: Qt.locale().name }
             onEditingFinished: {
                 const v = Number.fromLocaleString(Qt.locale(), input.text)

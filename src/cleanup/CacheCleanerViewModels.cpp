@@ -57,10 +57,10 @@ void CacheItemRows::update(const QList<CacheItem>& rows, const QSet<QString>& se
         same = rows[i].identity() == rows_[i].identity() && rows[i].sizeBytes == rows_[i].sizeBytes &&
                rows[i].verdict == rows_[i].verdict;
     if (same) {
+        // The same rows in the same order: redraw in place, so the list keeps its scroll position.
         rows_ = rows;
-        if (selection == selection_) return;
         selection_ = selection;
-        if (!rows_.isEmpty()) emit dataChanged(index(0), index(int(rows_.size()) - 1), {Selected});
+        if (!rows_.isEmpty()) emit dataChanged(index(0), index(int(rows_.size()) - 1));
         return;
     }
     beginResetModel();

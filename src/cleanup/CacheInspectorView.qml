@@ -287,6 +287,7 @@ Item {
 
     Shortcut {
         sequences: ["Return", "Enter"]
+        enabled: root.visible
         onActivated: root.dismissed()
     }
 }
