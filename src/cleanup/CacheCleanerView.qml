@@ -365,6 +365,16 @@ Item {
         }
     }
 
+    Connections {
+        target: cleaner
+        function onInspectingChanged() {
+            if (cleaner.inspecting)
+                inspectorSheet.open()
+            else
+                inspectorSheet.close()
+        }
+    }
+
     Popup {
         id: inspectorSheet
         objectName: "inspectorSheet"
@@ -373,7 +383,7 @@ Item {
         height: Math.max(400, Math.min(520, root.height - 40))
         modal: true
         padding: 0
-        visible: cleaner.inspecting
+        // Opened and closed by the model's state, so a sheet closed with Escape opens again next time.
         onClosed: cleaner.closeInspector()
         contentItem: CacheInspectorView {
             cleaner: cleaner

@@ -90,6 +90,7 @@ Item {
                 objectName: "back"
                 enabled: inspector.canGoBack
                 text: "‹"
+                font.pixelSize: Theme.title3Size
                 Accessible.name: "Back"
                 onClicked: inspector.goBack()
                 PlainToolTip { visible: back.hovered; delay: 500; text: "Back" }

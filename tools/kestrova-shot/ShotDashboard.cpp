@@ -89,13 +89,14 @@ QImage renderSection(const app::NavItem section, ShotOptions& options, int netwo
 
 // A cache home of the tool's own, under the current folder (under /tmp every item would take the temp
 // folder's grades), with a scratch folder holding a live socket: every grade appears.
-QImage renderCacheSection(ShotOptions& options) {
+QImage renderCacheSection(ShotOptions& options, const QString& inspected = {}) {
     QTemporaryDir base(QDir::currentPath() + QStringLiteral("/cache-section-shot-XXXXXX"));
     if (!base.isValid()) return {};
     const QString home = base.path();
     const QList<std::pair<QString, int>> items = {
         {QStringLiteral(".cache/thumbnails/"), 2400}, {QStringLiteral(".cache/pip/"), 1800},
-        {QStringLiteral(".cache/fontconfig/"), 300},  {QStringLiteral(".cache/evolution.db"), 200},
+        {QStringLiteral(".cache/fontconfig/"), 300},  {QStringLiteral(".cache/fontconfig/.uuid"), 1},
+        {QStringLiteral(".cache/fontconfig/sub/"), 60},  {QStringLiteral(".cache/evolution.db"), 200},
         {QStringLiteral(".cache/Cookies"), 40},       {QStringLiteral(".cache/mesa_shader_cache/"), 900},
         {QStringLiteral(".cache/.hidden-state"), 50}, {QStringLiteral("var-cache/apt/"), 600},
         {QStringLiteral("tmp/old-build.log"), 120},   {QStringLiteral("tmp/tmux-1000/"), 4}};
@@ -106,9 +107,11 @@ QImage renderCacheSection(ShotOptions& options) {
         QDir().mkpath(folder ? path : path.left(path.lastIndexOf(QLatin1Char('/'))));
         QFile f(folder ? path + QStringLiteral("data") : path);
         if (f.open(QIODevice::WriteOnly)) f.write(QByteArray(kib * 1024, 'x'));
-        f.close();
+    }
+    // Dated once everything is written, so a folder's own time is not that of its last new child.
+    for (const auto& item : items) {
         const struct timeval times[2] = {{old, 0}, {old, 0}};
-        ::utimes(QFile::encodeName(QDir::cleanPath(path)).constData(), times);
+        ::utimes(QFile::encodeName(QDir::cleanPath(home + QLatin1Char('/') + item.first)).constData(), times);
     }
     const int fd = ::socket(AF_UNIX, SOCK_STREAM, 0);
     sockaddr_un address{};
@@ -130,12 +133,14 @@ QImage renderCacheSection(ShotOptions& options) {
         defaults.setValue(app::LegalService::versionKey, app::LegalService::currentVersion);
     app::AppServices::shared().cache().setLocations([locations] { return locations; });
     cleanup::setTemporaryRoots(cleanup::temporaryRoots() + QStringList{locations.tempDir.toLower() + QLatin1Char('/')});
-    const QImage image = renderSection(app::NavItem::cache, options, 0, [](app::AppServices&, QQuickWindow* window) {
+    const QString inspectedId = inspected.isEmpty() ? QString() : locations.cacheHome + QLatin1Char('/') + inspected;
+    const QImage image = renderSection(app::NavItem::cache, options, 0, [inspectedId](app::AppServices&, QQuickWindow* window) {
         // Every grade listed and a selection, so the summary's selection line shows.
         if (QQuickItem* view = findItem(window->contentItem(), QStringLiteral("cacheCleaner")))
             if (QObject* model = view->property("model").value<QObject*>()) {
                 model->setProperty("ceiling", 3);
                 QMetaObject::invokeMethod(model, "selectRebuilds");
+                if (!inspectedId.isEmpty()) QMetaObject::invokeMethod(model, "inspect", Q_ARG(QString, inspectedId));
             }
     });
     ::close(fd);
@@ -203,7 +208,10 @@ QList<ShotPage> dashboardPages() {
                   }});
     // The Cache Cleaner over a cache home of the tool's own.
     pages.append({QStringLiteral("cache-section"), QStringLiteral("the dashboard on Cache Cleaner over a fixture cache home"),
-                  renderCacheSection});
+                  [](ShotOptions& options) { return renderCacheSection(options); }});
+    pages.append({QStringLiteral("cache-inspector"),
+                  QStringLiteral("the dashboard on Cache Cleaner with the inspector open on a cache folder"),
+                  [](ShotOptions& options) { return renderCacheSection(options, QStringLiteral("fontconfig")); }});
     // The Network section's other tabs.
     const QStringList tabs{QStringLiteral("interfaces"), QStringLiteral("connections"), QStringLiteral("processes")};
     for (int i = 0; i < tabs.size(); ++i)
