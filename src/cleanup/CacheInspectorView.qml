@@ -257,7 +257,7 @@ Item {
                             height: visible ? implicitHeight : 0
                             onTriggered: inspector.openFolder(entryMenu.target)
                         }
-                        MenuItem { text: "Reveal in Files"; onTriggered: inspector.reveal(entryMenu.target) }
+                        MenuItem { text: "Show in Files"; onTriggered: inspector.reveal(entryMenu.target) }
                     }
                 }
             }
@@ -276,7 +276,7 @@ Item {
                 color: Theme.secondary
             }
             Item { Layout.fillWidth: true }
-            Button { objectName: "revealCurrent"; text: "Reveal in Files"; onClicked: inspector.revealCurrent() }
+            Button { objectName: "revealCurrent"; text: "Show in Files"; onClicked: inspector.revealCurrent() }
             Button {
                 objectName: "done"
                 text: "Done"
