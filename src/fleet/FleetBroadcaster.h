@@ -2,32 +2,113 @@
 
 #include "fleet/FleetSnapshot.h"
 
+#include <QByteArrayView>
+#include <QDateTime>
+#include <QHash>
 #include <QObject>
+#include <QPointer>
 #include <QString>
 #include <functional>
+#include <memory>
+#include <optional>
+
+class QTcpServer;
+class QTcpSocket;
+class QTimer;
+
+namespace kestrova::platform {
+class ServiceAdvertisement;
+}
 
 namespace kestrova::fleet {
 
-// The snapshot server. Not built yet: it records what it would serve but opens no socket.
+// The DNS-SD service type of the fleet.
+inline const QString fleetServiceType = QStringLiteral("_kestrova._tcp");
+
+// Both strings' UTF-8 bytes, compared over their full length with no early exit; unequal lengths and two
+// empty strings are unequal (only the length can leak, and generated tokens all have one length).
+bool constantTimeEquals(const QString& a, const QString& b);
+
+// The token a request presents: the first chunk's first non-empty line, decoded as UTF-8 (invalid bytes
+// give nothing), trimmed of tabs and space separators (not of carriage returns), after exactly "GET ".
+// Nothing when the line does not start so.
+std::optional<QString> presentedToken(QByteArrayView chunk);
+
+// The server that hands this computer's snapshot to paired peers: on every interface, one request per
+// connection ("GET " + token + line feed), answered with the JSON record and a line feed, "500" or
+// "401", then closed. Advertised by DNS-SD under the computer's name while it listens.
 class FleetBroadcaster : public QObject {
     Q_OBJECT
+    Q_PROPERTY(bool isBroadcasting READ isBroadcasting NOTIFY stateChanged)
+    Q_PROPERTY(int connectedPeers READ connectedPeers NOTIFY stateChanged)
+    Q_PROPERTY(QDateTime lastServedAt READ lastServedAt NOTIFY stateChanged)
+    Q_PROPERTY(int rejectedRequests READ rejectedRequests NOTIFY stateChanged)
+    Q_PROPERTY(QString lastError READ lastError WRITE setLastError NOTIFY stateChanged)
+    Q_PROPERTY(int boundPort READ boundPort NOTIFY stateChanged)
 public:
-    explicit FleetBroadcaster(QObject* parent = nullptr);
+    using SnapshotProvider = std::function<FleetSnapshot()>;
 
-    // Port 0 means any free port.
-    void start(quint16 port, const QString& token, std::function<FleetSnapshot()> snapshotProvider);
+    static constexpr int requestLimitBytes = 4096;
+    static constexpr int deadlineMillis = 5000;
+    // A peer that does not read its reply is cut off this long after the reply was written.
+    static constexpr int flushGraceMillis = 2000;
+    // Connections waiting for their request beyond these are closed at once, unread and uncounted, so
+    // no client can use up the program's descriptors.
+    static constexpr int pendingLimit = 64;
+    static constexpr int pendingLimitPerSource = 8;
+
+    explicit FleetBroadcaster(QObject* parent = nullptr);
+    ~FleetBroadcaster() override;
+
+    // Replaces any previous run. Port 0 means any free port (boundPort tells which).
+    void start(quint16 port, const QString& token, SnapshotProvider provider);
     void stop();
 
     bool isBroadcasting() const { return broadcasting_; }
-    quint16 port() const { return port_; }
-    QString error() const { return error_; }
+    int connectedPeers() const { return connectedPeers_; }
+    QDateTime lastServedAt() const { return lastServedAt_; } // invalid while none was served
+    int rejectedRequests() const { return rejectedRequests_; }
+    QString lastError() const { return lastError_; }         // empty when absent
+    void setLastError(const QString& text);
+    int boundPort() const { return boundPort_; }              // 0 while not listening
+
+    // This computer's identity for its peers, computed once per process (see computeHostIdentity).
+    static QString hostIdentity();
+    // An app-specific UUID derived from the machine id (HMAC-SHA256 keyed by it), never the id itself;
+    // else the computer's name; else "unknown-computer".
+    static QString computeHostIdentity();
+
+signals:
+    void stateChanged();
 
 private:
+    struct Pending {
+        QPointer<QTcpSocket> socket;
+        QTimer* deadline = nullptr;
+        QString source;
+    };
+
+    void acceptConnections();
+    void acceptConnection(QTcpSocket* socket);
+    void handleListenerFailure();
+    void handleRequest(QTcpSocket* socket, std::optional<QByteArray> chunk);
+    std::optional<Pending> removePending(QTcpSocket* socket);
+    QByteArray replyFor(const std::optional<QByteArray>& chunk);
+    void advertise();
+
     bool broadcasting_ = false;
-    quint16 port_ = 0;
+    int connectedPeers_ = 0;
+    QDateTime lastServedAt_;
+    int rejectedRequests_ = 0;
+    QString lastError_;
+    int boundPort_ = 0;
+
+    QTcpServer* listener_ = nullptr;
+    std::unique_ptr<platform::ServiceAdvertisement> advertisement_;
+    SnapshotProvider provider_;
     QString token_;
-    QString error_;
-    std::function<FleetSnapshot()> provider_;
+    QHash<QTcpSocket*, Pending> pending_;
+    QHash<QString, int> pendingBySource_;
 };
 
 } // namespace kestrova::fleet

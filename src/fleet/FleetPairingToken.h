@@ -1,6 +1,9 @@
 #pragma once
 
 #include <QString>
+#include <cstddef>
+#include <functional>
+#include <optional>
 
 namespace kestrova::core {
 class UserDefaults;
@@ -8,10 +11,43 @@ class UserDefaults;
 
 namespace kestrova::fleet {
 
-// The pairing token from the keyring (account "fleet-pairing-token"); a token left in the legacy
-// setting "fleetToken" is moved into the keyring and removed from the settings first. Empty when none.
-// Records in the plain flag "fleetPairingTokenStored" whether the keyring holds a token.
+// A new token: 16 bytes from the kernel's random source as 32 lower-case hex digits; nothing when the
+// source fails or gives fewer bytes. `fill` stands in for getrandom(2) in tests: it returns the number of
+// bytes written, or -1.
+std::optional<QString> makePairingToken();
+std::optional<QString> makePairingToken(const std::function<long(void* buffer, std::size_t size)>& fill);
+
+// Which token holds, given the keyring's value and the legacy setting "fleetToken" (each possibly
+// absent; an empty keyring value counts as absent), and what to tidy.
+struct PairingTokenChoice {
+    QString token;
+    bool moveIntoKeychain = false;
+    bool removeOlderKey = false; // for a move: only once it succeeded
+    bool operator==(const PairingTokenChoice&) const = default;
+};
+PairingTokenChoice choosePairingToken(const std::optional<QString>& keychain, const std::optional<QString>& older);
+
+// The current token (empty when there is none), from the keyring account "fleet-pairing-token"; a legacy
+// value is moved into the keyring and its setting removed once the keyring is seen to hold it. Records in
+// the plain flag "fleetPairingTokenStored" whether the keyring holds a token.
 QString loadFleetPairingToken(core::UserDefaults& defaults);
+
+struct PairingTokenSave {
+    enum class Outcome { unchanged, changed, failed };
+    Outcome outcome = Outcome::unchanged;
+    QString error; // with failed: the text to show
+};
+
+// Saves the token the user typed, trimmed: equal to the current one is unchanged and writes nothing;
+// empty removes it (changed); a token with a line break or another control character inside cannot
+// ever match a request line, so it fails with a text; otherwise the keyring takes it (changed) or its
+// error is the failure's text.
+PairingTokenSave saveFleetPairingToken(const QString& text, core::UserDefaults& defaults);
+
+inline const QString& pairingTokenControlCharacterError() {
+    static const QString text = QStringLiteral("The pairing token cannot contain line breaks or control characters.");
+    return text;
+}
 
 // What the settings alone tell of the token, without asking the keyring (a locked one answers with an
 // unlock prompt): whether the last load found one in the keyring, and a legacy plain token as it stands.

@@ -41,8 +41,11 @@
 #include "aiusage/APIFlowMonitor.h"
 
 #include "core/SystemMonitor.h"
+#include "app/UserSettings.h"
+#include "fleet/PeerClient.h"
 
 #include <QFile>
+#include <QHostAddress>
 #include <QTest>
 #include <QUrl>
 #include <QRegularExpression>
@@ -256,8 +259,6 @@ TEST_F(AppServicesTest, EarnedProgressOutlivesARestart) {
 }
 
 TEST_F(AppServicesTest, FleetPortRule) {
-    setToken("shared-secret");
-    defaults_.setValue("fleetBroadcastEnabled", true);
     struct Case {
         QVariant stored;
         quint16 port;
@@ -268,13 +269,35 @@ TEST_F(AppServicesTest, FleetPortRule) {
                           {QVariant::fromValue<qlonglong>(8080), 8080},
                           {QVariant::fromValue<qlonglong>(70000), 51842},
                           {QVariant::fromValue<qlonglong>(-1), 51842}};
-    AppServices services(defaults_);
     for (const Case& c : cases) {
         defaults_.setValue("fleetPort", c.stored);
-        services.applyFleetSettings();
-        EXPECT_TRUE(services.broadcaster().isBroadcasting());
-        EXPECT_EQ(services.broadcaster().port(), c.port) << c.stored.toString().toStdString();
+        EXPECT_EQ(kestrova::app::settings::fleetListenPort(defaults_), c.port) << c.stored.toString().toStdString();
     }
+}
+
+// The server that applyFleetSettings starts answers a peer with this computer's snapshot.
+TEST_F(AppServicesTest, TheStartedServerServesThisComputersSnapshot) {
+    setToken("shared-secret");
+    defaults_.setValue("fleetBroadcastEnabled", true);
+    defaults_.setValue("fleetPort", QVariant::fromValue<qlonglong>(0)); // any free port
+    AppServices services(defaults_);
+    services.applyFleetSettings();
+    ASSERT_TRUE(services.broadcaster().isBroadcasting()) << services.broadcaster().lastError().toStdString();
+    ASSERT_NE(services.broadcaster().boundPort(), 0);
+
+    std::optional<kestrova::fleet::FleetSnapshot> snapshot;
+    bool done = false;
+    kestrova::fleet::PeerClient::fetch(QHostAddress::LocalHost, static_cast<quint16>(services.broadcaster().boundPort()),
+                                       "shared-secret", &services, [&](std::optional<kestrova::fleet::FleetSnapshot> s) {
+                                           snapshot = std::move(s);
+                                           done = true;
+                                       });
+    ASSERT_TRUE(QTest::qWaitFor([&] { return done; }, 5000));
+    ASSERT_TRUE(snapshot);
+    EXPECT_EQ(snapshot->version, 1);
+    EXPECT_EQ(snapshot->machineID, kestrova::fleet::FleetBroadcaster::hostIdentity());
+    EXPECT_FALSE(snapshot->name.isEmpty());
+    EXPECT_GT(snapshot->processCount, 0);
 }
 
 TEST_F(AppServicesTest, FleetServesOnlyWithSwitchAndTokenAndPollsWithAToken) {
