@@ -163,6 +163,31 @@ TEST_F(FleetServerTest, AClientThatClosesAtOnceIsRejectedAndOneThatSaysNothingIs
     EXPECT_EQ(server.connectedPeers(), 0);
 }
 
+// A reply larger than the socket buffers, to a client that never reads it: the server lets go of the
+// connection 2 s after the reply.
+TEST_F(FleetServerTest, APeerThatDoesNotReadItsReplyIsCutOffAfterTheGrace) {
+    server.start(0, token, [] {
+        FleetSnapshot s = snapshot();
+        s.name = QString(16 * 1024 * 1024, u'x');
+        return s;
+    });
+    port = static_cast<quint16>(server.boundPort());
+    LoopbackClient(port, "GET nope\n").replyAfterClose(); // what Qt sets up once is in the baseline
+    QTest::qWait(100);
+    const int baseline = openDescriptors();
+
+    QTcpSocket reader;
+    reader.setReadBufferSize(16); // Qt stops taking bytes from the kernel: the peer does not read
+    QObject::connect(&reader, &QTcpSocket::connected, [&] { reader.write("GET " + token.toUtf8() + "\n"); });
+    reader.connectToHost(QHostAddress::LocalHost, port);
+    (void)QTest::qWaitFor([&] { return openDescriptors() == baseline + 2; }, 2000); // both ends open
+    EXPECT_EQ(openDescriptors(), baseline + 2);
+    QTest::qWait(FleetBroadcaster::flushGraceMillis - 500);
+    EXPECT_EQ(openDescriptors(), baseline + 2); // still flushing
+    (void)QTest::qWaitFor([&] { return openDescriptors() == baseline + 1; }, 3000);
+    EXPECT_EQ(openDescriptors(), baseline + 1); // only the client's own end is left
+}
+
 TEST_F(FleetServerTest, AdvertisesTheBoundPortUnderTheComputerNameWhileItListens) {
     ASSERT_EQ(publisher->offers().size(), 1);
     EXPECT_EQ(publisher->offers()[0].name, "Workbench");
