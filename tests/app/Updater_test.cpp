@@ -1,8 +1,8 @@
 #include "app/UpdaterService.h"
 
+#include "LoopbackHttpServer.h"
+
 #include <QSignalSpy>
-#include <QTcpServer>
-#include <QTcpSocket>
 #include <gtest/gtest.h>
 
 using kestrova::app::UpdaterService;
@@ -10,36 +10,10 @@ using Outcome = UpdaterService::Outcome;
 
 namespace {
 
-// A one-route HTTP server on 127.0.0.1 that answers every request with the same status and body.
-class FeedStub {
-public:
-    FeedStub(int status, QByteArray body) : status_(status), body_(std::move(body)) {
-        server_.listen(QHostAddress::LocalHost, 0);
-        QObject::connect(&server_, &QTcpServer::newConnection, [this] {
-            while (QTcpSocket* socket = server_.nextPendingConnection()) {
-                QObject::connect(socket, &QTcpSocket::readyRead, socket, [this, socket] {
-                    request_ += socket->readAll();
-                    if (!request_.contains("\r\n\r\n")) return;
-                    ++requests_;
-                    socket->write("HTTP/1.1 " + QByteArray::number(status_) + " X\r\nContent-Type: application/json\r\n"
-                                  "Content-Length: " + QByteArray::number(body_.size()) +
-                                  "\r\nConnection: close\r\n\r\n" + body_);
-                    socket->disconnectFromHost();
-                });
-                QObject::connect(socket, &QTcpSocket::disconnected, socket, &QObject::deleteLater);
-            }
-        });
-    }
-    QString url() const { return QStringLiteral("http://127.0.0.1:%1/feed.json").arg(server_.serverPort()); }
-    int requests() const { return requests_; }
+// Every request gets the same status and body.
+using FeedStub = kestrova::test::LoopbackHttpServer;
 
-private:
-    QTcpServer server_;
-    int status_;
-    QByteArray body_;
-    QByteArray request_;
-    int requests_ = 0;
-};
+QString feedUrl(const FeedStub& stub) { return stub.url(QStringLiteral("/feed.json")); }
 
 UpdaterService::Options loopback(const QString& feed) {
     UpdaterService::Options o;
@@ -107,7 +81,7 @@ TEST(UpdaterService, UnconfiguredServiceIsInert) {
 
 TEST(UpdaterService, PlainHttpIsRefusedOutsideTheTestOverride) {
     FeedStub stub(200, R"({"version":"9.0","url":"https://vond.app/kestrova"})");
-    UpdaterService::Options options = loopback(stub.url());
+    UpdaterService::Options options = loopback(feedUrl(stub));
     options.allowLoopbackHttpForTesting = false;
     EXPECT_FALSE(UpdaterService(options, nullptr).isConfigured());
     // The override reaches loopback hosts only.
@@ -117,16 +91,16 @@ TEST(UpdaterService, PlainHttpIsRefusedOutsideTheTestOverride) {
 TEST(UpdaterService, ReportsUpToDateNewerAndUnusableFeeds) {
     {
         FeedStub stub(200, R"({"version":"1.0.0","url":"https://vond.app/kestrova"})");
-        UpdaterService updater(loopback(stub.url()), nullptr);
+        UpdaterService updater(loopback(feedUrl(stub)), nullptr);
         ASSERT_TRUE(updater.isConfigured());
         EXPECT_TRUE(updater.canCheckForUpdates());
         EXPECT_EQ(check(updater), Outcome::upToDate);
         EXPECT_EQ(updater.statusText(), "You're up to date: Kestrova 1.0.0 is the newest version.");
-        EXPECT_EQ(stub.requests(), 1);
+        EXPECT_EQ(stub.requestCount(), 1);
     }
     {
         FeedStub stub(200, R"({"version":"1.2.0","url":"https://vond.app/kestrova/1.2"})");
-        UpdaterService updater(loopback(stub.url()), nullptr);
+        UpdaterService updater(loopback(feedUrl(stub)), nullptr);
         EXPECT_EQ(check(updater), Outcome::updateAvailable);
         EXPECT_EQ(updater.availableVersion(), "1.2.0");
         EXPECT_EQ(updater.downloadPage(), QUrl("https://vond.app/kestrova/1.2"));
@@ -146,7 +120,7 @@ TEST(UpdaterService, ReportsUpToDateNewerAndUnusableFeeds) {
     };
     for (const auto& u : unusable) {
         FeedStub stub(u.status, u.body);
-        UpdaterService updater(loopback(stub.url()), nullptr);
+        UpdaterService updater(loopback(feedUrl(stub)), nullptr);
         EXPECT_EQ(check(updater), Outcome::failed) << u.body;
         EXPECT_TRUE(updater.statusText().startsWith("The update check failed: ")) << updater.statusText().toStdString();
         EXPECT_TRUE(updater.statusText().contains(QString::fromUtf8(u.why))) << updater.statusText().toStdString();
