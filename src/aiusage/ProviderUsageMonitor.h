@@ -1,55 +1,93 @@
 #pragma once
 
+#include "aiusage/ProviderAccount.h"
+#include "aiusage/ProviderUsageClient.h"
+#include "aiusage/ProviderUsageSnapshot.h"
+
+#include <QDateTime>
+#include <QHash>
 #include <QList>
 #include <QObject>
 #include <QString>
 #include <QTimer>
+#include <QUuid>
 #include <functional>
 #include <memory>
+#include <optional>
 
 namespace kestrova::aiusage {
 
 class UsageSourceStore;
 
-// One account's usage report: the billed cost per model over the account's look-back window.
-struct ProviderUsageSnapshot {
-    struct ModelCost {
-        QString model;
-        double cost = 0;
-    };
-    QString accountID;
-    QList<ModelCost> models;
-};
-
-// The provider usage-report poller. Not built yet: a refresh fetches nothing.
+// Keeps the billed usage of every enabled provider account that has a key: one snapshot per account and
+// one error text per account whose last fetch failed. Polls on its own timer (the container starts it with
+// 900 s); nothing is stored on disk. Main thread only.
 class ProviderUsageMonitor : public QObject {
     Q_OBJECT
+    Q_PROPERTY(bool isRefreshing READ isRefreshing NOTIFY isRefreshingChanged)
+    Q_PROPERTY(QDateTime lastRefresh READ lastRefreshProperty NOTIFY lastRefreshChanged)
+    Q_PROPERTY(double todayCost READ todayCost NOTIFY snapshotsChanged)
+    Q_PROPERTY(double monthCost READ monthCost NOTIFY snapshotsChanged)
+    Q_PROPERTY(double totalCost READ totalCost NOTIFY snapshotsChanged)
 public:
-    explicit ProviderUsageMonitor(UsageSourceStore& sources, QObject* parent = nullptr);
+    // Fetches one account; `done` runs on the main thread. The client's fetch unless a test sets another.
+    using Fetcher = std::function<void(const ProviderAccount& account, const QString& key, QObject* context,
+                                       std::function<void(ProviderUsageClient::Result)> done)>;
 
-    // Refreshes at once, then every `seconds`.
+    explicit ProviderUsageMonitor(UsageSourceStore& store, QObject* parent = nullptr);
+    ~ProviderUsageMonitor() override;
+
+    // Refreshes once at once, then every `seconds` (a coarse timer).
     void start(double seconds);
+    // Fetches every account at the same time and publishes all results in one step; `done` runs once
+    // they are published, or at once when a refresh is already running or there is nothing to fetch.
     void refresh(std::function<void()> done = {});
 
-    // The refresh timer; absent until started and after the container stops it.
+    // The polling timer; absent until started and after the container invalidates it at quit.
     QTimer* timer() const { return timer_.get(); }
     void invalidateTimer() { timer_.reset(); }
 
-    // The reports fetched from the enabled accounts; empty while none is fetched.
+    // In the order of the store's provider list.
     const QList<ProviderUsageSnapshot>& snapshots() const { return snapshots_; }
-    // The billed cost of every model of every report; 0 without reports.
+    bool isRefreshing() const { return isRefreshing_; }
+    // When the last refresh that fetched something ended.
+    std::optional<QDateTime> lastRefresh() const { return lastRefresh_; }
+    // The error of each account whose fetch failed at the last refresh.
+    const QHash<QUuid, QString>& errors() const { return errors_; }
+
+    // Buckets overlapping the current local day (a bucket that starts at 02:00 counts for two days).
+    double todayCost() const { return todayCost(QDateTime::currentDateTime()); }
+    double todayCost(const QDateTime& now) const;
+    double monthCost() const { return monthCost(QDateTime::currentDateTime()); }
+    double monthCost(const QDateTime& now) const;
+    // Every account's whole look-back window.
     double totalCost() const;
     // The provider-reported spend today and this month; 0 until the reports are built.
     double todayCost() const { return 0; }
     double monthCost() const { return 0; }
     const UsageSourceStore& sources() const { return sources_; }
 
+    void setFetcher(Fetcher fetcher) { fetcher_ = std::move(fetcher); }
+
 signals:
     void snapshotsChanged();
+    void isRefreshingChanged();
+    void lastRefreshChanged();
+    void errorsChanged();
 
 private:
+    struct Round;
+    void publish(const Round& round);
+    QDateTime lastRefreshProperty() const { return lastRefresh_.value_or(QDateTime()); }
+
+    UsageSourceStore& store_; // not owned; both live as long as the container
+    ProviderUsageClient* client_;
+    Fetcher fetcher_;
     QList<ProviderUsageSnapshot> snapshots_;
-    UsageSourceStore& sources_;  // not owned
+    bool isRefreshing_ = false;
+    bool readingKeys_ = false;
+    std::optional<QDateTime> lastRefresh_;
+    QHash<QUuid, QString> errors_;
     std::unique_ptr<QTimer> timer_;
 };
 

@@ -1,19 +1,266 @@
 #include "aiusage/UsageSourceStore.h"
 
+#include "core/DiagnosticsJournal.h"
+#include "core/Keychain.h"
 #include "core/LifecycleLog.h"
+#include "core/UserDefaults.h"
 
-#include "aiusage/TranscriptSource.h"
+#include "aiusage/ModelPricing.h"
 
-#include <QUrl>
+#include <QDir>
+#include <QFileInfo>
+#include <algorithm>
 
 namespace kestrova::aiusage {
 using core::lifecycle;
 
+namespace {
+
+bool isSpaceOrTab(QChar c) { return c == QLatin1Char('\t') || c.category() == QChar::Separator_Space; }
+
+// Names and prefixes lose spaces and tabs at either end, but keep line breaks.
+QString trimSpacesAndTabs(const QString& text) {
+    qsizetype begin = 0, end = text.size();
+    while (begin < end && isSpaceOrTab(text.at(begin))) ++begin;
+    while (end > begin && isSpaceOrTab(text.at(end - 1))) --end;
+    return text.mid(begin, end - begin);
+}
+
+// ".", ".." and doubled separators resolved as text; links are left as they are.
+QString standardPath(const QString& path) {
+    if (path.isEmpty()) return {};
+    return QDir::cleanPath(QDir::isAbsolutePath(path) ? path : QDir::current().absoluteFilePath(path));
+}
+
+// The last component of the path as given (a trailing separator ignored).
+QString lastComponent(const QString& path) {
+    QString p = path;
+    while (p.size() > 1 && p.endsWith(QLatin1Char('/'))) p.chop(1);
+    if (p == QLatin1String("/")) return p;
+    return p.mid(p.lastIndexOf(QLatin1Char('/')) + 1);
+}
+
+std::int64_t clampDays(std::int64_t days) { return std::clamp<std::int64_t>(days, 1, 31); }
+
+template <typename Record>
+qsizetype firstWithId(const QList<Record>& list, const QUuid& id) {
+    for (qsizetype i = 0; i < list.size(); ++i)
+        if (list.at(i).id == id) return i;
+    return -1;
+}
+
+} // namespace
+
 UsageSourceStore::UsageSourceStore(core::UserDefaults& defaults, QObject* parent)
     : QObject(parent), defaults_(defaults) {
-    const TranscriptSource builtIn = TranscriptSource::builtIn();
-    roots_.append({builtIn.id, QUrl::fromLocalFile(expandTilde(builtIn.path)), builtIn.format, builtIn.name});
+    transcriptSources_ = load<TranscriptSource>(sourcesKey).value_or(QList<TranscriptSource>{});
+    providers_ = load<ProviderAccount>(accountsKey).value_or(QList<ProviderAccount>{});
+    modelRates_ = load<ModelRate>(ratesKey).value_or(QList<ModelRate>{});
+    ensureBuiltInSource();
+    refreshAccountsWithKeys();
+    applyRates();
     qCDebug(lifecycle).noquote() << "UsageSourceStore constructed";
+}
+
+template <typename Record>
+std::optional<QList<Record>> UsageSourceStore::load(const QString& key) {
+    if (!defaults_.contains(key)) return std::nullopt;
+    std::optional<QList<Record>> list;
+    if (const auto text = defaults_.jsonText(key)) {
+        list = Record::decodeList(text->toUtf8());
+    } else if (const auto bytes = defaults_.dataValue(key)) {
+        list = Record::decodeList(*bytes);
+    }
+    // Whatever is there and does not read as the list would be lost at the first write.
+    if (!list) unreadable_.insert(key);
+    return list;
+}
+
+void UsageSourceStore::keepUnreadable(const QString& key) {
+    if (!unreadable_.remove(key)) return;
+    const QVariant stored = defaults_.value(key);
+    if (!stored.isValid()) return;
+    // Never over an earlier copy that holds something else.
+    QString target = unreadableKey(key);
+    for (int n = 1; defaults_.contains(target) && defaults_.value(target) != stored; ++n)
+        target = unreadableKey(key) + QLatin1Char('.') + QString::number(n);
+    defaults_.setValue(target, stored);
+    core::writeJournal(static_cast<int>(core::JournalLevel::warning), QStringLiteral("settings"),
+                       QStringLiteral("The stored \"%1\" could not be read as a list; it was kept as \"%2\" "
+                                      "before the list was written again.")
+                           .arg(key, target));
+}
+
+void UsageSourceStore::write(const QString& key, const QByteArray& json) {
+    keepUnreadable(key);
+    defaults_.setValue(key, QString::fromUtf8(json));
+}
+
+void UsageSourceStore::saveSources() { write(sourcesKey, TranscriptSource::encodeList(transcriptSources_)); }
+void UsageSourceStore::saveAccounts() { write(accountsKey, ProviderAccount::encodeList(providers_)); }
+void UsageSourceStore::saveRates() { write(ratesKey, ModelRate::encodeList(modelRates_)); }
+
+void UsageSourceStore::ensureBuiltInSource() {
+    if (std::any_of(transcriptSources_.cbegin(), transcriptSources_.cend(),
+                    [](const TranscriptSource& s) { return s.isBuiltIn; }))
+        return;
+    transcriptSources_.prepend(TranscriptSource::builtIn());
+    saveSources();
+}
+
+void UsageSourceStore::refreshAccountsWithKeys() {
+    QSet<QUuid> ids;
+    for (const ProviderAccount& account : std::as_const(providers_))
+        if (core::Keychain::read(account.keychainAccount())) ids.insert(account.id);
+    accountsWithKeys_ = ids;
+    emit accountsWithKeysChanged();
+}
+
+void UsageSourceStore::applyRates() const {
+    QList<std::pair<QString, ModelPricing>> rows;
+    for (const ModelRate& rate : modelRates_)
+        rows.append({rate.prefix, ModelPricing{rate.inputPerMillion, rate.outputPerMillion}});
+    ModelPricing::installOverrides(rows);
+}
+
+std::optional<QString> UsageSourceStore::addFolder(const QUrl& url, const std::optional<QString>& name,
+                                                   TranscriptFormat format) {
+    const QString path = url.isLocalFile() ? standardPath(url.toLocalFile()) : QString();
+    if (path.isEmpty() || !QFileInfo(path).isDir()) return QStringLiteral("That path is not a folder.");
+    for (const TranscriptSource& source : std::as_const(transcriptSources_))
+        if (standardPath(expandTilde(source.path)) == path) return QStringLiteral("That folder is already on the list.");
+
+    QString label = name ? trimSpacesAndTabs(*name) : QString();
+    if (label.isEmpty()) label = lastComponent(url.toLocalFile());
+    if (label.isEmpty()) label = path;
+    transcriptSources_.append({QUuid::createUuid(), label, path, format, true, false});
+    saveSources();
+    emit transcriptSourcesChanged();
+    return std::nullopt;
+}
+
+void UsageSourceStore::setSourceEnabled(const TranscriptSource& source, bool isEnabled) {
+    const qsizetype i = firstWithId(transcriptSources_, source.id);
+    if (i < 0) return;
+    transcriptSources_[i].isEnabled = isEnabled;
+    saveSources();
+    emit transcriptSourcesChanged();
+}
+
+void UsageSourceStore::setSourceFormat(const TranscriptSource& source, TranscriptFormat format) {
+    const qsizetype i = firstWithId(transcriptSources_, source.id);
+    if (i < 0 || transcriptSources_.at(i).isBuiltIn) return;
+    transcriptSources_[i].format = format;
+    saveSources();
+    emit transcriptSourcesChanged();
+}
+
+void UsageSourceStore::removeSource(const TranscriptSource& source) {
+    if (source.isBuiltIn) return;
+    transcriptSources_.removeIf([&](const TranscriptSource& s) { return s.id == source.id; });
+    saveSources();
+    emit transcriptSourcesChanged();
+}
+
+std::optional<QString> UsageSourceStore::upsertRate(const QString& prefix, double inputPerMillion,
+                                                    double outputPerMillion) {
+    const QString key = trimSpacesAndTabs(prefix).toLower();
+    if (key.isEmpty()) return QStringLiteral("Enter a model id or prefix.");
+    // Written so that a rate that is not a number fails too.
+    if (!(inputPerMillion >= 0 && outputPerMillion >= 0)) return QStringLiteral("Rates cannot be negative.");
+    const auto it = std::find_if(modelRates_.begin(), modelRates_.end(),
+                                 [&](const ModelRate& r) { return r.prefix == key; });
+    if (it != modelRates_.end()) {
+        it->inputPerMillion = inputPerMillion;
+        it->outputPerMillion = outputPerMillion;
+    } else {
+        modelRates_.append({QUuid::createUuid(), key, inputPerMillion, outputPerMillion});
+    }
+    std::stable_sort(modelRates_.begin(), modelRates_.end(),
+                     [](const ModelRate& a, const ModelRate& b) { return a.prefix < b.prefix; });
+    saveRates();
+    applyRates();
+    emit modelRatesChanged();
+    return std::nullopt;
+}
+
+void UsageSourceStore::removeRate(const ModelRate& rate) {
+    modelRates_.removeIf([&](const ModelRate& r) { return r.id == rate.id; });
+    saveRates();
+    applyRates();
+    emit modelRatesChanged();
+}
+
+std::optional<QString> UsageSourceStore::addProvider(ProviderKind kind, const QString& name, const QString& key,
+                                                     std::int64_t lookbackDays) {
+    const QString trimmedKey = key.trimmed();
+    if (trimmedKey.isEmpty()) return QStringLiteral("Enter an API key.");
+    QString label = trimSpacesAndTabs(name);
+    if (label.isEmpty()) label = provider_kind::displayName(kind);
+    const ProviderAccount account{QUuid::createUuid(), kind, label, true, clampDays(lookbackDays)};
+    try {
+        core::Keychain::save(trimmedKey, account.keychainAccount());
+    } catch (const core::Keychain::Failure& failure) {
+        return failure.errorDescription();
+    }
+    providers_.append(account);
+    saveAccounts();
+    emit providersChanged();
+    refreshAccountsWithKeys();
+    return std::nullopt;
+}
+
+void UsageSourceStore::setProviderEnabled(const ProviderAccount& account, bool isEnabled) {
+    const qsizetype i = firstWithId(providers_, account.id);
+    if (i < 0) return;
+    providers_[i].isEnabled = isEnabled;
+    saveAccounts();
+    emit providersChanged();
+}
+
+void UsageSourceStore::setLookbackDays(const ProviderAccount& account, std::int64_t days) {
+    const qsizetype i = firstWithId(providers_, account.id);
+    if (i < 0) return;
+    providers_[i].lookbackDays = clampDays(days);
+    saveAccounts();
+    emit providersChanged();
+}
+
+std::optional<QString> UsageSourceStore::replaceKey(const ProviderAccount& account, const QString& key) {
+    const QString trimmedKey = key.trimmed();
+    if (trimmedKey.isEmpty()) return QStringLiteral("Enter an API key.");
+    try {
+        core::Keychain::save(trimmedKey, account.keychainAccount());
+    } catch (const core::Keychain::Failure& failure) {
+        return failure.errorDescription();
+    }
+    refreshAccountsWithKeys();
+    return std::nullopt;
+}
+
+void UsageSourceStore::removeProvider(const ProviderAccount& account) {
+    core::Keychain::remove(account.keychainAccount());
+    providers_.removeIf([&](const ProviderAccount& a) { return a.id == account.id; });
+    saveAccounts();
+    emit providersChanged();
+    refreshAccountsWithKeys();
+}
+
+QList<TranscriptRoot> UsageSourceStore::transcriptRoots() const {
+    QList<TranscriptRoot> roots;
+    for (const TranscriptSource& source : transcriptSources_)
+        if (source.isEnabled)
+            roots.append({source.id, QUrl::fromLocalFile(expandTilde(source.path)), source.format, source.name});
+    return roots;
+}
+
+QList<std::pair<ProviderAccount, QString>> UsageSourceStore::credentials() const {
+    QList<std::pair<ProviderAccount, QString>> pairs;
+    for (const ProviderAccount& account : providers_) {
+        if (!account.isEnabled) continue;
+        if (auto key = core::Keychain::read(account.keychainAccount())) pairs.append({account, *key});
+    }
+    return pairs;
 }
 
 } // namespace kestrova::aiusage

@@ -1,10 +1,19 @@
 #pragma once
 
+#include "aiusage/ModelRate.h"
 #include "aiusage/ProviderAccount.h"
 #include "aiusage/TranscriptRoot.h"
+#include "aiusage/TranscriptSource.h"
 
 #include <QList>
 #include <QObject>
+#include <QSet>
+#include <QString>
+#include <QUrl>
+#include <QUuid>
+#include <cstdint>
+#include <optional>
+#include <utility>
 
 namespace kestrova::core {
 class UserDefaults;
@@ -12,23 +21,76 @@ class UserDefaults;
 
 namespace kestrova::aiusage {
 
-// The AI usage settings. Not built yet: it offers the built-in transcript folder only and stores nothing.
+// The three list-shaped AI usage settings: the transcript folders, the user's model rates and the
+// provider accounts. Each list is written back as JSON in the same call that changes it; admin keys live
+// only in the keyring (core::Keychain), never in the settings. Main thread only.
+//
+// Operations that can refuse return a sentence for the user, nothing on success.
 class UsageSourceStore : public QObject {
     Q_OBJECT
 public:
+    static inline const QString sourcesKey = QStringLiteral("aiTranscriptSources");
+    static inline const QString accountsKey = QStringLiteral("aiProviderAccounts");
+    static inline const QString ratesKey = QStringLiteral("aiModelRates");
+    // Where a stored list that cannot be read is kept before it is first written over.
+    static QString unreadableKey(const QString& key) { return key + QStringLiteral(".unreadable"); }
+
     explicit UsageSourceStore(core::UserDefaults& defaults, QObject* parent = nullptr);
 
-    // One root per enabled transcript source, in source order.
-    QList<TranscriptRoot> transcriptRoots() const { return roots_; }
-    void setTranscriptRoots(QList<TranscriptRoot> roots) { roots_ = std::move(roots); }
-    // The provider accounts the user connected; none until the settings are built.
-    QList<ProviderAccount> providers() const { return providers_; }
-    void setProviders(QList<ProviderAccount> providers) { providers_ = std::move(providers); }
+    // In list order; always holds a built-in source.
+    const QList<TranscriptSource>& transcriptSources() const { return transcriptSources_; }
+    // In the order they were added.
+    const QList<ProviderAccount>& providers() const { return providers_; }
+    // Every account, enabled or not, whose key could be read when last looked at.
+    const QSet<QUuid>& accountsWithKeys() const { return accountsWithKeys_; }
+    // Ascending by prefix after every upsertRate.
+    const QList<ModelRate>& modelRates() const { return modelRates_; }
+
+    std::optional<QString> addFolder(const QUrl& url, const std::optional<QString>& name, TranscriptFormat format);
+    void setSourceEnabled(const TranscriptSource& source, bool isEnabled);
+    void setSourceFormat(const TranscriptSource& source, TranscriptFormat format);
+    void removeSource(const TranscriptSource& source);
+
+    std::optional<QString> upsertRate(const QString& prefix, double inputPerMillion, double outputPerMillion);
+    void removeRate(const ModelRate& rate);
+
+    std::optional<QString> addProvider(ProviderKind kind, const QString& name, const QString& key,
+                                       std::int64_t lookbackDays);
+    void setProviderEnabled(const ProviderAccount& account, bool isEnabled);
+    void setLookbackDays(const ProviderAccount& account, std::int64_t days);
+    std::optional<QString> replaceKey(const ProviderAccount& account, const QString& key);
+    void removeProvider(const ProviderAccount& account);
+
+    // One root per enabled source, in list order; folders are not checked here.
+    QList<TranscriptRoot> transcriptRoots() const;
+    // The enabled accounts whose key can be read, with the key, in list order. Reads the keyring.
+    QList<std::pair<ProviderAccount, QString>> credentials() const;
+
+signals:
+    void transcriptSourcesChanged();
+    void providersChanged();
+    void accountsWithKeysChanged();
+    void modelRatesChanged();
 
 private:
+    template <typename Record>
+    std::optional<QList<Record>> load(const QString& key);
+    void write(const QString& key, const QByteArray& json);
+    void keepUnreadable(const QString& key);
+    void saveSources();
+    void saveAccounts();
+    void saveRates();
+    void ensureBuiltInSource();
+    void refreshAccountsWithKeys();
+    void applyRates() const;
+
     core::UserDefaults& defaults_;
-    QList<TranscriptRoot> roots_;
+    QList<TranscriptSource> transcriptSources_;
     QList<ProviderAccount> providers_;
+    QSet<QUuid> accountsWithKeys_;
+    QList<ModelRate> modelRates_;
+    // Keys whose stored value did not decode and has not been kept aside yet.
+    QSet<QString> unreadable_;
 };
 
 } // namespace kestrova::aiusage

@@ -2,6 +2,7 @@
 
 #include <QByteArray>
 #include <QString>
+#include <chrono>
 #include <memory>
 #include <optional>
 
@@ -28,7 +29,8 @@ public:
     virtual SecretStatus read(const QString& service, const QString& account, QByteArray* value) = 0;
     virtual SecretStatus remove(const QString& service, const QString& account) = 0;
 
-    static std::shared_ptr<SecretStore> makeDefault();
+    // Each call waits at most `wait` for the store's answer, then fails as not answered.
+    static std::shared_ptr<SecretStore> makeDefault(std::chrono::milliseconds wait = std::chrono::seconds(10));
 };
 
 } // namespace kestrova::platform

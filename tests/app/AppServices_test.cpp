@@ -46,6 +46,7 @@
 
 #include <QFile>
 #include <QHostAddress>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QUrl>
 #include <QRegularExpression>
@@ -403,15 +404,18 @@ TEST_F(AppServicesTest, ReloadRescansOnlyWhenTheTranscriptRootsChanged) {
         EXPECT_EQ(trace.all(), QStringList{"ProviderUsageMonitor refresh"});
     }
     {
-        const kestrova::aiusage::TranscriptRoot other{QUuid::createUuid(), QUrl::fromLocalFile("/srv/transcripts"),
-                                                      kestrova::aiusage::TranscriptFormat::claudeCode, "Server"};
-        services.sources().setTranscriptRoots({other});
+        QTemporaryDir folder;
+        ASSERT_EQ(services.sources().addFolder(QUrl::fromLocalFile(folder.path()), QString("Server"),
+                                               kestrova::aiusage::TranscriptFormat::claudeCode),
+                  std::nullopt);
         LifecycleTrace trace;
         bool done = false;
         services.reloadUsageSources([&] { done = true; });
         EXPECT_TRUE(QTest::qWaitFor([&] { return done; }, 20000)); // the rescan runs off the main thread
         EXPECT_EQ(trace.all(), (QStringList{"TokenLedger rescanAll", "ProviderUsageMonitor refresh"}));
-        EXPECT_EQ(services.tokens().roots, QList<kestrova::aiusage::TranscriptRoot>{other});
+        ASSERT_EQ(services.tokens().roots.size(), 2);
+        EXPECT_EQ(services.tokens().roots.back().url, QUrl::fromLocalFile(folder.path()));
+        EXPECT_EQ(services.tokens().roots, services.sources().transcriptRoots());
     }
     services.coordinator().stop();
 }
