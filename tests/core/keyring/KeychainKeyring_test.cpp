@@ -1,5 +1,8 @@
-// The keychain against a real Secret Service (gnome-keyring started by with-keyring.sh), and against none.
+// The keychain against a real Secret Service (gnome-keyring started by tests/support/with-keyring.sh),
+// against none, and against one that never answers.
 #include "core/Keychain.h"
+#include "platform/Port.h"
+#include "platform/SecretStore.h"
 
 #include <gtest/gtest.h>
 
@@ -8,6 +11,7 @@
 #include <QDBusMetaType>
 #include <QDBusObjectPath>
 #include <QDBusReply>
+#include <QDBusVirtualObject>
 #include <QUuid>
 
 using kestrova::core::Keychain;
@@ -80,4 +84,44 @@ TEST(KeychainWithoutService, SaveFailsClearlyAndReadsGiveNothing) {
             << failure.errorDescription().toStdString();
     }
     EXPECT_EQ(Keychain::read(QStringLiteral("fleet-pairing-token")), std::nullopt);
+}
+
+namespace {
+
+// Takes every call to the Secret Service's objects and never answers, like a daemon that hangs.
+class SilentSecretService : public QDBusVirtualObject {
+public:
+    QString introspect(const QString&) const override { return {}; }
+    bool handleMessage(const QDBusMessage& message, const QDBusConnection&) override {
+        message.setDelayedReply(true);
+        ++calls;
+        return true;
+    }
+    int calls = 0;
+};
+
+} // namespace
+
+TEST(KeychainSilentService, CallsAreGivenUpAfterTheWait) {
+    const QString name = QStringLiteral("silent-secrets");
+    {
+        QDBusConnection bus = QDBusConnection::connectToBus(QDBusConnection::SessionBus, name);
+        SilentSecretService silent;
+        ASSERT_TRUE(bus.registerVirtualObject("/org/freedesktop/secrets", &silent, QDBusConnection::SubPath));
+        ASSERT_TRUE(bus.registerService("org.freedesktop.secrets"));
+        kestrova::platform::ScopedPort<kestrova::platform::SecretStore> store(
+            kestrova::platform::SecretStore::makeDefault(std::chrono::milliseconds(300)));
+
+        EXPECT_EQ(Keychain::read(QStringLiteral("fleet-pairing-token")), std::nullopt);
+        try {
+            Keychain::save(QStringLiteral("secret"), QStringLiteral("fleet-pairing-token"));
+            FAIL() << "saved into a keyring that never answered";
+        } catch (const Keychain::Failure& failure) {
+            EXPECT_EQ(failure.errorDescription(), "The keyring did not answer before the call was given up.");
+        }
+        EXPECT_GT(silent.calls, 0) << "the calls reached the silent service";
+        bus.unregisterService("org.freedesktop.secrets");
+        bus.unregisterObject("/org/freedesktop/secrets", QDBusConnection::UnregisterTree);
+    }
+    QDBusConnection::disconnectFromBus(name);
 }
