@@ -197,20 +197,26 @@ bool isTransportError(QNetworkReply::NetworkError error) {
     return (code > 0 && code < 200) || (code >= 300 && code < 400);
 }
 
-ProviderUsageClient::Failure failure(ProviderUsageClient::Failure::Kind kind) { return {kind, 0, std::nullopt}; }
+ProviderUsageClient::Failure failure(ProviderUsageClient::Failure::Kind kind) {
+    return {kind, 0, std::nullopt};
+}
 
 } // namespace
 
 QString ProviderUsageClient::Failure::errorDescription() const {
     switch (kind) {
     case Kind::http:
-        return message ? QStringLiteral("HTTP %1: %2").arg(status).arg(*message) : QStringLiteral("HTTP %1").arg(status);
+        return message ? QStringLiteral("HTTP %1: %2").arg(status).arg(*message)
+                       : QStringLiteral("HTTP %1").arg(status);
     case Kind::unauthorised:
-        return QStringLiteral("The key was rejected (401). Usage reports need an admin key, not a standard API key.");
+        return QStringLiteral(
+            "The key was rejected (401). Usage reports need an admin key, not a standard API key.");
     case Kind::forbidden:
-        return QStringLiteral("The key is valid but not permitted to read usage (403). Check it has admin scope.");
+        return QStringLiteral(
+            "The key is valid but not permitted to read usage (403). Check it has admin scope.");
     case Kind::rateLimited:
-        return QStringLiteral("Rate limited by the provider (429). Kestrova will try again on the next refresh.");
+        return QStringLiteral(
+            "Rate limited by the provider (429). Kestrova will try again on the next refresh.");
     case Kind::malformed:
         return QStringLiteral("The provider returned a response Kestrova could not read.");
     }
@@ -266,12 +272,14 @@ QDateTime ProviderUsageClient::windowStart(const QDateTime& now, std::int64_t lo
     return start;
 }
 
-std::optional<QUrl> ProviderUsageClient::requestUrl(ProviderKind kind, const QUrl& base, const QDateTime& start,
+std::optional<QUrl> ProviderUsageClient::requestUrl(ProviderKind kind, const QUrl& base,
+                                                    const QDateTime& start,
                                                     const std::optional<QString>& page) {
     if (!acceptsBase(base) || !start.isValid()) return std::nullopt;
     QUrl url = base;
     QString path = base.path();
-    while (path.endsWith(QLatin1Char('/'))) path.chop(1);
+    while (path.endsWith(QLatin1Char('/')))
+        path.chop(1);
     const bool openai = kind == ProviderKind::openai;
     url.setPath(path + (openai ? QStringLiteral("/v1/organization/usage/completions")
                                : QStringLiteral("/v1/organizations/usage_report/messages")));
@@ -362,60 +370,61 @@ void ProviderUsageClient::sendPage(std::shared_ptr<Fetch> fetch) {
         if (status == 401) return fetch->fail(failure(Failure::Kind::unauthorised));
         if (status == 403) return fetch->fail(failure(Failure::Kind::forbidden));
         if (status == 429) return fetch->fail(failure(Failure::Kind::rateLimited));
-        if (status < 200 || status > 299) return fetch->fail({Failure::Kind::http, status, errorMessage(*body)});
+        if (status < 200 || status > 299)
+            return fetch->fail({Failure::Kind::http, status, errorMessage(*body)});
 
         // Reading the page is left to the pool; the sums come back here.
         const ProviderKind kind = fetch->account.kind;
-        QtConcurrent::run([kind, body] { return readPage(kind, *body); })
-            .then(this, [this, fetch](std::optional<Page> page) {
-                if (!page) return fetch->fail(failure(Failure::Kind::malformed));
-                try {
-                    fetch->buckets.append(page->buckets);
-                    for (auto it = page->byModel.cbegin(); it != page->byModel.cend(); ++it) {
-                        Accumulator& sum = fetch->byModel[it.key()];
-                        sum.input = checkedAdd(sum.input, it->input);
-                        sum.output = checkedAdd(sum.output, it->output);
-                        sum.cacheRead = checkedAdd(sum.cacheRead, it->cacheRead);
-                        sum.write5m = checkedAdd(sum.write5m, it->write5m);
-                        sum.write1h = checkedAdd(sum.write1h, it->write1h);
-                        sum.cost += it->cost;
-                    }
-                } catch (const Overflow&) {
-                    return fetch->fail(failure(Failure::Kind::malformed));
+        QtConcurrent::run([kind, body] {
+            return readPage(kind, *body);
+        }).then(this, [this, fetch](std::optional<Page> page) {
+            if (!page) return fetch->fail(failure(Failure::Kind::malformed));
+            try {
+                fetch->buckets.append(page->buckets);
+                for (auto it = page->byModel.cbegin(); it != page->byModel.cend(); ++it) {
+                    Accumulator& sum = fetch->byModel[it.key()];
+                    sum.input = checkedAdd(sum.input, it->input);
+                    sum.output = checkedAdd(sum.output, it->output);
+                    sum.cacheRead = checkedAdd(sum.cacheRead, it->cacheRead);
+                    sum.write5m = checkedAdd(sum.write5m, it->write5m);
+                    sum.write1h = checkedAdd(sum.write1h, it->write1h);
+                    sum.cost += it->cost;
                 }
-                if (page->nextPage && fetch->sent < options_.maxRequests) {
-                    fetch->page = page->nextPage;
-                    sendPage(fetch);
-                    return;
-                }
-                ProviderUsageSnapshot snapshot;
-                snapshot.accountID = fetch->account.id;
-                snapshot.kind = fetch->account.kind;
-                snapshot.accountName = fetch->account.name;
-                snapshot.daily = fetch->buckets;
-                std::stable_sort(snapshot.daily.begin(), snapshot.daily.end(),
-                                 [](const ProviderUsageBucket& a, const ProviderUsageBucket& b) {
-                                     return a.start < b.start;
-                                 });
-                try {
-                    for (auto it = fetch->byModel.cbegin(); it != fetch->byModel.cend(); ++it)
-                        snapshot.byModel.append({it.key(), it->input, it->output, it->cacheRead,
-                                                 checkedAdd(it->write5m, it->write1h), it->cost});
-                } catch (const Overflow&) {
-                    return fetch->fail(failure(Failure::Kind::malformed));
-                }
-                const auto tokens = [](const ProviderModelUsage& m) {
-                    return saturatingAdd(saturatingAdd(m.inputTokens, m.outputTokens),
-                                         saturatingAdd(m.cacheReadTokens, m.cacheWriteTokens));
-                };
-                std::stable_sort(snapshot.byModel.begin(), snapshot.byModel.end(),
-                                 [&](const ProviderModelUsage& a, const ProviderModelUsage& b) {
-                                     if (a.cost != b.cost) return a.cost > b.cost;
-                                     return tokens(a) > tokens(b);
-                                 });
-                snapshot.fetchedAt = options_.now();
-                fetch->finish({std::move(snapshot), std::nullopt, std::nullopt});
-            });
+            } catch (const Overflow&) {
+                return fetch->fail(failure(Failure::Kind::malformed));
+            }
+            if (page->nextPage && fetch->sent < options_.maxRequests) {
+                fetch->page = page->nextPage;
+                sendPage(fetch);
+                return;
+            }
+            ProviderUsageSnapshot snapshot;
+            snapshot.accountID = fetch->account.id;
+            snapshot.kind = fetch->account.kind;
+            snapshot.accountName = fetch->account.name;
+            snapshot.daily = fetch->buckets;
+            std::stable_sort(
+                snapshot.daily.begin(), snapshot.daily.end(),
+                [](const ProviderUsageBucket& a, const ProviderUsageBucket& b) { return a.start < b.start; });
+            try {
+                for (auto it = fetch->byModel.cbegin(); it != fetch->byModel.cend(); ++it)
+                    snapshot.byModel.append({it.key(), it->input, it->output, it->cacheRead,
+                                             checkedAdd(it->write5m, it->write1h), it->cost});
+            } catch (const Overflow&) {
+                return fetch->fail(failure(Failure::Kind::malformed));
+            }
+            const auto tokens = [](const ProviderModelUsage& m) {
+                return saturatingAdd(saturatingAdd(m.inputTokens, m.outputTokens),
+                                     saturatingAdd(m.cacheReadTokens, m.cacheWriteTokens));
+            };
+            std::stable_sort(snapshot.byModel.begin(), snapshot.byModel.end(),
+                             [&](const ProviderModelUsage& a, const ProviderModelUsage& b) {
+                                 if (a.cost != b.cost) return a.cost > b.cost;
+                                 return tokens(a) > tokens(b);
+                             });
+            snapshot.fetchedAt = options_.now();
+            fetch->finish({std::move(snapshot), std::nullopt, std::nullopt});
+        });
     });
 }
 

@@ -69,7 +69,8 @@ void ProviderUsageMonitor::refresh(std::function<void()> done) {
     auto round = std::make_shared<Round>();
     round->pending = credentials.size();
     round->done = std::move(done);
-    for (const auto& [account, key] : credentials) round->accounts.append(account.id);
+    for (const auto& [account, key] : credentials)
+        round->accounts.append(account.id);
     for (const auto& [account, key] : credentials) {
         const QUuid id = account.id;
         fetcher_(account, key, this, [this, round, id](ProviderUsageClient::Result result) {
@@ -95,9 +96,10 @@ void ProviderUsageMonitor::publish(const Round& round) {
         kept.append(*result.snapshot);
     }
     const auto position = [&](const ProviderUsageSnapshot& s) { return round.accounts.indexOf(s.accountID); };
-    std::stable_sort(kept.begin(), kept.end(), [&](const ProviderUsageSnapshot& a, const ProviderUsageSnapshot& b) {
-        return position(a) < position(b);
-    });
+    std::stable_sort(kept.begin(), kept.end(),
+                     [&](const ProviderUsageSnapshot& a, const ProviderUsageSnapshot& b) {
+                         return position(a) < position(b);
+                     });
 
     snapshots_ = std::move(kept);
     emit snapshotsChanged();
@@ -121,14 +123,16 @@ double ProviderUsageMonitor::todayCost(const QDateTime& now) const {
 
 double ProviderUsageMonitor::monthCost(const QDateTime& now) const {
     double sum = 0;
-    for (const ProviderUsageSnapshot& snapshot : snapshots_) sum += snapshot.monthCost(now);
+    for (const ProviderUsageSnapshot& snapshot : snapshots_)
+        sum += snapshot.monthCost(now);
     return sum;
 }
 
 double ProviderUsageMonitor::totalCost() const {
     double sum = 0;
     for (const ProviderUsageSnapshot& snapshot : snapshots_)
-        for (const ProviderModelUsage& model : snapshot.byModel) sum += model.cost;
+        for (const ProviderModelUsage& model : snapshot.byModel)
+            sum += model.cost;
     return sum;
 }
 

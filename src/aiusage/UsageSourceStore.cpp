@@ -16,13 +16,17 @@ using core::lifecycle;
 
 namespace {
 
-bool isSpaceOrTab(QChar c) { return c == QLatin1Char('\t') || c.category() == QChar::Separator_Space; }
+bool isSpaceOrTab(QChar c) {
+    return c == QLatin1Char('\t') || c.category() == QChar::Separator_Space;
+}
 
 // Names and prefixes lose spaces and tabs at either end, but keep line breaks.
 QString trimSpacesAndTabs(const QString& text) {
     qsizetype begin = 0, end = text.size();
-    while (begin < end && isSpaceOrTab(text.at(begin))) ++begin;
-    while (end > begin && isSpaceOrTab(text.at(end - 1))) --end;
+    while (begin < end && isSpaceOrTab(text.at(begin)))
+        ++begin;
+    while (end > begin && isSpaceOrTab(text.at(end - 1)))
+        --end;
     return text.mid(begin, end - begin);
 }
 
@@ -35,15 +39,17 @@ QString standardPath(const QString& path) {
 // The last component of the path as given (a trailing separator ignored).
 QString lastComponent(const QString& path) {
     QString p = path;
-    while (p.size() > 1 && p.endsWith(QLatin1Char('/'))) p.chop(1);
+    while (p.size() > 1 && p.endsWith(QLatin1Char('/')))
+        p.chop(1);
     if (p == QLatin1String("/")) return p;
     return p.mid(p.lastIndexOf(QLatin1Char('/')) + 1);
 }
 
-std::int64_t clampDays(std::int64_t days) { return std::clamp<std::int64_t>(days, 1, 31); }
+std::int64_t clampDays(std::int64_t days) {
+    return std::clamp<std::int64_t>(days, 1, 31);
+}
 
-template <typename Record>
-qsizetype firstWithId(const QList<Record>& list, const QUuid& id) {
+template <typename Record> qsizetype firstWithId(const QList<Record>& list, const QUuid& id) {
     for (qsizetype i = 0; i < list.size(); ++i)
         if (list.at(i).id == id) return i;
     return -1;
@@ -62,8 +68,7 @@ UsageSourceStore::UsageSourceStore(core::UserDefaults& defaults, QObject* parent
     qCDebug(lifecycle).noquote() << "UsageSourceStore constructed";
 }
 
-template <typename Record>
-std::optional<QList<Record>> UsageSourceStore::load(const QString& key) {
+template <typename Record> std::optional<QList<Record>> UsageSourceStore::load(const QString& key) {
     if (!defaults_.contains(key)) return std::nullopt;
     std::optional<QList<Record>> list;
     if (const auto text = defaults_.jsonText(key)) {
@@ -96,9 +101,15 @@ void UsageSourceStore::write(const QString& key, const QByteArray& json) {
     defaults_.setValue(key, QString::fromUtf8(json));
 }
 
-void UsageSourceStore::saveSources() { write(sourcesKey, TranscriptSource::encodeList(transcriptSources_)); }
-void UsageSourceStore::saveAccounts() { write(accountsKey, ProviderAccount::encodeList(providers_)); }
-void UsageSourceStore::saveRates() { write(ratesKey, ModelRate::encodeList(modelRates_)); }
+void UsageSourceStore::saveSources() {
+    write(sourcesKey, TranscriptSource::encodeList(transcriptSources_));
+}
+void UsageSourceStore::saveAccounts() {
+    write(accountsKey, ProviderAccount::encodeList(providers_));
+}
+void UsageSourceStore::saveRates() {
+    write(ratesKey, ModelRate::encodeList(modelRates_));
+}
 
 void UsageSourceStore::ensureBuiltInSource() {
     if (std::any_of(transcriptSources_.cbegin(), transcriptSources_.cend(),
@@ -128,7 +139,8 @@ std::optional<QString> UsageSourceStore::addFolder(const QUrl& url, const std::o
     const QString path = url.isLocalFile() ? standardPath(url.toLocalFile()) : QString();
     if (path.isEmpty() || !QFileInfo(path).isDir()) return QStringLiteral("That path is not a folder.");
     for (const TranscriptSource& source : std::as_const(transcriptSources_))
-        if (standardPath(expandTilde(source.path)) == path) return QStringLiteral("That folder is already on the list.");
+        if (standardPath(expandTilde(source.path)) == path)
+            return QStringLiteral("That folder is already on the list.");
 
     QString label = name ? trimSpacesAndTabs(*name) : QString();
     if (label.isEmpty()) label = lastComponent(url.toLocalFile());
@@ -191,8 +203,8 @@ void UsageSourceStore::removeRate(const ModelRate& rate) {
     emit modelRatesChanged();
 }
 
-std::optional<QString> UsageSourceStore::addProvider(ProviderKind kind, const QString& name, const QString& key,
-                                                     std::int64_t lookbackDays) {
+std::optional<QString> UsageSourceStore::addProvider(ProviderKind kind, const QString& name,
+                                                     const QString& key, std::int64_t lookbackDays) {
     const QString trimmedKey = key.trimmed();
     if (trimmedKey.isEmpty()) return QStringLiteral("Enter an API key.");
     QString label = trimSpacesAndTabs(name);
@@ -250,7 +262,8 @@ QList<TranscriptRoot> UsageSourceStore::transcriptRoots() const {
     QList<TranscriptRoot> roots;
     for (const TranscriptSource& source : transcriptSources_)
         if (source.isEnabled)
-            roots.append({source.id, QUrl::fromLocalFile(expandTilde(source.path)), source.format, source.name});
+            roots.append(
+                {source.id, QUrl::fromLocalFile(expandTilde(source.path)), source.format, source.name});
     return roots;
 }
 

@@ -46,7 +46,8 @@ public:
     // Ascending by prefix after every upsertRate.
     const QList<ModelRate>& modelRates() const { return modelRates_; }
 
-    std::optional<QString> addFolder(const QUrl& url, const std::optional<QString>& name, TranscriptFormat format);
+    std::optional<QString> addFolder(const QUrl& url, const std::optional<QString>& name,
+                                     TranscriptFormat format);
     void setSourceEnabled(const TranscriptSource& source, bool isEnabled);
     void setSourceFormat(const TranscriptSource& source, TranscriptFormat format);
     void removeSource(const TranscriptSource& source);
@@ -73,8 +74,7 @@ signals:
     void modelRatesChanged();
 
 private:
-    template <typename Record>
-    std::optional<QList<Record>> load(const QString& key);
+    template <typename Record> std::optional<QList<Record>> load(const QString& key);
     void write(const QString& key, const QByteArray& json);
     void keepUnreadable(const QString& key);
     void saveSources();

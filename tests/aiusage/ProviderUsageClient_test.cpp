@@ -36,19 +36,24 @@ Client::Options optionsFor(const QString& base) {
     return o;
 }
 
-Client::Result fetch(const Client::Options& options, const ProviderAccount& a, const QString& key = adminKey) {
+Client::Result fetch(const Client::Options& options, const ProviderAccount& a,
+                     const QString& key = adminKey) {
     Client client(options);
     std::optional<Client::Result> result;
     client.fetch(a, key, nullptr, [&](Client::Result r) { result = std::move(r); });
-    if (!QTest::qWaitFor([&] { return result.has_value(); }, 15000)) return {std::nullopt, std::nullopt, "no answer in 15 s"};
+    if (!QTest::qWaitFor([&] { return result.has_value(); }, 15000))
+        return {std::nullopt, std::nullopt, "no answer in 15 s"};
     return *result;
 }
 
-QString failureText(Kind kind) { return Client::Failure{kind, 0, std::nullopt}.errorDescription(); }
+QString failureText(Kind kind) {
+    return Client::Failure{kind, 0, std::nullopt}.errorDescription();
+}
 
 const nlohmann::json absent(nlohmann::json::value_t::discarded);
 
-QByteArray page(const nlohmann::json& data, const nlohmann::json& hasMore = false, const nlohmann::json& next = nullptr) {
+QByteArray page(const nlohmann::json& data, const nlohmann::json& hasMore = false,
+                const nlohmann::json& next = nullptr) {
     nlohmann::json body{{"data", data}, {"has_more", hasMore}};
     if (!next.is_discarded()) body["next_page"] = next;
     return QByteArray::fromStdString(body.dump());
@@ -84,8 +89,9 @@ TEST(ProviderUsageClient, AnthropicReportIsAskedForExactlyAndReadIntoASnapshot) 
     EXPECT_EQ(r.method, "GET");
     EXPECT_EQ(r.path, "/v1/organizations/usage_report/messages");
     const QString start = core::formatIso8601(Client::windowStart(fixedNow, 7));
-    EXPECT_EQ(r.query, (QList<std::pair<QString, QString>>{
-                           {"starting_at", start}, {"bucket_width", "1d"}, {"group_by[]", "model"}, {"limit", "31"}}));
+    EXPECT_EQ(r.query,
+              (QList<std::pair<QString, QString>>{
+                  {"starting_at", start}, {"bucket_width", "1d"}, {"group_by[]", "model"}, {"limit", "31"}}));
     EXPECT_EQ(r.header("x-api-key"), adminKey.toUtf8());
     EXPECT_EQ(r.header("anthropic-version"), "2023-06-01");
     EXPECT_FALSE(r.headers.contains("authorization"));
@@ -97,14 +103,17 @@ TEST(ProviderUsageClient, AnthropicReportIsAskedForExactlyAndReadIntoASnapshot) 
     EXPECT_EQ(s.fetchedAt, fixedNow);
     ASSERT_EQ(s.daily.size(), 3);
     EXPECT_EQ(s.daily[0].start, QDateTime(QDate(2026, 3, 8), QTime(0, 0), Qt::UTC)) << "earliest first";
-    EXPECT_EQ(s.daily[2].start, QDateTime(QDate(2026, 3, 10), QTime(0, 0), Qt::UTC)) << "fractional seconds read";
-    EXPECT_EQ(s.daily[2], (ProviderUsageBucket{s.daily[2].start, 0, 0, 0, 0, 0})) << "no results: a day of zeros";
+    EXPECT_EQ(s.daily[2].start, QDateTime(QDate(2026, 3, 10), QTime(0, 0), Qt::UTC))
+        << "fractional seconds read";
+    EXPECT_EQ(s.daily[2], (ProviderUsageBucket{s.daily[2].start, 0, 0, 0, 0, 0}))
+        << "no results: a day of zeros";
     const ProviderUsageBucket& day = s.daily[1];
     EXPECT_EQ(day.inputTokens, 1000);
     EXPECT_EQ(day.outputTokens, 100);
     EXPECT_EQ(day.cacheReadTokens, 200);
     EXPECT_EQ(day.cacheWriteTokens, 700);
-    // Sonnet at 3/15: 1000 in, 100 out, 200 cache reads at a tenth, 400 at 1.25 and 300 at twice the input rate.
+    // Sonnet at 3/15: 1000 in, 100 out, 200 cache reads at a tenth, 400 at 1.25 and 300 at twice the input
+    // rate.
     const double sonnet = (1000 * 3 + 100 * 15 + 200 * 0.3 + 400 * 3.75 + 300 * 6) / 1e6;
     EXPECT_DOUBLE_EQ(day.cost, sonnet);
 
@@ -113,7 +122,8 @@ TEST(ProviderUsageClient, AnthropicReportIsAskedForExactlyAndReadIntoASnapshot) 
     EXPECT_DOUBLE_EQ(s.byModel[0].cost, 2.0);
     EXPECT_EQ(s.byModel[1].model, "claude-sonnet-4-5-20250929");
     EXPECT_EQ(s.byModel[1].cacheWriteTokens, 700);
-    EXPECT_EQ(s.byModel[2], (ProviderModelUsage{"unknown", 10, 0, 0, 0, 0})) << "a string count is 0; no model text";
+    EXPECT_EQ(s.byModel[2], (ProviderModelUsage{"unknown", 10, 0, 0, 0, 0}))
+        << "a string count is 0; no model text";
 }
 
 TEST(ProviderUsageClient, OpenAIReportIsAskedForExactlyAndCachedInputIsTakenOut) {
@@ -133,11 +143,12 @@ TEST(ProviderUsageClient, OpenAIReportIsAskedForExactlyAndCachedInputIsTakenOut)
     ASSERT_TRUE(result.ok()) << result.errorText().toStdString();
     const Server::Request& r = server.requests().front();
     EXPECT_EQ(r.path, "/v1/organization/usage/completions");
-    EXPECT_EQ(r.query, (QList<std::pair<QString, QString>>{
-                           {"start_time", QString::number(Client::windowStart(fixedNow, 31).toSecsSinceEpoch())},
-                           {"bucket_width", "1d"},
-                           {"group_by[]", "model"},
-                           {"limit", "31"}}));
+    EXPECT_EQ(r.query,
+              (QList<std::pair<QString, QString>>{
+                  {"start_time", QString::number(Client::windowStart(fixedNow, 31).toSecsSinceEpoch())},
+                  {"bucket_width", "1d"},
+                  {"group_by[]", "model"},
+                  {"limit", "31"}}));
     EXPECT_EQ(r.header("authorization"), "Bearer " + adminKey.toUtf8());
     EXPECT_FALSE(r.headers.contains("x-api-key"));
 
@@ -148,7 +159,8 @@ TEST(ProviderUsageClient, OpenAIReportIsAskedForExactlyAndCachedInputIsTakenOut)
     ASSERT_EQ(s.byModel.size(), 2);
     // Neither model has a price: both cost 0 and the larger token total comes first.
     EXPECT_EQ(s.byModel[0], (ProviderModelUsage{"o3-mini", 850, 20, 150, 0, 0}));
-    EXPECT_EQ(s.byModel[1], (ProviderModelUsage{"gpt-4o", 0, 7, 150, 0, 0})) << "input below cached reads as 0";
+    EXPECT_EQ(s.byModel[1], (ProviderModelUsage{"gpt-4o", 0, 7, 150, 0, 0}))
+        << "input below cached reads as 0";
 }
 
 TEST(ProviderUsageClient, PagingFollowsNextPageOnlyWhileTheReportSaysSoAndAtMostTenTimes) {
@@ -159,12 +171,9 @@ TEST(ProviderUsageClient, PagingFollowsNextPageOnlyWhileTheReportSaysSoAndAtMost
         nlohmann::json hasMore, next;
         qsizetype requests;
     } stops[] = {
-        {"next_page missing", true, absent, 1},
-        {"next_page null", true, nullptr, 1},
-        {"next_page empty", true, "", 1},
-        {"has_more a string", "true", "tok", 1},
-        {"has_more false", false, "tok", 1},
-        {"one more page", true, token.toStdString(), 2},
+        {"next_page missing", true, absent, 1}, {"next_page null", true, nullptr, 1},
+        {"next_page empty", true, "", 1},       {"has_more a string", "true", "tok", 1},
+        {"has_more false", false, "tok", 1},    {"one more page", true, token.toStdString(), 2},
     };
     for (const auto& c : stops) {
         Server server([&](const Server::Request& r) {
@@ -186,7 +195,9 @@ TEST(ProviderUsageClient, PagingFollowsNextPageOnlyWhileTheReportSaysSoAndAtMost
     }
     {
         int n = 0;
-        Server endless([&](const Server::Request&) { return Reply::json(200, page(nlohmann::json::array({day}), true, "p" + std::to_string(++n))); });
+        Server endless([&](const Server::Request&) {
+            return Reply::json(200, page(nlohmann::json::array({day}), true, "p" + std::to_string(++n)));
+        });
         const Client::Result result = fetch(optionsFor(endless.base()), account(ProviderKind::openai));
         EXPECT_EQ(endless.requestCount(), 10) << "an eleventh page is never asked for";
         EXPECT_TRUE(result.ok());
@@ -194,8 +205,10 @@ TEST(ProviderUsageClient, PagingFollowsNextPageOnlyWhileTheReportSaysSoAndAtMost
     }
     {
         Server failing([&](const Server::Request& r) {
-            if (r.queryValue("page") == "p2") return Reply::json(500, R"({"error":{"message":"page three broke"}})");
-            return Reply::json(200, page(nlohmann::json::array({day}), true, r.hasQueryItem("page") ? "p2" : "p1"));
+            if (r.queryValue("page") == "p2")
+                return Reply::json(500, R"({"error":{"message":"page three broke"}})");
+            return Reply::json(
+                200, page(nlohmann::json::array({day}), true, r.hasQueryItem("page") ? "p2" : "p1"));
         });
         const Client::Result result = fetch(optionsFor(failing.base()), account(ProviderKind::anthropic));
         EXPECT_EQ(failing.requestCount(), 3);
@@ -207,8 +220,8 @@ TEST(ProviderUsageClient, PagingFollowsNextPageOnlyWhileTheReportSaysSoAndAtMost
 TEST(ProviderUsageClient, StatusesAndUnreadableBodiesGiveTheirTexts) {
     const QString malformed = failureText(Kind::malformed);
     const auto count = [](const char* number) {
-        return QByteArray(R"({"data":[{"starting_at":"2026-03-09T00:00:00Z","results":[{"output_tokens":)") + number +
-               R"(,"model":"m"}]}]})";
+        return QByteArray(R"({"data":[{"starting_at":"2026-03-09T00:00:00Z","results":[{"output_tokens":)") +
+               number + R"(,"model":"m"}]}]})";
     };
     const struct {
         int status;
@@ -218,18 +231,19 @@ TEST(ProviderUsageClient, StatusesAndUnreadableBodiesGiveTheirTexts) {
         {401, R"({"error":{"message":"invalid x-api-key"}})", failureText(Kind::unauthorised)},
         {403, "{}", failureText(Kind::forbidden)},
         {429, "{}", failureText(Kind::rateLimited)},
-        {500, R"({"type":"error","error":{"type":"api_error","message":"Internal trouble"}})", "HTTP 500: Internal trouble"},
+        {500, R"({"type":"error","error":{"type":"api_error","message":"Internal trouble"}})",
+         "HTTP 500: Internal trouble"},
         {500, R"({"error":{"type":"api_error"}})", "HTTP 500"},
         {404, R"({"error":"not found"})", "HTTP 404"},
         {502, "<html><body>Bad gateway</body></html>", "HTTP 502"},
         {200, "[]", malformed},
         {200, "not json at all", malformed},
         {200, "", malformed},
-        {200, count("18446744073709551616"), malformed},  // 2^64
-        {200, count("9223372036854775808"), malformed},   // 2^63
+        {200, count("18446744073709551616"), malformed}, // 2^64
+        {200, count("9223372036854775808"), malformed},  // 2^63
         {200, count("1e300"), malformed},
         {200, count("9223372036854775807},{\"output_tokens\":1"), malformed}, // the day's sum overflows
-        {200, count("12.9"), ""},                           // a fraction is dropped: read fine
+        {200, count("12.9"), ""}, // a fraction is dropped: read fine
     };
     for (const auto& c : cases) {
         Server server(c.status, c.body);
@@ -243,16 +257,24 @@ TEST(ProviderUsageClient, StatusesAndUnreadableBodiesGiveTheirTexts) {
         Server server(200, page(nlohmann::json::array({anthropicDay})));
         Client::Options small = optionsFor(server.base());
         small.maxBodyBytes = 64;
-        EXPECT_EQ(fetch(small, account(ProviderKind::anthropic)).errorText(), malformed) << "bodies are capped";
+        EXPECT_EQ(fetch(small, account(ProviderKind::anthropic)).errorText(), malformed)
+            << "bodies are capped";
     }
 }
 
 TEST(ProviderUsageClient, TransportFailuresGiveThePlatformsWords) {
     {
-        Server server([](const Server::Request&) { return Reply{200, page(nlohmann::json::array({anthropicDay})), "application/json", {}, Reply::Mode::closeMidBody}; });
+        Server server([](const Server::Request&) {
+            return Reply{200,
+                         page(nlohmann::json::array({anthropicDay})),
+                         "application/json",
+                         {},
+                         Reply::Mode::closeMidBody};
+        });
         const Client::Result result = fetch(optionsFor(server.base()), account(ProviderKind::anthropic));
         EXPECT_FALSE(result.ok());
-        EXPECT_TRUE(result.transportError || result.errorText() == failureText(Kind::malformed)) << result.errorText().toStdString();
+        EXPECT_TRUE(result.transportError || result.errorText() == failureText(Kind::malformed))
+            << result.errorText().toStdString();
     }
     {
         Server silent([](const Server::Request&) { return Reply::silent(); });
@@ -270,7 +292,8 @@ TEST(ProviderUsageClient, TransportFailuresGiveThePlatformsWords) {
         closed.close();
         const Client::Result result = fetch(optionsFor(base), account(ProviderKind::openai));
         ASSERT_TRUE(result.transportError.has_value());
-        EXPECT_TRUE(result.transportError->contains("refused", Qt::CaseInsensitive)) << result.transportError->toStdString();
+        EXPECT_TRUE(result.transportError->contains("refused", Qt::CaseInsensitive))
+            << result.transportError->toStdString();
     }
 }
 
@@ -279,12 +302,20 @@ TEST(ProviderUsageClient, TheKeyGoesOnlyToHttpsOrLoopbackAndNeverToAnotherOrigin
         const char* base;
         bool accepted;
     } bases[] = {
-        {"https://api.anthropic.com", true}, {"HTTPS://api.openai.com/", true}, {"http://127.0.0.1:8080", true},
-        {"http://[::1]:8080", true},         {"http://localhost:8080", false},  {"http://api.anthropic.com", false},
-        {"http://10.0.0.1", false},          {"ftp://api.anthropic.com", false}, {"https://", false},
-        {"https://user:pw@api.anthropic.com", false}, {"file:///etc/passwd", false},
+        {"https://api.anthropic.com", true},
+        {"HTTPS://api.openai.com/", true},
+        {"http://127.0.0.1:8080", true},
+        {"http://[::1]:8080", true},
+        {"http://localhost:8080", false},
+        {"http://api.anthropic.com", false},
+        {"http://10.0.0.1", false},
+        {"ftp://api.anthropic.com", false},
+        {"https://", false},
+        {"https://user:pw@api.anthropic.com", false},
+        {"file:///etc/passwd", false},
     };
-    for (const auto& b : bases) EXPECT_EQ(Client::acceptsBase(QUrl(b.base)), b.accepted) << b.base;
+    for (const auto& b : bases)
+        EXPECT_EQ(Client::acceptsBase(QUrl(b.base)), b.accepted) << b.base;
     EXPECT_EQ(fetch(optionsFor("http://192.0.2.1:9"), account(ProviderKind::anthropic)).errorText(),
               failureText(Kind::malformed));
 
@@ -318,7 +349,8 @@ TEST(ProviderUsageClient, NothingOfARequestIsLogged) {
         qInstallMessageHandler([](QtMsgType, const QMessageLogContext&, const QString& m) { messages << m; });
     Server other(200, "{}");
     Server server([&](const Server::Request& r) {
-        if (r.queryValue("limit") == "31" && !r.hasQueryItem("page")) return Reply::json(200, page(nlohmann::json::array({anthropicDay}), true, "p1"));
+        if (r.queryValue("limit") == "31" && !r.hasQueryItem("page"))
+            return Reply::json(200, page(nlohmann::json::array({anthropicDay}), true, "p1"));
         return Reply::redirect(302, other.url("/steal"));
     });
     fetch(optionsFor(server.base()), account(ProviderKind::anthropic));
@@ -348,15 +380,20 @@ TEST(ProviderWindow, StartsAtALocalMidnightCountedInCalendarDays) {
         {fixedNow, 7, "2026-03-03T23:00:00Z", "2026-03-04T08:00:00Z"},
         {fixedNow, 45, "2026-02-07T23:00:00Z", "2026-02-08T08:00:00Z"},
         // Berlin moved to summer time on 29 March.
-        {QDateTime(QDate(2026, 3, 30), QTime(10, 0), Qt::UTC), 2, "2026-03-28T23:00:00Z", "2026-03-29T07:00:00Z"},
+        {QDateTime(QDate(2026, 3, 30), QTime(10, 0), Qt::UTC), 2, "2026-03-28T23:00:00Z",
+         "2026-03-29T07:00:00Z"},
     };
     for (const auto& c : cases) {
         const QDateTime start = Client::windowStart(c.now, c.days);
         EXPECT_EQ(start.toLocalTime().time(), QTime(0, 0)) << zone.constData();
         const qint64 n = std::clamp<std::int64_t>(c.days, 1, 31);
         EXPECT_EQ(start.toLocalTime().date().daysTo(c.now.toLocalTime().date()), n - 1);
-        if (zone == "Europe/Berlin") { EXPECT_EQ(core::formatIso8601(start), c.berlin); }
-        if (zone == "America/Los_Angeles") { EXPECT_EQ(core::formatIso8601(start), c.losAngeles); }
+        if (zone == "Europe/Berlin") {
+            EXPECT_EQ(core::formatIso8601(start), c.berlin);
+        }
+        if (zone == "America/Los_Angeles") {
+            EXPECT_EQ(core::formatIso8601(start), c.losAngeles);
+        }
     }
     // On the wire: UTC, whole seconds, "Z"; the OpenAI form is the same instant in seconds.
     Server server(200, page(nlohmann::json::array()));
@@ -365,8 +402,12 @@ TEST(ProviderWindow, StartsAtALocalMidnightCountedInCalendarDays) {
     EXPECT_TRUE(result.snapshot->daily.isEmpty());
     EXPECT_TRUE(result.snapshot->byModel.isEmpty());
     const QString sent = server.requests().front().queryValue("starting_at");
-    if (zone == "Europe/Berlin") { EXPECT_EQ(sent, "2026-03-03T23:00:00Z"); }
-    if (zone == "America/Los_Angeles") { EXPECT_EQ(sent, "2026-03-04T08:00:00Z"); }
+    if (zone == "Europe/Berlin") {
+        EXPECT_EQ(sent, "2026-03-03T23:00:00Z");
+    }
+    if (zone == "America/Los_Angeles") {
+        EXPECT_EQ(sent, "2026-03-04T08:00:00Z");
+    }
     EXPECT_EQ(core::parseIso8601(sent), Client::windowStart(fixedNow, 7));
 }
 

@@ -29,9 +29,10 @@ struct FakeClient {
     QList<Call> calls;
 
     ProviderUsageMonitor::Fetcher fetcher() {
-        return [this](const ProviderAccount& a, const QString& key, QObject*, std::function<void(Result)> done) {
-            calls.append({a, key, std::move(done)});
-        };
+        return
+            [this](const ProviderAccount& a, const QString& key, QObject*, std::function<void(Result)> done) {
+                calls.append({a, key, std::move(done)});
+            };
     }
     void succeed(int i, QList<ProviderUsageBucket> daily = {}, QList<ProviderModelUsage> byModel = {}) {
         ProviderUsageSnapshot s;
@@ -43,14 +44,17 @@ struct FakeClient {
         s.byModel = std::move(byModel);
         calls[i].done({s, std::nullopt, std::nullopt});
     }
-    void fail(int i, Kind kind) { calls[i].done({std::nullopt, ProviderUsageClient::Failure{kind, 0, std::nullopt}, std::nullopt}); }
+    void fail(int i, Kind kind) {
+        calls[i].done({std::nullopt, ProviderUsageClient::Failure{kind, 0, std::nullopt}, std::nullopt});
+    }
 };
 
 class ProviderUsageMonitorTest : public ::testing::Test {
 protected:
     ProviderUsageMonitorTest()
         : secrets_(std::make_shared<platform::fake::FakeSecretStore>()), scoped_(secrets_),
-          defaults_(test::tempRoot() + "/monitor-" + QUuid::createUuid().toString(QUuid::WithoutBraces) + ".json"),
+          defaults_(test::tempRoot() + "/monitor-" + QUuid::createUuid().toString(QUuid::WithoutBraces) +
+                    ".json"),
           store_(defaults_), monitor_(store_) {
         monitor_.setFetcher(fake_.fetcher());
     }
@@ -60,7 +64,8 @@ protected:
     }
     QStringList order() const {
         QStringList names;
-        for (const auto& s : monitor_.snapshots()) names << s.accountName;
+        for (const auto& s : monitor_.snapshots())
+            names << s.accountName;
         return names;
     }
 
@@ -151,18 +156,21 @@ TEST_F(ProviderUsageMonitorTest, CostsOfBucketsThatStartAtTwoInTheMorning) {
     add("B");
     const QDate today(2026, 5, 14);
     const auto at = [](QDate d, int hour) { return QDateTime(d, QTime(hour, 0), Qt::LocalTime); };
-    const auto bucket = [](QDateTime start, double cost) { return ProviderUsageBucket{start, 1, 1, 0, 0, cost}; };
+    const auto bucket = [](QDateTime start, double cost) {
+        return ProviderUsageBucket{start, 1, 1, 0, 0, cost};
+    };
     monitor_.refresh();
-    fake_.succeed(0, {bucket(at(today.addDays(-1), 2), 1), bucket(at(today, 2), 2)},
-                  {{"m1", 1, 1, 0, 0, 3}});
-    fake_.succeed(1, {bucket(at(today.addDays(-1), 0), 4), bucket(at(today, 0), 8), bucket(at(today.addDays(-20), 0), 16)},
-                  {{"m2", 1, 1, 0, 0, 28}});
+    fake_.succeed(0, {bucket(at(today.addDays(-1), 2), 1), bucket(at(today, 2), 2)}, {{"m1", 1, 1, 0, 0, 3}});
+    fake_.succeed(
+        1,
+        {bucket(at(today.addDays(-1), 0), 4), bucket(at(today, 0), 8), bucket(at(today.addDays(-20), 0), 16)},
+        {{"m2", 1, 1, 0, 0, 28}});
     const struct {
         int hour;
         double today, month;
     } cases[] = {
-        {1, 1 + 8, 1 + 4 + 8},          // yesterday's 02:00 bucket still runs; today's has not begun
-        {3, 1 + 2 + 8, 1 + 2 + 4 + 8},  // from 02:00 on both count; midnight buckets count for their own day
+        {1, 1 + 8, 1 + 4 + 8},         // yesterday's 02:00 bucket still runs; today's has not begun
+        {3, 1 + 2 + 8, 1 + 2 + 4 + 8}, // from 02:00 on both count; midnight buckets count for their own day
     };
     for (const auto& c : cases) {
         EXPECT_DOUBLE_EQ(monitor_.todayCost(at(today, c.hour)), c.today) << c.hour;

@@ -24,14 +24,17 @@ using platform::fake::FakeSecretStore;
 
 namespace {
 
-QString unique() { return QUuid::createUuid().toString(QUuid::WithoutBraces); }
+QString unique() {
+    return QUuid::createUuid().toString(QUuid::WithoutBraces);
+}
 
 class UsageSourceStoreTest : public ::testing::Test {
 protected:
     UsageSourceStoreTest()
         : secrets_(std::make_shared<FakeSecretStore>()), scoped_(secrets_), savedHome_(qgetenv("HOME")),
           home_(test::tempRoot() + "/home-" + unique()),
-          defaults_(std::make_unique<core::UserDefaults>(test::tempRoot() + "/defaults-" + unique() + ".json")) {
+          defaults_(
+              std::make_unique<core::UserDefaults>(test::tempRoot() + "/defaults-" + unique() + ".json")) {
         QDir().mkpath(home_);
         qputenv("HOME", home_.toLocal8Bit());
     }
@@ -56,7 +59,8 @@ protected:
 TEST_F(UsageSourceStoreTest, FirstStartHoldsTheBuiltInSourceAloneAndWritesIt) {
     UsageSourceStore store(*defaults_);
     ASSERT_EQ(store.transcriptSources(), QList<TranscriptSource>{TranscriptSource::builtIn()});
-    EXPECT_EQ(TranscriptSource::decodeList(stored(UsageSourceStore::sourcesKey).toUtf8()), store.transcriptSources());
+    EXPECT_EQ(TranscriptSource::decodeList(stored(UsageSourceStore::sourcesKey).toUtf8()),
+              store.transcriptSources());
     EXPECT_EQ(store.transcriptSources().front().path, home_ + "/.claude/projects");
     EXPECT_TRUE(store.providers().isEmpty());
     EXPECT_TRUE(store.modelRates().isEmpty());
@@ -68,11 +72,14 @@ TEST_F(UsageSourceStoreTest, FirstStartHoldsTheBuiltInSourceAloneAndWritesIt) {
 }
 
 TEST_F(UsageSourceStoreTest, BuiltInSourceGoesInFrontOfStoredFoldersAndKeepsItsRules) {
-    const TranscriptSource mine{QUuid::createUuid(), "Mine", "~/agents", TranscriptFormat::generic, true, false};
-    defaults_->setValue(UsageSourceStore::sourcesKey, QString::fromUtf8(TranscriptSource::encodeList({mine})));
+    const TranscriptSource mine{QUuid::createUuid(),       "Mine", "~/agents",
+                                TranscriptFormat::generic, true,   false};
+    defaults_->setValue(UsageSourceStore::sourcesKey,
+                        QString::fromUtf8(TranscriptSource::encodeList({mine})));
     UsageSourceStore store(*defaults_);
     ASSERT_EQ(store.transcriptSources(), (QList<TranscriptSource>{TranscriptSource::builtIn(), mine}));
-    EXPECT_EQ(TranscriptSource::decodeList(stored(UsageSourceStore::sourcesKey).toUtf8()), store.transcriptSources());
+    EXPECT_EQ(TranscriptSource::decodeList(stored(UsageSourceStore::sourcesKey).toUtf8()),
+              store.transcriptSources());
 
     const TranscriptSource builtIn = store.transcriptSources().front();
     QSignalSpy writes(defaults_.get(), &core::UserDefaults::changed);
@@ -88,7 +95,8 @@ TEST_F(UsageSourceStoreTest, BuiltInSourceGoesInFrontOfStoredFoldersAndKeepsItsR
     EXPECT_EQ(roots.front().url, QUrl::fromLocalFile(home_ + "/agents")) << "a leading ~ is the home folder";
     EXPECT_EQ(roots.front().label, "Mine");
     EXPECT_EQ(roots.front().format, TranscriptFormat::generic);
-    EXPECT_FALSE(TranscriptSource::decodeList(stored(UsageSourceStore::sourcesKey).toUtf8())->front().isEnabled);
+    EXPECT_FALSE(
+        TranscriptSource::decodeList(stored(UsageSourceStore::sourcesKey).toUtf8())->front().isEnabled);
 
     store.removeSource(mine);
     EXPECT_EQ(store.transcriptSources().size(), 1);
@@ -98,9 +106,12 @@ TEST_F(UsageSourceStoreTest, AddFolderChecksInOrderAndFindsDuplicatesThroughTild
     const QString agents = folder("agents");
     folder("agents/sub");
     test::writeFile(home_ + "/notes.txt", "x");
-    const TranscriptSource tilde{QUuid::createUuid(), "Agents", "~/agents", TranscriptFormat::generic, false, false};
-    const TranscriptSource gone{QUuid::createUuid(), "Gone", home_ + "/gone", TranscriptFormat::generic, true, false};
-    defaults_->setValue(UsageSourceStore::sourcesKey, QString::fromUtf8(TranscriptSource::encodeList({tilde, gone})));
+    const TranscriptSource tilde{QUuid::createUuid(),       "Agents", "~/agents",
+                                 TranscriptFormat::generic, false,    false};
+    const TranscriptSource gone{QUuid::createUuid(),       "Gone", home_ + "/gone",
+                                TranscriptFormat::generic, true,   false};
+    defaults_->setValue(UsageSourceStore::sourcesKey,
+                        QString::fromUtf8(TranscriptSource::encodeList({tilde, gone})));
     UsageSourceStore store(*defaults_);
     const qsizetype before = store.transcriptSources().size();
 
@@ -113,7 +124,7 @@ TEST_F(UsageSourceStoreTest, AddFolderChecksInOrderAndFindsDuplicatesThroughTild
         {QUrl::fromLocalFile(home_ + "/notes.txt"), notFolder},
         {QUrl::fromLocalFile(home_ + "/gone"), notFolder}, // listed, but the folder test comes first
         {QUrl("https://example.com/agents"), notFolder},
-        {QUrl::fromLocalFile(agents), listed},             // listed as "~/agents", and disabled
+        {QUrl::fromLocalFile(agents), listed}, // listed as "~/agents", and disabled
         {QUrl::fromLocalFile(agents + "/"), listed},
         {QUrl::fromLocalFile(agents + "/sub/.."), listed},
         {QUrl::fromLocalFile(home_ + "/.claude/../agents"), listed},
@@ -125,11 +136,13 @@ TEST_F(UsageSourceStoreTest, AddFolderChecksInOrderAndFindsDuplicatesThroughTild
 
     // The built-in folder is listed too, once it exists.
     folder(".claude/projects");
-    EXPECT_EQ(store.addFolder(QUrl::fromLocalFile(home_ + "/.claude/projects"), std::nullopt, TranscriptFormat::automatic),
+    EXPECT_EQ(store.addFolder(QUrl::fromLocalFile(home_ + "/.claude/projects"), std::nullopt,
+                              TranscriptFormat::automatic),
               listed);
 
     QSignalSpy changed(&store, &UsageSourceStore::transcriptSourcesChanged);
-    ASSERT_EQ(store.addFolder(QUrl::fromLocalFile(folder("logs") + "/../logs/"), QString(" \t "), TranscriptFormat::automatic),
+    ASSERT_EQ(store.addFolder(QUrl::fromLocalFile(folder("logs") + "/../logs/"), QString(" \t "),
+                              TranscriptFormat::automatic),
               std::nullopt);
     const TranscriptSource added = store.transcriptSources().back();
     EXPECT_EQ(added.name, "logs") << "a blank name gives the folder's own";
@@ -138,14 +151,17 @@ TEST_F(UsageSourceStoreTest, AddFolderChecksInOrderAndFindsDuplicatesThroughTild
     EXPECT_TRUE(added.isEnabled);
     EXPECT_FALSE(added.isBuiltIn);
     EXPECT_EQ(changed.count(), 1);
-    EXPECT_EQ(TranscriptSource::decodeList(stored(UsageSourceStore::sourcesKey).toUtf8()), store.transcriptSources());
+    EXPECT_EQ(TranscriptSource::decodeList(stored(UsageSourceStore::sourcesKey).toUtf8()),
+              store.transcriptSources());
 
-    ASSERT_EQ(store.addFolder(QUrl::fromLocalFile(folder("named")), QString("\u00a0 Work\t"), TranscriptFormat::generic),
+    ASSERT_EQ(store.addFolder(QUrl::fromLocalFile(folder("named")), QString("\u00a0 Work\t"),
+                              TranscriptFormat::generic),
               std::nullopt);
     EXPECT_EQ(store.transcriptSources().back().name, "Work");
 
     store.setSourceFormat(added, TranscriptFormat::claudeCode);
-    EXPECT_EQ(store.transcriptSources().at(store.transcriptSources().size() - 2).format, TranscriptFormat::claudeCode);
+    EXPECT_EQ(store.transcriptSources().at(store.transcriptSources().size() - 2).format,
+              TranscriptFormat::claudeCode);
 }
 
 TEST_F(UsageSourceStoreTest, RatesAreTrimmedLowerCasedSortedAndInstalled) {
@@ -162,7 +178,8 @@ TEST_F(UsageSourceStoreTest, RatesAreTrimmedLowerCasedSortedAndInstalled) {
         {"gpt-5", 1, -3, "Rates cannot be negative."},
         {"gpt-5", nan, 1, "Rates cannot be negative."},
     };
-    for (const auto& r : refused) EXPECT_EQ(store.upsertRate(r.prefix, r.in, r.out), r.message) << r.prefix.toStdString();
+    for (const auto& r : refused)
+        EXPECT_EQ(store.upsertRate(r.prefix, r.in, r.out), r.message) << r.prefix.toStdString();
     EXPECT_TRUE(store.modelRates().isEmpty());
     EXPECT_FALSE(defaults_->contains(UsageSourceStore::ratesKey));
 
@@ -172,10 +189,12 @@ TEST_F(UsageSourceStoreTest, RatesAreTrimmedLowerCasedSortedAndInstalled) {
     EXPECT_EQ(store.modelRates().front().prefix, "claude-opus");
     ASSERT_EQ(store.upsertRate("CLAUDE-OPUS", 8, 32), std::nullopt);
     ASSERT_EQ(store.upsertRate("claude-sonnet", 2, 9), std::nullopt);
-    ASSERT_EQ(store.upsertRate("claude-haiku", 0.5, -0.0), std::nullopt) << "negative zero is no negative rate";
+    ASSERT_EQ(store.upsertRate("claude-haiku", 0.5, -0.0), std::nullopt)
+        << "negative zero is no negative rate";
 
     QStringList prefixes;
-    for (const ModelRate& r : store.modelRates()) prefixes << r.prefix;
+    for (const ModelRate& r : store.modelRates())
+        prefixes << r.prefix;
     EXPECT_EQ(prefixes, (QStringList{"claude-haiku", "claude-opus", "claude-sonnet"}));
     EXPECT_EQ(store.modelRates().at(1).id, opus);
     EXPECT_EQ(store.modelRates().at(1).inputPerMillion, 8);
@@ -225,7 +244,9 @@ TEST_F(UsageSourceStoreTest, AddProviderNamesClampsAndKeepsTheKeyOnlyInTheKeyrin
     store.setLookbackDays(first, 90);
     EXPECT_EQ(store.providers().front().lookbackDays, 31);
     store.setLookbackDays(first, 14);
-    EXPECT_EQ(ProviderAccount::decodeList(stored(UsageSourceStore::accountsKey).toUtf8())->front().lookbackDays, 14);
+    EXPECT_EQ(
+        ProviderAccount::decodeList(stored(UsageSourceStore::accountsKey).toUtf8())->front().lookbackDays,
+        14);
 }
 
 TEST_F(UsageSourceStoreTest, AKeyringThatRefusesLeavesAccountsAndKeysAsTheyWere) {
@@ -255,14 +276,16 @@ TEST_F(UsageSourceStoreTest, AKeyringThatRefusesLeavesAccountsAndKeysAsTheyWere)
     EXPECT_EQ(store.replaceKey(account, ""), "Enter an API key.");
     EXPECT_EQ(store.replaceKey(account, " sk-ant-second \n"), std::nullopt);
     EXPECT_EQ(core::Keychain::read(account.keychainAccount()), "sk-ant-second");
-    EXPECT_EQ(stored(UsageSourceStore::accountsKey), storedAccounts) << "replacing a key leaves the record alone";
+    EXPECT_EQ(stored(UsageSourceStore::accountsKey), storedAccounts)
+        << "replacing a key leaves the record alone";
 }
 
 TEST_F(UsageSourceStoreTest, CredentialsFollowTheListAndSkipDisabledAndKeylessAccounts) {
     UsageSourceStore store(*defaults_);
     for (const char* name : {"one", "two", "three"})
         ASSERT_EQ(store.addProvider(ProviderKind::anthropic, name, QString("key-") + name, 30), std::nullopt);
-    const ProviderAccount one = store.providers().at(0), two = store.providers().at(1), three = store.providers().at(2);
+    const ProviderAccount one = store.providers().at(0), two = store.providers().at(1),
+                          three = store.providers().at(2);
     store.setProviderEnabled(two, false);
     core::Keychain::remove(three.keychainAccount());
 
@@ -272,9 +295,11 @@ TEST_F(UsageSourceStoreTest, CredentialsFollowTheListAndSkipDisabledAndKeylessAc
     EXPECT_EQ(credentials.front().second, "key-one");
 
     ASSERT_EQ(store.replaceKey(three, "key-three"), std::nullopt);
-    EXPECT_EQ(store.accountsWithKeys(), (QSet<QUuid>{one.id, two.id, three.id})) << "disabled accounts keep their key";
+    EXPECT_EQ(store.accountsWithKeys(), (QSet<QUuid>{one.id, two.id, three.id}))
+        << "disabled accounts keep their key";
     QStringList order;
-    for (const auto& [account, key] : store.credentials()) order << account.name;
+    for (const auto& [account, key] : store.credentials())
+        order << account.name;
     EXPECT_EQ(order, (QStringList{"one", "three"}));
 
     QSignalSpy keys(&store, &UsageSourceStore::accountsWithKeysChanged);
@@ -302,25 +327,32 @@ TEST_F(UsageSourceStoreTest, AnUnreadableListIsKeptAsideOnceBeforeItIsWrittenOve
         UsageSourceStore store(*defaults_);
         // The folder list is written at once (the built-in source); the others wait for their first change.
         EXPECT_EQ(store.transcriptSources(), QList<TranscriptSource>{TranscriptSource::builtIn()});
-        EXPECT_EQ(defaults_->jsonText(UsageSourceStore::unreadableKey(UsageSourceStore::sourcesKey)), badSources);
+        EXPECT_EQ(defaults_->jsonText(UsageSourceStore::unreadableKey(UsageSourceStore::sourcesKey)),
+                  badSources);
         EXPECT_TRUE(store.providers().isEmpty());
         EXPECT_EQ(stored(UsageSourceStore::accountsKey), badAccounts);
         EXPECT_FALSE(defaults_->contains(UsageSourceStore::unreadableKey(UsageSourceStore::accountsKey)));
 
         ASSERT_EQ(store.addProvider(ProviderKind::anthropic, "B", "key", 30), std::nullopt);
-        EXPECT_EQ(defaults_->jsonText(UsageSourceStore::unreadableKey(UsageSourceStore::accountsKey)), badAccounts);
-        EXPECT_EQ(ProviderAccount::decodeList(stored(UsageSourceStore::accountsKey).toUtf8()), store.providers());
+        EXPECT_EQ(defaults_->jsonText(UsageSourceStore::unreadableKey(UsageSourceStore::accountsKey)),
+                  badAccounts);
+        EXPECT_EQ(ProviderAccount::decodeList(stored(UsageSourceStore::accountsKey).toUtf8()),
+                  store.providers());
 
         ASSERT_EQ(store.upsertRate("gpt-5", 1.25, 10), std::nullopt);
         EXPECT_EQ(defaults_->jsonText(UsageSourceStore::unreadableKey(UsageSourceStore::ratesKey)), "older");
-        EXPECT_EQ(defaults_->integerValue(UsageSourceStore::unreadableKey(UsageSourceStore::ratesKey) + ".1"), 42);
+        EXPECT_EQ(defaults_->integerValue(UsageSourceStore::unreadableKey(UsageSourceStore::ratesKey) + ".1"),
+                  42);
 
         // Once kept, later writes of the same list copy nothing more.
         ASSERT_EQ(store.addProvider(ProviderKind::openai, "C", "key", 30), std::nullopt);
-        EXPECT_EQ(defaults_->jsonText(UsageSourceStore::unreadableKey(UsageSourceStore::accountsKey)), badAccounts);
+        EXPECT_EQ(defaults_->jsonText(UsageSourceStore::unreadableKey(UsageSourceStore::accountsKey)),
+                  badAccounts);
     }
-    const QString journal = core::readLastLines(core::DiagnosticsJournal::shared().errorsLogPath(), 20).join('\n');
-    for (const QString& key : {UsageSourceStore::sourcesKey, UsageSourceStore::accountsKey, UsageSourceStore::ratesKey})
+    const QString journal =
+        core::readLastLines(core::DiagnosticsJournal::shared().errorsLogPath(), 20).join('\n');
+    for (const QString& key :
+         {UsageSourceStore::sourcesKey, UsageSourceStore::accountsKey, UsageSourceStore::ratesKey})
         EXPECT_TRUE(journal.contains("\"" + UsageSourceStore::unreadableKey(key))) << journal.toStdString();
     EXPECT_TRUE(journal.contains("[warning] settings: ")) << journal.toStdString();
 

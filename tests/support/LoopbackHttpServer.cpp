@@ -9,17 +9,28 @@ namespace {
 
 QByteArray reasonFor(int status) {
     switch (status) {
-    case 200: return "OK";
-    case 301: return "Moved Permanently";
-    case 302: return "Found";
-    case 307: return "Temporary Redirect";
-    case 401: return "Unauthorized";
-    case 403: return "Forbidden";
-    case 404: return "Not Found";
-    case 429: return "Too Many Requests";
-    case 500: return "Internal Server Error";
-    case 502: return "Bad Gateway";
-    default: return "Status";
+    case 200:
+        return "OK";
+    case 301:
+        return "Moved Permanently";
+    case 302:
+        return "Found";
+    case 307:
+        return "Temporary Redirect";
+    case 401:
+        return "Unauthorized";
+    case 403:
+        return "Forbidden";
+    case 404:
+        return "Not Found";
+    case 429:
+        return "Too Many Requests";
+    case 500:
+        return "Internal Server Error";
+    case 502:
+        return "Bad Gateway";
+    default:
+        return "Status";
     }
 }
 
@@ -76,11 +87,16 @@ LoopbackHttpServer::LoopbackHttpServer(Handler handler) : handler_(std::move(han
 }
 
 LoopbackHttpServer::LoopbackHttpServer(int status, QByteArray body)
-    : LoopbackHttpServer([status, body = std::move(body)](const Request&) { return Reply::json(status, body); }) {}
+    : LoopbackHttpServer(
+          [status, body = std::move(body)](const Request&) { return Reply::json(status, body); }) {}
 
-LoopbackHttpServer::~LoopbackHttpServer() { server_.close(); }
+LoopbackHttpServer::~LoopbackHttpServer() {
+    server_.close();
+}
 
-QString LoopbackHttpServer::base() const { return QStringLiteral("http://127.0.0.1:%1").arg(server_.serverPort()); }
+QString LoopbackHttpServer::base() const {
+    return QStringLiteral("http://127.0.0.1:%1").arg(server_.serverPort());
+}
 
 void LoopbackHttpServer::accept() {
     while (QTcpSocket* socket = server_.nextPendingConnection()) {
@@ -94,13 +110,16 @@ void LoopbackHttpServer::accept() {
             requests_.append(request);
             const Reply reply = handler_ ? handler_(request) : Reply::json(200, "{}");
             if (reply.mode == Reply::Mode::silent) return;
-            QByteArray head = "HTTP/1.1 " + QByteArray::number(reply.status) + ' ' + reasonFor(reply.status) + "\r\n";
+            QByteArray head =
+                "HTTP/1.1 " + QByteArray::number(reply.status) + ' ' + reasonFor(reply.status) + "\r\n";
             if (!reply.contentType.isEmpty()) head += "Content-Type: " + reply.contentType + "\r\n";
             head += "Content-Length: " + QByteArray::number(reply.body.size()) + "\r\nConnection: close\r\n";
-            for (const auto& [name, value] : reply.headers) head += name + ": " + value + "\r\n";
+            for (const auto& [name, value] : reply.headers)
+                head += name + ": " + value + "\r\n";
             head += "\r\n";
             socket->write(head);
-            socket->write(reply.mode == Reply::Mode::closeMidBody ? reply.body.left(reply.body.size() / 2) : reply.body);
+            socket->write(reply.mode == Reply::Mode::closeMidBody ? reply.body.left(reply.body.size() / 2)
+                                                                  : reply.body);
             socket->disconnectFromHost();
         });
         QObject::connect(socket, &QTcpSocket::disconnected, socket, &QObject::deleteLater);

@@ -38,7 +38,9 @@ public:
         QList<std::pair<QByteArray, QByteArray>> headers; // sent after the standard ones
         Mode mode = Mode::answer;
 
-        static Reply json(int status, QByteArray body) { return {status, std::move(body), "application/json", {}, Mode::answer}; }
+        static Reply json(int status, QByteArray body) {
+            return {status, std::move(body), "application/json", {}, Mode::answer};
+        }
         static Reply silent() { return {200, {}, {}, {}, Mode::silent}; }
         static Reply redirect(int status, const QString& location);
     };

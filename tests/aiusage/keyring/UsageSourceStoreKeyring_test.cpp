@@ -23,21 +23,24 @@ int itemsFor(const QString& account) {
     QDBusMessage call = QDBusMessage::createMethodCall("org.freedesktop.secrets", "/org/freedesktop/secrets",
                                                        "org.freedesktop.Secret.Service", "SearchItems");
     qDBusRegisterMetaType<QMap<QString, QString>>();
-    call << QVariant::fromValue(QMap<QString, QString>{{"server", core::Keychain::service}, {"user", account}});
+    call << QVariant::fromValue(
+        QMap<QString, QString>{{"server", core::Keychain::service}, {"user", account}});
     const QDBusMessage reply = QDBusConnection::sessionBus().call(call);
     if (reply.type() != QDBusMessage::ReplyMessage || reply.arguments().size() != 2) return -1;
     int count = 0;
-    for (const QVariant& list : reply.arguments()) count += int(qdbus_cast<QList<QDBusObjectPath>>(list).size());
+    for (const QVariant& list : reply.arguments())
+        count += int(qdbus_cast<QList<QDBusObjectPath>>(list).size());
     return count;
 }
 
 TEST(UsageSourceStoreOnKeyring, AddReplaceAndRemoveAKey) {
-    core::UserDefaults defaults(test::tempRoot() + "/keyring-" + QUuid::createUuid().toString(QUuid::WithoutBraces) +
-                                ".json");
+    core::UserDefaults defaults(test::tempRoot() + "/keyring-" +
+                                QUuid::createUuid().toString(QUuid::WithoutBraces) + ".json");
     ProviderAccount account;
     {
         UsageSourceStore store(defaults);
-        ASSERT_EQ(store.addProvider(ProviderKind::openai, "Lab", "  sk-admin-first-0123456789\n", 30), std::nullopt);
+        ASSERT_EQ(store.addProvider(ProviderKind::openai, "Lab", "  sk-admin-first-0123456789\n", 30),
+                  std::nullopt);
         account = store.providers().front();
         EXPECT_TRUE(account.keychainAccount().startsWith("openai."));
         EXPECT_EQ(account.keychainAccount().mid(7), account.id.toString(QUuid::WithoutBraces).toUpper());
