@@ -62,10 +62,8 @@ public:
     double monthCost(const QDateTime& now) const;
     // Every account's whole look-back window.
     double totalCost() const;
-    // The provider-reported spend today and this month; 0 until the reports are built.
-    double todayCost() const { return 0; }
-    double monthCost() const { return 0; }
-    const UsageSourceStore& sources() const { return sources_; }
+    // The store whose accounts are polled.
+    const UsageSourceStore& sources() const { return store_; }
 
     void setFetcher(Fetcher fetcher) { fetcher_ = std::move(fetcher); }
 
