@@ -4,6 +4,7 @@ import QtQuick.Controls.Basic
 import QtQuick.Layouts
 import Kestrova.UI
 import Kestrova.Menubar
+import Kestrova.Progression
 
 // The tray popover's content: until the agreement is accepted only a prompt that leads to the dashboard;
 // then the header, the stat rows and the action list. It asks its host for everything it does.
@@ -17,6 +18,8 @@ Item {
     property QtObject ledger
     property QtObject providerUsage
     property QtObject cleaner
+    // The progression engine behind the header's level tag; no tag without one.
+    property RigProgress rig: null
     property bool accepted: false
     property int density: DensityScope.density
     readonly property bool compact: density === UIDensity.Compact
@@ -103,6 +106,10 @@ Item {
                 HoverHandler { id: dotHover }
             }
             Item { Layout.fillWidth: true }
+            PopoverLevelChip {
+                visible: root.rig !== null
+                rig: root.rig
+            }
             ToolButton {
                 objectName: "refreshNow"
                 icon.width: 12

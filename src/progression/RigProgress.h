@@ -13,6 +13,7 @@
 #include <QTimer>
 #include <QUuid>
 #include <QVariantList>
+#include <QtQml/qqmlregistration.h>
 #include <chrono>
 #include <functional>
 #include <optional>
@@ -46,6 +47,8 @@ struct RigCelebration {
 // Main thread only; the clock is the platform Clock port and the calendar days are those of timeZone().
 class RigProgress : public QObject {
     Q_OBJECT
+    QML_ELEMENT
+    QML_UNCREATABLE("The one progression engine is made by the services.")
     Q_PROPERTY(qint64 xp READ xp NOTIFY profileChanged)
     Q_PROPERTY(qint64 level READ level NOTIFY profileChanged)
     Q_PROPERTY(qint64 levelInto READ levelInto NOTIFY profileChanged)
@@ -102,6 +105,8 @@ public:
     // The day's objectives read the record for what was done today: sets `today` and the four day flags.
     void fillDayFlags(ObjectiveInputs& inputs) const;
     QTimeZone timeZone() const { return timeZone_; }
+    // The zone whose calendar days count (timeZone(), or the fallback where it has no data).
+    QTimeZone calendarZone() const { return zone(); }
     void setTimeZone(QTimeZone zone) { timeZone_ = std::move(zone); }
     // Tests shorten the save delay (the program keeps one second) and watch the writes.
     void setSaveDelay(std::chrono::milliseconds delay) { saveTimer_.setInterval(delay); }

@@ -146,7 +146,7 @@ void Theme::apply(bool dark) {
     colors_ = themeColors(dark);
     arcade::ArcadeStyle::instance().setPalette({colors_.primary, colors_.secondary, colors_.red,
                                                 colors_.secondaryBackground, colors_.cyan,
-                                                colors_.secondary, fontFamily()});
+                                                colors_.secondary, fontFamily(), colors_.orange, colors_.green});
     emit changed();
 }
 

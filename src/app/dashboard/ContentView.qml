@@ -3,6 +3,7 @@ import QtQuick
 import Kestrova.UI
 import Kestrova.Alerts
 import Kestrova.App
+import Kestrova.Progression
 
 // The whole content of the dashboard window: the agreement until it is accepted, then the dashboard
 // (the welcome flow will sit between the two). Nothing of the dashboard exists while a gate shows.
@@ -44,5 +45,13 @@ Item {
         visible: gateLoader.gate === "dashboard"
         alerts: root.services.alerts
         processManager: root.services.processManager
+    }
+
+    // Celebrations float over every section in the top-right corner (alert banners take the bottom-right).
+    CelebrationOverlay {
+        anchors.top: parent.top
+        anchors.right: parent.right
+        visible: gateLoader.gate === "dashboard"
+        rig: root.services.rig
     }
 }

@@ -15,6 +15,7 @@ RowLayout {
 
     Sidebar {
         dashboard: root.dashboard
+        rig: root.services.rig
         Layout.fillHeight: true
         Layout.minimumWidth: 180
         Layout.preferredWidth: 196

@@ -16,7 +16,7 @@ SectionPage unbuilt(NavItem::Case section, std::optional<MonitorSurface> surface
 
 const QList<SectionPage>& SectionPage::table() {
     static const QList<SectionPage> rows = {
-        unbuilt(N::rig, MonitorSurface::overview),
+        {N::rig, QStringLiteral("rig"), QStringLiteral("RigPage.qml"), MonitorSurface::overview},
         {N::overview, QStringLiteral("overview"), QStringLiteral("OverviewPage.qml"), MonitorSurface::overview},
         unbuilt(N::advisor),
         {N::tracer, QStringLiteral("tracer"), QStringLiteral("TracerPage.qml"), MonitorSurface::tracer},

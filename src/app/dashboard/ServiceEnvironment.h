@@ -12,6 +12,7 @@
 #include "cleanup/UninstallerManager.h"
 #include "hardware/SensorsMonitor.h"
 #include "overview/MemoryCleaner.h"
+#include "progression/RigProgress.h"
 #include "storage/StorageLedger.h"
 #include "storage/StorageReclaimer.h"
 #include "tracer/FlowTracer.h"
@@ -68,7 +69,7 @@ class ServiceEnvironment : public QObject {
     Q_PROPERTY(QObject* broadcaster READ broadcaster CONSTANT)
     Q_PROPERTY(QObject* updater READ updater CONSTANT)
     Q_PROPERTY(QObject* benchmarks READ benchmarks CONSTANT)
-    Q_PROPERTY(QObject* rig READ rig CONSTANT)
+    Q_PROPERTY(kestrova::progression::RigProgress* rig READ rig CONSTANT)
     Q_PROPERTY(QObject* metricHistory READ metricHistory CONSTANT)
     // The "uiDensity" setting as a UIDensity step; follows the setting while views are open.
     Q_PROPERTY(int density READ density NOTIFY densityChanged)
@@ -152,7 +153,7 @@ public:
     QObject* broadcaster() const { return services_.broadcaster; }
     QObject* updater() const { return services_.updater; }
     QObject* benchmarks() const { return services_.benchmarks; }
-    QObject* rig() const { return services_.rig; }
+    kestrova::progression::RigProgress* rig() const { return qobject_cast<kestrova::progression::RigProgress*>(services_.rig); }
     QObject* metricHistory() const { return services_.metricHistory; }
     int density() const { return density_; }
     QObject* appDelegate() const { return appDelegate_; }

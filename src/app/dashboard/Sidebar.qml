@@ -3,11 +3,14 @@ import QtQuick.Controls.Basic
 import QtQuick.Layouts
 import Kestrova.UI
 import Kestrova.App
+import Kestrova.Progression
 
 // The section list in its four groups, or the search results, with the search bar above.
 Rectangle {
     id: root
     required property DashboardModel dashboard
+    // The progression engine behind the level chip at the foot; no chip without one.
+    property RigProgress rig: null
     color: Theme.alpha(Theme.secondaryBackground, 0.6)
 
     ColumnLayout {
@@ -52,6 +55,15 @@ Rectangle {
                 enabled: false
                 EaseAnimation {}
             }
+        }
+
+        RigHUDChip {
+            objectName: "sidebarLevelChip"
+            visible: root.rig !== null
+            Layout.fillWidth: true
+            Layout.topMargin: 4
+            rig: root.rig
+            onOpenRequested: root.dashboard.selectFromList("rig")
         }
     }
 

@@ -23,6 +23,8 @@ class ArcadeStyle : public QObject {
     Q_PROPERTY(QColor panelFill READ panelFill NOTIFY changed)
     Q_PROPERTY(QColor accent READ accent NOTIFY changed)
     Q_PROPERTY(QColor muted READ muted NOTIFY changed)
+    Q_PROPERTY(QColor orange READ orange NOTIFY changed)
+    Q_PROPERTY(QColor green READ green NOTIFY changed)
     Q_PROPERTY(QString fontFamily READ fontFamily NOTIFY changed)
     Q_PROPERTY(bool still READ still NOTIFY stillChanged)
     // The kit's soft spring, as an easing curve and a duration in milliseconds.
@@ -39,6 +41,7 @@ public:
     struct Palette {
         QColor primary, secondary, red, panelFill, accent, muted;
         QString fontFamily;
+        QColor orange{QColor::fromRgbF(1.0f, 0.58f, 0.0f)}, green{QColor::fromRgbF(0.2f, 0.78f, 0.35f)};
     };
     void setPalette(const Palette& palette);
     void setStill(bool still);
@@ -55,6 +58,8 @@ public:
     QColor panelFill() const { return palette_.panelFill; }
     QColor accent() const { return palette_.accent; }
     QColor muted() const { return palette_.muted; }
+    QColor orange() const { return palette_.orange; }
+    QColor green() const { return palette_.green; }
     QString fontFamily() const { return palette_.fontFamily; }
     bool still() const { return still_; }
 

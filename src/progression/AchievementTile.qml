@@ -1,0 +1,98 @@
+pragma ComponentBehavior: Bound
+import QtQuick
+import QtQuick.Layouts
+import Kestrova.UI
+import Kestrova.Arcade
+
+// One achievement of the catalogue: locked with its progress meter, or unlocked with its date. The tile
+// draws what its row gives (symbol, tint and texts are decided by the model).
+ArcadePanel {
+    id: root
+    property string title
+    property string detail
+    property string symbol
+    property color tileTint: Theme.secondary
+    property string xpText
+    property bool unlocked: false
+    property string unlockedText
+    property real progress: 0
+
+    tint: tileTint
+    padding: 10
+    prominent: unlocked
+    density: DensityScope.density
+    opacity: unlocked ? 1 : 0.72
+
+    ColumnLayout {
+        width: parent.width
+        spacing: 7
+        RowLayout {
+            spacing: 8
+            Layout.fillWidth: true
+            SymbolImage {
+                objectName: "tileSymbol"
+                Layout.preferredWidth: 22
+                symbol: root.symbol
+                size: 15
+                color: root.tileTint
+            }
+            ColumnLayout {
+                spacing: 1
+                Layout.fillWidth: true
+                Text {
+                    objectName: "tileTitle"
+                    Layout.fillWidth: true
+                    text: root.title
+                    elide: Text.ElideRight
+                    maximumLineCount: 1
+                    font.family: Theme.fontFamily
+                    font.pixelSize: 12
+                    font.bold: true
+                    color: root.unlocked ? Theme.primary : Theme.secondary
+                }
+                Text {
+                    text: root.xpText
+                    font.family: Theme.fontFamily
+                    font.pixelSize: 9
+                    font.weight: Font.DemiBold
+                    color: root.tileTint
+                }
+            }
+        }
+        Text {
+            id: detailText
+            Layout.fillWidth: true
+            // Two lines' room, always.
+            Layout.preferredHeight: fontMetrics.height * 2
+            text: root.detail
+            wrapMode: Text.Wrap
+            maximumLineCount: 2
+            elide: Text.ElideRight
+            font.family: Theme.fontFamily
+            font.pixelSize: Theme.caption2Size
+            color: Theme.secondary
+            FontMetrics { id: fontMetrics; font: detailText.font }
+        }
+        RowLayout {
+            visible: root.unlocked
+            spacing: 4
+            SymbolImage { symbol: "checkmark.seal.fill"; size: 9; color: root.tileTint }
+            Text {
+                objectName: "tileUnlocked"
+                text: root.unlockedText
+                font.family: Theme.fontFamily
+                font.pixelSize: 9
+                font.weight: Font.Medium
+                color: root.tileTint
+            }
+        }
+        SegmentedMeter {
+            objectName: "tileMeter"
+            visible: !root.unlocked
+            Layout.fillWidth: true
+            Layout.preferredHeight: 4
+            fraction: root.progress
+            tint: Theme.secondary
+        }
+    }
+}

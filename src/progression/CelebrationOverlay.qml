@@ -1,0 +1,59 @@
+pragma ComponentBehavior: Bound
+import QtQuick
+import Kestrova.UI
+import Kestrova.Progression
+
+// The pending celebrations as cards in the window's top-right corner, newest at the top, each keyed by
+// its celebration's id so a card keeps its own state while others come and go.
+Item {
+    id: root
+    objectName: "celebrationOverlay"
+    property RigProgress rig: null
+    readonly property int count: cards.count
+
+    implicitWidth: list.contentItem.childrenRect.width + 28
+    implicitHeight: list.contentHeight + 28
+    width: 360
+    height: list.contentHeight + 28
+
+    KeyedListModel {
+        id: cards
+        key: "id"
+        values: root.rig ? root.rig.celebrations : []
+    }
+
+    ListView {
+        id: list
+        objectName: "celebrationList"
+        anchors.fill: parent
+        anchors.margins: 14
+        spacing: 8
+        interactive: false
+        model: cards
+        // Cards slide in from and out to the right edge; the rest close up. Nothing moves when stilled.
+        add: Transition {
+            enabled: !Motion.still
+            NumberAnimation { property: "x"; from: list.width; duration: Motion.snappySpringDuration; easing: Motion.snappySpring }
+            NumberAnimation { property: "opacity"; from: 0; to: 1; duration: Motion.snappySpringDuration }
+        }
+        remove: Transition {
+            enabled: !Motion.still
+            NumberAnimation { property: "x"; to: list.width; duration: Motion.snappySpringDuration; easing: Motion.snappySpring }
+            NumberAnimation { property: "opacity"; to: 0; duration: Motion.snappySpringDuration }
+        }
+        displaced: Transition {
+            enabled: !Motion.still
+            NumberAnimation { property: "y"; duration: Motion.snappySpringDuration; easing: Motion.snappySpring }
+        }
+        delegate: CelebrationCard {
+            required property var modelData
+            width: ListView.view.width
+            celebrationId: modelData.id
+            title: modelData.title
+            detail: modelData.detail
+            symbol: modelData.symbol
+            grade: modelData.tint
+            onDismissed: id => { if (root.rig) root.rig.dismiss(id) }
+        }
+    }
+}

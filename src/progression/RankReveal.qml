@@ -1,0 +1,89 @@
+pragma ComponentBehavior: Bound
+import QtQuick
+import QtQuick.Layouts
+import Kestrova.UI
+import Kestrova.Arcade
+import Kestrova.Progression
+
+// The rank a scored run reached, fading and springing in once when first shown (at once when motion is
+// stilled). A caller gives each run its own instance, so a new run reveals again.
+ArcadePanel {
+    id: root
+    property int tier: 0
+    property real composite: 0
+    property bool isPersonalBest: false
+    property bool revealed: false
+
+    tint: RigLooks.tierColor(tier)
+    prominent: true
+    density: DensityScope.density
+    opacity: revealed ? 1 : 0
+    scale: revealed ? 1 : 0.96
+
+    Behavior on opacity {
+        enabled: !Motion.still
+        NumberAnimation { duration: 740; easing.type: Easing.OutBack; easing.overshoot: 0.8 }
+    }
+    Behavior on scale {
+        enabled: !Motion.still
+        NumberAnimation { duration: 740; easing.type: Easing.OutBack; easing.overshoot: 0.8 }
+    }
+    Component.onCompleted: revealed = true
+
+    RowLayout {
+        width: parent.width
+        spacing: 14
+        SymbolImage {
+            symbol: RigLooks.tierSymbol(root.tier)
+            size: 26
+            color: root.tint
+        }
+        ColumnLayout {
+            spacing: 2
+            ArcadeLabel { text: "Rank"; size: 8 }
+            Text {
+                objectName: "revealTitle"
+                text: RigLooks.tierTitle(root.tier).toUpperCase()
+                font.family: Theme.fontFamily
+                font.pixelSize: 21
+                font.weight: Font.Black
+                font.letterSpacing: 1.2
+                color: root.tint
+            }
+            Text {
+                objectName: "revealPoints"
+                text: RigLooks.revealLine(root.composite)
+                font.family: Theme.fontFamily
+                font.pixelSize: 11
+                font.weight: Font.Medium
+                color: Theme.secondary
+            }
+        }
+        Item { Layout.fillWidth: true }
+        Item {
+            objectName: "personalBest"
+            visible: root.isPersonalBest
+            implicitWidth: pill.implicitWidth + 16
+            implicitHeight: pill.implicitHeight + 8
+            ArcadeShape {
+                anchors.fill: parent
+                cut: 5
+                fillColor: Qt.rgba(ArcadeStyle.accent.r, ArcadeStyle.accent.g, ArcadeStyle.accent.b, 0.14)
+            }
+            RowLayout {
+                id: pill
+                anchors.centerIn: parent
+                spacing: 5
+                SymbolImage { symbol: "arrow.up.right"; size: 9; color: ArcadeStyle.accent }
+                Text {
+                    text: "PERSONAL BEST"
+                    font.family: Theme.fontFamily
+                    font.pixelSize: 9
+                    font.weight: Font.Black
+                    font.letterSpacing: 1
+                    color: ArcadeStyle.accent
+                }
+            }
+        }
+    }
+}

@@ -1,0 +1,56 @@
+pragma ComponentBehavior: Bound
+import QtQuick
+import QtQuick.Layouts
+import Kestrova.UI
+import Kestrova.Arcade
+
+// A gauge tile of the vitals grid; the value's colour comes from the model (yellow and red under load
+// when it ramps), and the gauge ramps at the same points through its redline.
+ArcadePanel {
+    id: root
+    property string label
+    property string value
+    property real fraction: 0
+    property color vitalTint: Theme.blue
+    property color valueTint: vitalTint
+    property string symbol
+    property bool rampsWithLoad: true
+
+    tint: vitalTint
+    padding: 10
+    density: DensityScope.density
+    Accessible.role: Accessible.StaticText
+    Accessible.name: label
+    Accessible.description: value
+
+    RowLayout {
+        width: parent.width
+        spacing: 10
+        TacticalGauge {
+            fraction: root.fraction
+            tint: root.vitalTint
+            redline: root.rampsWithLoad ? 0.85 : undefined
+            diameter: 64
+            ring: 5.5
+            SymbolImage { anchors.centerIn: parent; symbol: root.symbol; size: 15; color: root.vitalTint }
+        }
+        ColumnLayout {
+            spacing: 3
+            Layout.fillWidth: true
+            ArcadeLabel { text: root.label; size: 9 }
+            Text {
+                objectName: "vitalValue"
+                Layout.fillWidth: true
+                text: root.value
+                fontSizeMode: Text.HorizontalFit
+                minimumPixelSize: 11
+                maximumLineCount: 1
+                elide: Text.ElideRight
+                font.family: Theme.fontFamily
+                font.pixelSize: 19
+                font.weight: Font.Black
+                color: root.valueTint
+            }
+        }
+    }
+}
