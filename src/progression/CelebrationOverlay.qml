@@ -11,10 +11,9 @@ Item {
     property RigProgress rig: null
     readonly property int count: cards.count
 
-    implicitWidth: list.contentItem.childrenRect.width + 28
-    implicitHeight: list.contentHeight + 28
+    // Four cards at most; the list lets presses between and below them through to the page.
     width: 360
-    height: list.contentHeight + 28
+    height: 600
 
     KeyedListModel {
         id: cards

@@ -19,7 +19,9 @@ AbstractButton {
     padding: 0
     Accessible.name: title
     background: null
+    // The panel's pane would take the presses meant for the button.
     contentItem: ArcadePanel {
+        enabled: false
         tint: root.tint
         padding: 10
         RowLayout {

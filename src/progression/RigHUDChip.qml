@@ -55,7 +55,9 @@ Item {
         ToolTip.delay: 600
         onClicked: root.openRequested()
 
+        // The panel's pane would take the presses meant for the button.
         contentItem: ArcadePanel {
+            enabled: false
             tint: ArcadeStyle.accent
             padding: 9
             ColumnLayout {

@@ -16,7 +16,9 @@ AbstractButton {
     padding: 0
     Accessible.name: title
     background: null
+    // The panel's pane would take the presses meant for the button.
     contentItem: ArcadePanel {
+        enabled: false
         tint: Theme.orange
         padding: 10
         RowLayout {

@@ -51,6 +51,7 @@ Item {
     CelebrationOverlay {
         anchors.top: parent.top
         anchors.right: parent.right
+        anchors.bottom: parent.bottom
         visible: gateLoader.gate === "dashboard"
         rig: root.services.rig
     }
