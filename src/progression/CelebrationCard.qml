@@ -22,6 +22,26 @@ Item {
     implicitHeight: panel.implicitHeight
     LayoutMirroring.enabled: false
 
+    // The card floats over the page: a soft shadow, then an opaque backing under the panel's own
+    // translucent fill, so the section below never reads through it.
+    ArcadeShape {
+        x: panel.x
+        y: panel.y + 4
+        width: panel.width
+        height: panel.height
+        scale: panel.scale
+        cut: 10
+        fillColor: Qt.rgba(0, 0, 0, 0.12)
+    }
+    ArcadeShape {
+        x: panel.x
+        y: panel.y
+        width: panel.width
+        height: panel.height
+        scale: panel.scale
+        cut: 10
+        fillColor: Theme.window
+    }
     ArcadePanel {
         id: panel
         objectName: "celebrationPanel"

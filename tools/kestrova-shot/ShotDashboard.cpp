@@ -14,6 +14,7 @@
 #include "platform/SensorSource.h"
 #include "platform/fake/FakeTrash.h"
 #include "platform/linux/HwmonSensorSource.h"
+#include "progression/RigProgress.h"
 #include "StorageShot.h"
 #include "platform/linux/XdgInstalledApps.h"
 #include "platform/linux/XdgUserFolders.h"
@@ -176,6 +177,15 @@ QList<ShotPage> dashboardPages() {
                       core::UserDefaults::standard().setValue(QStringLiteral("alertWarnPercent"), 1);
                       return renderSection(app::NavItem::overview, options, 0, [](app::AppServices& services, QQuickWindow*) {
                           for (int i = 0; i < 3; ++i) services.alerts().tick();
+                      });
+                  }});
+    // This Computer with celebrations raised: a first scored benchmark (gold) pays its achievement and the
+    // XP lifts the level, so an achievement card and a level card float top-right.
+    pages.append({QStringLiteral("rig-celebration"),
+                  QStringLiteral("the dashboard on This Computer with an achievement and a new level celebrated"),
+                  [](ShotOptions& options) {
+                      return renderSection(app::NavItem::rig, options, 0, [](app::AppServices& services, QQuickWindow*) {
+                          services.rig().recordBenchmark(850);
                       });
                   }});
     // The Startup section over this machine's units and autostart entries.
