@@ -19,4 +19,6 @@ RigView {
     benchmarks: page.services.benchmarks
     sectionGroups: page.dashboard.groups
     onSectionRequested: section => page.dashboard.selectFromList(section)
+    // Coming back into view (the window shown again) mirrors the snapshot count once more.
+    onOnScreenChanged: if (page.onScreen) page.model.syncStorageSnapshots()
 }
