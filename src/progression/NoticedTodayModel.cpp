@@ -48,6 +48,15 @@ ObjectiveInputs gatherObjectiveInputs(const ObjectiveSources& s, const RigProgre
     return in;
 }
 
+namespace {
+// A section's tint is a colour, or the name of one of the theme's colours ("purple", "accent").
+QColor sectionTint(const QVariant& tint) {
+    if (tint.metaType().id() == QMetaType::QColor) return tint.value<QColor>();
+    const QVariant named = ui::Theme::instance().property(tint.toString().toLatin1().constData());
+    return named.metaType().id() == QMetaType::QColor ? named.value<QColor>() : ui::Theme::instance().accent();
+}
+} // namespace
+
 NoticedTodayModel::NoticedTodayModel(QObject* parent) : QObject(parent) {
     connect(this, &NoticedTodayModel::inputsChanged, this, [this] {
         rebuild();
@@ -142,7 +151,7 @@ QVariantList NoticedTodayModel::rows() const {
                 const QVariantMap row = item.toMap();
                 if (row.value(QStringLiteral("name")).toString() != o.section) continue;
                 sectionTitle = row.value(QStringLiteral("title")).toString();
-                tint = row.value(QStringLiteral("tint")).value<QColor>();
+                tint = sectionTint(row.value(QStringLiteral("tint")));
             }
         out.append(QVariantMap{{QStringLiteral("id"), o.id()},
                                {QStringLiteral("title"), o.title},

@@ -280,7 +280,7 @@ TEST_F(RigViewsTest, TheBoardListsItsRowsWithTheirSectionsAndDoneMarks) {
     NoticedTodayModel board;
     board.setSectionGroups({QVariantMap{
         {"items", QVariantList{QVariantMap{{"name", "storage"}, {"title", "Storage"}, {"tint", QColor(Qt::blue)}},
-                               QVariantMap{{"name", "advisor"}, {"title", "Optimize"}, {"tint", QColor(Qt::red)}}}}}});
+                               QVariantMap{{"name", "advisor"}, {"title", "Optimize"}, {"tint", "purple"}}}}}});
     board.setStorage(&ledger);
     board.setRig(&rig_);
     // Never measured: storage and benchmark objectives.
@@ -301,6 +301,7 @@ TEST_F(RigViewsTest, TheBoardListsItsRowsWithTheirSectionsAndDoneMarks) {
         if (r.toMap().value("section") == "storage") storageDone = r.toMap();
     }
     EXPECT_EQ(optimize.value("sectionTitle").toString(), "Optimize");
+    EXPECT_EQ(optimize.value("tint").value<QColor>(), ui::Theme::instance().purple()); // the theme's, by name
     EXPECT_TRUE(storageDone.value("isDone").toBool());
     EXPECT_EQ(storageDone.value("symbol").toString(), "checkmark.circle.fill");
     EXPECT_EQ(storageDone.value("tint").value<QColor>(), ui::Theme::instance().green());
