@@ -62,8 +62,8 @@ ArcadePanel {
         Text {
             id: detailText
             Layout.fillWidth: true
-            // Two lines' room, always.
-            Layout.preferredHeight: fontMetrics.height * 2
+            // Two lines' room, always (a height short of two lines would cut the text after one).
+            Layout.preferredHeight: Math.max(implicitHeight, Math.ceil(fontMetrics.lineSpacing * 2) + 1)
             text: root.detail
             wrapMode: Text.Wrap
             maximumLineCount: 2
