@@ -20,7 +20,7 @@ set(KESTROVA_LAYER_TABLE
                  onboarding/palette"
   "ui          | ui"
   "shared-views | app/appicon"
-  "features    | hardware overview network disks storage onboarding cleanup aiusage aiusage_views
+  "features    | hardware overview network disks storage cleanup onboarding aiusage aiusage_views
                  health alerts benchmark benchmark_views progression fleet tracer menubar"
   "app         | app app/dashboard"
   "stand-ins   | platform/fake:platform_fake"
