@@ -148,6 +148,17 @@ void AppServices::start() {
     onboarding_->onUsesChanged = [self] {
         if (self) self->syncCacheUses();
     };
+    // The welcome and the guide name sections by their raw names; the shell selects and describes them.
+    onboarding_->selectSection = [self](const QString& raw) {
+        if (self) self->appState_->setSelectionName(raw);
+    };
+    onboarding_->describeSection = [](const QString& raw) {
+        const NavItem item = NavItem::fromRawValue(raw).value_or(NavItem::rig);
+        return QVariantMap{{"sectionTitle", item.title()},
+                           {"symbol", item.symbol()},
+                           {"tint", item.tint()},
+                           {"explanation", item.explanation()}};
+    };
     const qint64 snapshots = storage_->snapshotCount();
     if (snapshots != rig_->profile().stats.storageSnapshots) {
         rig_->profile().stats.storageSnapshots = snapshots;

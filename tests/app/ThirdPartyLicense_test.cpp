@@ -51,6 +51,11 @@ TEST(ThirdPartyLicense, EqualNamesKeepTheirOrder) {
 
 TEST(ThirdPartyLicense, TheProgramCarriesTheTextsOfItsComponents) {
     QStringList names;
-    for (const ThirdPartyLicense& l : ThirdPartyLicense::loadAll(ThirdPartyLicense::bundledFiles())) names.append(l.name);
-    for (const char* component : {"nlohmann-json", "Qt", "QtKeychain"}) EXPECT_TRUE(names.contains(component)) << component;
+    const QStringList files = ThirdPartyLicense::bundledFiles();
+    for (const ThirdPartyLicense& l : ThirdPartyLicense::loadAll(files)) names.append(l.name);
+    EXPECT_EQ(names.size(), files.size()) << qPrintable(files.join(", ")); // every file the program carries loads
+    // The libraries the program links, each with the text of its Debian copyright file.
+    for (const char* component : {"nlohmann-json", "Qt", "QtKeychain", "GLib", "PulseAudio", "libxcb", "OpenSSL", "zstd",
+                                  "OpenCL-ICD-Loader", "simdjson", "Bootstrap-Icons"})
+        EXPECT_TRUE(names.contains(component)) << component;
 }

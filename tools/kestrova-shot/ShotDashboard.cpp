@@ -10,6 +10,7 @@
 #include "cleanup/grading/CacheItemVerdict.h"
 #include "core/MonitorCoordinator.h"
 #include "core/UserDefaults.h"
+#include "onboarding/OnboardingService.h"
 #include "platform/Port.h"
 #include "platform/SensorSource.h"
 #include "platform/fake/FakeTrash.h"
@@ -45,13 +46,19 @@ QQuickItem* findItem(QQuickItem* item, const QString& name) {
     return nullptr;
 }
 
+// Past both gates, unless a --settings says otherwise: the agreement accepted and the welcome done.
+void passTheGates(core::UserDefaults& defaults) {
+    if (!defaults.contains(app::LegalService::versionKey))
+        defaults.setValue(app::LegalService::versionKey, app::LegalService::currentVersion);
+    if (!defaults.contains(onboarding::OnboardingService::briefKey))
+        defaults.setValue(onboarding::OnboardingService::briefKey, onboarding::UserBrief{{}, {}, true, true}.encode());
+}
+
 // `settled`, when given, runs once the monitors have sampled, before the window is grabbed.
 QImage renderSection(const app::NavItem section, ShotOptions& options, int networkPane = 0,
                      const std::function<void(app::AppServices&, QQuickWindow*)>& settled = {}) {
-    core::UserDefaults& defaults = core::UserDefaults::standard();
-    // The dashboard itself, not the agreement, unless a --settings says otherwise.
-    if (!defaults.contains(app::LegalService::versionKey))
-        defaults.setValue(app::LegalService::versionKey, app::LegalService::currentVersion);
+    // The dashboard itself, not the agreement or the welcome, unless a --settings says otherwise.
+    passTheGates(core::UserDefaults::standard());
 
     app::AppServices& services = app::AppServices::shared();
     services.start();
@@ -89,11 +96,9 @@ QImage renderSection(const app::NavItem section, ShotOptions& options, int netwo
 }
 
 // A cache home of the tool's own, under the current folder (under /tmp every item would take the temp
-// folder's grades), with a scratch folder holding a live socket: every grade appears.
-QImage renderCacheSection(ShotOptions& options, const QString& inspected = {}) {
-    QTemporaryDir base(QDir::currentPath() + QStringLiteral("/cache-section-shot-XXXXXX"));
-    if (!base.isValid()) return {};
-    const QString home = base.path();
+// folder's grades), with a scratch folder holding a live socket: every grade appears. Returns the
+// socket's descriptor, for the caller to close.
+int seedCacheHome(const QString& home, cleanup::CacheLocations& locations) {
     const QList<std::pair<QString, int>> items = {
         {QStringLiteral(".cache/thumbnails/"), 2400}, {QStringLiteral(".cache/pip/"), 1800},
         {QStringLiteral(".cache/fontconfig/"), 300},  {QStringLiteral(".cache/fontconfig/.uuid"), 1},
@@ -122,16 +127,21 @@ QImage renderCacheSection(ShotOptions& options, const QString& inspected = {}) {
         std::memcpy(address.sun_path, socketPath.constData(), size_t(socketPath.size()));
         ::bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address);
     }
-    cleanup::CacheLocations locations;
     locations.home = home;
     locations.cacheHome = home + QStringLiteral("/.cache");
     locations.systemCache = home + QStringLiteral("/var-cache");
     locations.tempDir = home + QStringLiteral("/tmp");
     locations.tempFolders = {home + QStringLiteral("/tmp")};
+    return fd;
+}
+
+QImage renderCacheSection(ShotOptions& options, const QString& inspected = {}) {
+    QTemporaryDir base(QDir::currentPath() + QStringLiteral("/cache-section-shot-XXXXXX"));
+    if (!base.isValid()) return {};
+    cleanup::CacheLocations locations;
+    const int fd = seedCacheHome(base.path(), locations);
     // The services read the agreement's state when they are built, which happens here.
-    core::UserDefaults& defaults = core::UserDefaults::standard();
-    if (!defaults.contains(app::LegalService::versionKey))
-        defaults.setValue(app::LegalService::versionKey, app::LegalService::currentVersion);
+    passTheGates(core::UserDefaults::standard());
     app::AppServices::shared().cache().setLocations([locations] { return locations; });
     cleanup::setTemporaryRoots(cleanup::temporaryRoots() + QStringList{locations.tempDir.toLower() + QLatin1Char('/')});
     const QString inspectedId = inspected.isEmpty() ? QString() : locations.cacheHome + QLatin1Char('/') + inspected;
@@ -144,6 +154,67 @@ QImage renderCacheSection(ShotOptions& options, const QString& inspected = {}) {
                 if (!inspectedId.isEmpty()) QMetaObject::invokeMethod(model, "inspect", Q_ARG(QString, inspectedId));
             }
     });
+    ::close(fd);
+    cleanup::setTemporaryRoots(std::nullopt);
+    return image;
+}
+
+// A first run in the home the tool runs in (a fresh XDG home in the tests): the agreement, the welcome's
+// questions, the guided first clean over a cache home of the tool's own after "Continue" with "space"
+// and "code" chosen, the card once the rebuilding caches have moved to the Trash, and the start section
+// once its "Done" was pressed. The agreement and the welcome are passed as a user would, through the views'
+// own models.
+QImage renderFirstRun(ShotOptions& options, int stage) {
+    QTemporaryDir base(QDir::currentPath() + QStringLiteral("/first-run-shot-XXXXXX"));
+    if (!base.isValid()) return {};
+    cleanup::CacheLocations locations;
+    const int fd = seedCacheHome(base.path(), locations);
+    app::AppServices& services = app::AppServices::shared();
+    services.cache().setLocations([locations] { return locations; });
+    cleanup::setTemporaryRoots(cleanup::temporaryRoots() + QStringList{locations.tempDir.toLower() + QLatin1Char('/')});
+    if (stage >= 4) seedStorageHome();
+    // The shot may run as the superuser, who may move nothing; what moves here is the tool's own cache home.
+    platform::installPort<platform::UserIdentity>(std::make_shared<platform::fake::FakeUserIdentity>(1000));
+    services.start();
+    app::DashboardHost host(services, nullptr);
+    host.onWarnings = [&options](const QList<QQmlError>& warnings) {
+        for (const QQmlError& w : warnings) options.qmlWarnings.append(w.toString());
+    };
+    QQuickWindow* window = host.window();
+    if (!window) return {};
+    window->resize(options.size.isValid() ? options.size : QSize(1100, 700));
+    services.setWindowsVisibleProvider([window] { return window->isVisible(); });
+    window->show();
+    services.coordinator().refreshWindowVisibility();
+    QEventLoop loop;
+    auto after = [window](int ms, std::function<void()> step) { QTimer::singleShot(ms, window, std::move(step)); };
+    auto flowOf = [window](const char* item, const char* property) -> QObject* {
+        QQuickItem* view = findItem(window->contentItem(), QString::fromLatin1(item));
+        return view ? view->property(property).value<QObject*>() : nullptr;
+    };
+    if (stage >= 1) after(800, [&services] { services.legal().accept(); });
+    if (stage >= 2)
+        after(1600, [flowOf] {
+            if (QObject* welcome = flowOf("welcome", "flow")) {
+                QMetaObject::invokeMethod(welcome, "toggleWorry", Q_ARG(QString, QStringLiteral("space")));
+                QMetaObject::invokeMethod(welcome, "toggleUse", Q_ARG(QString, QStringLiteral("code")));
+                QMetaObject::invokeMethod(welcome, "continueSetup");
+            }
+        });
+    if (stage >= 3) {
+        after(3200, [flowOf] {
+            if (QObject* card = flowOf("guidedPassCard", "flow")) QMetaObject::invokeMethod(card, "move");
+        });
+    }
+    if (stage >= 4)
+        after(6000, [flowOf] {
+            if (QObject* welcome = flowOf("welcome", "flow")) QMetaObject::invokeMethod(welcome, "finishGuidedPass");
+        });
+    QTimer::singleShot(stage >= 4 ? 8500 : stage == 3 ? 6000 : 3500, &loop, &QEventLoop::quit);
+    loop.exec();
+    const QImage image = window->grabWindow();
+    services.stopAllMonitors();
+    services.setWindowsVisibleProvider({});
     ::close(fd);
     cleanup::setTemporaryRoots(std::nullopt);
     return image;
@@ -222,6 +293,13 @@ QList<ShotPage> dashboardPages() {
     pages.append({QStringLiteral("cache-inspector"),
                   QStringLiteral("the dashboard on Cache Cleaner with the inspector open on a cache folder"),
                   [](ShotOptions& options) { return renderCacheSection(options, QStringLiteral("fontconfig")); }});
+    // A first run, one page per step.
+    const QStringList steps{QStringLiteral("agreement"), QStringLiteral("welcome"), QStringLiteral("guided-clean"),
+                            QStringLiteral("moved"), QStringLiteral("start-section")};
+    for (int i = 0; i < steps.size(); ++i)
+        pages.append({QStringLiteral("first-run-") + steps[i],
+                      QStringLiteral("a first run in the current home: %1").arg(steps[i]),
+                      [i](ShotOptions& options) { return renderFirstRun(options, i); }});
     // The Network section's other tabs.
     const QStringList tabs{QStringLiteral("interfaces"), QStringLiteral("connections"), QStringLiteral("processes")};
     for (int i = 0; i < tabs.size(); ++i)

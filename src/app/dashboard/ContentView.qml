@@ -6,7 +6,7 @@ import Kestrova.App
 import Kestrova.Progression
 
 // The whole content of the dashboard window: the agreement until it is accepted, then the dashboard
-// (the welcome flow will sit between the two). Nothing of the dashboard exists while a gate shows.
+// past the welcome flow. Nothing of the dashboard exists while a gate shows.
 Item {
     id: root
     required property ServiceEnvironment services
@@ -29,7 +29,7 @@ Item {
             if (gate === "agreement")
                 setSource("LegalAgreementView.qml", { dashboard: root.dashboard })
             else if (gate === "welcome")
-                setSource("SectionPlaceholder.qml", { text: "Welcome is not built yet." })
+                setSource("WelcomePage.qml", { services: root.services })
             else
                 setSource("DashboardLayout.qml", {
                     services: root.services,

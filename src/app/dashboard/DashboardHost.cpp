@@ -1,5 +1,7 @@
 #include "app/dashboard/DashboardHost.h"
 
+#include "onboarding/OnboardingService.h"
+
 #include "app/AppServices.h"
 #include "app/AppState.h"
 #include "app/LegalService.h"
@@ -12,6 +14,7 @@
 #include "app/dashboard/ServiceEnvironment.h"
 #include "core/MonitorCoordinator.h"
 #include "core/SystemMonitor.h"
+#include "onboarding/OnboardingService.h"
 #include "progression/RigProgress.h"
 #include "ui/KitSetup.h"
 #include "ui/SectionPrimerModel.h"
@@ -48,7 +51,8 @@ DashboardHost::DashboardHost(AppServices& services, QObject* appDelegate, QObjec
     : QObject(parent), services_(services) {
     DashboardModel::Hooks hooks;
     hooks.isAccepted = [&services] { return services.legal().isAccepted(); };
-    // The welcome flow is not built yet: past the agreement comes the dashboard.
+    // Past the agreement the welcome shows until the guided first clean is done.
+    hooks.didGuidedPass = [&services] { return services.onboarding().brief().didGuidedPass; };
     hooks.visitSection = [&services](const QString& section) { services.rig().visitSection(section); };
     hooks.applyPlan = [&services] { services.coordinator().apply(); };
     hooks.refresh = [&services] { services.monitor().refresh(); };
@@ -56,6 +60,8 @@ DashboardHost::DashboardHost(AppServices& services, QObject* appDelegate, QObjec
     hooks.accept = [&services] { services.legal().accept(); };
     model_ = std::make_unique<DashboardModel>(services.appState(), services.defaults(), std::move(hooks));
     connect(&services.legal(), &LegalService::isAcceptedChanged, model_.get(), &DashboardModel::reevaluateGate);
+    connect(&services.onboarding(), &onboarding::OnboardingService::briefChanged, model_.get(),
+            &DashboardModel::reevaluateGate);
     connect(&services.monitor(), &core::SystemMonitor::isLoadingChanged, model_.get(),
             &DashboardModel::loadingChanged);
 

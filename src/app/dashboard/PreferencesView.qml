@@ -6,6 +6,7 @@ import QtQuick.Templates as T
 import Kestrova.UI
 import Kestrova.App
 import Kestrova.Health
+import Kestrova.Onboarding
 
 // The settings section. Every control writes its setting at once; there is no Apply.
 ScrollView {
@@ -371,51 +372,14 @@ ScrollView {
         modal: true
         visible: root.showingAcknowledgements
         onClosed: root.showingAcknowledgements = false
-        width: Math.min(620, (parent ? parent.width : 620) - 40)
-        height: Math.min(640, (parent ? parent.height : 640) - 40)
+        width: 560
+        height: 440
+        padding: 0
         anchors.centerIn: parent
         background: Rectangle { color: Theme.window; radius: 10; border.color: Theme.alpha(Theme.primary, 0.15) }
-        // Built at once rather than deferred, since its parts are named; nothing outside them overrides it.
-        contentItem: ColumnLayout { // qmllint disable deferred-property-id
-            spacing: 12
-            ScrollView {
-                Layout.fillWidth: true
-                Layout.fillHeight: true
-                clip: true
-                contentWidth: availableWidth
-                ColumnLayout {
-                    width: parent.width
-                    spacing: 10
-                    Repeater {
-                        model: root.showingAcknowledgements ? root.preferences.licenses() : []
-                        delegate: ColumnLayout {
-                            id: legalRow
-                            required property var modelData
-                            Layout.fillWidth: true
-                            spacing: 4
-                            PlainLabel {
-                                text: legalRow.modelData.name
-                                font.family: Theme.fontFamily
-                                font.pixelSize: Theme.headlineSize
-                                font.weight: Font.DemiBold
-                                color: Theme.primary
-                            }
-                            PlainLabel {
-                                Layout.fillWidth: true
-                                text: legalRow.modelData.text
-                                wrapMode: Text.Wrap
-                                font.family: Theme.fontFamily
-                                font.pixelSize: Theme.captionSize
-                                color: Theme.secondary
-                            }
-                        }
-                    }
-                }
-            }
-            RowLayout {
-                Item { Layout.fillWidth: true }
-                Button { text: "Done"; onClicked: root.showingAcknowledgements = false }
-            }
+        contentItem: AcknowledgementsView {
+            licenses: root.showingAcknowledgements ? root.preferences.licenses() : []
+            onDone: root.showingAcknowledgements = false
         }
     }
 }

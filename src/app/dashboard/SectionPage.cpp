@@ -34,7 +34,7 @@ const QList<SectionPage>& SectionPage::table() {
         {N::cache, QStringLiteral("cache"), QStringLiteral("CachePage.qml"), std::nullopt},
         {N::uninstall, QStringLiteral("uninstall"), QStringLiteral("UninstallPage.qml"), MonitorSurface::installedApps},
         {N::startup, QStringLiteral("startup"), QStringLiteral("StartupPage.qml"), std::nullopt},
-        unbuilt(N::guide),
+        {N::guide, QStringLiteral("guide"), QStringLiteral("GuidePage.qml"), std::nullopt},
         {N::sensors, QStringLiteral("sensors"), QStringLiteral("SensorsPage.qml"), MonitorSurface::sensors},
         {N::settings, QStringLiteral("settings"), QStringLiteral("SettingsPage.qml"), std::nullopt},
     };

@@ -11,6 +11,7 @@
 #include "cleanup/LaunchItemsManager.h"
 #include "cleanup/UninstallerManager.h"
 #include "hardware/SensorsMonitor.h"
+#include "onboarding/OnboardingService.h"
 #include "overview/MemoryCleaner.h"
 #include "progression/RigProgress.h"
 #include "storage/StorageLedger.h"
@@ -35,7 +36,7 @@ class ServiceEnvironment : public QObject {
     Q_OBJECT
     QML_ELEMENT
     QML_UNCREATABLE("A window root is given its service environment")
-    Q_PROPERTY(QObject* onboarding READ onboarding CONSTANT)
+    Q_PROPERTY(kestrova::onboarding::OnboardingService* onboarding READ onboardingService CONSTANT)
     Q_PROPERTY(QObject* legal READ legal CONSTANT)
     Q_PROPERTY(QObject* health READ health CONSTANT)
     // Services whose views declare them by type are typed here too; the rest are plain objects until theirs do.
@@ -121,6 +122,9 @@ public:
     ServiceEnvironment(const Services& services, QObject* appDelegate, QObject* parent = nullptr);
 
     QObject* onboarding() const { return services_.onboarding; }
+    onboarding::OnboardingService* onboardingService() const {
+        return qobject_cast<onboarding::OnboardingService*>(services_.onboarding);
+    }
     QObject* legal() const { return services_.legal; }
     QObject* health() const { return services_.health; }
     kestrova::core::SystemMonitor* monitor() const { return qobject_cast<kestrova::core::SystemMonitor*>(services_.monitor); }

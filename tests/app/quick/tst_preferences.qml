@@ -2,6 +2,7 @@ pragma ComponentBehavior: Bound
 import QtQuick
 import QtTest
 import Kestrova.App
+import Kestrova.Onboarding
 
 Item {
     id: root
@@ -96,6 +97,50 @@ Item {
             probe.store("alertsEnabled", false)
             verify(!toggle.enabled)
             compare(probe.stored("alertNotificationsEnabled"), false, "a disabled switch keeps its value")
+        }
+    }
+
+    Component {
+        id: acknowledgementsComponent
+        AcknowledgementsView {}
+    }
+
+    TestCase {
+        name: "Acknowledgements"
+        when: windowShown
+
+        function texts(item, out) {
+            for (let i = 0; i < item.children.length; ++i) {
+                const c = item.children[i]
+                if (c.text !== undefined && c.visible) out.push(c.text)
+                texts(c, out)
+            }
+            return out
+        }
+
+        // The sheet shows the list as given, plain text; an empty list shows the placeholder and no list.
+        function test_order_placeholder_and_plain_text() {
+            const empty = createTemporaryObject(acknowledgementsComponent, root, { licenses: [] })
+            compare(empty.width, 560)
+            compare(empty.height, 440)
+            verify(findChild(empty, "noLicences").visible)
+            verify(!findChild(empty, "licenceList").visible)
+            empty.visible = false // its Return would compete with the next sheet's
+
+            const view = createTemporaryObject(acknowledgementsComponent, root, {
+                licenses: [{ name: "zeta", text: "Copyright <b>Z</b> <year>" }, { name: "Alpha", text: "A" }]
+            })
+            verify(!findChild(view, "noLicences").visible)
+            const shown = texts(findChild(view, "licenceList"), [])
+            const z = shown.indexOf("zeta"), a = shown.indexOf("Alpha")
+            verify(z >= 0 && a > z, JSON.stringify(shown))
+            verify(shown.indexOf("Copyright <b>Z</b> <year>") >= 0, JSON.stringify(shown))
+
+            let closed = 0
+            view.done.connect(() => ++closed)
+            view.forceActiveFocus()
+            keyClick(Qt.Key_Return)
+            compare(closed, 1)
         }
     }
 }
