@@ -78,6 +78,17 @@ AppServices::AppServices(core::UserDefaults& defaults, QObject* parent) : QObjec
     health_ = std::make_unique<health::HealthWatchdog>();
     appState_ = std::make_unique<AppState>();
     onboarding_ = std::make_unique<onboarding::OnboardingService>(defaults_);
+    // The welcome and the guide name sections by their raw names; the shell selects and describes them.
+    onboarding_->selectSection = [this](const QString& raw) {
+        appState_->setSelectionName(raw);
+    };
+    onboarding_->describeSection = [](const QString& raw) {
+        const NavItem item = NavItem::fromRawValue(raw).value_or(NavItem::rig);
+        return QVariantMap{{"sectionTitle", item.title()},
+                           {"symbol", item.symbol()},
+                           {"tint", item.tint()},
+                           {"explanation", item.explanation()}};
+    };
     legal_ = std::make_unique<LegalService>(defaults_);
     rig_ = std::make_unique<progression::RigProgress>(progression::RigProfile::defaultURL());
     milestoneSound_ = std::make_unique<progression::MilestoneSound>(defaults_);
@@ -147,17 +158,6 @@ void AppServices::start() {
     QPointer<AppServices> self = this;
     onboarding_->onUsesChanged = [self] {
         if (self) self->syncCacheUses();
-    };
-    // The welcome and the guide name sections by their raw names; the shell selects and describes them.
-    onboarding_->selectSection = [self](const QString& raw) {
-        if (self) self->appState_->setSelectionName(raw);
-    };
-    onboarding_->describeSection = [](const QString& raw) {
-        const NavItem item = NavItem::fromRawValue(raw).value_or(NavItem::rig);
-        return QVariantMap{{"sectionTitle", item.title()},
-                           {"symbol", item.symbol()},
-                           {"tint", item.tint()},
-                           {"explanation", item.explanation()}};
     };
     const qint64 snapshots = storage_->snapshotCount();
     if (snapshots != rig_->profile().stats.storageSnapshots) {

@@ -225,8 +225,8 @@ ScrollView {
                             required property string modelData
                             Layout.fillWidth: true
                             text: segment.modelData
-                            checkable: true
-                            checked: guide.ceiling === segment.index
+                            // Shown from the setting alone, so a ceiling this page cannot pick selects none.
+                            highlighted: guide.ceiling === segment.index
                             onClicked: guide.ceiling = segment.index
                         }
                     }

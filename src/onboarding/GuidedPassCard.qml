@@ -139,10 +139,10 @@ ColumnLayout {
                     spacing: 10
                     Button {
                         objectName: "moveButton"
-                        highlighted: true
                         enabled: !passFlow.working
                         text: passFlow.working ? "" : passFlow.moveLabel
                         palette.button: Theme.green
+                        palette.buttonText: "white"
                         BusyIndicator {
                             anchors.centerIn: parent
                             width: 16; height: 16
