@@ -201,3 +201,22 @@ TEST(WelcomeFlow, ContinueSkipAndTheStartSection) {
         EXPECT_EQ(opened.last(), "storage");
     }
 }
+
+// The chips' and the guide's rows: fixed order, each worry with its own section as the shell describes it.
+TEST(OnboardingService, RowsInDeclarationOrder) {
+    UserDefaults defaults(freshStore("rows"));
+    OnboardingService service(defaults);
+    service.describeSection = [](const QString& raw) { return QVariantMap{{"sectionTitle", raw.toUpper()}}; };
+    QStringList worries;
+    for (const QVariant& row : service.worryRows()) {
+        const QVariantMap m = row.toMap();
+        worries << m["raw"].toString() + ">" + m["section"].toString() + ">" + m["sectionTitle"].toString();
+    }
+    EXPECT_EQ(worries, (QStringList{"slow>overview>OVERVIEW", "space>storage>STORAGE", "heat>sensors>SENSORS",
+                                    "curious>rig>RIG"}));
+    const QVariantList uses = service.useRows();
+    ASSERT_EQ(uses.size(), 7);
+    EXPECT_EQ(uses.first().toMap()["title"], "Everyday things");
+    EXPECT_EQ(uses.last().toMap()["raw"], "office");
+    EXPECT_EQ(uses[3].toMap()["symbol"], "chevron.left.forwardslash.chevron.right");
+}
