@@ -24,10 +24,12 @@ struct AdviceAction {
         QList<QUrl> urls;
         friend bool operator==(const Trash&, const Trash&) = default;
     };
-    // Quits an application by name and process identifiers.
+    // Quits an application by name and process identifiers. Beside each pid, the start time its sweep
+    // read, so a process that took the id over later is never signalled.
     struct Quit {
         QString name;
         QList<qint64> pids;
+        QList<quint64> startTimes;
         friend bool operator==(const Quit&, const Quit&) = default;
     };
     // Hands an application to the uninstaller by its bundle path.
@@ -41,7 +43,9 @@ struct AdviceAction {
     static AdviceAction openSection(QString section) { return {OpenSection{std::move(section)}}; }
     static AdviceAction reveal(QUrl url) { return {Reveal{std::move(url)}}; }
     static AdviceAction trash(QList<QUrl> urls) { return {Trash{std::move(urls)}}; }
-    static AdviceAction quit(QString name, QList<qint64> pids) { return {Quit{std::move(name), std::move(pids)}}; }
+    static AdviceAction quit(QString name, QList<qint64> pids, QList<quint64> startTimes = {}) {
+        return {Quit{std::move(name), std::move(pids), std::move(startTimes)}};
+    }
     static AdviceAction uninstall(QString bundlePath) { return {Uninstall{std::move(bundlePath)}}; }
 
     friend bool operator==(const AdviceAction&, const AdviceAction&) = default;

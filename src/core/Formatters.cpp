@@ -202,6 +202,35 @@ QString formatRelativeTime(const std::optional<QDateTime>& date) {
     return QStringLiteral("now");
 }
 
+QString formatRelativeTimeFull(const std::optional<QDateTime>& date) {
+    if (!date || !date->isValid()) return QStringLiteral("never");
+    const qint64 seconds = date->msecsTo(now()) / 1000;
+    const qint64 magnitude = seconds < 0 ? -seconds : seconds;
+    struct Unit {
+        qint64 seconds;
+        const char* one;
+        const char* many;
+    };
+    // The same units and truncation as the abbreviated form, so both agree on the number.
+    static constexpr std::array<Unit, 7> units{{
+        {365 * 86400, "year", "years"},
+        {30 * 86400, "month", "months"},
+        {7 * 86400, "week", "weeks"},
+        {86400, "day", "days"},
+        {3600, "hour", "hours"},
+        {60, "minute", "minutes"},
+        {1, "second", "seconds"},
+    }};
+    for (const Unit& unit : units) {
+        const qint64 count = magnitude / unit.seconds;
+        if (count == 0) continue;
+        const QString amount =
+            QLocale().toString(count) + QLatin1Char(' ') + QLatin1String(count == 1 ? unit.one : unit.many);
+        return seconds >= 0 ? amount + QStringLiteral(" ago") : QStringLiteral("in ") + amount;
+    }
+    return QStringLiteral("now");
+}
+
 QString formatDate(const std::optional<QDateTime>& date) {
     if (!date || !date->isValid()) return QStringLiteral("—");
     return QLocale().toString(date->toLocalTime().date(), QLocale::ShortFormat);

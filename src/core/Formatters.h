@@ -33,6 +33,8 @@ QString formatTemperature(double celsius, const QString& unit);
 QString formatAgeInDays(const std::optional<QDateTime>& date);
 // "5 min. ago", "in 2 hr.", "now", "never".
 QString formatRelativeTime(const std::optional<QDateTime>& date);
+// The same in whole words: "3 months ago", "1 day ago", "in 2 hours", "now", "never".
+QString formatRelativeTimeFull(const std::optional<QDateTime>& date);
 // The locale's short date, no time; "—" when absent.
 QString formatDate(const std::optional<QDateTime>& date);
 // "80%" or "80% · 1:35 to full".

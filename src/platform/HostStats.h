@@ -60,6 +60,8 @@ public:
     virtual std::optional<SwapUsage> swapUsage() = 0;
     virtual std::optional<qint64> pressureLevel() = 0; // 1 normal, 2 warning, 4 critical
     virtual std::optional<VolumeCapacities> volumeCapacities() = 0;
+    // When the machine booted, in seconds since 1970; absent when unknown or not positive.
+    virtual std::optional<qint64> bootTime() = 0;
 
     static std::shared_ptr<HostStats> makeDefault();
 };

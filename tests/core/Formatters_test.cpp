@@ -209,6 +209,17 @@ TEST_F(FormattersTest, AgeInDaysAndRelativeTime) {
     for (const auto& c : relative)
         EXPECT_EQ(formatRelativeTime(ago(c.secondsAgo)), QString::fromUtf8(c.text)) << c.secondsAgo;
     EXPECT_EQ(formatRelativeTime(std::nullopt), QStringLiteral("never"));
+
+    const struct {
+        double secondsAgo;
+        const char* text;
+    } full[] = {
+        {0.6, "now"},          {1, "1 second ago"},   {90 * 60, "1 hour ago"},  {day, "1 day ago"},
+        {8 * day, "1 week ago"}, {95 * day, "3 months ago"}, {800 * day, "2 years ago"}, {-2 * 3600, "in 2 hours"},
+    };
+    for (const auto& c : full)
+        EXPECT_EQ(formatRelativeTimeFull(ago(c.secondsAgo)), QString::fromUtf8(c.text)) << c.secondsAgo;
+    EXPECT_EQ(formatRelativeTimeFull(std::nullopt), QStringLiteral("never"));
 }
 
 TEST_F(FormattersTest, DateAndBatteryCharge) {

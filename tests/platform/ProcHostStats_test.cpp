@@ -3,7 +3,9 @@
 
 #include "TestEnv.h"
 
+#include <QDateTime>
 #include <QDir>
+#include <QFile>
 #include <QProcess>
 #include <gtest/gtest.h>
 #include <unistd.h>
@@ -81,6 +83,7 @@ TEST(ProcHostStats, ReadsTheFixtureTree) {
     EXPECT_EQ(swap->totalBytes, 2097148ull * 1024);
     EXPECT_EQ(swap->usedBytes, (2097148ull - 1048572) * 1024);
     EXPECT_EQ(host.pressureLevel(), 2); // some avg10 = 12.5 %
+    EXPECT_EQ(host.bootTime(), 1766300000);
 }
 
 TEST(ProcHostStats, MalformedFilesReadAsAbsent) {
@@ -90,6 +93,7 @@ TEST(ProcHostStats, MalformedFilesReadAsAbsent) {
     EXPECT_FALSE(host.vmReading()); // no MemTotal
     EXPECT_FALSE(host.swapUsage());
     EXPECT_FALSE(host.pressureLevel());
+    EXPECT_FALSE(host.bootTime()); // no btime line
 
     ProcHostStats missing(kestrova::test::tempRoot() + QStringLiteral("/no-such-root"),
                           kestrova::test::tempRoot() + QStringLiteral("/no-such-dir"));
@@ -136,6 +140,18 @@ TEST(MemoryPressure, ParsesStallText) {
     EXPECT_DOUBLE_EQ(someOnly->fullAvg10, 0);
     EXPECT_FALSE(parseMemoryStall("some avg10=oops\n"));
     EXPECT_FALSE(parseMemoryStall(""));
+}
+
+TEST(ProcHostStatsLive, BootTimeAgreesWithUptime) {
+    ProcHostStats host;
+    const auto boot = host.bootTime();
+    ASSERT_TRUE(boot);
+    QFile uptime(QStringLiteral("/proc/uptime"));
+    ASSERT_TRUE(uptime.open(QIODevice::ReadOnly));
+    const double up = QString::fromLatin1(uptime.readAll()).section(QLatin1Char(' '), 0, 0).toDouble();
+    const double since = QDateTime::currentSecsSinceEpoch() - up;
+    // btime is whole seconds and the wall clock may have been stepped since boot (NTP).
+    EXPECT_NEAR(static_cast<double>(*boot), since, 5.0);
 }
 
 TEST(ProcHostStatsLive, VolumeAgreesWithDf) {

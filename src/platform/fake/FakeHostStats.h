@@ -14,6 +14,7 @@ public:
     std::optional<SwapUsage> swap;
     std::optional<qint64> pressure;
     std::optional<VolumeCapacities> volume;
+    std::optional<qint64> boot;
 
     std::optional<CpuTickCounts> cpuTicks() override { return cpu; }
     std::optional<std::vector<CpuTickCounts>> coreTicks() override { return cores; }
@@ -22,6 +23,7 @@ public:
     std::optional<SwapUsage> swapUsage() override { return swap; }
     std::optional<qint64> pressureLevel() override { return pressure; }
     std::optional<VolumeCapacities> volumeCapacities() override { return volume; }
+    std::optional<qint64> bootTime() override { return boot; }
 };
 
 } // namespace kestrova::platform::fake

@@ -6,6 +6,7 @@
 #include <QDir>
 #include <QFile>
 #include <dirent.h>
+#include <limits>
 #include <map>
 #include <sys/statvfs.h>
 #include <unistd.h>
@@ -204,6 +205,16 @@ std::optional<VolumeCapacities> ProcHostStats::volumeCapacities() {
     c.availableBytes = saturatingMul(s.f_bavail, unit);
     c.usedBytes = saturatingMul(s.f_blocks > s.f_bfree ? s.f_blocks - s.f_bfree : 0, unit);
     return c;
+}
+
+std::optional<qint64> ProcHostStats::bootTime() {
+    const auto text = readSmallFile(joinRoot(root_, "/proc/stat"));
+    if (!text) return std::nullopt;
+    const auto at = text->find("\nbtime ");
+    if (at == std::string::npos) return std::nullopt;
+    const auto seconds = parseUnsigned(std::string_view(*text).substr(at + 7));
+    if (!seconds || *seconds == 0 || *seconds > quint64(std::numeric_limits<qint64>::max())) return std::nullopt;
+    return static_cast<qint64>(*seconds);
 }
 
 } // namespace linux_

@@ -20,6 +20,8 @@ public:
     std::optional<SwapUsage> swapUsage() override;
     std::optional<qint64> pressureLevel() override;
     std::optional<VolumeCapacities> volumeCapacities() override;
+    // The btime line of /proc/stat.
+    std::optional<qint64> bootTime() override;
 
     // One /proc/stat line ("cpu ..." or "cpuN ...") mapped to the four classes; absent when malformed.
     static std::optional<CpuTickCounts> parseCpuLine(std::string_view line);
