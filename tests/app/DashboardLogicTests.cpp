@@ -328,6 +328,7 @@ TEST(DashboardModel, SurfacesAndPlaceholders) {
     EXPECT_EQ(DashboardModel::sectionViewFor(app::NavItem::drives), "drives");
     EXPECT_EQ(DashboardModel::sectionViewFor(app::NavItem::network), "network");
     EXPECT_EQ(DashboardModel::sectionViewFor(app::NavItem::storage), "storage");
+    EXPECT_EQ(DashboardModel::sectionViewFor(app::NavItem::advisor), "advisor");
 }
 
 TEST(DashboardModel, RefreshOnlyWhileIdle) {

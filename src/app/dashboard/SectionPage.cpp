@@ -18,7 +18,7 @@ const QList<SectionPage>& SectionPage::table() {
     static const QList<SectionPage> rows = {
         {N::rig, QStringLiteral("rig"), QStringLiteral("RigPage.qml"), MonitorSurface::overview},
         {N::overview, QStringLiteral("overview"), QStringLiteral("OverviewPage.qml"), MonitorSurface::overview},
-        unbuilt(N::advisor),
+        {N::advisor, QStringLiteral("advisor"), QStringLiteral("AdvisorPage.qml"), std::nullopt},
         {N::tracer, QStringLiteral("tracer"), QStringLiteral("TracerPage.qml"), MonitorSurface::tracer},
         unbuilt(N::benchmark),
         {N::cpu, QStringLiteral("processes"), QStringLiteral("ProcessesPage.qml"), MonitorSurface::processes},

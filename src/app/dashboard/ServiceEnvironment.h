@@ -1,5 +1,6 @@
 #pragma once
 
+#include "alerts/AdvisorEngine.h"
 #include "alerts/AlertCenter.h"
 #include "core/ProcessManager.h"
 #include "core/SystemMonitor.h"
@@ -54,7 +55,7 @@ class ServiceEnvironment : public QObject {
     Q_PROPERTY(kestrova::storage::StorageReclaimer* reclaimer READ reclaimer CONSTANT)
     Q_PROPERTY(kestrova::cleanup::UninstallerManager* uninstaller READ uninstaller CONSTANT)
     Q_PROPERTY(kestrova::alerts::AlertCenter* alerts READ alerts CONSTANT)
-    Q_PROPERTY(QObject* advisor READ advisor CONSTANT)
+    Q_PROPERTY(kestrova::alerts::AdvisorEngine* advisor READ advisor CONSTANT)
     Q_PROPERTY(QObject* login READ login CONSTANT)
     Q_PROPERTY(kestrova::core::ProcessManager* processManager READ processManager CONSTANT)
     Q_PROPERTY(kestrova::overview::MemoryCleaner* memoryCleaner READ memoryCleaner CONSTANT)
@@ -141,7 +142,7 @@ public:
     kestrova::storage::StorageReclaimer* reclaimer() const { return qobject_cast<kestrova::storage::StorageReclaimer*>(services_.reclaimer); }
     kestrova::cleanup::UninstallerManager* uninstaller() const { return qobject_cast<kestrova::cleanup::UninstallerManager*>(services_.uninstaller); }
     kestrova::alerts::AlertCenter* alerts() const { return qobject_cast<kestrova::alerts::AlertCenter*>(services_.alerts); }
-    QObject* advisor() const { return services_.advisor; }
+    kestrova::alerts::AdvisorEngine* advisor() const { return qobject_cast<kestrova::alerts::AdvisorEngine*>(services_.advisor); }
     QObject* login() const { return services_.login; }
     kestrova::core::ProcessManager* processManager() const { return qobject_cast<kestrova::core::ProcessManager*>(services_.processManager); }
     kestrova::overview::MemoryCleaner* memoryCleaner() const { return qobject_cast<kestrova::overview::MemoryCleaner*>(services_.memoryCleaner); }
