@@ -182,6 +182,16 @@ Item {
         }
     }
 
+    Connections {
+        target: vm
+        function onConfirmingTrashChanged() {
+            if (vm.confirmingTrash)
+                confirm.open()
+            else
+                confirm.close()
+        }
+    }
+
     ReportsActionResult {
         anchors.fill: parent
         reported: vm.lastResult
@@ -193,9 +203,9 @@ Item {
         anchors.centerIn: parent
         width: Math.max(320, Math.min(root.width - 80, 480))
         modal: true
-        visible: vm.confirmingTrash
         title: vm.confirmTitle
-        onRejected: vm.cancelTrash()
+        // Opened and closed by the model's state, so a dialog closed with Escape opens again next time.
+        onClosed: if (vm.confirmingTrash) vm.cancelTrash()
         contentItem: PlainLabel {
             width: confirm.availableWidth
             text: "Everything goes to the Trash, not straight to deletion — you can restore any of it from there."
