@@ -170,6 +170,7 @@ void BenchmarkEngine::loadHistory() {
     qCDebug(lifecycle).noquote() << "BenchmarkEngine loadHistory";
     LoadedBenchmarkHistory loaded = loadBenchmarkHistory(benchmarkHistoryURL());
     historyNeedsSettingAside_ = loaded.unreadable;
+    historyLoaded_ = true;
     history_ = std::move(loaded.runs);
     if (history_.isEmpty()) latest_.reset();
     else latest_ = history_.first();

@@ -50,6 +50,9 @@ public:
     Q_INVOKABLE void cancelRun();
     // Replaces `history` and `latest` from the file.
     Q_INVOKABLE void loadHistory();
+    // Whether loadHistory ran in this process: a view loading on appear does it once, so a shown partial
+    // run is not replaced by the file's newest run.
+    bool historyLoaded() const { return historyLoaded_; }
     // Starts the one search for the OpenCL device off the main thread (a view about to show the
     // machine's conditions calls it early; a run does so itself).
     Q_INVOKABLE void prepareDevice();
@@ -105,6 +108,7 @@ private:
     std::shared_ptr<BenchmarkCancellation> cancellation_;
     // The loaded file could not be read: it is set aside before the next save writes in its place.
     bool historyNeedsSettingAside_ = false;
+    bool historyLoaded_ = false;
 
     SuiteRunner suite_;
     std::function<std::optional<QString>()> gpuName_;
