@@ -5,6 +5,7 @@
 #include "app/LegalService.h"
 #include "app/NavItem.h"
 #include "alerts/AlertCenter.h"
+#include "benchmark/BenchmarkEngine.h"
 #include "app/dashboard/DashboardHost.h"
 #include "cleanup/CacheManager.h"
 #include "cleanup/grading/CacheItemVerdict.h"
@@ -21,10 +22,12 @@
 #include "platform/linux/XdgUserFolders.h"
 
 #include <QDir>
+#include <QCoreApplication>
 #include <QEventLoop>
 #include <QFile>
 #include <QTemporaryDir>
 #include <QQuickItem>
+#include <memory>
 #include <QQuickWindow>
 #include <QTimer>
 #include <sys/socket.h>
@@ -88,6 +91,10 @@ QImage renderSection(const app::NavItem section, ShotOptions& options, int netwo
     if (settled) {
         QTimer::singleShot(2000, window, [&services, window, &settled] { settled(services, window); });
     }
+    loop.exec();
+    // A benchmark run the settled step started is waited out, then the page is given a moment to draw.
+    while (services.benchmarks().isRunning()) QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+    QTimer::singleShot(500, &loop, &QEventLoop::quit);
     loop.exec();
     const QImage image = window->grabWindow();
     services.stopAllMonitors();
@@ -229,6 +236,20 @@ QList<ShotPage> dashboardPages() {
                       [item](ShotOptions& options) {
                           // Storage over a seeded home, never a measurement of the real one.
                           if (item == app::NavItem::storage) seedStorageHome();
+                          // Benchmark after real runs on this machine: the two memory kinds, then the
+                          // whole suite, so the history has two runs and the outcome a rank.
+                          if (item == app::NavItem::benchmark)
+                              return renderSection(item, options, 0, [](app::AppServices& services) {
+                                  auto& engine = services.benchmarks();
+                                  engine.run({benchmark::BenchmarkKind::memoryBandwidth, benchmark::BenchmarkKind::memoryLatency});
+                                  auto second = std::make_shared<QMetaObject::Connection>();
+                                  *second = QObject::connect(&engine, &benchmark::BenchmarkEngine::isRunningChanged, &engine,
+                                                             [&engine, second] {
+                                                                 if (engine.isRunning()) return;
+                                                                 QObject::disconnect(*second);
+                                                                 engine.run({});
+                                                             });
+                              });
                           return renderSection(item, options);
                       }});
     }

@@ -20,7 +20,7 @@ const QList<SectionPage>& SectionPage::table() {
         {N::overview, QStringLiteral("overview"), QStringLiteral("OverviewPage.qml"), MonitorSurface::overview},
         {N::advisor, QStringLiteral("advisor"), QStringLiteral("AdvisorPage.qml"), std::nullopt},
         {N::tracer, QStringLiteral("tracer"), QStringLiteral("TracerPage.qml"), MonitorSurface::tracer},
-        unbuilt(N::benchmark),
+        {N::benchmark, QStringLiteral("benchmark"), QStringLiteral("BenchmarkPage.qml"), std::nullopt},
         {N::cpu, QStringLiteral("processes"), QStringLiteral("ProcessesPage.qml"), MonitorSurface::processes},
         {N::cores, QStringLiteral("cores"), QStringLiteral("CoresPage.qml"), MonitorSurface::cores},
         {N::memory, QStringLiteral("processes"), QStringLiteral("ProcessesPage.qml"), MonitorSurface::processes},

@@ -2,6 +2,7 @@
 
 #include "alerts/AdvisorEngine.h"
 #include "alerts/AlertCenter.h"
+#include "benchmark/BenchmarkEngine.h"
 #include "core/ProcessManager.h"
 #include "core/SystemMonitor.h"
 #include "disks/DiskIOMonitor.h"
@@ -70,7 +71,7 @@ class ServiceEnvironment : public QObject {
     Q_PROPERTY(QObject* fleet READ fleet CONSTANT)
     Q_PROPERTY(QObject* broadcaster READ broadcaster CONSTANT)
     Q_PROPERTY(QObject* updater READ updater CONSTANT)
-    Q_PROPERTY(QObject* benchmarks READ benchmarks CONSTANT)
+    Q_PROPERTY(kestrova::benchmark::BenchmarkEngine* benchmarks READ benchmarks CONSTANT)
     Q_PROPERTY(kestrova::progression::RigProgress* rig READ rig CONSTANT)
     Q_PROPERTY(QObject* metricHistory READ metricHistory CONSTANT)
     // The "uiDensity" setting as a UIDensity step; follows the setting while views are open.
@@ -157,7 +158,7 @@ public:
     QObject* fleet() const { return services_.fleet; }
     QObject* broadcaster() const { return services_.broadcaster; }
     QObject* updater() const { return services_.updater; }
-    QObject* benchmarks() const { return services_.benchmarks; }
+    kestrova::benchmark::BenchmarkEngine* benchmarks() const { return qobject_cast<kestrova::benchmark::BenchmarkEngine*>(services_.benchmarks); }
     kestrova::progression::RigProgress* rig() const { return qobject_cast<kestrova::progression::RigProgress*>(services_.rig); }
     QObject* metricHistory() const { return services_.metricHistory; }
     int density() const { return density_; }

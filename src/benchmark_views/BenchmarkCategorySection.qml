@@ -1,0 +1,41 @@
+pragma ComponentBehavior: Bound
+import QtQuick
+import QtQuick.Layouts
+import Kestrova.UI
+
+// One category's card: its score chip, one row per result, and the processor's scaling note.
+BenchCard {
+    id: root
+    // A section of BenchmarkViewModel.sections: key, title, symbol, score ("" for none), note, rows.
+    property var section: ({})
+    property bool compact: false
+
+    title: section.title ?? ""
+    symbol: section.symbol ?? ""
+    headerItems: [
+        StatusChip {
+            visible: (root.section.score ?? "") !== ""
+            text: root.section.score ?? ""
+            tint: Theme.accent
+        }
+    ]
+
+    Repeater {
+        model: KeyedListModel { values: root.section.rows ?? []; key: "key" }
+        delegate: BenchmarkResultRow {
+            required property var modelData
+            row: modelData
+            compact: root.compact
+            Layout.fillWidth: true
+        }
+    }
+    PlainLabel {
+        visible: (root.section.note ?? "") !== ""
+        text: root.section.note ?? ""
+        font.family: Theme.fontFamily
+        font.pixelSize: Theme.caption2Size
+        color: Theme.tertiary
+        wrapMode: Text.Wrap
+        Layout.fillWidth: true
+    }
+}
