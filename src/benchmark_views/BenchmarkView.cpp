@@ -46,8 +46,10 @@ void BenchmarkViewModel::setEngine(benchmark::BenchmarkEngine* engine) {
         for (auto signal : {&E::isRunningChanged, &E::progressChanged, &E::currentStageChanged, &E::stageTotalChanged,
                             &E::stageResultsChanged, &E::latestChanged, &E::historyChanged, &E::lastErrorChanged})
             engineLinks_.append(connect(engine, signal, this, &BenchmarkViewModel::engineSaid));
+        engineLinks_.append(connect(engine, &E::isRunningChanged, this, &BenchmarkViewModel::refreshConditions));
     }
     emit engineChanged();
+    refreshConditions();
     engineSaid();
 }
 
@@ -56,7 +58,7 @@ void BenchmarkViewModel::setMonitor(core::SystemMonitor* monitor) {
     if (monitor_) disconnect(monitor_, nullptr, this, nullptr);
     monitor_ = monitor;
     // The pre-run line follows the load as the monitor publishes it; the page asks for no samples itself.
-    if (monitor) connect(monitor, &core::SystemMonitor::snapshotChanged, this, &BenchmarkViewModel::refreshConditions);
+    if (monitor) connect(monitor, &core::SystemMonitor::snapshotChanged, this, &BenchmarkViewModel::followLoad);
     emit monitorChanged();
     refreshConditions();
 }
@@ -66,15 +68,23 @@ void BenchmarkViewModel::setConditionsSource(std::function<RunConditions(double)
     refreshConditions();
 }
 
-void BenchmarkViewModel::engineSaid() {
-    refreshConditions();
-    emit changed();
-}
+void BenchmarkViewModel::engineSaid() { emit changed(); }
 
 void BenchmarkViewModel::refreshConditions() {
-    const auto pending = conditions_(monitor_ ? monitor_->snapshot().totalCPU : 0);
-    auto line = machineLine(pending);
-    auto warnings = pending.warnings();
+    pending_ = conditions_(monitor_ ? monitor_->snapshot().totalCPU : 0);
+    publishConditions();
+}
+
+void BenchmarkViewModel::followLoad() {
+    // Only the load moves with each sample; the machine's state is read again on the page's own occasions,
+    // since reading the power source asks the system bus and waits for its answer.
+    pending_.preRunCPUPercent = monitor_ ? monitor_->snapshot().totalCPU : 0;
+    publishConditions();
+}
+
+void BenchmarkViewModel::publishConditions() {
+    auto line = machineLine(pending_);
+    auto warnings = pending_.warnings();
     if (line == conditionsLine_ && warnings == pendingWarnings_) return;
     conditionsLine_ = std::move(line);
     pendingWarnings_ = std::move(warnings);

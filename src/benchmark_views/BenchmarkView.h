@@ -70,7 +70,8 @@ public:
 
     Q_INVOKABLE void arm();
     Q_INVOKABLE void stop();
-    // On each appear: the history once per process, and the machine's conditions afresh.
+    // On each appear: the history once per process, and the machine's conditions afresh (they are also
+    // read again when a run starts or ends; the monitor's samples move only the load).
     Q_INVOKABLE void loadHistoryOnAppear();
     Q_INVOKABLE void refreshConditions();
 
@@ -110,11 +111,14 @@ signals:
 
 private:
     void engineSaid();
+    void followLoad();
+    void publishConditions();
 
     QPointer<benchmark::BenchmarkEngine> engine_;
     QPointer<core::SystemMonitor> monitor_;
     QSet<BenchmarkCategory> selection_;
     std::function<RunConditions(double)> conditions_;
+    RunConditions pending_;
     QString conditionsLine_;
     QStringList pendingWarnings_;
     QList<QMetaObject::Connection> engineLinks_;
