@@ -29,6 +29,7 @@
 #include "fleet/FleetBroadcaster.h"
 #include "fleet/FleetMonitor.h"
 #include "fleet/FleetPairingToken.h"
+#include "fleet/FleetSection.h"
 #include "fleet/FleetSnapshotBuilder.h"
 #include "hardware/AudioMonitor.h"
 #include "hardware/DisplayMonitor.h"
@@ -112,7 +113,7 @@ AppServices::AppServices(core::UserDefaults& defaults, QObject* parent) : QObjec
     monitor_->setClusterByCoreProvider([] { return overview::CPUTopology::current().clusterByCore; });
 }
 
-AppServices::~AppServices() = default;
+AppServices::~AppServices() { fleet::FleetSection::setSettingsApplier({}); }
 
 core::MonitorCoordinator& AppServices::coordinator() {
     if (!coordinator_) {
@@ -169,6 +170,8 @@ void AppServices::start() {
     QPointer<health::HealthWatchdog> health = health_.get();
     alerts_->healthIssues = [health] { return health ? health->issues() : QList<health::HealthIssue>{}; };
     alerts_->start(10);
+    // The fleet section re-applies after each saved token, switch or port change.
+    fleet::FleetSection::setSettingsApplier([this] { applyFleetSettings(); });
     applyFleetSettingsAtLaunch();
     coordinator().startUp();
 }

@@ -6,6 +6,7 @@
 #include <QDateTime>
 #include <QHash>
 #include <QObject>
+#include <QtQml/qqmlregistration.h>
 #include <QPointer>
 #include <QString>
 #include <functional>
@@ -39,6 +40,8 @@ std::optional<QString> presentedToken(QByteArrayView chunk);
 // "401", then closed. Advertised by DNS-SD under the computer's name while it listens.
 class FleetBroadcaster : public QObject {
     Q_OBJECT
+    QML_ELEMENT
+    QML_UNCREATABLE("The application's services own the fleet server")
     Q_PROPERTY(bool isBroadcasting READ isBroadcasting NOTIFY stateChanged)
     Q_PROPERTY(int connectedPeers READ connectedPeers NOTIFY stateChanged)
     Q_PROPERTY(QDateTime lastServedAt READ lastServedAt NOTIFY stateChanged)

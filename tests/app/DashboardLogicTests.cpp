@@ -329,6 +329,7 @@ TEST(DashboardModel, SurfacesAndPlaceholders) {
     EXPECT_EQ(DashboardModel::sectionViewFor(app::NavItem::network), "network");
     EXPECT_EQ(DashboardModel::sectionViewFor(app::NavItem::storage), "storage");
     EXPECT_EQ(DashboardModel::sectionViewFor(app::NavItem::advisor), "advisor");
+    EXPECT_EQ(DashboardModel::sectionViewFor(app::NavItem::fleet), "fleet");
 }
 
 TEST(DashboardModel, RefreshOnlyWhileIdle) {

@@ -12,6 +12,9 @@
 #include "core/MonitorCoordinator.h"
 #include "core/UserDefaults.h"
 #include "onboarding/OnboardingService.h"
+#include "fleet/FleetBroadcaster.h"
+#include "fleet/FleetMonitor.h"
+#include "platform/fake/FakeServiceBrowser.h"
 #include "platform/Port.h"
 #include "platform/SensorSource.h"
 #include "platform/fake/FakeTrash.h"
@@ -253,6 +256,54 @@ QList<ShotPage> dashboardPages() {
                           return renderSection(item, options);
                       }});
     }
+    // The Fleet section with a loopback peer: a second fleet server in this process, listed and resolved to
+    // 127.0.0.1 by a stand-in browser, beside a computer that offers only SSH and file sharing.
+    pages.append({QStringLiteral("fleet-peer"),
+                  QStringLiteral("the dashboard on Fleet polling a loopback peer and listing an SSH-only computer"),
+                  [](ShotOptions& options) {
+                      auto browser = std::make_shared<platform::fake::FakeServiceBrowser>();
+                      auto resolver = std::make_shared<platform::fake::FakeServiceResolver>();
+                      platform::installPort<platform::ServiceBrowser>(browser);
+                      platform::installPort<platform::ServiceResolver>(resolver);
+                      const QString token = QStringLiteral("0123456789abcdef0123456789abcdef");
+                      // The older plain setting serves as the stored token without a keyring.
+                      core::UserDefaults::standard().setValue(QStringLiteral("fleetToken"), token);
+                      auto* peer = new fleet::FleetBroadcaster(qApp);
+                      peer->start(0, token, [] {
+                          fleet::FleetSnapshot s;
+                          s.machineID = QStringLiteral("5C1E0D1A-0000-4000-8000-00000000BEEF");
+                          s.name = QStringLiteral("workbench");
+                          s.model = QStringLiteral("ThinkCentre M90q");
+                          s.osVersion = QStringLiteral("Debian GNU/Linux 12 (bookworm)");
+                          s.uptimeSeconds = 93784;
+                          s.cpuPercent = 23.4;
+                          s.memoryUsedBytes = 9ull << 30;
+                          s.memoryTotalBytes = 16ull << 30;
+                          s.memoryPressureLevel = 2;
+                          s.diskUsedBytes = 310ull << 30;
+                          s.diskTotalBytes = 512ull << 30;
+                          s.networkInBytesPerSecond = 184000;
+                          s.networkOutBytesPerSecond = 21000;
+                          s.cpuTemperatureCelsius = 48.5;
+                          s.processCount = 287;
+                          s.capturedAt = QDateTime::currentDateTimeUtc();
+                          return s;
+                      });
+                      resolver->table.insert(QStringLiteral("workbench"),
+                                             {QHostAddress::LocalHost, static_cast<quint16>(peer->boundPort())});
+                      return renderSection(app::NavItem::fleet, options, 0,
+                                           [browser](app::AppServices& services, QQuickWindow*) {
+                          using platform::fake::FakeServiceBrowser;
+                          browser->list(QStringLiteral("_kestrova._tcp"),
+                                        {FakeServiceBrowser::service(QStringLiteral("workbench"), QStringLiteral("_kestrova._tcp"))});
+                          browser->list(QStringLiteral("_ssh._tcp"),
+                                        {FakeServiceBrowser::service(QStringLiteral("workbench"), QStringLiteral("_ssh._tcp")),
+                                         FakeServiceBrowser::service(QStringLiteral("nas"), QStringLiteral("_ssh._tcp"))});
+                          browser->list(QStringLiteral("_smb._tcp"),
+                                        {FakeServiceBrowser::service(QStringLiteral("nas"), QStringLiteral("_smb._tcp"))});
+                          services.fleet().poll();
+                      });
+                  }});
     // The Sensors section over a laptop's sensor tree with two fans, as no shared machine has one.
     pages.append({QStringLiteral("sensors-fixture"),
                   QStringLiteral("the dashboard on Sensors over the laptop sensor fixture (tests/fixtures)"),

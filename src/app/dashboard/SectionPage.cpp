@@ -27,7 +27,7 @@ const QList<SectionPage>& SectionPage::table() {
         {N::network, QStringLiteral("network"), QStringLiteral("NetworkPage.qml"), MonitorSurface::network},
         unbuilt(N::aiusage, MonitorSurface::aiUsage),
         {N::streams, QStringLiteral("streams"), QStringLiteral("StreamsPage.qml"), MonitorSurface::streams},
-        unbuilt(N::fleet),
+        {N::fleet, QStringLiteral("fleet"), QStringLiteral("FleetPage.qml"), std::nullopt},
         {N::drives, QStringLiteral("drives"), QStringLiteral("DrivesPage.qml"), MonitorSurface::drives},
         {N::diskio, QStringLiteral("diskio"), QStringLiteral("DiskIOPage.qml"), MonitorSurface::diskIO},
         {N::storage, QStringLiteral("storage"), QStringLiteral("StoragePage.qml"), std::nullopt},

@@ -7,6 +7,8 @@
 #include "core/SystemMonitor.h"
 #include "disks/DiskIOMonitor.h"
 #include "disks/DriveMonitor.h"
+#include "fleet/FleetBroadcaster.h"
+#include "fleet/FleetMonitor.h"
 #include "hardware/AudioMonitor.h"
 #include "hardware/DisplayMonitor.h"
 #include "cleanup/CacheManager.h"
@@ -68,8 +70,8 @@ class ServiceEnvironment : public QObject {
     Q_PROPERTY(QObject* sources READ sources CONSTANT)
     Q_PROPERTY(QObject* providerUsage READ providerUsage CONSTANT)
     Q_PROPERTY(QObject* apiFlow READ apiFlow CONSTANT)
-    Q_PROPERTY(QObject* fleet READ fleet CONSTANT)
-    Q_PROPERTY(QObject* broadcaster READ broadcaster CONSTANT)
+    Q_PROPERTY(kestrova::fleet::FleetMonitor* fleet READ fleet CONSTANT)
+    Q_PROPERTY(kestrova::fleet::FleetBroadcaster* broadcaster READ broadcaster CONSTANT)
     Q_PROPERTY(QObject* updater READ updater CONSTANT)
     Q_PROPERTY(kestrova::benchmark::BenchmarkEngine* benchmarks READ benchmarks CONSTANT)
     Q_PROPERTY(kestrova::progression::RigProgress* rig READ rig CONSTANT)
@@ -155,8 +157,8 @@ public:
     QObject* sources() const { return services_.sources; }
     QObject* providerUsage() const { return services_.providerUsage; }
     QObject* apiFlow() const { return services_.apiFlow; }
-    QObject* fleet() const { return services_.fleet; }
-    QObject* broadcaster() const { return services_.broadcaster; }
+    kestrova::fleet::FleetMonitor* fleet() const { return qobject_cast<kestrova::fleet::FleetMonitor*>(services_.fleet); }
+    kestrova::fleet::FleetBroadcaster* broadcaster() const { return qobject_cast<kestrova::fleet::FleetBroadcaster*>(services_.broadcaster); }
     QObject* updater() const { return services_.updater; }
     kestrova::benchmark::BenchmarkEngine* benchmarks() const { return qobject_cast<kestrova::benchmark::BenchmarkEngine*>(services_.benchmarks); }
     kestrova::progression::RigProgress* rig() const { return qobject_cast<kestrova::progression::RigProgress*>(services_.rig); }

@@ -1,0 +1,149 @@
+#include "fleet/FleetSection.h"
+
+#include "fleet/FleetPairingToken.h"
+
+#include "TestEnv.h"
+#include "core/UserDefaults.h"
+#include "platform/Port.h"
+#include "platform/fake/FakeClock.h"
+#include "platform/fake/FakeHostInfo.h"
+#include "platform/fake/FakeSecretStore.h"
+#include "platform/fake/FakeServiceBrowser.h"
+#include "platform/fake/FakeServicePublisher.h"
+
+#include <gtest/gtest.h>
+
+#include <QCoreApplication>
+#include <QRegularExpression>
+#include <QThread>
+#include <QUuid>
+
+using kestrova::core::UserDefaults;
+using kestrova::fleet::FleetBroadcaster;
+using kestrova::fleet::FleetMonitor;
+using kestrova::fleet::FleetSection;
+using kestrova::platform::ScopedPort;
+using kestrova::platform::SecretStore;
+using kestrova::platform::ServiceBrowser;
+using kestrova::platform::ServicePublisher;
+using kestrova::platform::fake::FakeSecretStore;
+using kestrova::platform::fake::FakeServiceBrowser;
+using kestrova::platform::fake::FakeServicePublisher;
+
+namespace {
+
+// The section over a real monitor and server on fakes, with an applier that does what the application's
+// does: start the monitor while a token is stored, serve while the switch is also on.
+class FleetSectionTest : public ::testing::Test {
+protected:
+    FleetSectionTest() {
+        section.setDefaults(&defaults);
+        section.setMonitor(&monitor);
+        section.setBroadcaster(&broadcaster);
+        monitor.setFetcher([](const auto&, const QString&, QObject*, FleetMonitor::FetchDone) {});
+        FleetSection::setSettingsApplier([this] {
+            ++applied;
+            const QString token = kestrova::fleet::loadFleetPairingToken(defaults);
+            if (token.isEmpty()) {
+                monitor.stop();
+                broadcaster.stop();
+                return;
+            }
+            monitor.start(token, 5);
+            if (defaults.boolValue("fleetBroadcastEnabled").value_or(false))
+                broadcaster.start(0, token, [] { return kestrova::fleet::FleetSnapshot{}; });
+            else
+                broadcaster.stop();
+        });
+    }
+    ~FleetSectionTest() override { FleetSection::setSettingsApplier({}); }
+
+    QString stored() { return kestrova::fleet::loadFleetPairingToken(defaults); }
+
+    std::shared_ptr<FakeSecretStore> secrets = std::make_shared<FakeSecretStore>();
+    ScopedPort<SecretStore> secretPort{secrets};
+    ScopedPort<ServiceBrowser> browserPort{std::make_shared<FakeServiceBrowser>()};
+    ScopedPort<ServicePublisher> publisherPort{std::make_shared<FakeServicePublisher>()};
+    UserDefaults defaults{kestrova::test::tempRoot() + "/section-" +
+                          QUuid::createUuid().toString(QUuid::WithoutBraces) + ".json"};
+    FleetMonitor monitor;
+    FleetBroadcaster broadcaster;
+    FleetSection section;
+    int applied = 0;
+};
+
+TEST_F(FleetSectionTest, AFirstStartGenerateAndClearing) {
+    section.appear();
+    EXPECT_TRUE(section.tokenLoaded());
+    EXPECT_EQ(section.fleetToken(), "");
+    EXPECT_FALSE(section.controlsEnabled());
+    EXPECT_EQ(section.broadcastStatus(), "Set a token to enable broadcasting");
+    EXPECT_FALSE(section.showTotals());
+    EXPECT_EQ(section.discoveryStatus(), "Discovery is off until you set a pairing token.");
+
+    section.setBroadcastEnabled(true);
+    EXPECT_EQ(applied, 1);
+    section.generate();
+    EXPECT_TRUE(QRegularExpression("^[0-9a-f]{32}$").match(section.fleetToken()).hasMatch());
+    EXPECT_EQ(stored(), section.fleetToken());
+    EXPECT_EQ(applied, 2);
+    EXPECT_TRUE(monitor.isBrowsing());
+    ASSERT_TRUE(broadcaster.isBroadcasting());
+    EXPECT_EQ(section.broadcastStatus(), "Listening on port " + QString::number(broadcaster.boundPort()));
+    EXPECT_EQ(section.discoveryStatus(), "Looking for other computers…");
+
+    // Clearing deletes the stored token, stops both, and leaves the switch's setting alone.
+    section.editToken("");
+    section.submitToken();
+    EXPECT_EQ(stored(), "");
+    EXPECT_FALSE(broadcaster.isBroadcasting());
+    EXPECT_FALSE(monitor.isBrowsing());
+    EXPECT_FALSE(section.controlsEnabled());
+    EXPECT_TRUE(section.broadcastEnabled());
+    EXPECT_EQ(section.broadcastStatus(), "Set a token to enable broadcasting");
+
+    // Only spaces: the controls are enabled, but nothing is stored.
+    section.editToken("   ");
+    section.submitToken();
+    EXPECT_TRUE(section.controlsEnabled());
+    EXPECT_EQ(section.broadcastStatus(), "Not broadcasting");
+    EXPECT_EQ(section.discoveryStatus(), "Discovery is not running.");
+}
+
+TEST_F(FleetSectionTest, TypingSavesOnceItStopsOrOnReturnAndNotBeforeTheFirstLoad) {
+    section.editToken("before-load");
+    QThread::msleep(FleetSection::saveDelayMillis + 100);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(stored(), "") << "field changes before the stored token is read are not saved";
+
+    section.appear();
+    for (const char* text : {"a", "ab", "abc"}) section.editToken(text);
+    EXPECT_EQ(stored(), "");
+    EXPECT_EQ(applied, 0);
+    QThread::msleep(FleetSection::saveDelayMillis + 100);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(stored(), "abc");
+    EXPECT_EQ(applied, 1) << "one save for the whole burst of typing";
+
+    section.editToken("abcd");
+    section.submitToken();
+    EXPECT_EQ(stored(), "abcd");
+    EXPECT_EQ(applied, 2);
+    section.submitToken();
+    EXPECT_EQ(applied, 2) << "Return with nothing new changes nothing";
+
+    secrets->failWith = {-1, "locked"};
+    section.editToken("abcde");
+    section.submitToken();
+    EXPECT_EQ(broadcaster.lastError(), "Could not save the pairing token to the keyring: locked");
+    EXPECT_EQ(section.fleetToken(), "abcde") << "the field keeps the new text";
+}
+
+TEST_F(FleetSectionTest, ChangingThePortReappliesAndTheHelpShowsTheStoredValue) {
+    defaults.setValue("fleetPort", 4100);
+    EXPECT_EQ(applied, 1);
+    EXPECT_EQ(section.broadcastHelp(),
+              "Opens a local-network listener on port 4100. Only requests carrying the pairing token are answered.");
+}
+
+} // namespace
