@@ -117,6 +117,7 @@ void FleetMonitor::applyBrowseResults(const QList<platform::BrowsedService>& res
                 auto oldest = endpoints_.begin();
                 for (auto it = endpoints_.begin(); it != endpoints_.end(); ++it)
                     if (it->listedAt < oldest->listedAt) oldest = it;
+                answeredAs_.remove(oldest.key());
                 endpoints_.erase(oldest);
             }
         }
@@ -194,7 +195,13 @@ void FleetMonitor::pump() {
 }
 
 void FleetMonitor::applyFetchResult(const QString& serviceName, const std::optional<FleetSnapshot>& snapshot) {
-    const QString key = entryKeyFor(serviceName);
+    QString key = entryKeyFor(serviceName);
+    // A peer whose advertised name is not the name in its snapshot (the daemon renamed it after a collision,
+    // "Name #2") is found by name under neither: the endpoint remembers whom it last reached, so that
+    // peer still turns stale when it stops answering.
+    if (!known_.contains(key))
+        if (const auto it = answeredAs_.constFind(serviceName); it != answeredAs_.cend() && known_.contains(*it))
+            key = *it;
     const auto existing = known_.constFind(key);
     const bool has = existing != known_.cend();
     if (!snapshot) {
@@ -214,6 +221,7 @@ void FleetMonitor::applyFetchResult(const QString& serviceName, const std::optio
     member.snapshot = snapshot;
     member.services = withLabel(has ? existing->services : QStringList(), ownLabel);
     member.lastSeen = now();
+    answeredAs_.insert(serviceName, snapshot->machineID);
     if (key != snapshot->machineID) known_.remove(key);
     known_.insert(snapshot->machineID, member);
     capKnown();

@@ -119,6 +119,7 @@ private:
     QString token_;
     QHash<QString, FleetMember> known_;
     QHash<QString, Endpoint> endpoints_;
+    QHash<QString, QString> answeredAs_;  // service name → the machineID its last answer carried
     Fetcher fetcher_;
     // Names waiting for a free fetch slot, each with the round whose publication waits on it.
     QList<std::pair<QString, std::shared_ptr<PollRound>>> queue_;

@@ -179,6 +179,19 @@ TEST_F(FleetMonitorTest, LiveTurnsStaleOnAFailedPollIsPrunedAt600sAndComesBack) 
     EXPECT_EQ(find("Alpha")->reachability, Reach::live);
 }
 
+TEST_F(FleetMonitorTest, APeerRenamedByACollisionStillTurnsStale) {
+    startAndList(own, {"beta #2"});
+    settle();
+    answers["beta #2"] = snap("B", "beta");
+    answerAll();
+    ASSERT_NE(find("beta"), nullptr);
+    EXPECT_EQ(find("beta")->host, "beta #2");
+    answers.clear();
+    monitor.poll();
+    answerAll();
+    EXPECT_EQ(find("beta")->reachability, Reach::stale);
+}
+
 TEST_F(FleetMonitorTest, ADiscoveredPeerWhosePollsFailStaysDiscoveredAndIsPrunedWhenNotListedAgain) {
     startAndList(own, {"N"});
     settle();

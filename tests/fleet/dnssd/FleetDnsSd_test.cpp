@@ -81,7 +81,7 @@ private:
 class Child {
 public:
     void start(const QString& program, const QStringList& args) {
-        process_.setProcessChannelMode(QProcess::SeparateChannels);
+        process_.setProcessChannelMode(QProcess::MergedChannels);
         process_.start(program, args);
         ASSERT_TRUE(process_.waitForStarted());
     }
