@@ -17,6 +17,8 @@ fi
 dir=$(mktemp -d)
 bus_pid=
 cleanup() {
+  # Whatever a crashed test left in the namespace (its daemon, a peer), by pid.
+  for pid in $(ip netns pids "$ns" 2>/dev/null); do [ "$pid" != "$bus_pid" ] && kill "$pid" 2>/dev/null; done
   [ -n "$bus_pid" ] && kill "$bus_pid" 2>/dev/null && wait "$bus_pid" 2>/dev/null
   ip netns del "$ns" 2>/dev/null
   rm -rf "$dir"
