@@ -210,7 +210,8 @@ TEST_F(AppServicesTest, AlertRemediesReachTheShellAndTheProfile) {
     EXPECT_EQ(services.appState().selectionName(), "memory");
     alerts.onActioned();
     EXPECT_EQ(services.rig().profile().stats.alertsActioned, 1);
-    EXPECT_EQ(trace.all(), QStringList{"RigProgress award 20"});
+    // The first actioned alert also earns First Responder, whose milestone plays the chime.
+    EXPECT_EQ(trace.all(), (QStringList{"RigProgress award 20", "MilestoneSound play"}));
     services.coordinator().stop();
 }
 
