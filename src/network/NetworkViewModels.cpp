@@ -5,6 +5,7 @@
 #include "core/UserDefaults.h"
 #include "network/NetworkMonitor.h"
 #include "network/PacketMonitor.h"
+#include "ui/KeyedListModel.h"
 
 #include <QLocale>
 #include <algorithm>
@@ -335,7 +336,8 @@ QVariantMap connectionRow(const NetworkConnection& c) {
     m.insert(QStringLiteral("retransmit"), retx ? retx->first : QString());
     m.insert(QStringLiteral("retransmitTint"), retx ? retx->second : QString());
     m.insert(QStringLiteral("tooltip"), connectionTooltip(c));
-    return m;
+    // Stamped once here, so the keyed list can pass over the thousands of rows that did not change.
+    return ui::KeyedListModel::stamped(std::move(m));
 }
 
 QVariantMap troubleRow(const NetworkConnection& c) {

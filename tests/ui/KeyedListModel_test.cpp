@@ -64,3 +64,47 @@ TEST(KeyedListModel, WithoutAKeyRowsKeepTheirPlace) {
     model.setValues({1, 7, 8, 9});
     EXPECT_EQ(model.rowCount(), 4);
 }
+
+// Stamped rows are matched by their stamps: each pass must give the same rows and the same signals as
+// the same maps compared field by field, whichever field the model keys on.
+TEST(KeyedListModel, StampedRowsBehaveAsPlainOnes) {
+    const auto pass = [](std::initializer_list<std::pair<const char*, double>> rows, bool stamp) {
+        QVariantList out;
+        for (const auto& [id, value] : rows) {
+            const QVariantMap m = row(id, value);
+            out << (stamp ? KeyedListModel::stamped(m, QStringLiteral("id")) : m);
+        }
+        return out;
+    };
+    struct Counts {
+        QStringList ids;
+        qsizetype inserts, removes, moves, changes;
+        bool operator==(const Counts&) const = default;
+    };
+    const auto run = [&](bool stamp, const QString& key) {
+        KeyedListModel model;
+        QAbstractItemModelTester tester(&model, QAbstractItemModelTester::FailureReportingMode::Fatal);
+        model.setKey(key);
+        QSignalSpy inserts(&model, &QAbstractItemModel::rowsInserted);
+        QSignalSpy removes(&model, &QAbstractItemModel::rowsRemoved);
+        QSignalSpy moves(&model, &QAbstractItemModel::rowsMoved);
+        QSignalSpy changes(&model, &QAbstractItemModel::dataChanged);
+        QList<Counts> seen;
+        for (const QVariantList& next :
+             {pass({{"a", 1}, {"b", 2}, {"c", 3}, {"d", 4}}, stamp), pass({{"a", 1}, {"b", 2}, {"c", 3}, {"d", 4}}, stamp),
+              pass({{"a", 1}, {"b", 9}, {"c", 3}, {"d", 4}}, stamp), pass({{"d", 4}, {"a", 1}, {"e", 5}, {"b", 9}}, stamp),
+              pass({{"d", 4}, {"a", 1}, {"e", 5}}, stamp), pass({{"x", 1}, {"x", 2}, {"d", 4}}, stamp),
+              pass({{"x", 1}, {"x", 3}, {"d", 4}}, stamp)}) {
+            model.setValues(next);
+            seen << Counts{ids(model), inserts.count(), removes.count(), moves.count(), changes.count()};
+            EXPECT_EQ(model.values(), next);
+        }
+        return seen;
+    };
+    const QList<Counts> plain = run(false, QStringLiteral("id"));
+    EXPECT_EQ(plain[1].changes, plain[0].changes); // the same list again is quiet
+    EXPECT_EQ(plain.last().ids, (QStringList{"x", "x", "d"}));
+    EXPECT_EQ(run(true, QStringLiteral("id")), plain);
+    // Stamped for "id" but keyed on "value": the stamps' keys do not apply, the text keys do.
+    EXPECT_EQ(run(true, QStringLiteral("value")).last().ids, run(false, QStringLiteral("value")).last().ids);
+}
