@@ -2,6 +2,7 @@
 
 #include "TestEnv.h"
 
+#include <QFile>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
@@ -31,11 +32,21 @@ TEST(HwmonSensorSource, RepeatedChipNamesControlCharactersAndNegativeZones) {
     ASSERT_TRUE(test::writeFile(hw + "hwmon1/temp1_label", "Com\x1bposite\tA\n second line"));
     ASSERT_TRUE(test::writeFile(hw + "hwmon1/temp1x_input", "1"));
     ASSERT_TRUE(test::writeFile(hw + "hwmonX/name", "bogus\n"));
+    // An older driver keeps its attributes on the device; the class entry is a link, as in sysfs.
+    ASSERT_TRUE(test::writeFile(dir.path() + "/sys/devices/isa/hwmon/hwmon2/device/name", "it87\n"));
+    ASSERT_TRUE(test::writeFile(dir.path() + "/sys/devices/isa/hwmon/hwmon2/device/temp3_input", "42000\n"));
+    ASSERT_TRUE(test::writeFile(dir.path() + "/sys/devices/isa/hwmon/hwmon2/device/fan1_input", "900\n"));
+    ASSERT_TRUE(QFile::link("../../devices/isa/hwmon/hwmon2", hw + "hwmon2"));
     auto scan = HwmonSensorSource(dir.path()).scan();
-    ASSERT_EQ(scan.temperatures.size(), 2);
+    ASSERT_EQ(scan.temperatures.size(), 3);
     EXPECT_EQ(scan.temperatures[0].chip, "nvme");
     EXPECT_EQ(scan.temperatures[1].chip, "nvme#2");
     EXPECT_EQ(scan.temperatures[1].label, "CompositeA");
+    EXPECT_EQ(scan.temperatures[2], (platform::ChipTemperature{"it87", "temp3", {}, 42.0}));
+    ASSERT_EQ(scan.fans.size(), 1);
+    EXPECT_EQ(scan.fans[0].chip, "it87");
+    EXPECT_EQ(scan.fans[0].rpm, 900.0);
+    EXPECT_FALSE(scan.fans[0].minRPM);
 
     const auto zones = HwmonSensorSource(test::fixture("thermal-only")).scan();
     ASSERT_EQ(zones.temperatures.size(), 3);
