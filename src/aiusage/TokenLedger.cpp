@@ -4,7 +4,9 @@
 
 #include <QFile>
 #include <QFutureWatcher>
+#include <QHash>
 #include <QtConcurrent/QtConcurrentRun>
+#include <optional>
 
 namespace kestrova::aiusage {
 using core::lifecycle;
@@ -56,6 +58,24 @@ void TokenLedger::stop() {
 
 QString TokenLedger::dayKey(const QDateTime& time) {
     return time.toLocalTime().date().toString(QStringLiteral("yyyy-MM-dd"));
+}
+
+QString TokenLedger::DayKeys::operator()(const QDateTime& time) {
+    if (!time.isValid()) return TokenLedger::dayKey(time);
+    const qint64 ms = time.toMSecsSinceEpoch();
+    const qint64 secs = ms >= 0 ? ms / 1000 : (ms - 999) / 1000;
+    const qint64 hour = secs >= 0 ? secs / 3600 : (secs - 3599) / 3600;
+    auto offset = offsets_.constFind(hour);
+    if (offset == offsets_.constEnd()) {
+        const int first = QDateTime::fromSecsSinceEpoch(hour * 3600).offsetFromUtc();
+        const int last = QDateTime::fromSecsSinceEpoch(hour * 3600 + 3599).offsetFromUtc();
+        offset = offsets_.insert(hour, first == last ? std::optional<int>(first) : std::nullopt);
+    }
+    if (!*offset) return TokenLedger::dayKey(time);
+    const QDate day = QDateTime::fromSecsSinceEpoch(secs + **offset, Qt::UTC).date();
+    auto key = keys_.constFind(day.toJulianDay());
+    if (key == keys_.constEnd()) key = keys_.insert(day.toJulianDay(), day.toString(QStringLiteral("yyyy-MM-dd")));
+    return *key;
 }
 
 QList<TokenUsageRecord> TokenLedger::trimLiveTail(const QList<TokenUsageRecord>& records, const QDateTime& now) {
@@ -113,8 +133,9 @@ void TokenLedger::applyScan(ScanOutcome outcome, quint64 generation) {
     checkpoint_.offsets = std::move(outcome.offsets);
     const bool brought = !outcome.records.isEmpty();
     if (brought) {
+        DayKeys days;
         for (const ScannedRecord& r : std::as_const(outcome.records)) {
-            const auto filing = checkpoint_.recordLine(r.file, r.ids, r.record, dayKey(r.record.timestamp));
+            const auto filing = checkpoint_.recordLine(r.file, r.ids, r.record, days(r.record.timestamp));
             if (filing == LedgerCheckpoint::Filing::counted) liveTail_.append(r.record);
         }
         checkpoint_.pruneDays();

@@ -7,6 +7,7 @@
 #include "core/TimedMonitor.h"
 
 #include <QDateTime>
+#include <QHash>
 #include <QList>
 #include <QMap>
 #include <QObject>
@@ -39,6 +40,17 @@ public:
 
     // The ledger's day key of a moment: "yyyy-MM-dd" of its calendar day in the current time zone.
     static QString dayKey(const QDateTime& time);
+    // The same for many moments. Asking the system for local time reads the zone file's status anew each
+    // time; this asks for the zone's offset once per hour of UTC time and uses it where it is the same
+    // at both ends of that hour (an hour holding a change asks per moment).
+    class DayKeys {
+    public:
+        QString operator()(const QDateTime& time);
+
+    private:
+        QHash<qint64, std::optional<int>> offsets_;
+        QHash<qint64, QString> keys_;
+    };
     // The records no older than an hour at `now`, in their order.
     static QList<TokenUsageRecord> trimLiveTail(const QList<TokenUsageRecord>& records, const QDateTime& now);
 

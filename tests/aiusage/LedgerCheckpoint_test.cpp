@@ -297,6 +297,17 @@ TEST(DayKey, IsTheCalendarDayOfTheCurrentZone) {
         EXPECT_EQ(TokenLedger::dayKey(at("2025-03-31T03:00:00Z")), "2025-03-30");
     }
 
+    // The cached keys agree with the direct ones every seven minutes over both changes of the year and
+    // the midnights around them, first in time order, then out of it.
+    TokenLedger::DayKeys keys, shuffled;
+    QList<QDateTime> moments;
+    for (const char* from : {"2025-03-28T00:00:00Z", "2025-10-24T00:00:00Z"})
+        for (int m = 0; m < 5 * 24 * 60; m += 7) moments << at(from).addSecs(m * 60 + 13);
+    for (const QDateTime& t : moments) ASSERT_EQ(keys(t), TokenLedger::dayKey(t)) << t.toString(Qt::ISODate).toStdString();
+    for (qsizetype i = moments.size() - 1; i >= 0; i -= 3)
+        ASSERT_EQ(shuffled(moments[i]), TokenLedger::dayKey(moments[i]));
+    EXPECT_EQ(keys(QDateTime()), TokenLedger::dayKey(QDateTime()));
+
     LedgerCheckpoint c;
     TokenUsageRecord r = rec("2025-03-30T22:30:00Z", 1, 1);
     c.record(r, TokenLedger::dayKey(r.timestamp));
