@@ -4,12 +4,19 @@
 
 #include <QDir>
 #include <QSet>
+#include <QThread>
+#include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <cstring>
 #include <dirent.h>
 #include <fcntl.h>
 #include <linux/magic.h>
+#include <memory>
+#include <optional>
 #include <string>
+#include <thread>
+#include <vector>
 #include <sys/stat.h>
 #include <sys/statfs.h>
 #include <sys/vfs.h>
@@ -61,62 +68,124 @@ private:
     int fd_;
 };
 
-struct RootScan {
-    const TranscriptRoot& root;
-    const QMap<QString, std::uint64_t>& given;
-    ScanOutcome& out;
-    QSet<QString>& handled;
-    TranscriptParser& parser;
-    std::int64_t files = 0;
-    std::int64_t records = 0;
-    std::string pending;
-    std::string chunk;
+// A transcript found by the walk, to be read from `start`.
+struct FileJob {
+    QString path;
+    QString folder;
+    const TranscriptRoot* root = nullptr;
+    std::size_t rootIndex = 0;
+    std::uint64_t start = 0;
+};
 
-    void parseBlock(std::string_view block, const QString& path, const QString& folder) {
+struct FileResult {
+    QList<ScannedRecord> records;
+    std::int64_t unreadableLines = 0;
+    std::int64_t bytesRead = 0;
+    std::optional<std::uint64_t> offset; // empty when it did not open as a regular file
+};
+
+// Reads transcripts one at a time into a buffer of its own; one per reading thread.
+class FileReader {
+public:
+    void read(const FileJob& job, FileResult& result) {
+        // O_NOFOLLOW as for the folders the walk opens; O_NONBLOCK: a FIFO swapped in after the walk's
+        // check must not hang the scan.
+        const QByteArray native = QFile::encodeName(job.path);
+        FileDescriptor fd(::open(native.constData(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
+        if (fd.get() < 0) return;
+        struct stat opened {};
+        if (fstat(fd.get(), &opened) != 0 || !S_ISREG(opened.st_mode)) return;
+        if (lseek(fd.get(), static_cast<off_t>(job.start), SEEK_SET) < 0) return;
+        result.offset = job.start + readFrom(fd.get(), job, result);
+    }
+
+private:
+    TranscriptParser parser_;
+    std::unique_ptr<char[]> buffer_;
+    std::size_t capacity_ = 0;
+
+    void parseBlock(std::string_view block, const FileJob& job, FileResult& result) {
         std::size_t from = 0;
         while (from < block.size()) {
             const std::size_t end = block.find('\n', from);
             const std::string_view line = block.substr(from, end - from);
             from = end + 1;
             if (!TranscriptParser::lineMentionsUsage(line)) continue;
-            ParsedLine parsed = parser.parse(line, root.format, root.label, folder);
-            if (parsed.outcome == ParsedLine::Outcome::unreadable) ++out.unreadableLines;
+            ParsedLine parsed = parser_.parse(line, job.root->format, job.root->label, job.folder);
+            if (parsed.outcome == ParsedLine::Outcome::unreadable) ++result.unreadableLines;
             if (!parsed.record) continue;
-            out.records.append(ScannedRecord{path, std::move(parsed.ids), std::move(*parsed.record)});
-            ++records;
+            result.records.append(ScannedRecord{job.path, std::move(parsed.ids), std::move(*parsed.record)});
         }
     }
 
-    // Returns the offset reached: just after the last line feed handled.
-    std::uint64_t readFrom(int fd, std::uint64_t start, const QString& path, const QString& folder) {
+    // Returns the bytes consumed: up to just after the last line feed handled. Chunks are read straight
+    // in after the part line held back from the one before, so no byte is copied but that part line.
+    std::uint64_t readFrom(int fd, const FileJob& job, FileResult& result) {
         std::uint64_t consumed = 0;
-        pending.clear();
-        chunk.resize(chunkBytes);
+        std::size_t held = 0;
         for (;;) {
-            const ssize_t n = ::read(fd, chunk.data(), chunk.size());
+            if (capacity_ < held + chunkBytes) {
+                auto grown = std::make_unique<char[]>(held + chunkBytes);
+                if (held) std::memcpy(grown.get(), buffer_.get(), held);
+                buffer_ = std::move(grown);
+                capacity_ = held + chunkBytes;
+            }
+            char* base = buffer_.get();
+            const ssize_t n = ::read(fd, base + held, chunkBytes);
             if (n < 0 && errno == EINTR) continue;
             if (n <= 0) break;
-            out.bytesRead += n;
-            const std::size_t searchFrom = pending.size();
-            pending.append(chunk.data(), static_cast<std::size_t>(n));
-            const auto* base = pending.data();
-            const void* last = memrchr(base + searchFrom, '\n', pending.size() - searchFrom);
+            result.bytesRead += n;
+            const std::size_t searchFrom = held;
+            held += static_cast<std::size_t>(n);
+            const void* last = memrchr(base + searchFrom, '\n', held - searchFrom);
             if (last) {
                 const std::size_t blockSize = static_cast<const char*>(last) - base + 1;
-                parseBlock(std::string_view(base, blockSize), path, folder);
+                parseBlock(std::string_view(base, blockSize), job, result);
                 consumed += blockSize;
-                pending.erase(0, blockSize);
-            } else if (pending.size() > TranscriptParser::maxLineBytes) {
+                held -= blockSize;
+                std::memmove(base, base + blockSize, held);
+            } else if (held > TranscriptParser::maxLineBytes) {
                 // Never parsed; the rest of the line, up to its line feed, reads later as a line of its own.
-                consumed += pending.size();
-                pending.clear();
-                ++out.unreadableLines;
+                consumed += held;
+                held = 0;
+                ++result.unreadableLines;
             }
         }
-        pending.clear();
-        pending.shrink_to_fit();
-        return start + consumed;
+        // A line longer than a chunk grew the buffer; let it go rather than hold it between scans.
+        if (capacity_ > 2 * chunkBytes) {
+            buffer_.reset();
+            capacity_ = 0;
+        }
+        return consumed;
     }
+};
+
+// Reads every job, on up to four threads, each result in its job's place.
+std::vector<FileResult> readAll(const std::vector<FileJob>& jobs) {
+    std::vector<FileResult> results(jobs.size());
+    const std::size_t threads =
+        std::min<std::size_t>(jobs.size(), static_cast<std::size_t>(std::clamp(QThread::idealThreadCount(), 1, 4)));
+    std::atomic<std::size_t> next{0};
+    const auto work = [&] {
+        FileReader reader;
+        for (std::size_t i; (i = next.fetch_add(1, std::memory_order_relaxed)) < jobs.size();)
+            reader.read(jobs[i], results[i]);
+    };
+    std::vector<std::thread> helpers;
+    for (std::size_t t = 1; t < threads; ++t) helpers.emplace_back(work);
+    work();
+    for (std::thread& helper : helpers) helper.join();
+    return results;
+}
+
+struct RootScan {
+    const TranscriptRoot& root;
+    std::size_t rootIndex;
+    const QMap<QString, std::uint64_t>& given;
+    ScanOutcome& out;
+    QSet<QString>& handled;
+    std::vector<FileJob>& jobs;
+    std::int64_t files = 0;
 
     void handleFile(int dirFd, const char* name, const QString& path, const QString& folder) {
         if (handled.contains(path)) return; // an earlier root already took it in this scan
@@ -131,13 +200,7 @@ struct RootScan {
             out.offsets.insert(path, size);
             return;
         }
-        // O_NONBLOCK: a FIFO swapped in after the check must not hang the scan.
-        FileDescriptor fd(openat(dirFd, name, O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
-        if (fd.get() < 0) return;
-        struct stat opened {};
-        if (fstat(fd.get(), &opened) != 0 || !S_ISREG(opened.st_mode)) return;
-        if (lseek(fd.get(), static_cast<off_t>(start), SEEK_SET) < 0) return;
-        out.offsets.insert(path, readFrom(fd.get(), start, path, folder));
+        jobs.push_back(FileJob{path, folder, &root, rootIndex, start});
     }
 
     void walk(const QString& dirPath, bool isRoot) {
@@ -178,8 +241,12 @@ ScanOutcome scanTranscripts(const QMap<QString, std::uint64_t>& offsets, const Q
     ScanOutcome out;
     out.offsets = offsets;
     QSet<QString> handled;
-    TranscriptParser parser;
-    for (const TranscriptRoot& root : roots) {
+    // The walk decides, in root order, which files are read and from where; the reading runs on several
+    // threads; the results are then taken in the walk's order, as one thread would have read them.
+    std::vector<FileJob> jobs;
+    QList<std::optional<std::int64_t>> filesPerRoot(roots.size()); // empty: the root is not scanned
+    for (qsizetype i = 0; i < roots.size(); ++i) {
+        const TranscriptRoot& root = roots[i];
         const QString path = QDir::cleanPath(root.url.toLocalFile());
         const QByteArray native = QFile::encodeName(path);
         struct stat st {};
@@ -192,10 +259,28 @@ ScanOutcome scanTranscripts(const QMap<QString, std::uint64_t>& offsets, const Q
             out.stats.insert(root.id, TranscriptSourceStats{0, 0, true, false});
             continue;
         }
-        RootScan scan{root, offsets, out, handled, parser, 0, 0, {}, {}};
+        RootScan scan{root, static_cast<std::size_t>(i), offsets, out, handled, jobs, 0};
         scan.walk(path, true);
-        out.stats.insert(root.id, TranscriptSourceStats{scan.files, scan.records, true, true});
+        filesPerRoot[i] = scan.files;
     }
+
+    std::vector<FileResult> results = readAll(jobs);
+    QList<std::int64_t> recordsPerRoot(roots.size(), 0);
+    qsizetype total = 0;
+    for (const FileResult& r : results) total += r.records.size();
+    out.records.reserve(total);
+    for (std::size_t j = 0; j < jobs.size(); ++j) {
+        FileResult& r = results[j];
+        out.unreadableLines += r.unreadableLines;
+        out.bytesRead += r.bytesRead;
+        if (r.offset) out.offsets.insert(jobs[j].path, *r.offset);
+        recordsPerRoot[static_cast<qsizetype>(jobs[j].rootIndex)] += r.records.size();
+        for (ScannedRecord& record : r.records) out.records.append(std::move(record));
+        r.records = {};
+    }
+    for (qsizetype i = 0; i < roots.size(); ++i)
+        if (filesPerRoot[i])
+            out.stats.insert(roots[i].id, TranscriptSourceStats{*filesPerRoot[i], recordsPerRoot[i], true, true});
 
     if (!out.records.isEmpty() || !offsets.isEmpty()) return out;
     if (roots.isEmpty()) {
