@@ -79,7 +79,8 @@ QString TokenLedger::DayKeys::operator()(const QDateTime& time) {
 }
 
 QList<TokenUsageRecord> TokenLedger::trimLiveTail(const QList<TokenUsageRecord>& records, const QDateTime& now) {
-    const QDateTime since = now.addSecs(-liveTailSeconds);
+    // In UTC, as the records' times are: a local time would ask the zone again for every comparison.
+    const QDateTime since = now.addSecs(-liveTailSeconds).toUTC();
     QList<TokenUsageRecord> out;
     for (const TokenUsageRecord& r : records)
         if (r.timestamp >= since) out.append(r);

@@ -410,13 +410,20 @@ ParsedLine TranscriptParser::parse(std::string_view line, TranscriptFormat forma
 }
 
 QString TranscriptParser::internString(const QString& text) {
+    // Each thread first asks its own copy of the entries it has met, so that threads reading transcripts
+    // side by side do not queue for the lock three times a record.
+    thread_local QHash<QString, QString> seen;
+    if (const auto it = seen.constFind(text); it != seen.constEnd()) return *it;
     static std::mutex lock;
     static QHash<QString, QString> table;
-    std::lock_guard guard(lock);
-    const auto it = table.constFind(text);
-    if (it != table.constEnd()) return *it;
-    table.insert(text, text);
-    return text;
+    QString shared;
+    {
+        std::lock_guard guard(lock);
+        const auto it = table.constFind(text);
+        shared = it != table.constEnd() ? *it : *table.insert(text, text);
+    }
+    seen.insert(shared, shared);
+    return shared;
 }
 
 } // namespace kestrova::aiusage
