@@ -13,6 +13,7 @@
 #include <fcntl.h>
 #include <linux/magic.h>
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <string>
 #include <thread>
@@ -160,22 +161,33 @@ private:
     }
 };
 
-// Reads every job, on up to four threads, each result in its job's place.
-std::vector<FileResult> readAll(const std::vector<FileJob>& jobs) {
+// Reads every job on up to four threads and hands each result to `take` in job order, as soon as it
+// and all before it are read, so that only the files in flight hold their records twice.
+template <typename Take>
+void readAll(const std::vector<FileJob>& jobs, Take take) {
     std::vector<FileResult> results(jobs.size());
+    std::vector<char> ready(jobs.size(), 0);
+    std::mutex lock;
+    std::size_t taken = 0;
     const std::size_t threads =
         std::min<std::size_t>(jobs.size(), static_cast<std::size_t>(std::clamp(QThread::idealThreadCount(), 1, 4)));
     std::atomic<std::size_t> next{0};
     const auto work = [&] {
         FileReader reader;
-        for (std::size_t i; (i = next.fetch_add(1, std::memory_order_relaxed)) < jobs.size();)
+        for (std::size_t i; (i = next.fetch_add(1, std::memory_order_relaxed)) < jobs.size();) {
             reader.read(jobs[i], results[i]);
+            std::lock_guard guard(lock);
+            ready[i] = 1;
+            for (; taken < jobs.size() && ready[taken]; ++taken) {
+                take(jobs[taken], results[taken]);
+                results[taken] = {};
+            }
+        }
     };
     std::vector<std::thread> helpers;
     for (std::size_t t = 1; t < threads; ++t) helpers.emplace_back(work);
     work();
     for (std::thread& helper : helpers) helper.join();
-    return results;
 }
 
 struct RootScan {
@@ -264,20 +276,14 @@ ScanOutcome scanTranscripts(const QMap<QString, std::uint64_t>& offsets, const Q
         filesPerRoot[i] = scan.files;
     }
 
-    std::vector<FileResult> results = readAll(jobs);
     QList<std::int64_t> recordsPerRoot(roots.size(), 0);
-    qsizetype total = 0;
-    for (const FileResult& r : results) total += r.records.size();
-    out.records.reserve(total);
-    for (std::size_t j = 0; j < jobs.size(); ++j) {
-        FileResult& r = results[j];
+    readAll(jobs, [&](const FileJob& job, FileResult& r) {
         out.unreadableLines += r.unreadableLines;
         out.bytesRead += r.bytesRead;
-        if (r.offset) out.offsets.insert(jobs[j].path, *r.offset);
-        recordsPerRoot[static_cast<qsizetype>(jobs[j].rootIndex)] += r.records.size();
+        if (r.offset) out.offsets.insert(job.path, *r.offset);
+        recordsPerRoot[static_cast<qsizetype>(job.rootIndex)] += r.records.size();
         for (ScannedRecord& record : r.records) out.records.append(std::move(record));
-        r.records = {};
-    }
+    });
     for (qsizetype i = 0; i < roots.size(); ++i)
         if (filesPerRoot[i])
             out.stats.insert(roots[i].id, TranscriptSourceStats{*filesPerRoot[i], recordsPerRoot[i], true, true});
