@@ -131,7 +131,10 @@ void KeyedListModel::setValues(const QVariantList& next) {
     if (count() != before) emit countChanged();
 }
 
-void KeyedListModel::emitChanged(int first, int last) { emit dataChanged(index(first), index(last), valueRoles()); }
+// The rows are known to exist: the indexes are made directly, without the checks `index` repeats.
+void KeyedListModel::emitChanged(int first, int last) {
+    emit dataChanged(createIndex(first, 0), createIndex(last, 0), valueRoles());
+}
 
 void KeyedListModel::updateByPosition(const QVariantList& next) {
     const int shared = int(std::min(values_.size(), next.size()));
@@ -170,10 +173,11 @@ void KeyedListModel::updateByKey(const QVariantList& next) {
     for (; i < shared; ++i) {
         const QVariant& row = next[i];
         const Stamp stamp = stampOf(row);
-        const Stamp held = stamps_[i];
-        const bool sameKey = keyed(stamp) && keyed(held) ? stamp.key == held.key : keyOf(row, key_) == keys_[i];
+        const Stamp held = std::as_const(stamps_)[i];
+        const bool sameKey =
+            keyed(stamp) && keyed(held) ? stamp.key == held.key : keyOf(row, key_) == std::as_const(keys_)[i];
         if (!sameKey) break;
-        if (!sameRow(values_[i], held, row, stamp)) {
+        if (!sameRow(std::as_const(values_)[i], held, row, stamp)) {
             values_[i] = row;
             stamps_[i] = stamp;
             if (run < 0) run = i;
