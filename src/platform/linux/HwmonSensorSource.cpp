@@ -90,13 +90,13 @@ std::optional<double> parseNumber(std::string_view text) {
 bool readAttribute(const Dir& dir, const std::string& name, std::string& buf) {
     const int fd = ::openat(dir.fd(), name.c_str(), O_RDONLY | O_CLOEXEC);
     if (fd < 0) return false;
-    buf.resize(4096);
+    char page[4096]; // read here, not into a string that would first be filled with zeros
     ssize_t n;
     do {
-        n = ::read(fd, buf.data(), buf.size());
+        n = ::read(fd, page, sizeof page);
     } while (n < 0 && errno == EINTR);
     ::close(fd);
-    buf.resize(n > 0 ? static_cast<size_t>(n) : 0);
+    buf.assign(page, n > 0 ? static_cast<size_t>(n) : 0);
     return n >= 0;
 }
 
