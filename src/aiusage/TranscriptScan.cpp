@@ -97,6 +97,10 @@ public:
         struct stat opened {};
         if (fstat(fd.get(), &opened) != 0 || !S_ISREG(opened.st_mode)) return;
         if (lseek(fd.get(), static_cast<off_t>(job.start), SEEK_SET) < 0) return;
+        // Read through once from the offset: ask for the rest at once, so that a file no longer in the
+        // page cache comes from the disk while the lines before are parsed.
+        posix_fadvise(fd.get(), static_cast<off_t>(job.start), 0, POSIX_FADV_SEQUENTIAL);
+        posix_fadvise(fd.get(), static_cast<off_t>(job.start), 0, POSIX_FADV_WILLNEED);
         result.offset = job.start + readFrom(fd.get(), job, result);
     }
 
