@@ -242,7 +242,7 @@ QList<ShotPage> dashboardPages() {
                           // Benchmark after real runs on this machine: the two memory kinds, then the
                           // whole suite, so the history has two runs and the outcome a rank.
                           if (item == app::NavItem::benchmark)
-                              return renderSection(item, options, 0, [](app::AppServices& services) {
+                              return renderSection(item, options, 0, [](app::AppServices& services, QQuickWindow*) {
                                   auto& engine = services.benchmarks();
                                   engine.run({benchmark::BenchmarkKind::memoryBandwidth, benchmark::BenchmarkKind::memoryLatency});
                                   auto second = std::make_shared<QMetaObject::Connection>();
