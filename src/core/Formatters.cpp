@@ -173,26 +173,20 @@ QString formatAgeInDays(const std::optional<QDateTime>& date) {
     return QString::asprintf("%.1f months", days / 30);
 }
 
-QString formatRelativeTime(const std::optional<QDateTime>& date) {
+namespace {
+
+struct TimeUnit {
+    qint64 seconds;
+    const char* one;
+    const char* many;
+};
+
+// Whole units, truncated, in the largest unit that is not zero: 90 minutes ago reads "1 hr. ago".
+QString relativeTime(const std::optional<QDateTime>& date, const std::array<TimeUnit, 7>& units) {
     if (!date || !date->isValid()) return QStringLiteral("never");
-    // Whole units, truncated, in the largest unit that is not zero: 90 minutes ago reads "1 hr. ago".
     const qint64 seconds = date->msecsTo(now()) / 1000;
     const qint64 magnitude = seconds < 0 ? -seconds : seconds;
-    struct Unit {
-        qint64 seconds;
-        const char* one;
-        const char* many;
-    };
-    static constexpr std::array<Unit, 7> units{{
-        {365 * 86400, "yr.", "yr."},
-        {30 * 86400, "mo.", "mo."},
-        {7 * 86400, "wk.", "wk."},
-        {86400, "day", "days"},
-        {3600, "hr.", "hr."},
-        {60, "min.", "min."},
-        {1, "sec.", "sec."},
-    }};
-    for (const Unit& unit : units) {
+    for (const TimeUnit& unit : units) {
         const qint64 count = magnitude / unit.seconds;
         if (count == 0) continue;
         const QString amount =
@@ -202,17 +196,24 @@ QString formatRelativeTime(const std::optional<QDateTime>& date) {
     return QStringLiteral("now");
 }
 
+} // namespace
+
+QString formatRelativeTime(const std::optional<QDateTime>& date) {
+    static constexpr std::array<TimeUnit, 7> units{{
+        {365 * 86400, "yr.", "yr."},
+        {30 * 86400, "mo.", "mo."},
+        {7 * 86400, "wk.", "wk."},
+        {86400, "day", "days"},
+        {3600, "hr.", "hr."},
+        {60, "min.", "min."},
+        {1, "sec.", "sec."},
+    }};
+    return relativeTime(date, units);
+}
+
 QString formatRelativeTimeFull(const std::optional<QDateTime>& date) {
-    if (!date || !date->isValid()) return QStringLiteral("never");
-    const qint64 seconds = date->msecsTo(now()) / 1000;
-    const qint64 magnitude = seconds < 0 ? -seconds : seconds;
-    struct Unit {
-        qint64 seconds;
-        const char* one;
-        const char* many;
-    };
     // The same units and truncation as the abbreviated form, so both agree on the number.
-    static constexpr std::array<Unit, 7> units{{
+    static constexpr std::array<TimeUnit, 7> units{{
         {365 * 86400, "year", "years"},
         {30 * 86400, "month", "months"},
         {7 * 86400, "week", "weeks"},
@@ -221,14 +222,7 @@ QString formatRelativeTimeFull(const std::optional<QDateTime>& date) {
         {60, "minute", "minutes"},
         {1, "second", "seconds"},
     }};
-    for (const Unit& unit : units) {
-        const qint64 count = magnitude / unit.seconds;
-        if (count == 0) continue;
-        const QString amount =
-            QLocale().toString(count) + QLatin1Char(' ') + QLatin1String(count == 1 ? unit.one : unit.many);
-        return seconds >= 0 ? amount + QStringLiteral(" ago") : QStringLiteral("in ") + amount;
-    }
-    return QStringLiteral("now");
+    return relativeTime(date, units);
 }
 
 QString formatDate(const std::optional<QDateTime>& date) {

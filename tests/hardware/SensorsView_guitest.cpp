@@ -17,6 +17,8 @@
 
 #include <QSignalSpy>
 #include <QUuid>
+#include "ViewProbe.h"
+
 #include <gtest/gtest.h>
 #include <limits>
 
@@ -25,6 +27,8 @@ Q_IMPORT_QML_PLUGIN(Kestrova_UIPlugin)
 Q_IMPORT_QML_PLUGIN(Kestrova_HardwarePlugin)
 
 using namespace kestrova;
+using kestrova::test::settle;
+using kestrova::test::shown;
 using namespace kestrova::hardware;
 namespace fmt = hardware::sensorsformat;
 
@@ -176,21 +180,6 @@ class SectionWindow : public QQuickView {
 public:
     int density() const { return 0; }
 };
-
-void settle(int ms) {
-    QEventLoop loop;
-    QTimer::singleShot(ms, &loop, &QEventLoop::quit);
-    loop.exec();
-}
-
-// Every item below `item` named `name` that is shown (it and its ancestors visible).
-QList<QQuickItem*> shown(QQuickItem* item, const QString& name) {
-    QList<QQuickItem*> out;
-    if (!item || !item->isVisible()) return out;
-    if (item->objectName() == name) out.append(item);
-    for (QQuickItem* child : item->childItems()) out += shown(child, name);
-    return out;
-}
 
 } // namespace
 

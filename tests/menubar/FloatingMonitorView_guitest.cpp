@@ -11,26 +11,15 @@
 #include <QQuickView>
 #include <QTest>
 #include <QTimer>
+#include "ViewProbe.h"
+
 #include <gtest/gtest.h>
 
 using namespace kestrova;
+using kestrova::test::settle;
+using kestrova::test::shown;
 
 namespace {
-
-void settle(int ms) {
-    QEventLoop loop;
-    QTimer::singleShot(ms, &loop, &QEventLoop::quit);
-    loop.exec();
-}
-
-// Every shown item named `name` below `item` (it and its ancestors visible).
-QList<QQuickItem*> shown(QQuickItem* item, const QString& name) {
-    QList<QQuickItem*> out;
-    if (!item || !item->isVisible()) return out;
-    if (item->objectName() == name) out.append(item);
-    for (QQuickItem* child : item->childItems()) out += shown(child, name);
-    return out;
-}
 
 void click(QQuickView& window, QQuickItem* item) {
     const QPointF centre = item->mapToScene(QPointF(item->width() / 2, item->height() / 2));

@@ -14,12 +14,6 @@
 namespace kestrova::shot {
 namespace {
 
-void settle(int ms) {
-    QEventLoop loop;
-    QTimer::singleShot(ms, &loop, &QEventLoop::quit);
-    loop.exec();
-}
-
 QImage renderPanel(const QString& page, const QList<QSize>& sizes, ShotOptions& options) {
     core::UserDefaults& defaults = core::UserDefaults::standard();
     defaults.setValue(QStringLiteral("floatingPage"), page);
@@ -48,21 +42,8 @@ QImage renderPanel(const QString& page, const QList<QSize>& sizes, ShotOptions& 
     host.orderOut();
     services.stopAllMonitors();
 
-    int width = 0, height = 0;
-    for (const QImage& part : parts) {
-        width += part.width() + 16;
-        height = std::max(height, part.height());
-    }
-    // A desktop-like backdrop so the ground's translucency reads.
-    QImage sheet(width, height, QImage::Format_ARGB32_Premultiplied);
-    sheet.fill(QColor(58, 86, 120));
-    QPainter painter(&sheet);
-    int x = 0;
-    for (const QImage& part : parts) {
-        painter.drawImage(x, 0, part);
-        x += part.width() + 16;
-    }
-    return sheet;
+    // A desktop-like backdrop, so the ground's translucency reads.
+    return sideBySide(parts, QColor(58, 86, 120));
 }
 
 } // namespace

@@ -48,12 +48,6 @@ private:
     int density_;
 };
 
-void settle(int ms) {
-    QEventLoop loop;
-    QTimer::singleShot(ms, &loop, &QEventLoop::quit);
-    loop.exec();
-}
-
 // One page under the other, on the page colour of the theme.
 QImage stacked(const QList<QImage>& parts, const QColor& ground) {
     int width = 0, height = 0;
@@ -177,6 +171,29 @@ QImage renderStorageReclaim(ShotOptions& options) {
 }
 
 } // namespace
+
+void settle(int ms) {
+    QEventLoop loop;
+    QTimer::singleShot(ms, &loop, &QEventLoop::quit);
+    loop.exec();
+}
+
+QImage sideBySide(const QList<QImage>& parts, const QColor& ground, int gap) {
+    int width = 0, height = 0;
+    for (const QImage& part : parts) {
+        width += part.width() + gap;
+        height = std::max(height, part.height());
+    }
+    QImage sheet(std::max(1, width), std::max(1, height), QImage::Format_ARGB32_Premultiplied);
+    sheet.fill(ground);
+    QPainter painter(&sheet);
+    int x = 0;
+    for (const QImage& part : parts) {
+        painter.drawImage(x, 0, part);
+        x += part.width() + gap;
+    }
+    return sheet;
+}
 
 QImage renderQml(const QString& url, int density, bool dark, ShotOptions& options,
                  const std::function<void(QObject* page)>& prepare) {

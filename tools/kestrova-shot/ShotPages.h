@@ -32,4 +32,10 @@ const ShotPage* findPage(const QString& name);
 QImage renderQml(const QString& url, int density, bool dark, ShotOptions& options,
                  const std::function<void(QObject* page)>& prepare = {});
 
+// Runs the event loop for `ms` milliseconds, so monitors sample and views draw.
+void settle(int ms);
+
+// The parts beside each other, top-aligned, `gap` apart on `ground`.
+QImage sideBySide(const QList<QImage>& parts, const QColor& ground, int gap = 16);
+
 } // namespace kestrova::shot

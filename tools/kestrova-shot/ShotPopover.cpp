@@ -16,12 +16,6 @@
 namespace kestrova::shot {
 namespace {
 
-void settle(int ms) {
-    QEventLoop loop;
-    QTimer::singleShot(ms, &loop, &QEventLoop::quit);
-    loop.exec();
-}
-
 QImage renderPopover(bool accepted, ShotOptions& options) {
     core::UserDefaults& defaults = core::UserDefaults::standard();
     if (accepted && !defaults.contains(app::LegalService::versionKey))
@@ -47,21 +41,7 @@ QImage renderPopover(bool accepted, ShotOptions& options) {
     }
     services.stopAllMonitors();
 
-    // Side by side, top-aligned, on the window colour.
-    int width = 0, height = 0;
-    for (const QImage& part : parts) {
-        width += part.width() + 16;
-        height = std::max(height, part.height());
-    }
-    QImage sheet(width, height, QImage::Format_ARGB32_Premultiplied);
-    sheet.fill(ui::themeColors(ui::Theme::instance().dark()).window.darker(115));
-    QPainter painter(&sheet);
-    int x = 0;
-    for (const QImage& part : parts) {
-        painter.drawImage(x, 0, part);
-        x += part.width() + 16;
-    }
-    return sheet;
+    return sideBySide(parts, ui::themeColors(ui::Theme::instance().dark()).window.darker(115));
 }
 
 } // namespace
