@@ -56,6 +56,6 @@ TEST(ThirdPartyLicense, TheProgramCarriesTheTextsOfItsComponents) {
     EXPECT_EQ(names.size(), files.size()) << qPrintable(files.join(", ")); // every file the program carries loads
     // The libraries the program links, each with the text of its Debian copyright file.
     for (const char* component : {"nlohmann-json", "Qt", "QtKeychain", "GLib", "PulseAudio", "libxcb", "OpenSSL", "zstd",
-                                  "OpenCL-ICD-Loader", "simdjson", "Bootstrap-Icons"})
+                                  "OpenCL-ICD-Loader", "simdjson", "Avahi", "Bootstrap-Icons"})
         EXPECT_TRUE(names.contains(component)) << component;
 }

@@ -17,7 +17,9 @@ using kestrova::platform::linux_::ProcSelfProbe;
 
 TEST(ProcSelfProbe, FixtureTrees) {
     ProcSelfProbe probe(KESTROVA_FIXTURES "/health/proc-self");
-    EXPECT_EQ(probe.threads(), 23);
+    // 23 threads, of which the software renderer's two rasterisers and Mesa's disk-cache queue are the
+    // graphics driver's, not the program's.
+    EXPECT_EQ(probe.threads(), 20);
     EXPECT_EQ(probe.openFiles(), 4);
     EXPECT_EQ(probe.footprintBytes(), (90000ull + 1024) * 1024);
     // No smaps_rollup: the status fields stand in; a hidden placeholder file is still an entry.

@@ -2,13 +2,16 @@
 # accepted, keyboard section steps, and the process's own processor time. Sourced by the release smoke
 # test and the watching-cost benchmark; needs xdotool and a running X server ($DISPLAY).
 
-# ks_home DIR [reduce]: a fresh home in DIR with the agreement accepted (and motion reduced).
+# ks_home DIR [reduce]: a fresh home in DIR with the agreement accepted and the welcome done, as a
+# returning user's (and motion reduced).
 ks_home() {
   local dir=$1 extra=""
   [ "${2:-}" = reduce ] && extra=', "reduceAppMotion": true'
   mkdir -p "$dir/config/vond" "$dir/data" "$dir/cache" "$dir/runtime"
   chmod 700 "$dir/runtime"
-  printf '{"legalAcceptedVersion": "2026-11-13"%s}\n' "$extra" > "$dir/config/vond/Kestrova.json"
+  # The brief is stored as JSON bytes: {"uses":[],"worries":[],"isComplete":true,"didGuidedPass":true}.
+  printf '{"legalAcceptedVersion": "2026-11-13", "userBrief": {"$data": "%s"}%s}\n' \
+    "eyJ1c2VzIjpbXSwid29ycmllcyI6W10sImlzQ29tcGxldGUiOnRydWUsImRpZEd1aWRlZFBhc3MiOnRydWV9" "$extra" > "$dir/config/vond/Kestrova.json"
 }
 
 # ks_launch DIR BINARY LOG: starts the program in the home DIR; sets KS_PID.

@@ -2,6 +2,7 @@
 
 #include "platform/linux/ProcFiles.h"
 
+#include <algorithm>
 #include <dirent.h>
 #include <fcntl.h>
 #include <unistd.h>
@@ -50,7 +51,27 @@ std::optional<quint64> sumKilobytes(const std::optional<std::string>& text, std:
 std::int64_t ProcSelfProbe::threads() {
     auto status = readSmallFile(dir_ + "/status");
     if (!status) return 0;
-    return static_cast<std::int64_t>(field(*status, "Threads").value_or(0));
+    const auto all = static_cast<std::int64_t>(field(*status, "Threads").value_or(0));
+    return std::max<std::int64_t>(0, all - graphicsDriverThreads());
+}
+
+// The software renderer starts one rasteriser per processor ("llvmpipe-N") and Mesa's work queues are
+// named "<program>:<queue>" ("kestrov:disk$0"): the driver's threads, which grow with the core count
+// and never with the program's own work, so the health watch leaves them out.
+std::int64_t ProcSelfProbe::graphicsDriverThreads() {
+    const std::string path = dir_ + "/task";
+    DIR* tasks = ::opendir(path.c_str());
+    if (!tasks) return 0;
+    std::int64_t count = 0;
+    while (dirent* entry = ::readdir(tasks)) {
+        if (entry->d_name[0] == '.') continue;
+        const auto comm = readSmallFile(path + "/" + entry->d_name + "/comm");
+        if (!comm) continue;
+        const std::string_view name = *comm;
+        if (name.substr(0, 9) == "llvmpipe-" || name.find(':') != std::string_view::npos) ++count;
+    }
+    ::closedir(tasks);
+    return count;
 }
 
 std::int64_t ProcSelfProbe::openFiles() {

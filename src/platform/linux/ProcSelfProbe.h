@@ -10,11 +10,12 @@ namespace kestrova::platform::linux_ {
 class ProcSelfProbe final : public SelfProbe {
 public:
     explicit ProcSelfProbe(std::string processDir = "/proc/self") : dir_(std::move(processDir)) {}
-    std::int64_t threads() override;   // status "Threads:"
+    std::int64_t threads() override;   // status "Threads:", less the graphics driver's own threads
     std::int64_t openFiles() override; // entries of fd/, not counting the one reading it
     std::uint64_t footprintBytes() override; // smaps_rollup Private_Dirty + Swap, else status RssAnon + RssShmem + VmSwap
 
 private:
+    std::int64_t graphicsDriverThreads();
     std::string dir_;
 };
 
