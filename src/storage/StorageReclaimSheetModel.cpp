@@ -6,6 +6,7 @@
 #include "platform/Port.h"
 
 #include <QFileInfo>
+#include <QFutureWatcher>
 
 namespace kestrova::storage {
 using core::ReclaimRank;
@@ -296,7 +297,14 @@ void StorageReclaimSheetModel::rescan() {
 
 void StorageReclaimSheetModel::confirmTrash() {
     if (!canTrash()) return;
-    reclaimer_->trash(trashableEntries()).then(this, [this] { clearSelection(); });
+    // The sheet can close while its pass runs: a watcher it owns stops listening with it, where a
+    // continuation bound to it would be handed a dead object.
+    auto* watcher = new QFutureWatcher<void>(this);
+    connect(watcher, &QFutureWatcher<void>::finished, this, [this, watcher] {
+        watcher->deleteLater();
+        clearSelection();
+    });
+    watcher->setFuture(reclaimer_->trash(trashableEntries()));
 }
 
 void StorageReclaimSheetModel::reveal() {

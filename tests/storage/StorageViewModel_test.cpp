@@ -6,6 +6,7 @@
 #include "platform/fake/FakeAppPaths.h"
 #include "platform/fake/FakeClock.h"
 #include "platform/fake/FakeTrash.h"
+#include "storage/StorageReclaimSheetModel.h"
 #include "storage/StorageViewModel.h"
 
 #include <QClipboard>
@@ -342,5 +343,21 @@ TEST_F(StorageReviewTest, LeavingThePageWhileAPassRunsClosesTheReviewAndMeasures
     leaving.reset();
     EXPECT_EQ(reclaimer.location(), std::nullopt);
     ASSERT_TRUE(QTest::qWaitFor([&] { return pass.isFinished(); }, 60000));
+    EXPECT_TRUE(measuredAgain());
+}
+
+// The sheet closes (and goes) while its pass still moves things: the pass ends as it would have.
+TEST_F(StorageReviewTest, ASheetThatGoesWhileItsPassRunsLeavesThePassToFinish) {
+    openReview();
+    auto* sheet = new StorageReclaimSheetModel;
+    sheet->setReclaimer(&reclaimer);
+    for (const ReclaimEntry& e : reclaimer.entries()) sheet->setSelected(e.id(), true);
+    ASSERT_TRUE(sheet->canTrash());
+    sheet->confirmTrash();
+    ASSERT_TRUE(reclaimer.isTrashing());
+    delete sheet;
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !reclaimer.isTrashing(); }, 60000));
+    EXPECT_TRUE(reclaimer.trashedAnything());
+    page.endReview();
     EXPECT_TRUE(measuredAgain());
 }
