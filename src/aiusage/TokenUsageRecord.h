@@ -38,3 +38,6 @@ struct TokenRollup {
 };
 
 } // namespace kestrova::aiusage
+
+// Its members move as bytes, so a growing list of records can be reallocated in place rather than copied.
+Q_DECLARE_TYPEINFO(kestrova::aiusage::TokenUsageRecord, Q_RELOCATABLE_TYPE);

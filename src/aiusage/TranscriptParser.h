@@ -59,3 +59,5 @@ private:
 };
 
 } // namespace kestrova::aiusage
+
+Q_DECLARE_TYPEINFO(kestrova::aiusage::MessageIds, Q_RELOCATABLE_TYPE);

@@ -49,3 +49,6 @@ ScanOutcome scanTranscripts(const QMap<QString, std::uint64_t>& offsets, const Q
 
 } // namespace transcript_scan
 } // namespace kestrova::aiusage
+
+// A scan of a large tree gathers tens of thousands of these: relocatable, the list grows in place.
+Q_DECLARE_TYPEINFO(kestrova::aiusage::ScannedRecord, Q_RELOCATABLE_TYPE);
