@@ -5,6 +5,7 @@
 #include "DrivesShot.h"
 
 #include "OverviewShot.h"
+#include "ReactorShot.h"
 #include "ShotDashboard.h"
 #include "ShotFloating.h"
 #include "ShotPopover.h"
@@ -196,7 +197,7 @@ QImage sideBySide(const QList<QImage>& parts, const QColor& ground, int gap) {
 }
 
 QImage renderQml(const QString& url, int density, bool dark, ShotOptions& options,
-                 const std::function<void(QObject* page)>& prepare) {
+                 const std::function<void(QObject* page)>& prepare, int settleMs) {
     ui::Theme::instance().setDark(dark);
     ShotWindow window(density);
     ui::installKit(*window.engine());
@@ -214,7 +215,7 @@ QImage renderQml(const QString& url, int density, bool dark, ShotOptions& option
     if (prepare) prepare(window.rootObject());
     if (options.size.isValid()) window.resize(options.size);
     window.show();
-    settle(250); // let layouts and the first frame settle
+    settle(settleMs); // let layouts and the first frame settle
     return window.grabWindow();
 }
 
@@ -249,6 +250,7 @@ const QList<ShotPage>& shotPages() {
         list.append(dashboardPages());
         list.append(popoverPages());
         list.append(floatingPages());
+        list.append(reactorPages());
         return list;
     }();
     return pages;

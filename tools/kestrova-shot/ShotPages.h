@@ -28,9 +28,10 @@ const ShotPage* findPage(const QString& name);
 
 // Renders one QML file offscreen in a window whose "density" property (the kit's injector) and theme
 // are given, waiting until it has drawn.
-// `prepare`, when given, sets the loaded page's properties before it is shown.
+// `prepare`, when given, sets the loaded page's properties before it is shown; the picture is taken
+// `settleMs` after it is shown.
 QImage renderQml(const QString& url, int density, bool dark, ShotOptions& options,
-                 const std::function<void(QObject* page)>& prepare = {});
+                 const std::function<void(QObject* page)>& prepare = {}, int settleMs = 250);
 
 // Runs the event loop for `ms` milliseconds, so monitors sample and views draw.
 void settle(int ms);

@@ -25,7 +25,7 @@ Item {
     property var fuseStartedAt  // a JS Date, or null
 
     // The owner's counter of stage results moved: a kick when it grew.
-    function kickOnIncrease(oldCount: int, newCount: int) { reactorDrive.kickOnIncrease(oldCount, newCount) }
+    function kickOnIncrease(oldCount, newCount) { reactorDrive.kickOnIncrease(oldCount, newCount) }
 
     readonly property ReactorDrive drive: reactorDrive
     readonly property bool still: Motion.still
