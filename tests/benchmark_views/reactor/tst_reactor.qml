@@ -144,6 +144,21 @@ Item {
             verify(!findChild(r, "reactorStage").visible)
         }
 
+        // With motion the number springs up to the score it shows (the view's count is what the readout
+        // reads) while the landing flashes and settles.
+        function test_landingCountsUpToTheScore() {
+            still(false)
+            const r = make({ isRunning: true, progress: 0.9 })
+            r.isRunning = false
+            r.score = 1000
+            tryCompare(r.drive, "flash", true, 200)
+            verify(findChild(r, "reactorNumber").text !== "1000", "counting, not there yet")
+            tryCompare(findChild(r, "reactorNumber"), "text", "1000", 2000)
+            tryCompare(r.drive, "flash", false, 500)
+            tryCompare(r, "shownFill", 0.5, 2000)
+            compare(findChild(r, "reactorReadout").Accessible.description, "1000 points")
+        }
+
         function test_noFramesAtRestOrStillAndAtMostThirtyASecondWhileFusing() {
             still(false)
             const r = make({ score: 1200, peakScore: 1500 })
