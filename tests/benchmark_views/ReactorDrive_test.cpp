@@ -79,16 +79,19 @@ TEST(ReactorGauge, ReadoutCaptionAndSpokenValueTakeTheFirstMatchingRow) {
     ReactorInputs points = inputs(P::idle(), false, 1234.6);
     points.unit = "pts";
     const Row rows[] = {
-        {"burning wins over a score and a run", inputs(P::burning(3, 5), true, 900, 0.5), 900, "3", "CHARGING",
-         "Charging, 3 seconds left"},
+        {"burning wins over a score and a run", inputs(P::burning(3, 5), true, 900, 0.5), 900, "3",
+         "CHARGING", "Charging, 3 seconds left"},
         {"igniting", inputs(P::igniting(), false), 0, "FULL", "IGNITION", "Full, igniting"},
         {"at rest without a score", inputs(P::idle(), false), 0, "—", "SCORE", "No score yet"},
-        {"just started", inputs(P::idle(), true, std::nullopt, 0.01), 0, "FULL", "IGNITION", "Charging, 1 percent"},
+        {"just started", inputs(P::idle(), true, std::nullopt, 0.01), 0, "FULL", "IGNITION",
+         "Charging, 1 percent"},
         {"progress not a number", inputs(P::idle(), true, std::nullopt, notANumber), 0, "FULL", "IGNITION",
          "Charging, 0 percent"},
-        {"infinite progress", inputs(P::idle(), true, std::nullopt, infinity), 0, "0%", "BOOST", "Charging, 0 percent"},
+        {"infinite progress", inputs(P::idle(), true, std::nullopt, infinity), 0, "0%", "BOOST",
+         "Charging, 0 percent"},
         {"halfway", inputs(P::idle(), true, std::nullopt, 0.5), 0, "50%", "BOOST", "Charging, 50 percent"},
-        {"past the end", inputs(P::idle(), true, std::nullopt, 1.7), 0, "100%", "BOOST", "Charging, 100 percent"},
+        {"past the end", inputs(P::idle(), true, std::nullopt, 1.7), 0, "100%", "BOOST",
+         "Charging, 100 percent"},
         {"a score, counted up", points, 1234.6, "1235", "PTS", "1235 points"},
         // The number counts towards the score; the spoken value is the score itself.
         {"a score, still counting", inputs(P::idle(), false, 1000), 400, "400", "SCORE", "1000 points"},

@@ -8,7 +8,9 @@
 
 namespace kestrova::benchmark_views {
 
-ReactorArc::ReactorArc(QQuickItem* parent) : QQuickPaintedItem(parent) { setAntialiasing(true); }
+ReactorArc::ReactorArc(QQuickItem* parent) : QQuickPaintedItem(parent) {
+    setAntialiasing(true);
+}
 
 void ReactorArc::setFraction(double fraction) {
     if (fraction == fraction_) return;
@@ -40,8 +42,10 @@ void ReactorArc::changedTo() {
 }
 
 void ReactorArc::paint(QPainter* painter) {
-    const double share = std::isfinite(fraction_) ? std::clamp(fraction_, minimumFraction, 1.0) : minimumFraction;
-    const QRectF box = boundingRect().adjusted(lineWidth_ / 2, lineWidth_ / 2, -lineWidth_ / 2, -lineWidth_ / 2);
+    const double share =
+        std::isfinite(fraction_) ? std::clamp(fraction_, minimumFraction, 1.0) : minimumFraction;
+    const QRectF box =
+        boundingRect().adjusted(lineWidth_ / 2, lineWidth_ / 2, -lineWidth_ / 2, -lineWidth_ / 2);
     QLinearGradient shade(box.topLeft(), box.bottomLeft());
     shade.setColorAt(0, top_);
     shade.setColorAt(1, bottom_);

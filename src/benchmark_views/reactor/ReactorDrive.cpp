@@ -1,7 +1,6 @@
 #include "benchmark_views/reactor/ReactorDrive.h"
 
 #include "progression/arcade/ArcadeGeometry.h"
-#include "ui/Motion.h"
 
 #include <QPainterPathStroker>
 #include <QPointer>
@@ -15,47 +14,6 @@ namespace {
 using namespace std::chrono_literals;
 using Kind = BenchFusePhase::Kind;
 
-constexpr double kFullScore = 2000; // a full tube
-
-ui::Spring springOf(ReactorSpring s) {
-    switch (s) {
-    case ReactorSpring::soft: return ui::kSoftSpring;
-    case ReactorSpring::snappy: return ui::kSnappySpring;
-    case ReactorSpring::score: return {0.34, 0.72};
-    case ReactorSpring::track: return {0.32, 0.7};
-    case ReactorSpring::land: return {0.28, 0.55};
-    case ReactorSpring::landScore: return {0.3, 0.65};
-    case ReactorSpring::landSettle: return {0.48, 0.78};
-    }
-    return ui::kSoftSpring;
-}
-
-// The spring over its settle time, exactly at the target at the end (as the kit's springs).
-template <ReactorSpring S> qreal springEasing(qreal u) {
-    if (!(u > 0)) return 0;
-    if (!(u < 1)) return 1;
-    const ui::Spring spring = springOf(S);
-    return ui::springValue(spring, u * ui::springSettleSeconds(spring));
-}
-
-QEasingCurve springCurve(ReactorSpring s) {
-    QEasingCurve curve;
-    switch (s) {
-    case ReactorSpring::soft: curve.setCustomType(&springEasing<ReactorSpring::soft>); break;
-    case ReactorSpring::snappy: curve.setCustomType(&springEasing<ReactorSpring::snappy>); break;
-    case ReactorSpring::score: curve.setCustomType(&springEasing<ReactorSpring::score>); break;
-    case ReactorSpring::track: curve.setCustomType(&springEasing<ReactorSpring::track>); break;
-    case ReactorSpring::land: curve.setCustomType(&springEasing<ReactorSpring::land>); break;
-    case ReactorSpring::landScore: curve.setCustomType(&springEasing<ReactorSpring::landScore>); break;
-    case ReactorSpring::landSettle: curve.setCustomType(&springEasing<ReactorSpring::landSettle>); break;
-    }
-    return curve;
-}
-
-// Clamped into 0...1; what is not a number counts as 0.
-double unit01(double v) { return std::isnan(v) ? 0 : std::clamp(v, 0.0, 1.0); }
-double finiteOr0(double v) { return std::isfinite(v) ? v : 0; }
-
 std::optional<double> number(const QVariant& v) {
     if (!v.isValid() || v.isNull()) return std::nullopt;
     bool ok = false;
@@ -64,83 +22,7 @@ std::optional<double> number(const QVariant& v) {
     return d;
 }
 
-QString percent(double share) { return QString::asprintf("%.0f", share * 100); }
-
 } // namespace
-
-int ReactorCurve::duration() const {
-    switch (kind) {
-    case Kind::none: return 0;
-    case Kind::linear:
-    case Kind::easeOut: return int(std::lround(seconds * 1000));
-    case Kind::spring: return int(std::lround(ui::springSettleSeconds(springOf(spring)) * 1000));
-    }
-    return 0;
-}
-
-QEasingCurve ReactorCurve::easing() const {
-    switch (kind) {
-    case Kind::none:
-    case Kind::linear: return QEasingCurve(QEasingCurve::Linear);
-    case Kind::easeOut: return ui::kitEasingCurve(ui::KitEasing::EaseOut);
-    case Kind::spring: return springCurve(spring);
-    }
-    return {};
-}
-
-namespace reactor {
-
-double chargeLevel(const ReactorInputs& in, double fill, bool chargedHold, const QDateTime& t, bool reduceMotion) {
-    const BenchFusePhase& phase = in.fusePhase;
-    switch (phase.kind) {
-    case Kind::igniting: return 1;
-    case Kind::burning:
-        if (!reduceMotion && in.fuseStartedAt && phase.total > 0)
-            return unit01(double(in.fuseStartedAt->msecsTo(t)) / 1000 / phase.total);
-        if (phase.total <= 0) return 1;
-        // Whole-second steps, divided as floating point (4 s of 10 is 0.4).
-        return double(phase.total - phase.left) / phase.total;
-    case Kind::idle: break;
-    }
-    if (in.score) return unit01(*in.score / kFullScore);
-    if (!in.isRunning) return fill;
-    if (chargedHold) return 1;
-    return unit01(finiteOr0(in.progress));
-}
-
-std::optional<double> peakFill(const ReactorInputs& in) {
-    if (!in.atRest() || !in.peakScore) return std::nullopt;
-    return unit01(*in.peakScore / kFullScore);
-}
-
-QString readoutText(const ReactorInputs& in, double shownScore) {
-    if (in.fusePhase.kind == Kind::burning) return QString::number(in.fusePhase.left);
-    if (in.fusePhase.kind == Kind::igniting) return QStringLiteral("FULL");
-    if (!in.score) {
-        if (!in.isRunning) return QStringLiteral("—");
-        if (!(in.progress > 0.01)) return QStringLiteral("FULL");
-        return percent(std::min(finiteOr0(in.progress), 1.0)) + u'%';
-    }
-    return QString::asprintf("%.0f", shownScore);
-}
-
-QString caption(const ReactorInputs& in) {
-    if (in.fusePhase.kind == Kind::burning) return QStringLiteral("CHARGING");
-    if (in.fusePhase.kind == Kind::igniting) return QStringLiteral("IGNITION");
-    if (in.isRunning) return in.progress > 0.01 ? QStringLiteral("BOOST") : QStringLiteral("IGNITION");
-    return in.unit.toUpper();
-}
-
-QString accessibilityValueText(const ReactorInputs& in) {
-    if (in.fusePhase.kind == Kind::burning)
-        return QStringLiteral("Charging, ") + QString::number(in.fusePhase.left) + QStringLiteral(" seconds left");
-    if (in.fusePhase.kind == Kind::igniting) return QStringLiteral("Full, igniting");
-    if (in.isRunning) return QStringLiteral("Charging, ") + percent(unit01(finiteOr0(in.progress))) + QStringLiteral(" percent");
-    if (!in.score) return QStringLiteral("No score yet");
-    return QString::asprintf("%.0f points", *in.score);
-}
-
-} // namespace reactor
 
 void QtReactorTimers::after(std::chrono::milliseconds delay, QObject* owner, std::function<void()> fire) {
     QTimer::singleShot(delay, Qt::PreciseTimer, owner, std::move(fire));
@@ -153,9 +35,15 @@ ReactorDrive::ReactorDrive(std::unique_ptr<ReactorTimers> timers, QObject* paren
 
 ReactorDrive::~ReactorDrive() = default;
 
-QVariant ReactorDrive::score() const { return in_.score ? QVariant(*in_.score) : QVariant(); }
-QVariant ReactorDrive::peakScore() const { return in_.peakScore ? QVariant(*in_.peakScore) : QVariant(); }
-QVariant ReactorDrive::fuseStartedAt() const { return in_.fuseStartedAt ? QVariant(*in_.fuseStartedAt) : QVariant(); }
+QVariant ReactorDrive::score() const {
+    return in_.score ? QVariant(*in_.score) : QVariant();
+}
+QVariant ReactorDrive::peakScore() const {
+    return in_.peakScore ? QVariant(*in_.peakScore) : QVariant();
+}
+QVariant ReactorDrive::fuseStartedAt() const {
+    return in_.fuseStartedAt ? QVariant(*in_.fuseStartedAt) : QVariant();
+}
 
 void ReactorDrive::setScore(const QVariant& score) {
     const auto v = number(score);
@@ -222,14 +110,18 @@ void ReactorDrive::setDisplayedScore(double score) {
     refreshView();
 }
 
-bool ReactorDrive::drawsFill() const { return !in_.fuseActive() && !in_.score && !in_.isRunning; }
+bool ReactorDrive::drawsFill() const {
+    return !in_.fuseActive() && !in_.score && !in_.isRunning;
+}
 
 bool ReactorDrive::peakMarked() const {
     const auto peak = reactor::peakFill(in_);
     return peak && *peak > 0.02;
 }
 
-double ReactorDrive::arcFraction() const { return unit01(finiteOr0(in_.progress)); }
+double ReactorDrive::arcFraction() const {
+    return reactor::progressShare(in_.progress);
+}
 
 double ReactorDrive::bracketOpacity() const {
     if (in_.atRest() && !flash_) return containment_ ? 0.9 : 0.55;
@@ -263,9 +155,19 @@ void ReactorDrive::inputChanged() {
 }
 
 ReactorDrive::View ReactorDrive::view() const {
-    return {drawsFill(),      fuseActive(),  atRest(),       peakMarked(), arcShown(),
-            stageShown(),     framesWanted(), peakFillValue(), arcFraction(), bracketOpacity(),
-            readoutText(),    caption(),     accessibilityValueText()};
+    return {drawsFill(),
+            fuseActive(),
+            atRest(),
+            peakMarked(),
+            arcShown(),
+            stageShown(),
+            framesWanted(),
+            peakFillValue(),
+            arcFraction(),
+            bracketOpacity(),
+            readoutText(),
+            caption(),
+            accessibilityValueText()};
 }
 
 void ReactorDrive::refreshView() {
@@ -349,7 +251,8 @@ void ReactorDrive::track(double level, bool r) {
         setShown(s(), ReactorCurve::none());
         return;
     }
-    setFill(level, in_.fuseActive() ? ReactorCurve::linear(0.08) : ReactorCurve::springy(ReactorSpring::track));
+    setFill(level,
+            in_.fuseActive() ? ReactorCurve::linear(0.08) : ReactorCurve::springy(ReactorSpring::track));
     setShown(s(), ReactorCurve::springy(ReactorSpring::score));
 }
 
@@ -374,7 +277,8 @@ void ReactorDrive::beginCharge(bool r) {
     if (heat_ < 0.4) setHeat(r ? 0.45 : 0.8, ReactorCurve::none());
     setChargedHold(true);
     track(chargeLevel(timers_->now(), r), r);
-    later(r ? 120ms : 420ms, [this, r] { setHeat(0.4, r ? ReactorCurve::none() : ReactorCurve::easeOut(0.5)); });
+    later(r ? 120ms : 420ms,
+          [this, r] { setHeat(0.4, r ? ReactorCurve::none() : ReactorCurve::easeOut(0.5)); });
 }
 
 void ReactorDrive::landScore(bool r) {

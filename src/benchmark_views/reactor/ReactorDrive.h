@@ -1,9 +1,10 @@
 #pragma once
 
 #include "benchmark_views/BenchFuse.h"
+#include "benchmark_views/reactor/ReactorCurve.h"
+#include "benchmark_views/reactor/ReactorRules.h"
 
 #include <QDateTime>
-#include <QEasingCurve>
 #include <QObject>
 #include <QString>
 #include <QVariant>
@@ -14,58 +15,6 @@
 #include <optional>
 
 namespace kestrova::benchmark_views {
-
-// The springs of the reactor's reactions (response and damping fraction in ReactorDrive.cpp).
-enum class ReactorSpring { soft, snappy, score, track, land, landScore, landSettle };
-
-// How the drive's last assignment to a value is to be shown: at once, or over a curve the view runs.
-class ReactorCurve {
-    Q_GADGET
-    QML_VALUE_TYPE(reactorCurve)
-    Q_PROPERTY(int duration READ duration) // milliseconds; 0 for at once
-    Q_PROPERTY(QEasingCurve easing READ easing)
-public:
-    enum class Kind { none, linear, easeOut, spring };
-    Kind kind = Kind::none;
-    double seconds = 0; // linear and easeOut
-    ReactorSpring spring = ReactorSpring::soft;
-
-    static ReactorCurve none() { return {}; }
-    static ReactorCurve linear(double s) { return {Kind::linear, s, ReactorSpring::soft}; }
-    static ReactorCurve easeOut(double s) { return {Kind::easeOut, s, ReactorSpring::soft}; }
-    static ReactorCurve springy(ReactorSpring s) { return {Kind::spring, 0, s}; }
-
-    int duration() const;
-    QEasingCurve easing() const;
-    friend bool operator==(const ReactorCurve& a, const ReactorCurve& b) {
-        return a.kind == b.kind && a.seconds == b.seconds && (a.kind != Kind::spring || a.spring == b.spring);
-    }
-};
-
-// What the owner hands the reactor on each update.
-struct ReactorInputs {
-    std::optional<double> score;
-    double progress = 0;
-    bool isRunning = false;
-    std::optional<double> peakScore;
-    QString stageLabel; // empty for none
-    QString unit = QStringLiteral("SCORE");
-    BenchFusePhase fusePhase;
-    std::optional<QDateTime> fuseStartedAt;
-
-    bool fuseActive() const { return fusePhase.kind != BenchFusePhase::Kind::idle; }
-    bool atRest() const { return !isRunning && fusePhase.kind == BenchFusePhase::Kind::idle; }
-};
-
-// The gauge's pure rules.
-namespace reactor {
-// The tube's level 0...1 at `t`; `fill` and `chargedHold` are the drive's state.
-double chargeLevel(const ReactorInputs& in, double fill, bool chargedHold, const QDateTime& t, bool reduceMotion);
-std::optional<double> peakFill(const ReactorInputs& in);
-QString readoutText(const ReactorInputs& in, double shownScore);
-QString caption(const ReactorInputs& in);
-QString accessibilityValueText(const ReactorInputs& in);
-} // namespace reactor
 
 // The drive's clock and its timed follow-ups. The real one is the wall clock with single-shot timers;
 // tests hand in a clock they advance themselves.

@@ -23,7 +23,9 @@ public:
     Q_INVOKABLE kestrova::benchmark_views::BenchFusePhase burning(int left, int total) const {
         return BenchFusePhase::burning(left, total);
     }
-    Q_INVOKABLE kestrova::benchmark_views::BenchFusePhase igniting() const { return BenchFusePhase::igniting(); }
+    Q_INVOKABLE kestrova::benchmark_views::BenchFusePhase igniting() const {
+        return BenchFusePhase::igniting();
+    }
     Q_INVOKABLE kestrova::benchmark_views::BenchFusePhase idle() const { return BenchFusePhase::idle(); }
     Q_INVOKABLE void setSetting(const QString& key, const QVariant& value) {
         kestrova::core::UserDefaults::standard().setValue(key, value);
