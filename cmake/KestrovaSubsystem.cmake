@@ -9,7 +9,7 @@
 # grow without edits here (re-run the configure step); an interface library while nothing needs
 # compiling. Every folder of src/ is one call, listed in cmake/KestrovaLayers.cmake.
 #
-# With QML the library is also the QML module <uri> of every .qml in the folder. A file that says
+# With QML the library is also the QML module <uri> of every .qml in its source folders. A file that says
 # `pragma Singleton` is registered as a singleton. IMPORTS are the modules an importer of this one gets
 # too, DEPENDENCIES the modules its files import besides; every `import Kestrova.…` of the folder's files
 # must be one of them, and each of ours is linked with its plugin, so the layer check sees views too.

@@ -330,6 +330,7 @@ TEST(DashboardModel, SurfacesAndPlaceholders) {
     EXPECT_EQ(DashboardModel::sectionViewFor(app::NavItem::storage), "storage");
     EXPECT_EQ(DashboardModel::sectionViewFor(app::NavItem::advisor), "advisor");
     EXPECT_EQ(DashboardModel::sectionViewFor(app::NavItem::fleet), "fleet");
+    EXPECT_EQ(DashboardModel::sectionViewFor(app::NavItem::aiusage), "aiusage");
 }
 
 TEST(DashboardModel, RefreshOnlyWhileIdle) {

@@ -6,12 +6,6 @@ namespace {
 using core::MonitorSurface;
 using N = NavItem;
 
-const QString kPlaceholder = QStringLiteral("PlaceholderPage.qml");
-
-SectionPage unbuilt(NavItem::Case section, std::optional<MonitorSurface> surface = std::nullopt) {
-    return {section, QString(), kPlaceholder, surface};
-}
-
 } // namespace
 
 const QList<SectionPage>& SectionPage::table() {
@@ -25,7 +19,7 @@ const QList<SectionPage>& SectionPage::table() {
         {N::cores, QStringLiteral("cores"), QStringLiteral("CoresPage.qml"), MonitorSurface::cores},
         {N::memory, QStringLiteral("processes"), QStringLiteral("ProcessesPage.qml"), MonitorSurface::processes},
         {N::network, QStringLiteral("network"), QStringLiteral("NetworkPage.qml"), MonitorSurface::network},
-        unbuilt(N::aiusage, MonitorSurface::aiUsage),
+        {N::aiusage, QStringLiteral("aiusage"), QStringLiteral("AIUsagePage.qml"), MonitorSurface::aiUsage},
         {N::streams, QStringLiteral("streams"), QStringLiteral("StreamsPage.qml"), MonitorSurface::streams},
         {N::fleet, QStringLiteral("fleet"), QStringLiteral("FleetPage.qml"), std::nullopt},
         {N::drives, QStringLiteral("drives"), QStringLiteral("DrivesPage.qml"), MonitorSurface::drives},

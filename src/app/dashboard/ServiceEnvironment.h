@@ -1,5 +1,9 @@
 #pragma once
 
+#include "aiusage/APIFlowMonitor.h"
+#include "aiusage/ProviderUsageMonitor.h"
+#include "aiusage/TokenLedger.h"
+#include "aiusage/UsageSourceStore.h"
 #include "alerts/AdvisorEngine.h"
 #include "alerts/AlertCenter.h"
 #include "benchmark/BenchmarkEngine.h"
@@ -66,10 +70,10 @@ class ServiceEnvironment : public QObject {
     Q_PROPERTY(kestrova::tracer::FlowTracer* tracer READ tracer CONSTANT)
     Q_PROPERTY(kestrova::hardware::AudioMonitor* audio READ audio CONSTANT)
     Q_PROPERTY(kestrova::hardware::DisplayMonitor* displays READ displays CONSTANT)
-    Q_PROPERTY(QObject* tokens READ tokens CONSTANT)
-    Q_PROPERTY(QObject* sources READ sources CONSTANT)
-    Q_PROPERTY(QObject* providerUsage READ providerUsage CONSTANT)
-    Q_PROPERTY(QObject* apiFlow READ apiFlow CONSTANT)
+    Q_PROPERTY(kestrova::aiusage::TokenLedger* tokens READ tokens CONSTANT)
+    Q_PROPERTY(kestrova::aiusage::UsageSourceStore* sources READ sources CONSTANT)
+    Q_PROPERTY(kestrova::aiusage::ProviderUsageMonitor* providerUsage READ providerUsage CONSTANT)
+    Q_PROPERTY(kestrova::aiusage::APIFlowMonitor* apiFlow READ apiFlow CONSTANT)
     Q_PROPERTY(kestrova::fleet::FleetMonitor* fleet READ fleet CONSTANT)
     Q_PROPERTY(kestrova::fleet::FleetBroadcaster* broadcaster READ broadcaster CONSTANT)
     Q_PROPERTY(QObject* updater READ updater CONSTANT)
@@ -153,10 +157,10 @@ public:
     kestrova::tracer::FlowTracer* tracer() const { return qobject_cast<kestrova::tracer::FlowTracer*>(services_.tracer); }
     kestrova::hardware::AudioMonitor* audio() const { return qobject_cast<kestrova::hardware::AudioMonitor*>(services_.audio); }
     kestrova::hardware::DisplayMonitor* displays() const { return qobject_cast<kestrova::hardware::DisplayMonitor*>(services_.displays); }
-    QObject* tokens() const { return services_.tokens; }
-    QObject* sources() const { return services_.sources; }
-    QObject* providerUsage() const { return services_.providerUsage; }
-    QObject* apiFlow() const { return services_.apiFlow; }
+    kestrova::aiusage::TokenLedger* tokens() const { return qobject_cast<kestrova::aiusage::TokenLedger*>(services_.tokens); }
+    kestrova::aiusage::UsageSourceStore* sources() const { return qobject_cast<kestrova::aiusage::UsageSourceStore*>(services_.sources); }
+    kestrova::aiusage::ProviderUsageMonitor* providerUsage() const { return qobject_cast<kestrova::aiusage::ProviderUsageMonitor*>(services_.providerUsage); }
+    kestrova::aiusage::APIFlowMonitor* apiFlow() const { return qobject_cast<kestrova::aiusage::APIFlowMonitor*>(services_.apiFlow); }
     kestrova::fleet::FleetMonitor* fleet() const { return qobject_cast<kestrova::fleet::FleetMonitor*>(services_.fleet); }
     kestrova::fleet::FleetBroadcaster* broadcaster() const { return qobject_cast<kestrova::fleet::FleetBroadcaster*>(services_.broadcaster); }
     QObject* updater() const { return services_.updater; }
