@@ -21,6 +21,7 @@
 #include "platform/linux/HwmonSensorSource.h"
 #include "progression/RigProgress.h"
 #include "StorageShot.h"
+#include "AIUsageShot.h"
 #include "platform/linux/XdgInstalledApps.h"
 #include "platform/linux/XdgUserFolders.h"
 
@@ -303,6 +304,16 @@ QList<ShotPage> dashboardPages() {
                                         {FakeServiceBrowser::service(QStringLiteral("nas"), QStringLiteral("_smb._tcp"))});
                           services.fleet().poll();
                       });
+                  }});
+    // The AI usage section over a small generated corpus, with stand-in providers, connections and a
+    // local server.
+    pages.append({QStringLiteral("aiusage-section"),
+                  QStringLiteral("the dashboard on AI & APIs over a generated corpus and stand-in providers"),
+                  [](ShotOptions& options) {
+                      // The gates first: seeding makes the container, which reads them once.
+                      passTheGates(core::UserDefaults::standard());
+                      seedAIUsage();
+                      return renderSection(app::NavItem::aiusage, options);
                   }});
     // The Sensors section over a laptop's sensor tree with two fans, as no shared machine has one.
     pages.append({QStringLiteral("sensors-fixture"),

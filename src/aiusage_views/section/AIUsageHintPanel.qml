@@ -12,7 +12,7 @@ Rectangle {
     property string message
 
     radius: 12
-    color: Qt.alpha(Theme.quaternary, 0.3)
+    color: Qt.alpha(Theme.quaternary, Theme.quaternary.a * 0.3)
     implicitHeight: row.implicitHeight + 32
 
     RowLayout {

@@ -11,7 +11,7 @@ Rectangle {
     required property AIUsageViewModel model
 
     radius: 10
-    color: Qt.alpha(Theme.quaternary, 0.3)
+    color: Qt.alpha(Theme.quaternary, Theme.quaternary.a * 0.3)
     implicitHeight: column.implicitHeight + 24
 
     ColumnLayout {

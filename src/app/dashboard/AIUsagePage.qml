@@ -9,6 +9,7 @@ AIUsageView {
     required property ServiceEnvironment services
     required property DashboardModel dashboard
     property string section
+    property bool onScreen
     ledger: page.services.tokens
     flow: page.services.apiFlow
     providerUsage: page.services.providerUsage
