@@ -29,6 +29,12 @@ std::int64_t tokensOf(const aiusage::ProviderModelUsage& m) {
                          saturatingAdd(m.cacheReadTokens, m.cacheWriteTokens));
 }
 
+// Every position whose remainder by this is 0 carries a day mark.
+qsizetype markStep(qsizetype n) {
+    if (n <= 8) return 1;
+    return std::max<qsizetype>(1, static_cast<qsizetype>(std::ceil(static_cast<double>(n) * 0.125)));
+}
+
 } // namespace
 
 QVariantList AIUsageView::summaryTiles(const aiusage::LedgerRollups& r) {
@@ -48,11 +54,9 @@ QVariantList AIUsageView::summaryTiles(const aiusage::LedgerRollups& r) {
 }
 
 QStringList AIUsageView::chartDayLabels(const QStringList& labels) {
-    const qsizetype n = labels.size();
-    if (n <= 8) return labels;
-    const qsizetype step = std::max<qsizetype>(1, static_cast<qsizetype>(std::ceil(static_cast<double>(n) * 0.125)));
+    const qsizetype step = markStep(labels.size());
     QStringList out;
-    for (qsizetype i = 0; i < n; i += step) out.append(labels.at(i));
+    for (qsizetype i = 0; i < labels.size(); i += step) out.append(labels.at(i));
     return out;
 }
 
@@ -61,20 +65,14 @@ QString AIUsageView::axisText(const QString& label) {
 }
 
 QVariantList AIUsageView::dailyBars(const QList<aiusage::TokenRollup>& byDay) {
-    QStringList labels;
     double largest = 0;
-    for (const auto& day : byDay) {
-        labels.append(day.label);
-        largest = std::max(largest, day.cost);
-    }
-    const QStringList marked = chartDayLabels(labels);
+    for (const auto& day : byDay) largest = std::max(largest, day.cost);
     const double top = costAxisTop(largest);
+    const qsizetype step = markStep(byDay.size());
     QVariantList bars;
-    qsizetype nextMark = 0;
-    for (const auto& day : byDay) {
-        // The marks are positions in order, so walk them alongside (a label may repeat).
-        const bool mark = nextMark < marked.size() && marked.at(nextMark) == day.label;
-        if (mark) ++nextMark;
+    for (qsizetype i = 0; i < byDay.size(); ++i) {
+        const auto& day = byDay.at(i);
+        const bool mark = i % step == 0;
         const double cost = std::isfinite(day.cost) ? std::max(0.0, day.cost) : 0.0;
         bars.append(QVariantMap{{QStringLiteral("id"), day.id},
                                 {QStringLiteral("label"), day.label},
