@@ -3,6 +3,7 @@ import QtQuick
 import QtQuick.Controls.Basic
 import QtQuick.Layouts
 import Kestrova.UI
+import Kestrova.Overview
 import Kestrova.Menubar
 import Kestrova.Progression
 
@@ -43,6 +44,11 @@ Item {
         cache: root.cache
         ledger: root.ledger
         providerUsage: root.providerUsage
+        cleaner: root.cleaner
+    }
+
+    MemoryCleanerOutcome {
+        id: cleanerOutcome
         cleaner: root.cleaner
     }
 
@@ -204,5 +210,13 @@ Item {
                 }
             }
         }
+    }
+
+    // A boost that freed memory shows its chip at the top of the popover, over the rows.
+    ReportsActionResult {
+        objectName: "cleanerResult"
+        anchors.fill: panel
+        visible: root.accepted
+        reported: cleanerOutcome.outcome
     }
 }
