@@ -25,6 +25,7 @@
 
 #include <QPoint>
 #include <QRect>
+#include <QSet>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 #include <cmath>
@@ -435,6 +436,41 @@ TEST(TrayController, LabelTooltipAndClick) {
     none->available = false;
     app::TrayController without(none);
     EXPECT_FALSE(without.install());
+}
+
+// The drawings behind IconPixmap: both tray sizes, the gauge in grey and the warning in orange, fully
+// opaque where drawn (hosts show the words as they are, without premultiplying).
+TEST(TrayController, IconPixmapsDrawTheSymbolAtTheTraySizes) {
+    const auto colours = [](const platform::StatusIconPixmap& p) {
+        QSet<quint32> opaque;
+        for (const quint32 argb : p.pixels)
+            if (qAlpha(argb) == 255) opaque.insert(argb);
+        return opaque;
+    };
+    struct Case {
+        const char* symbol;
+        quint32 colour;
+    } cases[] = {{"gauge", 0xFF8E8E93}, {"exclamationmark.triangle.fill", 0xFFFF9F0A}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.symbol);
+        const QList<platform::StatusIconPixmap> pixmaps = app::TrayController::iconPixmaps(c.symbol);
+        ASSERT_EQ(pixmaps.size(), 2);
+        for (int i = 0; i < 2; ++i) {
+            const int size = i == 0 ? 22 : 44;
+            EXPECT_EQ(pixmaps[i].width, size);
+            EXPECT_EQ(pixmaps[i].height, size);
+            ASSERT_EQ(pixmaps[i].pixels.size(), size * size);
+            EXPECT_EQ(colours(pixmaps[i]), QSet<quint32>{c.colour}) << "one colour, drawn solid";
+            EXPECT_EQ(qAlpha(pixmaps[i].pixels.first()), 0) << "a clear corner";
+        }
+    }
+    EXPECT_NE(app::TrayController::iconPixmaps("gauge")[0].pixels,
+              app::TrayController::iconPixmaps("exclamationmark.triangle.fill")[0].pixels);
+    EXPECT_TRUE(app::TrayController::iconPixmaps("no.such.symbol").isEmpty());
+
+    auto host = std::make_shared<platform::fake::FakeStatusItemHost>();
+    app::TrayController tray(host);
+    EXPECT_EQ(host->pixmaps, app::TrayController::iconPixmaps("gauge")) << "from the start";
 }
 
 // The popover opens under the click, above it at the bottom of the screen, and never past an edge.

@@ -63,6 +63,15 @@ public slots:
     }
 };
 
+// Counts the item's NewIcon signals as a host hears them.
+class IconSignals : public QObject {
+    Q_OBJECT
+public:
+    int count = 0;
+public slots:
+    void newIcon() { ++count; }
+};
+
 class WatcherThread : public QThread {
 public:
     FakeWatcher* watcher = nullptr;
@@ -226,11 +235,52 @@ TEST(SniStatusItemHost, RegistersWithTheWatcherAndCarriesTheText) {
         waitFor([&call] { return call.isFinished(); });
         return call.reply().arguments().value(0).value<QDBusVariant>().variant().toString();
     };
+    // With it the drawing for hosts that cannot find the theme icon: a(iiay), each pixel ARGB32 with alpha
+    // first whatever this machine's byte order; a size whose pixels do not fill it is left out.
+    const auto iconPixmap = [&host](QString* signature) {
+        QDBusMessage get = QDBusMessage::createMethodCall(host.serviceName(), QStringLiteral("/StatusNotifierItem"),
+                                                          QStringLiteral("org.freedesktop.DBus.Properties"),
+                                                          QStringLiteral("Get"));
+        get << QStringLiteral("org.kde.StatusNotifierItem") << QStringLiteral("IconPixmap");
+        QDBusPendingCall call = QDBusConnection(QStringLiteral("watcher")).asyncCall(get);
+        waitFor([&call] { return call.isFinished(); });
+        const QDBusArgument argument =
+            call.reply().arguments().value(0).value<QDBusVariant>().variant().value<QDBusArgument>();
+        *signature = argument.currentSignature();
+        QList<kestrova::platform::SniPixmap> pixmaps;
+        argument >> pixmaps;
+        return pixmaps;
+    };
+    using kestrova::platform::StatusIconPixmap;
+    const StatusIconPixmap gauge{2, 1, {0x80FF4000u, 0x01020304u}};
+    const StatusIconPixmap warning{1, 1, {0xFFFF9F0Au}};
+    IconSignals icons;
+    ASSERT_TRUE(QDBusConnection::sessionBus().connect(host.serviceName(), QStringLiteral("/StatusNotifierItem"),
+                                                      QStringLiteral("org.kde.StatusNotifierItem"),
+                                                      QStringLiteral("NewIcon"), &icons, SLOT(newIcon())));
+    QString signature;
     EXPECT_EQ(iconName(), "utilities-system-monitor");
-    host.setSymbol(QStringLiteral("exclamationmark.triangle.fill"));
+    host.setSymbol(QStringLiteral("gauge"), {gauge, StatusIconPixmap{2, 2, {1u}}});
+    QList<kestrova::platform::SniPixmap> pixmaps = iconPixmap(&signature);
+    EXPECT_EQ(signature, "a(iiay)");
+    ASSERT_EQ(pixmaps.size(), 1);
+    EXPECT_EQ(pixmaps[0].width, 2);
+    EXPECT_EQ(pixmaps[0].height, 1);
+    EXPECT_EQ(pixmaps[0].argb, QByteArray::fromHex("80ff400001020304"));
+    ASSERT_TRUE(waitFor([&icons] { return icons.count == 1; }));
+
+    host.setSymbol(QStringLiteral("exclamationmark.triangle.fill"), {warning});
     EXPECT_EQ(iconName(), "dialog-warning");
-    host.setSymbol(QStringLiteral("gauge"));
+    pixmaps = iconPixmap(&signature);
+    ASSERT_EQ(pixmaps.size(), 1);
+    EXPECT_EQ(pixmaps[0].argb, QByteArray::fromHex("ffff9f0a"));
+    host.setSymbol(QStringLiteral("exclamationmark.triangle.fill"), {warning}); // nothing new: no signal
+    host.setSymbol(QStringLiteral("gauge"), {gauge});
     EXPECT_EQ(iconName(), "utilities-system-monitor");
+    EXPECT_EQ(iconPixmap(&signature).value(0).argb, QByteArray::fromHex("80ff400001020304"));
+    ASSERT_TRUE(waitFor([&icons] { return icons.count >= 3; }));
+    QCoreApplication::processEvents(QEventLoop::AllEvents, 100);
+    EXPECT_EQ(icons.count, 3) << "one NewIcon per switch";
 
     thread.quit();
     thread.wait();

@@ -3,6 +3,10 @@
 #include "app/WindowBridge.h"
 #include "menubar/MenuBarLabel.h"
 #include "platform/StatusItemHost.h"
+#include "ui/Icons.h"
+
+#include <QImage>
+#include <QPainter>
 
 namespace kestrova::app {
 
@@ -23,7 +27,7 @@ TrayController::TrayController(std::shared_ptr<platform::StatusItemHost> host, Q
         case Entry::quit: WindowBridge::call(WindowBridge::shared().quit); break;
         }
     };
-    host_->setSymbol(menubar::MenuBarLabel::symbolFor(0));
+    showSymbol(menubar::MenuBarLabel::symbolFor(0));
     host_->setLabel(menubar::MenuBarLabel::textFor(0, 0),
                     tooltipText(menubar::MenuBarLabel::accessibilityTextFor(0, 0, 0)));
 }
@@ -35,6 +39,32 @@ bool TrayController::install() {
 
 QString TrayController::tooltipText(const QString& accessibilityText) { return accessibilityText.toHtmlEscaped(); }
 
+QList<platform::StatusIconPixmap> TrayController::iconPixmaps(const QString& symbol) {
+    const std::optional<ui::IconDrawing> drawing = ui::iconFor(symbol);
+    if (!drawing) return {};
+    const QColor color =
+        symbol == menubar::MenuBarLabel::symbolFor(1) ? QColor(0xFF, 0x9F, 0x0A) : QColor(0x8E, 0x8E, 0x93);
+    QList<platform::StatusIconPixmap> out;
+    for (const int size : {22, 44}) {
+        QImage image(size, size, QImage::Format_ARGB32_Premultiplied);
+        image.fill(Qt::transparent);
+        QPainter painter(&image);
+        const bool painted = ui::paintIcon(painter, *drawing, QRectF(1, 1, size - 2, size - 2), color);
+        painter.end();
+        if (!painted) return {};
+        // Non-premultiplied 0xAARRGGBB words, as the tray's protocol carries them.
+        const QImage plain = image.convertToFormat(QImage::Format_ARGB32);
+        platform::StatusIconPixmap pixmap{size, size, {}};
+        pixmap.pixels.reserve(size * size);
+        for (int y = 0; y < size; ++y) {
+            const auto* row = reinterpret_cast<const quint32*>(plain.constScanLine(y));
+            for (int x = 0; x < size; ++x) pixmap.pixels.append(row[x]);
+        }
+        out.append(std::move(pixmap));
+    }
+    return out;
+}
+
 void TrayController::follow(menubar::MenuBarLabel& label) {
     connect(&label, &menubar::MenuBarLabel::changed, this, [this, &label] { show(label); });
     show(label);
@@ -42,8 +72,15 @@ void TrayController::follow(menubar::MenuBarLabel& label) {
 
 void TrayController::show(const menubar::MenuBarLabel& label) {
     if (!host_) return;
-    host_->setSymbol(label.symbol());
+    showSymbol(label.symbol());
     host_->setLabel(label.text(), tooltipText(label.accessibilityText()));
+}
+
+// Drawn only when the symbol changes: the label changes with every sample.
+void TrayController::showSymbol(const QString& symbol) {
+    if (symbol == symbol_) return;
+    symbol_ = symbol;
+    host_->setSymbol(symbol, iconPixmaps(symbol));
 }
 
 } // namespace kestrova::app

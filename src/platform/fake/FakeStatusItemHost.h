@@ -10,13 +10,17 @@ public:
     bool available = true;
     bool shown = false;
     QString label, tooltip, symbol;
+    QList<StatusIconPixmap> pixmaps;
     bool isAvailable() const override { return available; }
     bool show() override { return shown = available; }
     void setLabel(const QString& l, const QString& t) override {
         label = l;
         tooltip = t;
     }
-    void setSymbol(const QString& s) override { symbol = s; }
+    void setSymbol(const QString& s, const QList<StatusIconPixmap>& p) override {
+        symbol = s;
+        pixmaps = p;
+    }
 };
 
 } // namespace kestrova::platform::fake

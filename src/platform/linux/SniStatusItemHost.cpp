@@ -9,6 +9,7 @@
 #include <QDBusMetaType>
 #include <QDBusServiceWatcher>
 #include <QDBusVariant>
+#include <QtEndian>
 
 namespace kestrova::platform {
 namespace {
@@ -51,6 +52,7 @@ SniToolTip SniItemAdaptor::toolTip() const {
 }
 QString SniItemAdaptor::label() const { return host_.label(); }
 QString SniItemAdaptor::iconName() const { return host_.iconName(); }
+QList<SniPixmap> SniItemAdaptor::iconPixmap() const { return host_.iconPixmaps(); }
 
 void SniItemAdaptor::Activate(int x, int y) {
     if (host_.onActivate) host_.onActivate(x, y);
@@ -138,14 +140,31 @@ QString SniStatusItemHost::iconName() const {
                                                                      : QStringLiteral("utilities-system-monitor");
 }
 
-void SniStatusItemHost::setSymbol(const QString& symbol) {
-    if (symbol == symbol_) return;
+// The protocol's pixels are ARGB32 in network byte order: alpha first, whatever the machine's order.
+SniPixmap SniStatusItemHost::toSniPixmap(const StatusIconPixmap& pixmap) {
+    SniPixmap out{pixmap.width, pixmap.height, QByteArray(pixmap.pixels.size() * 4, Qt::Uninitialized)};
+    uchar* bytes = reinterpret_cast<uchar*>(out.argb.data());
+    for (qsizetype i = 0; i < pixmap.pixels.size(); ++i) qToBigEndian<quint32>(pixmap.pixels[i], bytes + 4 * i);
+    return out;
+}
+
+void SniStatusItemHost::setSymbol(const QString& symbol, const QList<StatusIconPixmap>& pixmaps) {
+    if (symbol == symbol_ && pixmaps == sourcePixmaps_) return;
     const QString before = iconName();
     symbol_ = symbol;
-    if (adaptor_ && iconName() != before) {
-        emit adaptor_->NewIcon();
-        emit adaptor_->NewToolTip(); // the tooltip carries the icon too
+    const bool drawingChanged = pixmaps != sourcePixmaps_;
+    if (drawingChanged) {
+        sourcePixmaps_ = pixmaps;
+        pixmaps_.clear();
+        // A size whose pixels do not fill it would make hosts read past the data.
+        for (const StatusIconPixmap& p : pixmaps)
+            if (p.width > 0 && p.height > 0 && p.pixels.size() == qsizetype(p.width) * p.height)
+                pixmaps_.append(toSniPixmap(p));
     }
+    if (!adaptor_) return;
+    const bool nameChanged = iconName() != before;
+    if (nameChanged || drawingChanged) emit adaptor_->NewIcon();
+    if (nameChanged) emit adaptor_->NewToolTip(); // the tooltip carries the icon's name too
 }
 
 std::shared_ptr<StatusItemHost> StatusItemHost::makeDefault() { return std::make_shared<SniStatusItemHost>(); }

@@ -43,6 +43,7 @@ class SniItemAdaptor : public QDBusAbstractAdaptor {
     Q_PROPERTY(QString Title READ title)
     Q_PROPERTY(QString Status READ status)
     Q_PROPERTY(QString IconName READ iconName)
+    Q_PROPERTY(QList<kestrova::platform::SniPixmap> IconPixmap READ iconPixmap)
     Q_PROPERTY(bool ItemIsMenu READ itemIsMenu)
     Q_PROPERTY(kestrova::platform::SniToolTip ToolTip READ toolTip)
     Q_PROPERTY(QString XAyatanaLabel READ label)
@@ -56,6 +57,7 @@ public:
     QString title() const { return QStringLiteral("Kestrova"); }
     QString status() const { return QStringLiteral("Active"); }
     QString iconName() const;
+    QList<SniPixmap> iconPixmap() const;
     bool itemIsMenu() const { return false; }
     SniToolTip toolTip() const;
     QString label() const;
@@ -88,9 +90,12 @@ public:
     bool isAvailable() const override;
     bool show() override;
     void setLabel(const QString& label, const QString& tooltip) override;
-    void setSymbol(const QString& symbol) override;
+    void setSymbol(const QString& symbol, const QList<StatusIconPixmap>& pixmaps) override;
     // The desktop icon theme's name for the current symbol.
     QString iconName() const;
+    // The symbol's drawings as the protocol carries them.
+    const QList<SniPixmap>& iconPixmaps() const { return pixmaps_; }
+    static SniPixmap toSniPixmap(const StatusIconPixmap& pixmap);
 
     QString serviceName() const { return serviceName_; }
     const QString& label() const { return label_; }
@@ -106,6 +111,8 @@ private:
     QString serviceName_;
     QString label_, tooltip_;
     QString symbol_ = QStringLiteral("gauge");
+    QList<StatusIconPixmap> sourcePixmaps_;
+    QList<SniPixmap> pixmaps_;
     bool exported_ = false;
 };
 
