@@ -21,7 +21,7 @@ set(KESTROVA_LAYER_TABLE
   "ui          | ui"
   "shared-views | app/appicon"
   "features    | hardware overview network disks storage cleanup onboarding aiusage aiusage_views
-                 health alerts benchmark benchmark_views progression fleet tracer menubar"
+                 health alerts benchmark progression benchmark_views fleet tracer menubar"
   "app         | app app/dashboard"
   "stand-ins   | platform/fake:platform_fake"
 )

@@ -179,6 +179,7 @@ QVariantMap BenchmarkViewModel::rank() const {
             {QStringLiteral("tierRaw"), tier.raw},
             {QStringLiteral("color"), tier.color},
             {QStringLiteral("composite"), scoreText(run.composite())},
+            {QStringLiteral("compositeValue"), *run.composite()},
             {QStringLiteral("personalBest"), isPersonalBest()}};
 }
 
@@ -255,6 +256,7 @@ QVariantList BenchmarkViewModel::historyRows() const {
         out.append(QVariantMap{{QStringLiteral("key"), run.id.toString(QUuid::WithoutBraces)},
                                {QStringLiteral("age"), core::formatRelativeTime(run.date)},
                                {QStringLiteral("composite"), scoreText(run.composite())},
+            {QStringLiteral("compositeValue"), *run.composite()},
                                {QStringLiteral("chip"), chip.text},
                                {QStringLiteral("chipTint"), tintName(chip.tint)},
                                {QStringLiteral("machine"), machineLine(run.conditions)}});

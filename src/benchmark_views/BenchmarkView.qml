@@ -5,6 +5,7 @@ import QtQuick.Layouts
 import Kestrova.Arcade
 import Kestrova.BenchmarkViews
 import Kestrova.Overview
+import Kestrova.Progression
 import Kestrova.UI
 
 // The Benchmark section: choose the categories, arm and stop the suite, watch it charge, and read the
@@ -198,16 +199,16 @@ ScrollView {
             spacing: root.step
             Layout.fillWidth: true
 
-            // One mark per run: a new run's date makes a fresh one.
+            // One reveal per run: a new run's date makes a fresh one, which plays its reveal again.
             Repeater {
                 model: KeyedListModel { values: page.showRank ? [page.rank] : []; key: "key" }
-                delegate: BenchmarkTierMark {
+                delegate: RankReveal {
                     required property var modelData
-                    objectName: "tierMark"
-                    tier: modelData.tier
-                    tierColor: modelData.color
-                    composite: modelData.composite
+                    objectName: "rankReveal"
+                    tier: modelData.tierRaw
+                    composite: modelData.compositeValue
                     isPersonalBest: modelData.personalBest
+                    Layout.fillWidth: true
                 }
             }
             GridLayout {

@@ -144,6 +144,9 @@ TEST_F(ViewModelTest, OutcomeRankAndHistory) {
     const auto rank = view.rank();
     EXPECT_EQ(rank.value("tier"), "Gold");
     EXPECT_EQ(rank.value("composite"), "1009");
+    // The reveal takes the tier's raw value and the unrounded score.
+    EXPECT_EQ(rank.value("tierRaw"), 2);
+    EXPECT_NEAR(rank.value("compositeValue").toDouble(), 1009, 0.5);
     EXPECT_EQ(rank.value("personalBest"), true);
     EXPECT_EQ(view.tiles().size(), 4);
     EXPECT_EQ(view.chips()[0].toMap().value("text"), "Comparable run");
