@@ -31,6 +31,43 @@ QVariantMap rowMap(const BenchmarkResult& result) {
 
 } // namespace
 
+QVariantList categorySectionMaps(const QList<BenchmarkResult>& results, const std::optional<BenchmarkRun>& latest,
+                                 bool running) {
+    QVariantList out;
+    if (results.isEmpty()) return out;
+    for (const auto category : benchmark::allBenchmarkCategories) {
+        QVariantList rows;
+        for (const auto& result : results)
+            if (benchmark::category(result.kind) == category) rows.append(rowMap(result));
+        if (rows.isEmpty()) continue;
+        std::optional<double> score;
+        if (!running && latest) score = latest->categoryScore(category);
+        QString note;
+        if (category == BenchmarkCategory::cpu && latest) note = latest->scalingNote();
+        out.append(QVariantMap{{QStringLiteral("key"), benchmark::rawValue(category)},
+                               {QStringLiteral("title"), benchmark::title(category)},
+                               {QStringLiteral("symbol"), categorySymbol(category)},
+                               {QStringLiteral("score"), score && std::isfinite(*score) ? scoreText(score) : QString()},
+                               {QStringLiteral("note"), note},
+                               {QStringLiteral("rows"), rows}});
+    }
+    return out;
+}
+
+QVariantList historyRowMaps(const QList<BenchmarkRun>& runs) {
+    QVariantList out;
+    for (const auto& run : runs.mid(0, historyLines)) {
+        const auto chip = runLineChip(run);
+        out.append(QVariantMap{{QStringLiteral("key"), run.id.toString(QUuid::WithoutBraces)},
+                               {QStringLiteral("age"), core::formatRelativeTime(run.date)},
+                               {QStringLiteral("composite"), scoreText(run.composite())},
+                               {QStringLiteral("chip"), chip.text},
+                               {QStringLiteral("chipTint"), tintName(chip.tint)},
+                               {QStringLiteral("machine"), machineLine(run.conditions)}});
+    }
+    return out;
+}
+
 BenchmarkViewModel::BenchmarkViewModel(QObject* parent)
     : QObject(parent),
       selection_(benchmark::allBenchmarkCategories.begin(), benchmark::allBenchmarkCategories.end()),
@@ -210,28 +247,8 @@ QStringList BenchmarkViewModel::runWarnings() const {
 }
 
 QVariantList BenchmarkViewModel::sections() const {
-    QVariantList out;
-    const auto results = displayedResults();
-    if (results.isEmpty()) return out;
-    const bool running = isRunning();
-    const auto& latest = engine_->latest();
-    for (const auto category : benchmark::allBenchmarkCategories) {
-        QVariantList rows;
-        for (const auto& result : results)
-            if (benchmark::category(result.kind) == category) rows.append(rowMap(result));
-        if (rows.isEmpty()) continue;
-        std::optional<double> score;
-        if (!running && latest) score = latest->categoryScore(category);
-        QString note;
-        if (category == BenchmarkCategory::cpu && latest) note = latest->scalingNote();
-        out.append(QVariantMap{{QStringLiteral("key"), benchmark::rawValue(category)},
-                               {QStringLiteral("title"), benchmark::title(category)},
-                               {QStringLiteral("symbol"), categorySymbol(category)},
-                               {QStringLiteral("score"), score && std::isfinite(*score) ? scoreText(score) : QString()},
-                               {QStringLiteral("note"), note},
-                               {QStringLiteral("rows"), rows}});
-    }
-    return out;
+    if (!engine_) return {};
+    return categorySectionMaps(displayedResults(), engine_->latest(), isRunning());
 }
 
 bool BenchmarkViewModel::showHistory() const { return engine_ && engine_->history().size() >= 2; }
@@ -249,19 +266,7 @@ QString BenchmarkViewModel::trendSentence() const {
 }
 
 QVariantList BenchmarkViewModel::historyRows() const {
-    QVariantList out;
-    if (!engine_) return out;
-    for (const auto& run : engine_->history().mid(0, historyLines)) {
-        const auto chip = runLineChip(run);
-        out.append(QVariantMap{{QStringLiteral("key"), run.id.toString(QUuid::WithoutBraces)},
-                               {QStringLiteral("age"), core::formatRelativeTime(run.date)},
-                               {QStringLiteral("composite"), scoreText(run.composite())},
-            {QStringLiteral("compositeValue"), *run.composite()},
-                               {QStringLiteral("chip"), chip.text},
-                               {QStringLiteral("chipTint"), tintName(chip.tint)},
-                               {QStringLiteral("machine"), machineLine(run.conditions)}});
-    }
-    return out;
+    return engine_ ? historyRowMaps(engine_->history()) : QVariantList{};
 }
 
 } // namespace kestrova::benchmark_views

@@ -14,6 +14,13 @@
 
 namespace kestrova::benchmark_views {
 
+// The category cards of a list of results (key, title, symbol, score, note, rows): the score and the
+// processor's note come from the latest run, the score only at rest.
+QVariantList categorySectionMaps(const QList<BenchmarkResult>& results, const std::optional<BenchmarkRun>& latest,
+                                 bool running);
+// The history's newest lines (key, age, composite, chip, chipTint, machine).
+QVariantList historyRowMaps(const QList<BenchmarkRun>& runs);
+
 // What the Benchmark page shows, read from the engine's published state whenever it publishes; the
 // page's one state is the chosen categories. It drives the engine only through run and the run's flag.
 class BenchmarkViewModel : public QObject {

@@ -26,6 +26,13 @@ CategoryFlow categoryFlow(const QList<benchmark::BenchmarkKind>& kinds, const Ca
         kinds, [](const benchmark::BenchmarkKind& k) { return benchmark::category(k); }, mode, finished, scores, fullScale);
 }
 
+QString chainSummary(const CategoryFlow& flow) {
+    if (const auto i = flow.measuringIndex())
+        return QStringLiteral("Measuring ") + FlowSectionTraits<benchmark::BenchmarkCategory>::title(flow.nodes[*i].section);
+    const auto armed = std::count_if(flow.nodes.begin(), flow.nodes.end(), [](const auto& n) { return n.armed > 0.99; });
+    return QStringLiteral("%1 of %2 sections armed").arg(armed).arg(flow.nodes.size());
+}
+
 JobFlowModel::JobFlowModel(QObject* parent) : KeyedListModel(parent) { setKey(QStringLiteral("key")); }
 
 void JobFlowModel::setFlow(const CategoryFlow& flow) {

@@ -150,6 +150,9 @@ CategoryFlow categoryFlow(const QList<benchmark::BenchmarkKind>& kinds, const Ca
                           const QSet<benchmark::BenchmarkKind>& finished,
                           const QHash<benchmark::BenchmarkCategory, double>& scores);
 
+// The chain's spoken value: "Measuring Storage", or "3 of 4 sections armed" (armed above 0.99).
+QString chainSummary(const CategoryFlow& flow);
+
 // A flow's nodes as rows keyed by their section, so a view's chips survive a new flow and animate.
 class JobFlowModel : public ui::KeyedListModel {
     Q_OBJECT
@@ -157,6 +160,8 @@ class JobFlowModel : public ui::KeyedListModel {
     Q_PROPERTY(double routed READ routed NOTIFY flowChanged)
     Q_PROPERTY(bool isFlowing READ isFlowing NOTIFY flowChanged)
     Q_PROPERTY(int measuringIndex READ measuringIndex NOTIFY flowChanged)
+    Q_PROPERTY(QString chainSummary READ chainSummary NOTIFY flowChanged)
+    Q_PROPERTY(int nodeCount READ nodeCount NOTIFY flowChanged)
 public:
     explicit JobFlowModel(QObject* parent = nullptr);
 
@@ -166,6 +171,8 @@ public:
     bool isFlowing() const { return flow_.isFlowing; }
     // -1 when no node is measuring.
     int measuringIndex() const { return int(flow_.measuringIndex().value_or(-1)); }
+    QString chainSummary() const { return benchmark_views::chainSummary(flow_); }
+    int nodeCount() const { return int(flow_.nodes.size()); }
 
 signals:
     void flowChanged();
