@@ -1,6 +1,7 @@
 pragma ComponentBehavior: Bound
 import QtQuick
 import QtQuick.Layouts
+import Kestrova.Palette
 import Kestrova.UI
 
 // One category's card: its score chip, one row per result, and the processor's scaling note.
@@ -26,6 +27,7 @@ BenchCard {
             required property var modelData
             row: modelData
             compact: root.compact
+            darkSurface: root.darkSurface
             Layout.fillWidth: true
         }
     }
@@ -34,7 +36,7 @@ BenchCard {
         text: root.section.note ?? ""
         font.family: Theme.fontFamily
         font.pixelSize: Theme.caption2Size
-        color: Theme.tertiary
+        color: root.tertiaryInk
         wrapMode: Text.Wrap
         Layout.fillWidth: true
     }

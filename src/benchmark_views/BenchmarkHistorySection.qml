@@ -1,6 +1,7 @@
 pragma ComponentBehavior: Bound
 import QtQuick
 import QtQuick.Layouts
+import Kestrova.Palette
 import Kestrova.UI
 
 // The stored runs: the clean runs' trend with one sentence on the newest, then the newest eight lines.
@@ -16,7 +17,7 @@ BenchCard {
     title: "History"
     symbol: "clock.arrow.circlepath"
     headerItems: [
-        StatusChip { text: root.countText; tint: Theme.secondary }
+        StatusChip { text: root.countText; tint: root.secondaryInk }
     ]
 
     PlainLabel {
@@ -24,7 +25,7 @@ BenchCard {
         text: "Two comparable runs are needed before a trend means anything."
         font.family: Theme.fontFamily
         font.pixelSize: Theme.caption2Size
-        color: Theme.tertiary
+        color: root.tertiaryInk
         wrapMode: Text.Wrap
         Layout.fillWidth: true
     }
@@ -41,11 +42,11 @@ BenchCard {
         text: root.trendSentence
         font.family: Theme.fontFamily
         font.pixelSize: Theme.caption2Size
-        color: Theme.tertiary
+        color: root.tertiaryInk
         wrapMode: Text.Wrap
         Layout.fillWidth: true
     }
-    Rectangle { color: Theme.quaternary; Layout.fillWidth: true; Layout.preferredHeight: 1 }
+    Rectangle { color: root.quaternaryInk; Layout.fillWidth: true; Layout.preferredHeight: 1 }
 
     Repeater {
         model: KeyedListModel { values: root.runs; key: "key" }
@@ -65,7 +66,7 @@ BenchCard {
                     text: line.modelData.age
                     font.family: Theme.fontFamily
                     font.pixelSize: Theme.captionSize
-                    color: Theme.primary
+                    color: root.primaryInk
                     maximumLineCount: 1
                     elide: Text.ElideRight
                     Layout.preferredWidth: root.compact ? 80 : 92
@@ -89,7 +90,7 @@ BenchCard {
                     text: line.modelData.machine
                     font.family: Theme.fontFamily
                     font.pixelSize: Theme.caption2Size
-                    color: Theme.tertiary
+                    color: root.tertiaryInk
                     maximumLineCount: 1
                     elide: Text.ElideMiddle
                     horizontalAlignment: Text.AlignRight

@@ -1,6 +1,7 @@
 pragma ComponentBehavior: Bound
 import QtQuick
 import QtQuick.Layouts
+import Kestrova.Palette
 import Kestrova.UI
 
 // One test result: title, value, spread chip and score on a line, the score bar, and a description;
@@ -12,6 +13,12 @@ ColumnLayout {
     property var row: ({})
     property bool compact: false
     property int density: DensityScope.density
+    // On the floating panel's dark surface the card follows the panel's palette, whatever the theme.
+    property bool darkSurface: false
+    readonly property color primaryInk: root.darkSurface ? SurfacePalette.label : Theme.primary
+    readonly property color secondaryInk: root.darkSurface ? SurfacePalette.muted : Theme.secondary
+    readonly property color tertiaryInk: root.darkSurface ? SurfacePalette.dim : Theme.tertiary
+    readonly property color quaternaryInk: root.darkSurface ? SurfacePalette.faint : Theme.quaternary
 
     spacing: 2
     Layout.topMargin: density === 0 ? 1 : 2
@@ -25,7 +32,7 @@ ColumnLayout {
             font.family: Theme.fontFamily
             font.pixelSize: Theme.captionSize
             font.weight: Font.Medium
-            color: Theme.primary
+            color: root.primaryInk
             maximumLineCount: root.compact ? 1 : 1000
             elide: root.compact ? Text.ElideRight : Text.ElideNone
             wrapMode: root.compact ? Text.NoWrap : Text.Wrap
@@ -36,7 +43,7 @@ ColumnLayout {
             visible: root.row.measured ?? false
             text: root.row.value ?? ""
             pixelSize: Theme.captionSize
-            tint: Theme.primary
+            tint: root.primaryInk
             Layout.minimumWidth: root.compact ? 56 : 96
         }
         PlainLabel {
@@ -44,7 +51,7 @@ ColumnLayout {
             text: root.row.value ?? ""
             font.family: Theme.fontFamily
             font.pixelSize: Theme.captionSize
-            color: Theme.secondary
+            color: root.secondaryInk
             Layout.minimumWidth: root.compact ? 56 : 96
         }
         Item { Layout.fillWidth: true; Layout.minimumWidth: 4 }
@@ -73,7 +80,7 @@ ColumnLayout {
         text: root.row.description ?? ""
         font.family: Theme.fontFamily
         font.pixelSize: Theme.caption2Size
-        color: (root.row.descriptionSecondary ?? false) ? Theme.secondary : Theme.tertiary
+        color: (root.row.descriptionSecondary ?? false) ? root.secondaryInk : root.tertiaryInk
         wrapMode: Text.Wrap
         Layout.fillWidth: true
     }

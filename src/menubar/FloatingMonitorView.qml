@@ -18,6 +18,8 @@ Item {
     property QtObject power
     property QtObject ledger
     property QtObject drives
+    property BenchmarkEngine benchmarks
+    property QtObject appState
     property int density: DensityScope.density
     // Set by the window from the desktop's transparency preference.
     property bool reduceTransparency: false
@@ -223,6 +225,10 @@ Item {
                 visible: figures.isBenchmarkPage
                 width: pageArea.width
                 compact: figures.benchmarkCompact(root.width)
+                benchmarks: root.benchmarks
+                monitor: root.monitor
+                appState: root.appState
+                onShowMainRequested: figures.openDashboard()
             }
         }
 

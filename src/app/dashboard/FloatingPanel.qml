@@ -40,6 +40,8 @@ Window {
         power: window.services.power
         ledger: window.services.tokens
         drives: window.services.drives
+        benchmarks: window.services.benchmarks
+        appState: window.services.appState
         density: window.density
         reduceTransparency: window.reduceTransparency
     }

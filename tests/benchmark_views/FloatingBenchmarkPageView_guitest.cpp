@@ -1,0 +1,112 @@
+// The floating benchmark page offscreen: how often it draws at rest, under Reduce Motion and while the
+// fuse burns, and what its rail and chain show.
+#include "app/QmlPlugins.h" // generated: every QML module of src/
+#include "benchmark/BenchmarkEngine.h"
+#include "benchmark/BenchmarkHistory.h"
+#include "benchmark_views/FloatingBenchmarkPage.h"
+#include "core/SystemMonitor.h"
+#include "core/UserDefaults.h"
+#include "ui/KitSetup.h"
+#include "ViewProbe.h"
+
+#include <QFile>
+#include <QQmlComponent>
+#include <QQmlEngine>
+#include <QQuickItem>
+#include <QQuickWindow>
+
+#include <gtest/gtest.h>
+
+using namespace kestrova;
+using kestrova::test::settle;
+using kestrova::test::shown;
+
+namespace {
+
+struct PageView : ::testing::Test {
+    core::SystemMonitor monitor;
+    benchmark::BenchmarkEngine engine{monitor};
+    QQmlEngine qml;
+    QQuickWindow window;
+    std::unique_ptr<QQuickItem> page;
+    int frames = 0;
+    QStringList warnings;
+
+    void SetUp() override {
+        QFile::remove(benchmark::benchmarkHistoryURL());
+        auto& defaults = core::UserDefaults::standard();
+        defaults.setValue("floatingBenchmarkFuseEnabled", true);
+        defaults.setValue("floatingBenchmarkFuseSeconds", qint64(5));
+        defaults.setValue("floatingBenchmarkScope", "everything");
+        defaults.setValue("reduceAppMotion", false);
+        ui::installKit(qml);
+        QObject::connect(&qml, &QQmlEngine::warnings, [this](const QList<QQmlError>& list) {
+            for (const auto& e : list) warnings.append(e.toString());
+        });
+        QQmlComponent component(&qml);
+        component.setData("import QtQuick\nimport Kestrova.BenchmarkViews\nFloatingBenchmarkPage { width: 300 }\n", QUrl());
+        page.reset(qobject_cast<QQuickItem*>(component.create()));
+        ASSERT_TRUE(page) << component.errorString().toStdString();
+        page->setProperty("benchmarks", QVariant::fromValue<QObject*>(&engine));
+        page->setParentItem(window.contentItem());
+        window.resize(320, 720);
+        window.setColor(Qt::black);
+        QObject::connect(&window, &QQuickWindow::frameSwapped, [this] { ++frames; });
+        window.show();
+        settle(600);
+    }
+    void TearDown() override {
+        controller()->disarm();
+        page.reset();
+        core::UserDefaults::standard().setValue("reduceAppMotion", false);
+        QFile::remove(benchmark::benchmarkHistoryURL());
+        EXPECT_TRUE(warnings.isEmpty()) << warnings.join('\n').toStdString();
+    }
+    benchmark_views::FloatingBenchmarkController* controller() const {
+        return qvariant_cast<benchmark_views::FloatingBenchmarkController*>(page->property("model"));
+    }
+    QString text(const char* name) const {
+        const auto items = shown(page.get(), name);
+        return items.isEmpty() ? QString() : items.first()->property("text").toString();
+    }
+    int framesOver(int ms) {
+        frames = 0;
+        settle(ms);
+        return frames;
+    }
+};
+
+} // namespace
+
+TEST_F(PageView, AtRestItDrawsNothingUntilSomethingChanges) {
+    ASSERT_TRUE(controller());
+    EXPECT_TRUE(controller()->showing());
+    EXPECT_EQ(text("costLabel"), "12 tests");
+    EXPECT_FALSE(shown(page.get(), "emptyText").isEmpty());
+    EXPECT_FALSE(shown(page.get(), "openBenchmark").isEmpty());
+    EXPECT_EQ(framesOver(2000), 0);
+    core::UserDefaults::standard().setValue("reduceAppMotion", true);
+    settle(300);
+    EXPECT_EQ(framesOver(2000), 0);
+}
+
+TEST_F(PageView, WhileTheFuseBurnsTheChainDrawsAtMostThirtyTimesASecond) {
+    controller()->arm();
+    settle(100);
+    EXPECT_EQ(text("countdownFigure"), "5");
+    EXPECT_EQ(text("routingLine"), "Routing · 5s");
+    const int burning = framesOver(2000);
+    EXPECT_LE(burning, 60);
+    EXPECT_GE(burning, 20); // the clock does run
+    controller()->disarm();
+    settle(300);
+    EXPECT_EQ(text("costLabel"), "12 tests");
+
+    // Under Reduce Motion the chain steps once a second, with the countdown.
+    core::UserDefaults::standard().setValue("reduceAppMotion", true);
+    settle(300);
+    controller()->arm();
+    settle(100);
+    EXPECT_LE(framesOver(2000), 6);
+}
+
