@@ -110,3 +110,40 @@ TEST_F(PageView, WhileTheFuseBurnsTheChainDrawsAtMostThirtyTimesASecond) {
     EXPECT_LE(framesOver(2000), 6);
 }
 
+
+// The chain drawn still, 300 wide: four nodes of 30, terminals of 14, so each link is 38 long.
+TEST(FlowConduitView, LinksFillWithTheRoutedShare) {
+    core::UserDefaults::standard().setValue("reduceAppMotion", true);
+    QQmlEngine qml;
+    ui::installKit(qml);
+    QQmlComponent component(&qml);
+    component.setData("import QtQuick\nimport Kestrova.BenchmarkViews\n"
+                      "FlowConduit { width: 300; isRouting: true; energy: \"#ff9500\" }\n", QUrl());
+    std::unique_ptr<QQuickItem> conduit(qobject_cast<QQuickItem*>(component.create()));
+    ASSERT_TRUE(conduit) << component.errorString().toStdString();
+    benchmark_views::JobFlowModel flow;
+    conduit->setProperty("flow", QVariant::fromValue<QObject*>(&flow));
+    EXPECT_EQ(conduit->implicitHeight(), 0); // an empty flow takes no room
+    using K = benchmark::BenchmarkKind;
+    const QList<K> kinds(benchmark::allBenchmarkKinds.begin(), benchmark::allBenchmarkKinds.end());
+    flow.setFlow(benchmark_views::categoryFlow(kinds, benchmark_views::CategoryFlow::Routing{0.6}, {}, {}));
+
+    QQuickWindow window;
+    window.setColor(Qt::black);
+    window.resize(300, 30);
+    conduit->setParentItem(window.contentItem());
+    conduit->setHeight(30);
+    window.show();
+    settle(300);
+    const QImage image = window.grabWindow();
+    const auto orangeAt = [&image](double x) {
+        const QColor c = image.pixelColor(int(x), 15);
+        return c.red() > 200 && c.green() > 110 && c.green() < 190 && c.blue() < 60;
+    };
+    const double start = 14 + 30; // link 0 begins after the source and the first node
+    for (const auto& [link, share, orange] : std::initializer_list<std::tuple<int, double, bool>>{
+             {0, 0.5, true}, {1, 0.5, true}, {2, 0.2, true}, {2, 0.6, false}, {3, 0.5, false}})
+        EXPECT_EQ(orangeAt(start + link * 68 + share * 38), orange) << link << " at " << share;
+    EXPECT_EQ(flow.chainSummary(), "2 of 4 sections armed");
+    core::UserDefaults::standard().setValue("reduceAppMotion", false);
+}
