@@ -9,7 +9,7 @@
 # grow without edits here (re-run the configure step); an interface library while nothing needs
 # compiling. Every folder of src/ is one call, listed in cmake/KestrovaLayers.cmake.
 #
-# With QML the library is also the QML module <uri> of every .qml in its source folders. A file that says
+# With QML the library is also the QML module <uri> of every .qml in the folder (and in DIRS). A file that says
 # `pragma Singleton` is registered as a singleton. IMPORTS are the modules an importer of this one gets
 # too, DEPENDENCIES the modules its files import besides; every `import Kestrova.…` of the folder's files
 # must be one of them, and each of ours is linked with its plugin, so the layer check sees views too.
@@ -51,6 +51,10 @@ function(kestrova_add_subsystem name)
     kestrova_target_defaults(${target})
     target_include_directories(${target} PUBLIC ${PROJECT_SOURCE_DIR}/src)
     target_link_libraries(${target} PRIVATE ${S_LINKS} PUBLIC ${S_PUBLIC_LINKS})
+    # Qt's type registration includes each QML type's header by its bare name.
+    if(S_QML)
+      target_include_directories(${target} PRIVATE ${S_DIRS})
+    endif()
   else()
     # Headers only: every include of them is an include of what they include.
     add_library(${target} INTERFACE)
@@ -90,6 +94,13 @@ function(_kestrova_add_qml_module target)
     list(APPEND qml_patterns ${dir}/*.qml)
   endforeach()
   file(GLOB qml_files RELATIVE ${CMAKE_CURRENT_SOURCE_DIR} CONFIGURE_DEPENDS ${qml_patterns})
+  # A view in a subfolder (DIRS) joins the module's own folder, so the module's views find each other.
+  foreach(file IN LISTS qml_files)
+    if(file MATCHES "/")
+      get_filename_component(alias ${file} NAME)
+      set_source_files_properties(${file} PROPERTIES QT_RESOURCE_ALIAS ${alias})
+    endif()
+  endforeach()
 
   set(declared ${Q_URI} ${Q_IMPORTS} ${Q_DEPENDENCIES})
   foreach(file IN LISTS qml_files)

@@ -11,6 +11,7 @@
 #include "app/dashboard/MenuCommands.h"
 #include "app/dashboard/MonitorSurfaceModifier.h"
 #include "app/dashboard/PreferencesLogic.h"
+#include "aiusage_views/settings/AIUsageSettingsView.h"
 #include "app/dashboard/ServiceEnvironment.h"
 #include "core/MonitorCoordinator.h"
 #include "core/SystemMonitor.h"
@@ -77,6 +78,10 @@ DashboardHost::DashboardHost(AppServices& services, QObject* appDelegate, QObjec
     ui::SectionPrimerModel::setVisitedSectionsProvider(
         [&services] { return services.rig().sectionsVisitedAtLaunch(); });
 
+    // The AI usage settings ask the container to bring the ledger and the provider usage up to date.
+    aiusage_views::AIUsageSettingsView::setContainerHooks(
+        {[&services] { services.reloadUsageSources(); }, [&services] { services.refreshUsage(); }});
+
     MonitorSurfaceModifier::setDemandHook([&services](const QString& name, bool raise) {
         const auto surface = core::monitorSurfaceFromString(name);
         if (!surface) return;
@@ -88,6 +93,7 @@ DashboardHost::~DashboardHost() {
     // The views go before the models they bind to, and lower their demand while the services exist.
     engine_.reset();
     MonitorSurfaceModifier::setDemandHook({});
+    aiusage_views::AIUsageSettingsView::setContainerHooks({});
     ui::SectionPrimerModel::setVisitedSectionsProvider({});
 }
 

@@ -7,6 +7,7 @@ import Kestrova.UI
 import Kestrova.App
 import Kestrova.Health
 import Kestrova.Onboarding
+import Kestrova.AIUsage
 
 // The settings section. Every control writes its setting at once; there is no Apply.
 ScrollView {
@@ -193,8 +194,13 @@ ScrollView {
 
             SettingsGroup {
                 title: "AI Usage"
-                symbol: "sparkles"
-                Caption { text: "AI Usage settings are not built yet." }
+                symbol: "sparkle"
+                spacing: 16
+                AIUsageSettingsSection {
+                    sources: root.services.sources
+                    ledger: root.services.tokens
+                    providerUsage: root.services.providerUsage
+                }
             }
 
             Divider {}

@@ -1,0 +1,67 @@
+#pragma once
+
+#include <QObject>
+#include <QPointer>
+#include <QString>
+#include <QStringList>
+#include <QtQml/qqmlregistration.h>
+
+namespace kestrova::aiusage_views {
+
+class AIUsageSettingsView;
+
+// The add-provider sheet's state for one showing: kind, label, key, look-back days and the last error.
+// The key can be written but never read back; it is handed to the settings' add action and forgotten.
+class AddProviderSheetModel : public QObject {
+    Q_OBJECT
+    QML_ELEMENT
+    Q_PROPERTY(kestrova::aiusage_views::AIUsageSettingsView* settings READ settings WRITE setSettings NOTIFY settingsChanged)
+    Q_PROPERTY(int kindIndex READ kindIndex WRITE setKindIndex NOTIFY changed)
+    Q_PROPERTY(QString name READ name WRITE setName NOTIFY changed)
+    Q_PROPERTY(int lookback READ lookback WRITE setLookback NOTIFY changed)
+    Q_PROPERTY(QString error READ error NOTIFY changed)
+    Q_PROPERTY(bool canAdd READ canAdd NOTIFY changed)
+    Q_PROPERTY(QString namePlaceholder READ namePlaceholder NOTIFY changed)
+    Q_PROPERTY(QString keyHelp READ keyHelp NOTIFY changed)
+    Q_PROPERTY(QString adminKeysUrl READ adminKeysUrl NOTIFY changed)
+    Q_PROPERTY(QString note READ note CONSTANT)
+public:
+    explicit AddProviderSheetModel(QObject* parent = nullptr);
+    ~AddProviderSheetModel() override;
+
+    AIUsageSettingsView* settings() const { return settings_; }
+    void setSettings(AIUsageSettingsView* settings);
+    int kindIndex() const { return kindIndex_; }
+    void setKindIndex(int index);
+    QString name() const { return name_; }
+    void setName(const QString& name);
+    int lookback() const { return lookback_; }
+    void setLookback(int days);
+    QString error() const { return error_; }
+    bool canAdd() const;
+    QString namePlaceholder() const;
+    QString keyHelp() const;
+    QString adminKeysUrl() const;
+    QString note() const;
+
+    Q_INVOKABLE void setKey(const QString& key);
+    // Checks the key's shape, then hands everything to the settings' add action. True when the account
+    // was stored and the sheet should close; otherwise `error` says why and every field is kept.
+    Q_INVOKABLE bool add();
+    // Every field back to its first value, the key forgotten.
+    Q_INVOKABLE void reset();
+
+signals:
+    void settingsChanged();
+    void changed();
+
+private:
+    QPointer<AIUsageSettingsView> settings_;
+    int kindIndex_ = 0;
+    QString name_;
+    QString key_;
+    int lookback_ = 30;
+    QString error_;
+};
+
+} // namespace kestrova::aiusage_views

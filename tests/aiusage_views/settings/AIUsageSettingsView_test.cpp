@@ -1,0 +1,347 @@
+#include "aiusage_views/settings/AIUsageSettingsView.h"
+#include "aiusage_views/settings/AddProviderSheetModel.h"
+
+#include "TestEnv.h"
+#include "aiusage/ModelPricing.h"
+#include "aiusage/ProviderUsageMonitor.h"
+#include "aiusage/TokenLedger.h"
+#include "aiusage/UsageSourceStore.h"
+#include "core/UserDefaults.h"
+#include "platform/Port.h"
+#include "platform/fake/FakeSecretStore.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QUuid>
+#include <cmath>
+#include <gtest/gtest.h>
+#include <limits>
+#include <memory>
+
+using namespace kestrova;
+using namespace kestrova::aiusage;
+using kestrova::aiusage_views::AddProviderSheetModel;
+using kestrova::aiusage_views::AIUsageSettingsView;
+using Status = AIUsageSettingsView::Status;
+
+namespace {
+
+QString unique() { return QUuid::createUuid().toString(QUuid::WithoutBraces); }
+
+void drain() {
+    for (int i = 0; i < 3; ++i) QCoreApplication::processEvents();
+}
+
+const QString anthropicKey = QStringLiteral("sk-ant-api03-abcdefghijklmnop");
+const QString openaiKey = QStringLiteral("sk-proj-abcdefghijklmnopqrst");
+
+// The view-model over a real store (stand-in keyring), an idle ledger and a monitor whose fetch never
+// answers, with the container's two operations counted.
+class SettingsTest : public ::testing::Test {
+protected:
+    SettingsTest()
+        : secrets_(std::make_shared<platform::fake::FakeSecretStore>()), scoped_(secrets_),
+          defaults_(test::tempRoot() + "/settings-" + unique() + ".json"), store_(defaults_), ledger_(QString()),
+          monitor_(store_) {
+        monitor_.setFetcher([this](const ProviderAccount&, const QString&, QObject*,
+                                   std::function<void(ProviderUsageClient::Result)>) { ++fetches_; });
+        AIUsageSettingsView::setContainerHooks({[this] { ++reloads_; }, [this] { ++refreshes_; }});
+        view_.setSources(&store_);
+        view_.setLedger(&ledger_);
+        view_.setProviderUsage(&monitor_);
+        for (const QString& key : {AIUsageSettingsView::dailyBudgetKey, AIUsageSettingsView::monthlyBudgetKey,
+                                   AIUsageSettingsView::warnPercentKey})
+            core::UserDefaults::standard().remove(key);
+    }
+    ~SettingsTest() override {
+        AIUsageSettingsView::setContainerHooks({});
+        drain(); // tasks still queued find no hooks
+        ModelPricing::installOverrides({});
+    }
+
+    std::shared_ptr<platform::fake::FakeSecretStore> secrets_;
+    platform::ScopedPort<platform::SecretStore> scoped_;
+    core::UserDefaults defaults_;
+    UsageSourceStore store_;
+    TokenLedger ledger_;
+    ProviderUsageMonitor monitor_;
+    AIUsageSettingsView view_;
+    int reloads_ = 0, refreshes_ = 0, fetches_ = 0;
+};
+
+} // namespace
+
+TEST(AIUsageSettingsStatus, SourceStatusLines) {
+    using Stats = TranscriptSourceStats;
+    struct Case {
+        std::optional<Stats> stats;
+        bool enabled;
+        Status status;
+    };
+    const QString permission = QStringLiteral(
+        "Permission denied — Kestrova cannot read this folder. Check its permissions: your user needs read and "
+        "execute access to it and to every folder above it.");
+    const QList<Case> cases = {
+        {Stats{4, 9, false, false}, true, {"Folder not found", "exclamationmark.triangle", "orange"}},
+        {Stats{0, 0, true, false}, true, {permission, "lock", "orange"}},
+        {Stats{1, 0, true, true}, true, {"1 file read, no token usage recognised", "questionmark.circle", "orange"}},
+        {Stats{3, 0, true, true}, true, {"3 files read, no token usage recognised", "questionmark.circle", "orange"}},
+        {Stats{2, 1500, true, true}, true, {"1.5K turns from 2 files", "checkmark.circle", "secondary"}},
+        {Stats{1, 7, true, true}, false, {"7 turns from 1 file", "checkmark.circle", "secondary"}},
+        {Stats{0, 0, true, true}, true, {"No transcripts found yet.", "", "tertiary"}},
+        {std::nullopt, true, {"No transcripts found yet.", "", "tertiary"}},
+        {std::nullopt, false, {}},
+        {Stats{0, 0, true, true}, false, {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.status.text.toStdString());
+        EXPECT_EQ(AIUsageSettingsView::sourceStatus(c.stats, c.enabled), c.status);
+    }
+}
+
+TEST(AIUsageSettingsStatus, SpendSummaryTakesTheLargerFigureOfEachPeriod) {
+    EXPECT_EQ(AIUsageSettingsView::spendSummaryFor(5, 200, 1.2, 0, 31.5, 12),
+              "Currently $1.20 of $5.00 today · $31.50 of $200 this month.");
+    // Never the sum of the ledger's and the providers' figures.
+    EXPECT_EQ(AIUsageSettingsView::spendSummaryFor(5, 0, 2.10, 3.40, 50, 60), "Currently $3.40 of $5.00 today.");
+    EXPECT_EQ(AIUsageSettingsView::spendSummaryFor(0, 200, 9, 9, 31.5, 40), "Currently $40.00 of $200 this month.");
+    EXPECT_EQ(AIUsageSettingsView::spendSummaryFor(0, -1, 9, 9, 31.5, 40), "");
+}
+
+TEST(AIUsageSettingsStatus, RateTexts) {
+    struct Case {
+        QString text;
+        std::optional<double> value;
+    };
+    const QList<Case> cases = {
+        {"$1,25", 1.25}, {"  \t ", 0.0}, {"", 0.0}, {" $ 2 ", 2.0}, {"1e1", 10.0}, {"-1", -1.0},
+        {"abc", std::nullopt}, {"1.5 x", std::nullopt}, {"inf", std::nullopt}, {"nan", std::nullopt},
+        {"1\n", std::nullopt}, // line breaks are not blanks
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text.toStdString());
+        EXPECT_EQ(AIUsageSettingsView::parseRate(c.text), c.value);
+    }
+}
+
+TEST(AIUsageSettingsStatus, UnratedModelsAreDistinctUnpricedAndSorted) {
+    EXPECT_EQ(AIUsageSettingsView::unratedModelsFor({"gpt-5", "unknown", "claude-sonnet-4-5", "<b>x</b>", "gemini-2.5-pro"},
+                                                    {"gpt-5", "o3", "unknown", "Unknown"}),
+              (QStringList{"<b>x</b>", "Unknown", "gemini-2.5-pro", "gpt-5", "o3"}));
+    EXPECT_TRUE(AIUsageSettingsView::unratedModelsFor({}, {}).isEmpty());
+}
+
+TEST(AIUsageSettingsStatus, AccountStatusPriority) {
+    ProviderAccount account{QUuid::createUuid(), ProviderKind::anthropic, "Work", true, 7};
+    ProviderUsageSnapshot snapshot;
+    snapshot.accountID = account.id;
+    snapshot.byModel = {{"claude-sonnet-4-5", 1000, 400, 100, 0, 2.25}, {"claude-haiku-4-5", 0, 0, 0, 0, 1.25}};
+    const QString error = QStringLiteral("The key was rejected (401).");
+    const Status noKey{"No key in the login keyring — add one to sync.", "key.slash", "orange"};
+
+    EXPECT_EQ(AIUsageSettingsView::accountStatus(account, false, error, &snapshot), noKey);
+    EXPECT_EQ(AIUsageSettingsView::accountStatus(account, true, error, &snapshot),
+              (Status{error, "exclamationmark.triangle", "orange"}));
+    EXPECT_EQ(AIUsageSettingsView::accountStatus(account, true, std::nullopt, nullptr),
+              (Status{"Not synced yet.", "", "tertiary"}));
+    // The current look-back days, whatever the snapshot was fetched with.
+    EXPECT_EQ(AIUsageSettingsView::accountStatus(account, true, std::nullopt, &snapshot),
+              (Status{"1.5K tokens over 7 days · $3.50 est.", "checkmark.circle", "secondary"}));
+    account.isEnabled = false;
+    EXPECT_EQ(AIUsageSettingsView::accountStatus(account, true, std::nullopt, nullptr), Status{});
+    EXPECT_EQ(AIUsageSettingsView::accountStatus(account, true, std::nullopt, &snapshot).tone, "secondary");
+}
+
+TEST(AIUsageSettingsStatus, WarnTextAndPaths) {
+    EXPECT_EQ(AIUsageSettingsView::warnTextFor(QVariant()), "80% of budget");
+    EXPECT_EQ(AIUsageSettingsView::warnTextFor(std::numeric_limits<double>::quiet_NaN()), "80% of budget");
+    EXPECT_EQ(AIUsageSettingsView::warnTextFor(85.7), "85% of budget");
+    EXPECT_EQ(AIUsageSettingsView::displayPath("/home/me/.claude/projects", "/home/me"), "~/.claude/projects");
+    EXPECT_EQ(AIUsageSettingsView::displayPath("/home/meta/x", "/home/me"), "/home/meta/x");
+    EXPECT_EQ(AIUsageSettingsView::displayPath("/home/me", "/home/me"), "~");
+}
+
+TEST_F(SettingsTest, SetRateParsesStoresAndEmptiesTheEditor) {
+    view_.setRatePrefix(" \t ");
+    EXPECT_FALSE(view_.canSetRate());
+
+    view_.setRatePrefix("GPT-5");
+    view_.setRateInput("abc");
+    view_.setRateOutput("10");
+    EXPECT_FALSE(view_.setRate());
+    EXPECT_EQ(view_.rateError(), AIUsageSettingsView::rateParseError);
+    view_.setRateInput("-1");
+    EXPECT_FALSE(view_.setRate());
+    EXPECT_EQ(view_.rateError(), "Rates cannot be negative.");
+    EXPECT_TRUE(store_.modelRates().isEmpty());
+    EXPECT_EQ(view_.ratePrefix(), "GPT-5"); // every field keeps what was typed
+    EXPECT_EQ(view_.rateInput(), "-1");
+
+    view_.setRateInput("$1,25");
+    view_.setRateOutput(" ");
+    EXPECT_TRUE(view_.setRate());
+    ASSERT_EQ(store_.modelRates().size(), 1);
+    EXPECT_EQ(store_.modelRates()[0].prefix, "gpt-5");
+    EXPECT_EQ(store_.modelRates()[0].inputPerMillion, 1.25);
+    EXPECT_EQ(store_.modelRates()[0].outputPerMillion, 0);
+    EXPECT_EQ(view_.rateError(), "");
+    EXPECT_EQ(view_.ratePrefix() + view_.rateInput() + view_.rateOutput(), "");
+    EXPECT_EQ(view_.rateRows()[0].toMap()["priceText"], "$1.25/M in · $0/M out");
+    drain();
+    EXPECT_EQ(refreshes_, 1);
+    EXPECT_EQ(reloads_, 0);
+
+    view_.removeRate(view_.rateRows()[0].toMap()["id"].toString());
+    EXPECT_TRUE(store_.modelRates().isEmpty());
+    drain();
+    EXPECT_EQ(refreshes_, 2);
+}
+
+TEST_F(SettingsTest, AChipFillsTheEditorAndARateTakesItsModelOffTheList) {
+    view_.setRateInput("3");
+    view_.fillRateEditor("mistral-large");
+    EXPECT_EQ(view_.ratePrefix(), "mistral-large");
+    EXPECT_EQ(view_.rateInput(), "");
+    EXPECT_EQ(AIUsageSettingsView::unratedModelsFor({"mistral-large-2"}, {}), QStringList{"mistral-large-2"});
+    view_.setRateInput("2");
+    EXPECT_TRUE(view_.setRate());
+    EXPECT_TRUE(AIUsageSettingsView::unratedModelsFor({"mistral-large-2"}, {}).isEmpty());
+}
+
+TEST_F(SettingsTest, BudgetSettingsAndTheirSummary) {
+    EXPECT_FALSE(view_.warnEnabled());
+    EXPECT_EQ(view_.warnText(), "80% of budget");
+    EXPECT_EQ(view_.spendSummary(), "");
+    EXPECT_TRUE(view_.setBudget(AIUsageSettingsView::monthlyBudgetKey, "200"));
+    EXPECT_EQ(core::UserDefaults::standard().doubleValue("aiMonthlyBudget"), 200);
+    EXPECT_TRUE(view_.warnEnabled());
+    EXPECT_EQ(view_.spendSummary(), "Currently $0 of $200 this month.");
+    EXPECT_FALSE(view_.setBudget(AIUsageSettingsView::dailyBudgetKey, "abc"));
+    EXPECT_FALSE(view_.setBudget(AIUsageSettingsView::dailyBudgetKey, "-3"));
+    EXPECT_FALSE(core::UserDefaults::standard().contains("aiDailyBudget"));
+    EXPECT_TRUE(view_.setBudget(AIUsageSettingsView::dailyBudgetKey, "2.499"));
+    EXPECT_EQ(view_.dailyBudget(), 2.5);
+    view_.setWarnPercent(97);
+    EXPECT_EQ(view_.budgetWarnPercent(), 95);
+    view_.setWarnPercent(62);
+    EXPECT_EQ(view_.warnText(), "60% of budget");
+    drain();
+    EXPECT_EQ(reloads_ + refreshes_, 0); // budget settings are only written
+}
+
+TEST_F(SettingsTest, FoldersGoThroughTheStoreAndReloadOnlyOnSuccess) {
+    const QString folder = test::tempRoot() + "/agent-" + unique();
+    QDir().mkpath(folder);
+    view_.addFolder(QUrl::fromLocalFile(folder));
+    EXPECT_EQ(view_.addError(), "");
+    ASSERT_EQ(store_.transcriptSources().size(), 2);
+    const QVariantMap row = view_.sourceRows()[1].toMap();
+    EXPECT_EQ(row["isBuiltIn"], false);
+    EXPECT_EQ(row["formatIndex"], 2); // detect automatically
+    EXPECT_EQ(row["statusText"], "No transcripts found yet.");
+    drain();
+    EXPECT_EQ(reloads_, 1);
+
+    view_.addFolder(QUrl::fromLocalFile(folder));
+    EXPECT_EQ(view_.addError(), "That folder is already on the list.");
+    drain();
+    EXPECT_EQ(reloads_, 1);
+
+    view_.setSourceFormat(row["id"].toString(), 1);
+    EXPECT_EQ(store_.transcriptSources()[1].format, TranscriptFormat::generic);
+    view_.setSourceEnabled(row["id"].toString(), false);
+    EXPECT_EQ(view_.sourceRows()[1].toMap()["statusText"], "");
+    view_.removeSource(row["id"].toString());
+    EXPECT_EQ(store_.transcriptSources().size(), 1);
+    drain();
+    EXPECT_EQ(reloads_, 4);
+    EXPECT_EQ(view_.addError(), "That folder is already on the list."); // only the next addition clears it
+}
+
+TEST_F(SettingsTest, TheSheetChecksTheKeyShapeThenAddsThroughTheStore) {
+    AddProviderSheetModel sheet;
+    sheet.setSettings(&view_);
+    EXPECT_EQ(sheet.lookback(), 30);
+    sheet.setKey("   ");
+    EXPECT_FALSE(sheet.canAdd());
+    EXPECT_FALSE(sheet.add());
+
+    const QString anthropicHelp = AIUsageSettingsView::keyHelp(ProviderKind::anthropic);
+    EXPECT_EQ(AIUsageSettingsView::keyRejection(ProviderKind::openai),
+              "That does not look like a OpenAI key. " + AIUsageSettingsView::keyHelp(ProviderKind::openai));
+    sheet.setKey("sk-ant-short");
+    EXPECT_FALSE(sheet.add());
+    EXPECT_EQ(sheet.error(), "That does not look like a Anthropic key. " + anthropicHelp);
+    sheet.setKey(openaiKey);
+    EXPECT_FALSE(sheet.add());
+    EXPECT_EQ(sheet.error(), "That does not look like a Anthropic key. " + anthropicHelp);
+    sheet.setName("typing does not clear it");
+    EXPECT_NE(sheet.error(), "");
+    sheet.setKindIndex(1);
+    EXPECT_EQ(sheet.error(), "");
+    EXPECT_EQ(sheet.namePlaceholder(), "OpenAI");
+
+    sheet.setName("");
+    sheet.setLookback(40);
+    EXPECT_EQ(sheet.lookback(), 31);
+    sheet.setKey("\n " + anthropicKey + " \n"); // the OpenAI prefix begins the Anthropic one
+    EXPECT_TRUE(sheet.add());
+    ASSERT_EQ(store_.providers().size(), 1);
+    EXPECT_EQ(store_.providers()[0].name, "OpenAI");
+    EXPECT_EQ(store_.providers()[0].lookbackDays, 31);
+    EXPECT_EQ(secrets_->size(), 1);
+    EXPECT_EQ(sheet.kindIndex(), 0); // reset for the next showing
+    EXPECT_FALSE(sheet.canAdd());
+    drain();
+    EXPECT_EQ(reloads_, 1);
+    // Neither the settings nor the rows carry the key.
+    EXPECT_FALSE(defaults_.jsonText(UsageSourceStore::accountsKey).value_or(QString()).contains(anthropicKey));
+    for (const QVariant& value : view_.providerRows()[0].toMap())
+        EXPECT_FALSE(value.toString().contains(anthropicKey));
+}
+
+TEST_F(SettingsTest, AStoreFailureKeepsTheSheetOpenWithEveryField) {
+    AddProviderSheetModel sheet;
+    sheet.setSettings(&view_);
+    secrets_->failWith = {-128, QStringLiteral("The keyring is locked.")};
+    sheet.setName("Team");
+    sheet.setLookback(7);
+    sheet.setKey(anthropicKey);
+    EXPECT_FALSE(sheet.add());
+    EXPECT_FALSE(sheet.error().isEmpty());
+    EXPECT_EQ(sheet.name(), "Team");
+    EXPECT_EQ(sheet.lookback(), 7);
+    EXPECT_TRUE(sheet.canAdd());
+    EXPECT_TRUE(store_.providers().isEmpty());
+    drain();
+    EXPECT_EQ(reloads_, 0);
+}
+
+TEST_F(SettingsTest, AccountActions) {
+    EXPECT_FALSE(view_.canSync());
+    EXPECT_EQ(view_.addProvider(0, "Work", anthropicKey, 30), "");
+    EXPECT_TRUE(view_.canSync());
+    const QString id = view_.providerRows()[0].toMap()["id"].toString();
+    EXPECT_EQ(view_.providerRows()[0].toMap()["statusText"], "Not synced yet.");
+
+    EXPECT_FALSE(view_.replaceKey(id, "  "));
+    EXPECT_EQ(view_.addError(), "Enter an API key.");
+    drain();
+    EXPECT_EQ(fetches_, 0);
+    EXPECT_TRUE(view_.replaceKey(id, anthropicKey + "2"));
+    EXPECT_EQ(view_.addError(), "");
+    drain();
+    EXPECT_EQ(fetches_, 1); // the refresh after saving
+
+    view_.setLookbackDays(id, 0);
+    EXPECT_EQ(store_.providers()[0].lookbackDays, 1);
+    view_.syncNow();
+    view_.setProviderEnabled(id, false);
+    EXPECT_EQ(view_.providerRows()[0].toMap()["statusText"], "");
+    view_.removeProvider(id);
+    EXPECT_TRUE(store_.providers().isEmpty());
+    EXPECT_EQ(secrets_->size(), 0);
+    EXPECT_FALSE(view_.canSync());
+    drain();
+    EXPECT_EQ(reloads_, 3); // add, switch, remove
+}
