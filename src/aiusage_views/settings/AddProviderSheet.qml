@@ -52,6 +52,13 @@ Popup {
         if (form.add()) sheet.close()
     }
 
+    component FieldLabel: PlainLabel {
+        Layout.preferredWidth: 64
+        font.family: Theme.fontFamily
+        font.pixelSize: Theme.bodySize
+        color: Theme.primary
+    }
+
     // The fields carry ids the functions above use, so the content is built at once, not deferred.
     contentItem: ColumnLayout { // qmllint disable deferred-property-id
         spacing: 14
@@ -87,29 +94,39 @@ Popup {
                 }
             }
         }
-        TextField {
-            id: nameField
-            objectName: "labelField"
+        RowLayout {
             Layout.fillWidth: true
-            placeholderText: form.namePlaceholder
-            Accessible.name: "Label"
-            text: form.name
-            onTextEdited: form.name = text
-            onAccepted: sheet.pressAdd()
+            spacing: 8
+            FieldLabel { text: "Label" }
+            TextField {
+                id: nameField
+                objectName: "labelField"
+                Layout.fillWidth: true
+                placeholderText: form.namePlaceholder
+                Accessible.name: "Label"
+                text: form.name
+                onTextEdited: form.name = text
+                onAccepted: sheet.pressAdd()
+            }
         }
         ColumnLayout {
             Layout.fillWidth: true
             spacing: 4
-            TextField {
-                id: keyField
-                objectName: "keyField"
+            RowLayout {
                 Layout.fillWidth: true
-                placeholderText: "API key"
-                Accessible.name: "API key"
-                echoMode: TextInput.Password
-                inputMethodHints: Qt.ImhHiddenText | Qt.ImhSensitiveData | Qt.ImhNoPredictiveText
-                onTextEdited: form.setKey(text)
-                onAccepted: sheet.pressAdd()
+                spacing: 8
+                FieldLabel { text: "API key" }
+                TextField {
+                    id: keyField
+                    objectName: "keyField"
+                    Layout.fillWidth: true
+                    placeholderText: "API key"
+                    Accessible.name: "API key"
+                    echoMode: TextInput.Password
+                    inputMethodHints: Qt.ImhHiddenText | Qt.ImhSensitiveData | Qt.ImhNoPredictiveText
+                    onTextEdited: form.setKey(text)
+                    onAccepted: sheet.pressAdd()
+                }
             }
             PlainLabel {
                 objectName: "keyHelp"
