@@ -233,6 +233,15 @@ QImage renderFirstRun(ShotOptions& options, int stage) {
 
 } // namespace
 
+void passDashboardGates() {
+    passTheGates(core::UserDefaults::standard());
+}
+
+QImage renderDashboardSection(const app::NavItem section, ShotOptions& options,
+                              const std::function<void(app::AppServices&, QQuickWindow*)>& settled) {
+    return renderSection(section, options, 0, settled);
+}
+
 QList<ShotPage> dashboardPages() {
     QList<ShotPage> pages;
     for (const app::NavItem item : app::NavItem::sidebarOrder()) {

@@ -2,6 +2,8 @@
 
 #include "SectionShots.h"
 
+#include "AIUsageSettingsShot.h"
+
 #include "DrivesShot.h"
 
 #include "OverviewShot.h"
@@ -247,6 +249,12 @@ const QList<ShotPage>& shotPages() {
         list.append({QStringLiteral("storage-section"),
                      QStringLiteral("the Storage section alone over a seeded home with three stored measurements"),
                      renderStorageSection});
+        list.append({QStringLiteral("aiusage-settings"),
+                     QStringLiteral("Settings at AI Usage over a generated corpus, a user rate and three provider accounts"),
+                     [](ShotOptions& options) { return renderAIUsageSettings(options); }});
+        list.append({QStringLiteral("aiusage-settings-sheet"),
+                     QStringLiteral("the same with the add-provider sheet open and a key of the other provider's form rejected"),
+                     [](ShotOptions& options) { return renderAIUsageSettings(options, true); }});
         list.append(dashboardPages());
         list.append(popoverPages());
         list.append(floatingPages());
