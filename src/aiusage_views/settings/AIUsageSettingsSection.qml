@@ -17,6 +17,7 @@ ColumnLayout {
     property QtObject providerUsage
     readonly property AIUsageSettingsView model: settings
     readonly property AddProviderSheet addProviderSheet: sheet
+    readonly property ReplaceKeyDialog replaceKeyDialog: replaceKeyDialog
     objectName: "aiUsageSettings"
     Layout.fillWidth: true
     spacing: 16

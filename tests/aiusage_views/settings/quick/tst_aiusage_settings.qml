@@ -127,5 +127,34 @@ Item {
             compare(section.model.providerRows[1].name, "OpenAI")
             tryVerify(() => testCounts.reloads === reloads + 1) // qmllint disable unqualified
         }
+    
+        function test_4_replaceKey() {
+            const dialog = section.replaceKeyDialog
+            mouseClick(find(section, "replaceKey"))
+            tryVerify(() => dialog.opened)
+            const field = find(dialog.contentItem, "replaceKeyField")
+            compare(field.echoMode, TextInput.Password)
+            typeInto(field, "   ")
+            keyClick(Qt.Key_Escape) // cancelled: nothing is stored
+            tryVerify(() => !dialog.visible)
+            verify(!find(section, "addError").visible)
+
+            mouseClick(find(section, "replaceKey"))
+            tryVerify(() => dialog.opened)
+            compare(field.text, "")
+            keyClick(Qt.Key_Return) // saved empty: the store's message, no refresh
+            tryVerify(() => !dialog.visible)
+            compare(find(section, "addError").text, "Enter an API key.")
+
+            const fetches = testCounts.fetches // qmllint disable unqualified
+            mouseClick(find(section, "replaceKey"))
+            tryVerify(() => dialog.opened)
+            typeInto(field, "sk-ant-api03-zyxwvutsrqponmlkji")
+            mouseClick(find(dialog.contentItem, "saveKey"))
+            tryVerify(() => !dialog.visible)
+            verify(!find(section, "addError").visible)
+            compare(field.text, "")
+            tryVerify(() => testCounts.fetches > fetches) // qmllint disable unqualified
+        }
     }
 }
