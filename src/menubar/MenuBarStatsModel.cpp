@@ -65,8 +65,8 @@ StatRowInputs MenuBarStatsModel::inputs() const {
         in.packetsIn = p->totals().packetsInPerSecond;
         in.packetsOut = p->totals().packetsOutPerSecond;
     }
-    if (const auto* c = qobject_cast<cleanup::CacheManager*>(cache_))
-        for (const auto& item : c->items()) in.cacheItemSizes.append(item.sizeBytes);
+    if (const auto* c = qobject_cast<cleanup::CacheManager*>(cache_); c && !c->items().isEmpty())
+        in.cacheReclaimableBytes = c->totalBytes();
     if (const auto* l = qobject_cast<aiusage::TokenLedger*>(ledger_)) {
         in.todayCost = l->todayCost();
         in.weekCost = l->weekCost();

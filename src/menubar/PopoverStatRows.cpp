@@ -86,12 +86,8 @@ QList<StatRow> statRows(const StatRowInputs& in) {
                   core::formatBytes(diskFreeBytes(s)) + QStringLiteral(" free of ") + core::formatBytes(s.diskTotalBytes),
                   QStringLiteral("Scan the cache cleaner to find reclaimable space"), disk / 100.0, {},
                   QStringLiteral("cache")};
-    if (!in.cacheItemSizes.isEmpty()) {
-        quint64 total = 0;
-        for (quint64 size : in.cacheItemSizes) // saturating: a wrapped sum would understate the space
-            total = size > std::numeric_limits<quint64>::max() - total ? std::numeric_limits<quint64>::max() : total + size;
-        drive.caption = core::formatBytes(total) + QStringLiteral(" reclaimable in caches");
-    }
+    if (in.cacheReclaimableBytes)
+        drive.caption = core::formatBytes(*in.cacheReclaimableBytes) + QStringLiteral(" reclaimable in caches");
     rows.append(drive);
 
     StatRow net{QStringLiteral("network"), QStringLiteral("green"), QStringLiteral("Network"),

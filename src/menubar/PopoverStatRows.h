@@ -22,7 +22,9 @@ struct StatRowInputs {
     QStringList networkProcessNames; // the network monitor's order: busiest first
     double packetsIn = 0;
     double packetsOut = 0;
-    QList<quint64> cacheItemSizes;
+    // What the cache cleaner last found, a cache nested in another listed one counted once; none before a scan
+    // or when it found nothing.
+    std::optional<quint64> cacheReclaimableBytes;
     double todayCost = 0;
     double weekCost = 0;
     qint64 todayTokens = 0;

@@ -65,7 +65,7 @@ TEST(PopoverStatRows, CpuMemoryAndDiskTexts) {
     in.snapshot.diskUsedBytes = 300;
     in.snapshot.diskFreeBytes = 150;
     EXPECT_EQ(menubar::statRows(in)[2].detail, core::formatBytes(150) + " free of " + core::formatBytes(500));
-    in.cacheItemSizes = {100, 250};
+    in.cacheReclaimableBytes = 350;
     EXPECT_EQ(menubar::statRows(in)[2].caption, core::formatBytes(350) + " reclaimable in caches");
 }
 
