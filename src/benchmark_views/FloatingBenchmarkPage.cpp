@@ -206,9 +206,12 @@ FloatingBenchmarkController::FloatingBenchmarkController(core::UserDefaults& def
     : QObject(parent), defaults_(defaults), clock_(std::move(clock)),
       countdown_(new FuseCountdown(std::move(fuseTimers), this)), conduit_(new JobFlowModel(this)),
       conditions_([](double load) { return RunConditions::capture(load); }) {
-    frameClock_.setInterval(frameInterval);
+    frameClock_.setSingleShot(true);
     frameClock_.setTimerType(Qt::PreciseTimer);
-    connect(&frameClock_, &QTimer::timeout, this, &FloatingBenchmarkController::refreshConduit);
+    connect(&frameClock_, &QTimer::timeout, this, [this] {
+        refreshConduit();
+        followFrameClock();
+    });
     connect(countdown_, &FuseCountdown::phaseChanged, this, &FloatingBenchmarkController::setPhase);
     connect(countdown_, &FuseCountdown::finished, this, &FloatingBenchmarkController::fuseEnded);
     connect(&defaults_, &core::UserDefaults::changed, this, [this](const QString& key) {
@@ -565,8 +568,10 @@ void FloatingBenchmarkController::refreshConduit() {
 
 void FloatingBenchmarkController::followFrameClock() {
     const bool want = smoothRouting();
-    if (want && !frameClock_.isActive()) frameClock_.start();
-    else if (!want && frameClock_.isActive()) frameClock_.stop();
+    if (want && !frameClock_.isActive())
+        frameClock_.start(untilNextBenchFrame(QDateTime::currentMSecsSinceEpoch()));
+    else if (!want && frameClock_.isActive())
+        frameClock_.stop();
 }
 
 } // namespace kestrova::benchmark_views

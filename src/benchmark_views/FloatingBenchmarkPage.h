@@ -1,5 +1,7 @@
 #pragma once
 
+#include "benchmark_views/BenchFrameTick.h"
+
 #include "benchmark/BenchmarkEngine.h"
 #include "benchmark_views/BenchFuse.h"
 #include "benchmark_views/BenchmarkComponents.h"
@@ -142,7 +144,7 @@ class FloatingBenchmarkController : public QObject {
 public:
     // The chain's frame clock: 25 a second, so the countdown's own once-a-second changes, each a frame
     // of their own, never take the page past 30.
-    static constexpr std::chrono::milliseconds frameInterval{40};
+    static constexpr std::chrono::milliseconds frameInterval = benchFrameTick;
 
     explicit FloatingBenchmarkController(QObject* parent = nullptr);
     // Tests: a store of their own, the countdown's timers and the clock.

@@ -362,7 +362,7 @@ TEST(ReactorDrive, TheFrameClockTicksOnlyWhileTheFuseBurnsWithMotion) {
     QObject::connect(&r.drive, &ReactorDrive::levelChanged, [&] { ++frames; });
     r.timers->advance(1000ms);
     EXPECT_LE(frames, 30);
-    EXPECT_GE(frames, 25); // 1000 / 36
+    EXPECT_GE(frames, 24); // 1000 / 40
     r.drive.setFusePhase(P::idle());
     r.pass();
     frames = 0;

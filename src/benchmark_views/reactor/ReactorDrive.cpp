@@ -186,7 +186,7 @@ void ReactorDrive::refreshView() {
 void ReactorDrive::armFrames() {
     if (frameArmed_ || !framesWanted()) return;
     frameArmed_ = true;
-    later(frameInterval, [this] {
+    later(untilNextBenchFrame(timers_->now().toMSecsSinceEpoch()), [this] {
         frameArmed_ = false;
         if (!framesWanted()) return;
         refreshView();

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "benchmark_views/BenchFrameTick.h"
+
 #include "benchmark_views/BenchFuse.h"
 #include "benchmark_views/reactor/ReactorCurve.h"
 #include "benchmark_views/reactor/ReactorRules.h"
@@ -85,8 +87,8 @@ public:
     explicit ReactorDrive(std::unique_ptr<ReactorTimers> timers, QObject* parent = nullptr);
     ~ReactorDrive() override;
 
-    // Under 30 frames a second, with room for the frames of the owner's own changes.
-    static constexpr std::chrono::milliseconds frameInterval{36};
+    // The station's shared beat (under 30 frames a second, with room for the owner's own changes).
+    static constexpr std::chrono::milliseconds frameInterval = benchFrameTick;
 
     const ReactorInputs& inputs() const { return in_; }
     QVariant score() const;
