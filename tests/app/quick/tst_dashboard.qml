@@ -131,9 +131,11 @@ Item {
             verify(!old.enabled)
             compare(probe.demandFor("overview"), before - 1, "a leaving page gives up its demand at once")
             verify(shown.children[0].opacity < 1, "the new page fades in")
-            wait(100)
-            verify(old.opacity < 1 && old.opacity > 0, "the old page passes through in-between values")
+            // Every value the fade passes through, not one sample at a moment a busy machine may miss.
+            let between = false
+            old.opacityChanged.connect(() => { if (old.opacity > 0 && old.opacity < 1) between = true })
             tryVerify(() => leaving.children.length === 0, 1500, "the old page is gone once faded")
+            verify(between, "the old page passes through in-between values")
             tryCompare(shown.children[0], "opacity", 1)
             verify(findChild(shown, "tracerView") !== null)
         }
