@@ -1,5 +1,7 @@
 #include "benchmark_views/BenchFuse.h"
 
+#include "ManualFuseTimers.h"
+
 #include <gtest/gtest.h>
 
 #include <QCoreApplication>
@@ -13,39 +15,14 @@ using P = BenchFusePhase;
 
 namespace {
 
-// A clock the test moves: the countdown's one pending wake fires when the time reaches it.
-struct ManualClock final : FuseTimerSource {
-    std::chrono::milliseconds now{0};
-    std::optional<std::chrono::milliseconds> due;
-    std::function<void()> fire;
-    void wakeAfter(std::chrono::milliseconds delay, std::function<void()> f) override {
-        due = now + delay;
-        fire = std::move(f);
-    }
-    void stop() override {
-        due.reset();
-        fire = nullptr;
-    }
-    void advance(std::chrono::milliseconds by) {
-        const auto until = now + by;
-        while (due && *due <= until) {
-            now = *due;
-            due.reset();
-            auto f = std::move(fire);
-            f();
-        }
-        now = until;
-    }
-};
-
 struct Fuse {
-    ManualClock* clock;
+    ManualFuseTimers* clock;
     FuseCountdown countdown;
     QList<std::pair<std::chrono::milliseconds, P>> phases;
     std::optional<std::pair<std::chrono::milliseconds, bool>> result;
 
-    Fuse() : Fuse(std::make_unique<ManualClock>()) {}
-    explicit Fuse(std::unique_ptr<ManualClock> c) : clock(c.get()), countdown(std::move(c)) {
+    Fuse() : Fuse(std::make_unique<ManualFuseTimers>()) {}
+    explicit Fuse(std::unique_ptr<ManualFuseTimers> c) : clock(c.get()), countdown(std::move(c)) {
         QObject::connect(&countdown, &FuseCountdown::phaseChanged, [this](P p) { phases.append({clock->now, p}); });
         QObject::connect(&countdown, &FuseCountdown::finished, [this](bool ok) { result = {{clock->now, ok}}; });
     }

@@ -4,6 +4,8 @@
 #include "core/UserDefaults.h"
 #include "BenchmarkFixtures.h"
 
+#include "ManualFuseTimers.h"
+
 #include <gtest/gtest.h>
 
 #include "QtPrinters.h"
@@ -24,31 +26,6 @@ using C = BenchmarkCategory;
 using P = BenchFusePhase;
 
 namespace {
-
-// The countdown's timers, moved by the test together with the page's clock.
-struct ManualTimers final : FuseTimerSource {
-    std::chrono::milliseconds now{0};
-    std::optional<std::chrono::milliseconds> due;
-    std::function<void()> fire;
-    void wakeAfter(std::chrono::milliseconds delay, std::function<void()> f) override {
-        due = now + delay;
-        fire = std::move(f);
-    }
-    void stop() override {
-        due.reset();
-        fire = nullptr;
-    }
-    void advance(std::chrono::milliseconds by) {
-        const auto until = now + by;
-        while (due && *due <= until) {
-            now = *due;
-            due.reset();
-            auto f = std::move(fire);
-            f();
-        }
-        now = until;
-    }
-};
 
 BenchmarkResult timed(K kind, double seconds) {
     auto r = scored(kind, 1000);
@@ -181,7 +158,7 @@ struct PageTest : ::testing::Test {
     kestrova::core::UserDefaults defaults{dir.filePath("defaults.json")};
     kestrova::core::SystemMonitor monitor;
     BenchmarkEngine engine{monitor};
-    ManualTimers* timers = new ManualTimers;
+    ManualFuseTimers* timers = new ManualFuseTimers;
     QDateTime t0 = QDateTime(QDate(2026, 3, 1), QTime(9, 0), Qt::UTC);
     std::unique_ptr<FloatingBenchmarkController> page;
     QList<QList<K>> runs;
@@ -346,7 +323,7 @@ TEST_F(PageTest, HooksKickOpenAndHistory) {
     // when it was first shown.
     hold = true;
     engine.run({K::memoryBandwidth});
-    FloatingBenchmarkController late(defaults, std::make_unique<ManualTimers>(), [this] { return now(); });
+    FloatingBenchmarkController late(defaults, std::make_unique<ManualFuseTimers>(), [this] { return now(); });
     late.setConditionsSource([](double) { return run(0, {}).conditions; });
     late.setEngine(&engine);
     EXPECT_FALSE(late.runStartedAt());
@@ -403,7 +380,7 @@ TEST(FloatingBenchmarkLive, AMemoryRunOnTheRealEngine) {
     QFile::remove(kestrova::benchmark::benchmarkHistoryURL());
     kestrova::core::SystemMonitor monitor;
     BenchmarkEngine engine{monitor};
-    FloatingBenchmarkController page(defaults, std::make_unique<ManualTimers>(), [] { return QDateTime::currentDateTimeUtc(); });
+    FloatingBenchmarkController page(defaults, std::make_unique<ManualFuseTimers>(), [] { return QDateTime::currentDateTimeUtc(); });
     page.setConditionsSource([](double) { return run(0, {}).conditions; });
     page.setEngine(&engine);
     page.setScopeRaw("memory");
