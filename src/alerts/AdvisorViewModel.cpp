@@ -1,6 +1,7 @@
 #include "alerts/AdvisorViewModel.h"
 
 #include "core/Formatters.h"
+#include "core/WhenFinished.h"
 #include "platform/FileManager.h"
 #include "platform/Port.h"
 
@@ -217,12 +218,13 @@ void AdvisorViewModel::perform(const AdviceAction& action) {
 void AdvisorViewModel::moveToTrash() {
     const QList<QUrl> urls = std::exchange(pending_, {});
     setConfirming(false);
-    QtConcurrent::run([urls] { return trashAdviceItems(urls); })
-        .then(this, [this](AdviceTrashCounts counts) {
-            setMessage(trashOutcomeMessage(counts));
-            emit trashFinished();
-            if (engine_) engine_->scan();
-        });
+    // The move finishes even when the page closes first; only the page's message goes with it.
+    core::whenFinished(QtConcurrent::run([urls] { return trashAdviceItems(urls); }), this,
+                       [this](AdviceTrashCounts counts) {
+                           setMessage(trashOutcomeMessage(counts));
+                           emit trashFinished();
+                           if (engine_) engine_->scan();
+                       });
 }
 
 void AdvisorViewModel::cancelTrash() { setConfirming(false); }

@@ -1,10 +1,13 @@
 #include "cleanup/UninstallerViewModel.h"
 
 #include "core/Formatters.h"
+#include "core/WhenFinished.h"
 
 #include <QClipboard>
 #include <QFileInfo>
 #include <QGuiApplication>
+#include <QPromise>
+#include <memory>
 
 namespace kestrova::cleanup {
 using platform::AppKind;
@@ -309,9 +312,16 @@ QFuture<void> UninstallerViewModel::removeChecked() {
     const auto app = selectedApp();
     if (!app || !engine_) return QtFuture::makeReadyFuture();
     const bool withApp = includeApp_ && canRemoveApp();
-    return engine_->remove(*app, checkedLeftovers(), withApp).then(this, [this, withApp] {
+    // The page can close while the removal runs: it then finishes without it, and the returned future
+    // still finishes (cancelled) rather than never.
+    auto promise = std::make_shared<QPromise<void>>();
+    promise->start();
+    QFuture<void> finished = promise->future();
+    core::whenFinished(engine_->remove(*app, checkedLeftovers(), withApp), this, [this, withApp, promise] {
         if (withApp) setSelectedAppID(QString());
+        promise->finish();
     });
+    return finished;
 }
 
 void UninstallerViewModel::copyRemovalCommand() const {

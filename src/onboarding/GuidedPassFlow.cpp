@@ -2,6 +2,7 @@
 
 #include "cleanup/CacheManager.h"
 #include "core/Formatters.h"
+#include "core/WhenFinished.h"
 
 namespace kestrova::onboarding {
 
@@ -78,7 +79,7 @@ void GuidedPassFlow::move() {
     const quint64 before = cache_->totalBytes();
     const QList<core::CacheItem> items = pass_->offeredItems(cache_->items());
     // The move belongs to the cache manager and finishes there even when the card goes away first.
-    cache_->trash(items).then(this, [this, before] {
+    core::whenFinished(cache_->trash(items), this, [this, before] {
         const quint64 after = cache_ ? cache_->totalBytes() : before;
         working_ = false;
         freed_ = before >= after ? before - after : 0;

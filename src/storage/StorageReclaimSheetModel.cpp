@@ -2,11 +2,11 @@
 
 #include "cleanup/grading/CacheItemVerdict.h"
 #include "core/Formatters.h"
+#include "core/WhenFinished.h"
 #include "platform/FileManager.h"
 #include "platform/Port.h"
 
 #include <QFileInfo>
-#include <QFutureWatcher>
 
 namespace kestrova::storage {
 using core::ReclaimRank;
@@ -297,14 +297,8 @@ void StorageReclaimSheetModel::rescan() {
 
 void StorageReclaimSheetModel::confirmTrash() {
     if (!canTrash()) return;
-    // The sheet can close while its pass runs: a watcher it owns stops listening with it, where a
-    // continuation bound to it would be handed a dead object.
-    auto* watcher = new QFutureWatcher<void>(this);
-    connect(watcher, &QFutureWatcher<void>::finished, this, [this, watcher] {
-        watcher->deleteLater();
-        clearSelection();
-    });
-    watcher->setFuture(reclaimer_->trash(trashableEntries()));
+    // The sheet can close while its pass runs; the pass goes on without it.
+    core::whenFinished(reclaimer_->trash(trashableEntries()), this, [this] { clearSelection(); });
 }
 
 void StorageReclaimSheetModel::reveal() {

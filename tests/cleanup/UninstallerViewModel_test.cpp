@@ -263,3 +263,21 @@ TEST_F(UninstallerPage, SwitchingDuringAScan) {
 } // namespace
 
 #include "UninstallerViewModel_test.moc"
+
+// The page closes (and goes) while its removal runs: the removal still finishes, and the future the page
+// handed out finishes too, cancelled, rather than never.
+TEST_F(UninstallerPage, APageThatGoesWhileItRemovesLeavesTheRemovalToFinish) {
+    auto* closing = new UninstallerViewModel;
+    closing->setUninstaller(&engine);
+    closing->setDisk(&disk);
+    settle([&] { return closing->count() > 0; });
+    closing->setSelectedAppID(alpha());
+    settle([&] { return !engine.isScanning(); });
+    QFuture<void> removal = closing->removeChecked();
+    delete closing;
+    settle([&] { return removal.isFinished(); });
+    EXPECT_TRUE(removal.isFinished());
+    EXPECT_TRUE(removal.isCanceled());
+    settle([&] { return trash->movedPaths().contains(alpha()); });
+    EXPECT_TRUE(trash->movedPaths().contains(alpha()));
+}
