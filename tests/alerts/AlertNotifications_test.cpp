@@ -106,6 +106,9 @@ TEST(AlertNotifications, TheServerGetsTitleBodyUrgencyAndTheIdToReplace) {
     EXPECT_TRUE(swap.hints.value("suppress-sound").toBool());
     EXPECT_FALSE(swap.hints.contains("sound-name"));
     const quint32 swapId = 43;
+    // Each id comes back in its call's reply, which reaches the client after the server has the call;
+    // the next post can replace only once the reply is in.
+    QTest::qWait(200);
 
     // The swap alert goes and comes back after 900 s: its notification replaces the earlier one.
     snapshot.swapUsedBytes = 0;
