@@ -432,7 +432,9 @@ QVariantMap FloatingBenchmarkController::summaryCard() const {
         rank = QVariantMap{{QStringLiteral("key"), card.rank->id.toString(Qt::ISODateWithMs)},
                            {QStringLiteral("tier"), card.rank->tier.title},
                            {QStringLiteral("color"), card.rank->tier.color},
+                           {QStringLiteral("tierRaw"), card.rank->tier.raw},
                            {QStringLiteral("composite"), scoreText(card.rank->value)},
+                           {QStringLiteral("compositeValue"), card.rank->value},
                            {QStringLiteral("personalBest"), card.rank->isPersonalBest}};
     return {{QStringLiteral("summary"), card.summary ? QVariant(*card.summary) : QVariant()},
             {QStringLiteral("warnings"), card.shownWarnings()},

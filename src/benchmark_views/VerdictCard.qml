@@ -2,6 +2,7 @@ pragma ComponentBehavior: Bound
 import QtQuick
 import QtQuick.Layouts
 import Kestrova.Palette
+import Kestrova.Progression
 import Kestrova.UI
 
 // The dark verdict block that closes a run: the machine line with up to two warnings, the error, then
@@ -65,12 +66,16 @@ ColumnLayout {
         Layout.fillWidth: true
         Repeater {
             model: KeyedListModel { values: root.rank !== null ? [root.rank] : []; key: "key" }
-            delegate: BenchmarkTierMark {
+            // One reveal per run: a new run's date makes a fresh one, which plays its reveal again.
+            delegate: RankReveal {
                 required property var modelData
-                tier: modelData.tier
-                tierColor: modelData.color
-                composite: modelData.composite
+                tier: modelData.tierRaw
+                composite: modelData.compositeValue
                 isPersonalBest: modelData.personalBest
+                // The card sits on the floating panel's dark surface.
+                fill: SurfacePalette.well
+                secondaryInk: SurfacePalette.muted
+                Layout.fillWidth: true
             }
         }
         RowLayout {

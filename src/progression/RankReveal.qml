@@ -13,6 +13,8 @@ ArcadePanel {
     property real composite: 0
     property bool isPersonalBest: false
     property bool revealed: false
+    // The quieter texts' colour; a reveal on a dark surface passes that surface's muted ink.
+    property color secondaryInk: Theme.secondary
 
     tint: RigLooks.tierColor(tier)
     prominent: true
@@ -40,7 +42,7 @@ ArcadePanel {
         }
         ColumnLayout {
             spacing: 2
-            ArcadeLabel { text: "Rank"; size: 8 }
+            ArcadeLabel { text: "Rank"; size: 8; color: root.secondaryInk }
             Text {
                 objectName: "revealTitle"
                 text: RigLooks.tierTitle(root.tier).toUpperCase()
@@ -56,7 +58,7 @@ ArcadePanel {
                 font.family: Theme.fontFamily
                 font.pixelSize: 11
                 font.weight: Font.Medium
-                color: Theme.secondary
+                color: root.secondaryInk
             }
         }
         Item { Layout.fillWidth: true }

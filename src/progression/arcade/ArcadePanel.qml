@@ -10,6 +10,8 @@ Item {
     id: root
     property color tint: ArcadeStyle.accent
     property bool prominent: false
+    // The base fill; a panel on a dark surface passes that surface's well.
+    property color fill: ArcadeStyle.panelFill
     property int density: 2
     property alias padding: pane.padding
     default property alias content: pane.contentData
@@ -38,7 +40,7 @@ Item {
             ArcadeShape {
                 anchors.fill: parent
                 cut: 10
-                fillColor: ArcadeStyle.panelFill
+                fillColor: root.fill
             }
         }
     }
