@@ -121,6 +121,7 @@ CardBackground {
                 CutCornerClip {
                     anchors.fill: parent
                     cut: 3
+                    matte: Theme.secondaryBackground
                     Rectangle { anchors.fill: parent; color: Theme.alpha(Theme.quaternary, 0.35) }
                     Row {
                         spacing: 1

@@ -39,6 +39,7 @@ RowLayout {
                             guides: root.guides
                             placeholder: "Collecting…"
                             accessibilityTitle: card.modelData.accessibilityTitle
+                            matte: Theme.secondaryBackground
                         }
                     }
                     Component {
@@ -51,6 +52,7 @@ RowLayout {
                             guides: root.guides
                             placeholder: "Nothing recorded yet"
                             accessibilityTitle: card.modelData.accessibilityTitle
+                            matte: Theme.secondaryBackground
                         }
                     }
                     // qmllint enable unqualified

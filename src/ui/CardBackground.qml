@@ -1,8 +1,6 @@
 pragma ComponentBehavior: Bound
 import QtQuick
 import QtQuick.Controls.Basic
-import QtQuick.Shapes
-import Kestrova.Arcade
 import Kestrova.UI
 
 // The card look around one content item: cut-corner fill, faint outline, corner brackets and a soft
@@ -20,41 +18,37 @@ Item {
     implicitWidth: pane.implicitWidth
     implicitHeight: pane.implicitHeight
 
-    // The shadow: black at 0.06, 5 points soft, 2 points down, built from a few faint offset outlines.
-    Repeater {
-        model: 4
-        ArcadeShape {
-            required property int index
-            x: -index
-            y: 2 - index
-            width: root.width + 2 * index
-            height: root.height + 2 * index
-            cut: 10 + index
-            fillColor: Qt.rgba(0, 0, 0, 0.06 / 4)
-        }
+    // The look is two images rather than vector shapes: under the content the soft shadow (black at
+    // 0.06, 5 points soft, 2 points down) and the cut-corner fill, over it the faint outline and the
+    // corner brackets (see CardSurface for why).
+    CardSurface {
+        id: under
+        objectName: "surface"
+        x: -under.margin; y: -under.margin
+        width: root.width + 2 * under.margin; height: root.height + 2 * under.margin
+        margin: 4
+        part: CardSurface.Under
+        cut: 10
+        fillColor: Theme.secondaryBackground
     }
     Pane {
         id: pane
         anchors.fill: parent
         padding: root.metrics.cardPadding
-        background: ArcadeShape {
-            cut: 10
-            fillColor: Theme.secondaryBackground
-        }
+        background: null
     }
-    ArcadeShape {
+    CardSurface {
+        id: over
         objectName: "outline"
-        anchors.fill: parent
+        x: -over.margin; y: -over.margin
+        width: root.width + 2 * over.margin; height: root.height + 2 * over.margin
+        margin: 1
+        part: CardSurface.Over
         cut: 10
-        strokeColor: root.highlighted ? Theme.alpha(root.highlight, 0.45) : Theme.alpha(Theme.primary, 0.1)
-        strokeWidth: root.highlighted ? 1.5 : 1
-    }
-    HUDBrackets {
-        objectName: "brackets"
-        anchors.fill: parent
-        arm: 11
-        inset: 0
-        strokeColor: root.highlighted ? Theme.alpha(root.highlight, 0.75) : Theme.alpha(Theme.primary, 0.22)
-        strokeWidth: root.highlighted ? 1.6 : 1.2
+        outlineColor: root.highlighted ? Theme.alpha(root.highlight, 0.45) : Theme.alpha(Theme.primary, 0.1)
+        outlineWidth: root.highlighted ? 1.5 : 1
+        bracketArm: 11
+        bracketColor: root.highlighted ? Theme.alpha(root.highlight, 0.75) : Theme.alpha(Theme.primary, 0.22)
+        bracketWidth: root.highlighted ? 1.6 : 1.2
     }
 }

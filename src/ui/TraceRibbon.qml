@@ -16,6 +16,8 @@ Item {
     property var guides: []              // [{ value, tint }]
     property string placeholder: ""
     property string accessibilityTitle: ""
+    // The flat colour the chart stands on, when it does (see CutCornerClip).
+    property var matte: undefined
 
     implicitHeight: 64
     implicitWidth: 240
@@ -51,6 +53,7 @@ Item {
     CutCornerClip {
         anchors.fill: parent
         cut: 6
+        matte: root.matte
 
         ArcadeShape {
             anchors.fill: parent

@@ -19,6 +19,14 @@ Item {
     CardBackground { id: compactCard; x: 100; y: 240; density: UIDensity.Compact; Item { implicitWidth: 10; implicitHeight: 10 } }
     CardBackground { id: highlighted; x: 200; y: 240; highlight: "red"; Item { implicitWidth: 10; implicitHeight: 10 } }
 
+    // A card on a grey page, to read its look off the pixels.
+    Rectangle {
+        id: page
+        x: 420; y: 20; width: 170; height: 110
+        color: "#808080"
+        CardBackground { id: looked; x: 20; y: 20; width: 120; height: 60; highlight: "red"; Item {} }
+    }
+
     MeterBar { id: overfull; y: 320; width: 100; height: 4; fraction: 1.7 }
     MeterBar { id: negative; y: 330; width: 100; height: 4; fraction: -0.2 }
     MeterBar { id: notANumber; y: 340; width: 100; height: 4; fraction: NaN }
@@ -76,14 +84,32 @@ Item {
             compare(compactPanel.width, 30)
         }
 
+        // The card's look is drawn where the shapes drew it: the fill inside, the cut top-left corner
+        // showing the page, the outline on the edge, the bracket on the square top-right corner and the
+        // shadow below the bottom edge.
+        function test_cardLook() {
+            waitForRendering(page)
+            const image = grabImage(page)
+            const x = looked.x, y = looked.y, w = looked.width, h = looked.height
+            const fill = image.pixel(x + w / 2, y + h / 2)
+            compare(fill, Theme.secondaryBackground, "the fill")
+            compare(image.pixel(x + 1, y + 1), Qt.rgba(0.5019607843137255, 0.5019607843137255, 0.5019607843137255, 1),
+                    "the cut corner shows the page")
+            verify(image.pixel(x + w - 1, y + 3).r > image.pixel(x + w - 1, y + 3).g + 0.2, "a red bracket at the top right")
+            verify(image.pixel(x + w / 2, y).g < fill.g - 0.05, "the outline on the top edge")
+            verify(image.pixel(x + w / 2, y + h + 1).g < 0.5 - 0.005, "the shadow below the card")
+            compare(image.pixel(x + w / 2, y + h + 8), Qt.rgba(0.5019607843137255, 0.5019607843137255, 0.5019607843137255, 1),
+                    "nothing past the shadow")
+        }
+
         function test_cardPaddingAndHighlight() {
             compare(unpadded.padding, 0)
             compare(compactCard.padding, 10)
             var outline = findChild(highlighted, "outline")
-            compare(outline.strokeWidth, 1.5)
-            fuzzyCompare(outline.strokeColor.a, 0.45, 0.01)
-            compare(findChild(highlighted, "brackets").strokeWidth, 1.6)
-            compare(findChild(compactCard, "outline").strokeWidth, 1)
+            compare(outline.outlineWidth, 1.5)
+            fuzzyCompare(outline.outlineColor.a, 0.45, 0.01)
+            compare(outline.bracketWidth, 1.6)
+            compare(findChild(compactCard, "outline").outlineWidth, 1)
         }
     }
 }
