@@ -25,8 +25,10 @@
 #include <pthread.h>
 #include <unistd.h>
 
-#include <atomic>
+#include <chrono>
 #include <cmath>
+#include <condition_variable>
+#include <mutex>
 #include <thread>
 
 namespace kestrova::health {
@@ -38,14 +40,22 @@ struct HealthWatchdog::Worker {
     std::shared_ptr<platform::Clock> clock = platform::portShared<platform::Clock>();
     std::shared_ptr<platform::SelfProbe> probe = platform::portShared<platform::SelfProbe>();
     HeartbeatClock beat{clock->steady()};
-    std::atomic<bool> stop{false};
+    // The thread waits on this between checks, so it wakes once a check rather than polling for a stop.
+    std::mutex lock;
+    std::condition_variable wake;
+    bool stop = false; // under lock
     QPointer<HealthWatchdog> owner; // read on the main thread only
 };
 
 HealthWatchdog::HealthWatchdog(QObject* parent) : QObject(parent) { qCDebug(lifecycle).noquote() << "HealthWatchdog constructed"; }
 
 HealthWatchdog::~HealthWatchdog() {
-    if (worker_) worker_->stop = true;
+    if (!worker_) return;
+    {
+        const std::lock_guard guard(worker_->lock);
+        worker_->stop = true;
+    }
+    worker_->wake.notify_all();
 }
 
 void HealthWatchdog::setIssues(QList<HealthIssue> issues) {
@@ -95,10 +105,12 @@ void HealthWatchdog::start() {
             }, Qt::QueuedConnection);
         };
         WatchLoop loop(shared->beat, std::move(services));
+        std::unique_lock guard(shared->lock);
         while (!shared->stop) {
+            guard.unlock();
             const double pause = loop.check();
-            for (int step = 0; step < static_cast<int>(pause * 10) && !shared->stop; ++step)
-                std::this_thread::sleep_for(std::chrono::milliseconds(100));
+            guard.lock();
+            shared->wake.wait_for(guard, std::chrono::duration<double>(pause), [&] { return shared->stop; });
         }
     }).detach();
 
