@@ -30,11 +30,15 @@ public:
         still_ = v;
         if (still_)
             for (auto* series : morphs_) series->setProgress(1);
-        emit changed();
+        changedAll();
     }
 
 signals:
+    // Anything changed: every property may read differently.
     void changed();
+    // The shape on screen changed: only the properties that follow a morph's progress read differently.
+    // A morph frame sends only this, so a view re-reads its paths each frame and the rest once a sample.
+    void shapeChanged();
 
 protected:
     // `morphs` are the derived model's series (members, so not yet built here).
@@ -45,13 +49,13 @@ protected:
     void set(T& field, const T& v) {
         if (field == v) return;
         field = v;
-        emit changed();
+        changedAll();
     }
     // Sends `series` towards `values`; unless still, `started` tells the view to drive its morph.
     template <class Model>
     void retarget(SeriesMorph& series, const QList<double>& values, void (Model::*started)()) {
         if (!series.retarget(values, still_)) return;
-        emit changed();
+        changedAll();
         if (!still_) emit (static_cast<Model*>(this)->*started)();
     }
     // A morph begun before motion was reduced (the view's bindings may set the values before the
@@ -60,7 +64,11 @@ protected:
         if (still_) v = 1;
         if (v == series.progress()) return;
         series.setProgress(v);
+        emit shapeChanged();
+    }
+    void changedAll() {
         emit changed();
+        emit shapeChanged();
     }
 
 private:

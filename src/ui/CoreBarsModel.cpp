@@ -29,7 +29,8 @@ QList<CoreBarsGroup> coreBarsGroups(const QList<double>& usages, const QList<Cor
             bar.core = core;
             bar.cluster = cluster.name;
             bar.usage = u;
-            bar.fillHeight = std::max(2.0, height * u / 100);
+            // Whole pixels: a smaller change draws the same bar, so it starts no animation.
+            bar.fillHeight = std::max(2.0, std::round(height * u / 100));
             const overview::CoreLoadBand band = overview::classifyCoreLoad(efficiency, u);
             bar.band = overview::coreLoadBandRawValue(band);
             bar.colorName = overview::coreLoadBandColorName(band);

@@ -15,12 +15,12 @@ class NetworkThroughputChartModel : public kestrova::ui::ChartGeometryModel { //
     QML_ELEMENT
     Q_PROPERTY(QVariantList downloadValues READ downloadValuesList WRITE setDownloadValuesList NOTIFY changed)
     Q_PROPERTY(QVariantList uploadValues READ uploadValuesList WRITE setUploadValuesList NOTIFY changed)
-    Q_PROPERTY(double downloadMorph READ downloadMorph WRITE setDownloadMorph NOTIFY changed)
-    Q_PROPERTY(double uploadMorph READ uploadMorph WRITE setUploadMorph NOTIFY changed)
+    Q_PROPERTY(double downloadMorph READ downloadMorph WRITE setDownloadMorph NOTIFY shapeChanged)
+    Q_PROPERTY(double uploadMorph READ uploadMorph WRITE setUploadMorph NOTIFY shapeChanged)
     Q_PROPERTY(double top READ top NOTIFY changed)
     Q_PROPERTY(bool collecting READ collecting NOTIFY changed)
-    Q_PROPERTY(QString downloadPath READ downloadPath NOTIFY changed)
-    Q_PROPERTY(QString uploadPath READ uploadPath NOTIFY changed)
+    Q_PROPERTY(QString downloadPath READ downloadPath NOTIFY shapeChanged)
+    Q_PROPERTY(QString uploadPath READ uploadPath NOTIFY shapeChanged)
 public:
     QVariantList uploadValuesList() const { return variantsFrom(uploadValues()); }
     void setUploadValuesList(const QVariantList& v) { setUploadValues(doublesFrom(v)); }

@@ -23,64 +23,35 @@ Item {
     readonly property real safe: KitGeometry.safeFraction(fraction)
     readonly property bool hasRedline: redline !== undefined && redline !== null
     readonly property bool hasPeak: peak !== undefined && peak !== null && isFinite(peak)
-    // What the arcs draw; they follow the soft spring unless motion is stilled.
-    property real shown: safe
-    property real shownPeak: hasPeak ? KitGeometry.safeFraction(peak) : 0
+    // What the arcs draw; they follow the soft spring unless motion is stilled. They move in whole
+    // pixels of the arc's length: a smaller change would draw the same arc, so it starts no animation.
+    readonly property real pixelSteps: Math.max(1, radius * 1.5 * Math.PI)
+    function toPixel(value) {
+        const stepped = Math.round(value * pixelSteps) / pixelSteps
+        return value > 0 && stepped === 0 ? value : stepped
+    }
+    property real shown: toPixel(safe)
+    property real shownPeak: hasPeak ? toPixel(KitGeometry.safeFraction(peak)) : 0
     Behavior on shown { enabled: !Motion.still; SoftSpringAnimation {} }
     Behavior on shownPeak { enabled: !Motion.still; SoftSpringAnimation {} }
 
     readonly property int band: KitGeometry.gaugeBand(shown, hasRedline)
     readonly property color valueColor: band === 2 ? Theme.red : band === 1 ? Theme.yellow : tint
-    readonly property real redZone: KitGeometry.redZoneFraction(redline)
     readonly property var valueArc: KitGeometry.dialArc(width, height, shown, 135, 270)
     readonly property real radius: Math.min(width, height) / 2
 
     Accessible.role: Accessible.ProgressBar
     Accessible.description: KitGeometry.gaugeAccessibleValue(fraction)
 
-    Shape {
-        objectName: "track"
+    // The track, the red zone and the ticks: drawn once, copied on each frame.
+    DialFace {
+        objectName: "face"
         anchors.fill: parent
-        ShapePath {
-            fillColor: "transparent"
-            strokeColor: Theme.alpha(Theme.primary, 0.09)
-            strokeWidth: root.ring
-            capStyle: ShapePath.FlatCap
-            PathAngleArc {
-                centerX: root.width / 2; centerY: root.height / 2
-                radiusX: root.radius; radiusY: root.radius
-                startAngle: 135; sweepAngle: 270
-            }
-        }
-    }
-    Shape {
-        objectName: "redZone"
-        anchors.fill: parent
-        visible: root.hasRedline && root.redZone >= 0
-        ShapePath {
-            fillColor: "transparent"
-            strokeColor: Theme.alpha(Theme.red, 0.22)
-            strokeWidth: root.ring
-            capStyle: ShapePath.FlatCap
-            PathAngleArc {
-                centerX: root.width / 2; centerY: root.height / 2
-                radiusX: root.radius; radiusY: root.radius
-                startAngle: root.hasRedline ? 135 + 270 * root.redline : 135
-                sweepAngle: 270 * Math.min(1, Math.max(0, root.redZone))
-            }
-        }
-    }
-    Shape {
-        objectName: "ticks"
-        anchors.fill: parent
-        anchors.margins: root.ring + 2.5 // the ticks stand inside the ring
-        ShapePath {
-            fillColor: "transparent"
-            strokeColor: Theme.alpha(Theme.primary, 0.22)
-            strokeWidth: 1
-            capStyle: ShapePath.FlatCap
-            PathSvg { path: KitGeometry.dialTicks(root.width - 2 * (root.ring + 2.5), root.height - 2 * (root.ring + 2.5), 135, 270, 10, 6, 3) }
-        }
+        ring: root.ring
+        redline: root.hasRedline ? root.redline : undefined
+        trackColor: Theme.alpha(Theme.primary, 0.09)
+        zoneColor: Theme.alpha(Theme.red, 0.22)
+        tickColor: Theme.alpha(Theme.primary, 0.22)
     }
     Shape {
         objectName: "valueArc"

@@ -1,7 +1,6 @@
 pragma ComponentBehavior: Bound
 import QtQuick
 import QtQuick.Shapes
-import Kestrova.Arcade
 import Kestrova.UI
 
 // Recent live samples as a smooth curve over a soft area, with an optional band of a second series,
@@ -55,16 +54,14 @@ Item {
         cut: 6
         matte: root.matte
 
-        ArcadeShape {
+        // The fill and the grid, drawn once; the curve and its area change above them.
+        ChartBackdrop {
             anchors.fill: parent
             cut: 6
             fillColor: Theme.alpha(Theme.primary, 0.04)
-        }
-        HUDGrid {
-            anchors.fill: parent
-            spacing: 16
-            strokeColor: Theme.alpha(Theme.primary, 0.07)
-            strokeWidth: 0.5
+            gridSpacing: 16
+            gridColor: Theme.alpha(Theme.primary, 0.07)
+            gridWidth: 0.5
         }
         Shape {
             anchors.fill: parent
@@ -87,24 +84,12 @@ Item {
                 PathSvg { path: geo.areaPath }
             }
         }
-        Repeater {
-            model: KeyedListModel { values: root.guides }
-            Shape {
-                id: guide
-                required property int index
-                required property var modelData
-                anchors.fill: parent
-                ShapePath {
-                    fillColor: "transparent"
-                    strokeColor: Theme.alpha(guide.modelData.tint, 0.55)
-                    strokeWidth: 1
-                    strokeStyle: ShapePath.DashLine
-                    dashPattern: [3, 3]
-                    startX: 0
-                    startY: geo.guideYs[guide.index] ?? 0
-                    PathLine { x: root.width; y: geo.guideYs[guide.index] ?? 0 }
-                }
-            }
+        // The dashed guides over the area, drawn once for their heights.
+        ChartBackdrop {
+            objectName: "guides"
+            anchors.fill: parent
+            guideYs: geo.guideYs
+            guideColors: root.guides.map(guide => Theme.alpha(guide.tint, 0.55))
         }
         Shape {
             anchors.fill: parent

@@ -15,11 +15,11 @@ class TrendChartModel : public kestrova::ui::ChartGeometryModel { // base spelt 
     Q_OBJECT
     QML_ELEMENT
     Q_PROPERTY(QVariantList values READ valuesList WRITE setValuesList NOTIFY changed)
-    Q_PROPERTY(double morph READ morph WRITE setMorph NOTIFY changed)
+    Q_PROPERTY(double morph READ morph WRITE setMorph NOTIFY shapeChanged)
     Q_PROPERTY(double minValue READ minValue WRITE setMinValue NOTIFY changed)
     Q_PROPERTY(double maxValue READ maxValue WRITE setMaxValue NOTIFY changed)
-    Q_PROPERTY(QString linePath READ linePath NOTIFY changed)
-    Q_PROPERTY(QString areaPath READ areaPath NOTIFY changed)
+    Q_PROPERTY(QString linePath READ linePath NOTIFY shapeChanged)
+    Q_PROPERTY(QString areaPath READ areaPath NOTIFY shapeChanged)
     Q_PROPERTY(QStringList valueAxisLabels READ valueAxisLabels NOTIFY changed)
     Q_PROPERTY(QStringList sampleAxisLabels READ sampleAxisLabels NOTIFY changed)
 public:

@@ -90,6 +90,7 @@ TEST(CoreBars, FillBandAndTexts) {
     EXPECT_DOUBLE_EQ(p[3].fillHeight, 40);  // loads are clamped to 100
     EXPECT_DOUBLE_EQ(e[1].fillHeight, 2);   // NaN counts as 0
     EXPECT_DOUBLE_EQ(e[2].fillHeight, 2);
+    EXPECT_DOUBLE_EQ(e[3].fillHeight, 36); // 35.96 points: bars grow in whole pixels
 
     EXPECT_EQ(p[0].band, "performanceLight");
     EXPECT_EQ(p[1].band, "performanceBusy");

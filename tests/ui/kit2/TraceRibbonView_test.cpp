@@ -61,3 +61,38 @@ TEST(TraceRibbonView, StillRibbonDrawsTheValuesAtOnce) {
 
     defaults.setValue(QStringLiteral("reduceAppMotion"), false);
 }
+
+// With motion the curve on screen follows the morph frame by frame and ends on the new values, while the
+// guides stand where the ceiling puts them.
+TEST(TraceRibbonView, MovingRibbonRedrawsTheCurveEachFrame) {
+    auto& defaults = kestrova::core::UserDefaults::standard();
+    defaults.setValue(QStringLiteral("reduceAppMotion"), false);
+    ASSERT_FALSE(kestrova::ui::StillnessReader::instance().still());
+
+    RibbonView view("[20, 20, 20]");
+    ASSERT_TRUE(view.model);
+    view.root->setProperty("guides", QVariantList{QVariantMap{{"value", 50}, {"tint", "red"}}});
+    settle(900);
+    QObject* curve = nullptr;
+    for (auto* svg : view.root->findChildren<QObject*>())
+        if (svg->inherits("QQuickPathSvg") && svg->property("path").toString() == view.model->curvePath()) curve = svg;
+    ASSERT_TRUE(curve) << "a shape draws the model's curve";
+
+    const QString before = curve->property("path").toString();
+    view.root->setProperty("values", QVariantList{20, 20, 20, 80});
+    settle(150);
+    const QString during = curve->property("path").toString();
+    EXPECT_GT(view.model->morph(), 0);
+    EXPECT_LT(view.model->morph(), 1);
+    EXPECT_NE(during, before);
+    EXPECT_EQ(during, view.model->curvePath()) << "the shape follows each frame";
+    settle(900);
+    EXPECT_DOUBLE_EQ(view.model->morph(), 1);
+    EXPECT_EQ(curve->property("path").toString(), view.model->curvePath());
+    EXPECT_DOUBLE_EQ(view.model->markerY(), 10);
+
+    auto* guides = view.root->findChild<QQuickItem*>(QStringLiteral("guides"));
+    ASSERT_TRUE(guides);
+    EXPECT_EQ(guides->property("guideYs").value<QList<double>>(), (QList<double>{25}));
+    EXPECT_EQ(guides->property("guideColors").toList().size(), 1);
+}

@@ -85,8 +85,18 @@ TEST(TraceRibbon, GrowingSeriesMorphsTheNewPointUpFromTheFloor) {
     EXPECT_EQ(ribbon.displayedValues().values, (QList<double>{50, 50, 0}));
     EXPECT_DOUBLE_EQ(ribbon.markerY(), 50);   // the newest point starts on the floor
     EXPECT_DOUBLE_EQ(ribbon.markerX(), 100);
+    // A morph frame changes only the shape: views re-read the paths, not the texts and the guides.
+    int changed = 0, reshaped = 0;
+    QObject::connect(&ribbon, &TraceRibbonModel::changed, [&] { ++changed; });
+    QObject::connect(&ribbon, &TraceRibbonModel::shapeChanged, [&] { ++reshaped; });
     ribbon.setMorph(0.5);
     EXPECT_EQ(ribbon.displayedValues().values, (QList<double>{50, 50, 50}));
+    EXPECT_EQ(changed, 0);
+    EXPECT_EQ(reshaped, 1);
+    ribbon.setWidth(121);
+    EXPECT_EQ(changed, 1) << "a new size changes everything";
+    EXPECT_EQ(reshaped, 2);
+    ribbon.setWidth(101);
     ribbon.setMorph(1);
     EXPECT_DOUBLE_EQ(ribbon.markerY(), 0);
 

@@ -52,6 +52,29 @@ Item {
             verify(sample(image, 180, 47, blueness) < 10, "no value arc for 0")
         }
 
+        function darkness(p) { return (1 - (p.r + p.g + p.b) / 3) * 255 }
+
+        // The face is one image: it must still show the track and the ticks, and redraw when the
+        // redline moves.
+        function test_faceShowsTrackTicksAndFollowsTheRedline() {
+            waitForRendering(gauge)
+            var image = grabImage(gauge)
+            verify(sample(image, 200, 47, darkness) > 8, "the track")
+            verify(sample(image, 200, 30, darkness) < 2, "inside the ring, between the ticks")
+            verify(sample(image, 270, 34, darkness) > 15, "the long tick at the top")
+            verify(sample(image, 162, 36, darkness) > 15, "a short tick")
+            verify(sample(image, 162, 32, darkness) < 2, "short ticks stay short")
+            gauge.redline = 0.8
+            waitForRendering(gauge)
+            image = grabImage(gauge)
+            verify(sample(image, 300, 47, redness) < 8, "no red before the moved redline")
+            verify(sample(image, 395, 47, redness) > 25, "red after it")
+            gauge.redline = undefined
+            waitForRendering(gauge)
+            verify(sample(grabImage(gauge), 395, 47, redness) < 8, "no red zone without a redline")
+            gauge.redline = 0.5
+        }
+
         function test_notANumberReadsAsZero() {
             gauge.fraction = NaN
             compare(gauge.safe, 0)

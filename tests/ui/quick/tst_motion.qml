@@ -21,7 +21,8 @@ Item {
             TestSettings.set("reduceAppMotion", true)
             verify(Motion.still)
             gauge.fraction = 0.8
-            compare(gauge.shown, 0.8)
+            compare(gauge.shown, gauge.toPixel(0.8))
+            fuzzyCompare(gauge.shown, 0.8, 1 / gauge.pixelSteps)
             bar.fraction = 0.9
             compare(bar.meter.shownFraction, 0.9)
             live.text = "10.0%"
@@ -31,14 +32,30 @@ Item {
         function test_otherwiseTheyMoveWithTheSpring() {
             verify(!Motion.still) // the private test bus has no desktop portal
             gauge.fraction = 0.3
-            verify(gauge.shown !== 0.3)
-            tryCompare(gauge, "shown", 0.3, 2000)
+            verify(gauge.shown !== gauge.toPixel(0.3))
+            tryCompare(gauge, "shown", gauge.toPixel(0.3), 2000)
             bar.fraction = 0.2
             verify(bar.meter.shownFraction !== 0.2)
             tryCompare(bar.meter, "shownFraction", 0.2, 2000)
             live.text = "11.0%"
             verify(live.roll < 1)
             tryCompare(live, "roll", 1, 2000)
+        }
+
+        // The arc moves in whole pixels of its length, so a smaller change draws nothing new and starts
+        // no spring; a tiny value still shows rather than rounding away.
+        function test_aChangeUnderAPixelStartsNoAnimation() {
+            TestSettings.set("reduceAppMotion", true)
+            gauge.fraction = 0.5
+            TestSettings.remove("reduceAppMotion")
+            verify(!Motion.still)
+            const settled = gauge.shown
+            gauge.fraction = 0.5 + 0.2 / gauge.pixelSteps
+            compare(gauge.shown, settled, "no animation for a fifth of a pixel")
+            gauge.fraction = 0.5 + 3 / gauge.pixelSteps
+            verify(gauge.shown !== gauge.toPixel(gauge.fraction), "three pixels start the spring")
+            tryCompare(gauge, "shown", gauge.toPixel(gauge.fraction), 2000)
+            compare(gauge.toPixel(0.1 / gauge.pixelSteps), 0.1 / gauge.pixelSteps)
         }
     }
 }
