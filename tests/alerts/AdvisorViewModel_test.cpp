@@ -150,7 +150,8 @@ TEST_F(AdvisorViewModelTest, AMoveReportsItsCountsAndScansAgain) {
     EXPECT_TRUE(model.pendingTrash().isEmpty());
     ASSERT_TRUE(finished.wait(5000));
     EXPECT_EQ(model.message(), "Moved 0; 2 couldn't be moved.");
-    ASSERT_TRUE(scanned.wait(5000));
+    // The scan after the move may already have reported while the move's own signal was awaited.
+    ASSERT_TRUE(!scanned.isEmpty() || scanned.wait(5000));
 }
 
 #include "AdvisorViewModel_test.moc"
