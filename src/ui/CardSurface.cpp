@@ -8,14 +8,7 @@
 
 namespace kestrova::ui {
 
-CardSurface::CardSurface(QQuickItem* parent) : QQuickPaintedItem(parent) {
-    setAntialiasing(true);
-    // Decoration only: never takes pointer input.
-    setAcceptedMouseButtons(Qt::NoButton);
-    setAcceptHoverEvents(false);
-    connect(this, &QQuickItem::widthChanged, this, [this] { update(); });
-    connect(this, &QQuickItem::heightChanged, this, [this] { update(); });
-}
+CardSurface::CardSurface(QQuickItem* parent) : PaintedDecoration(parent) {}
 
 void CardSurface::paint(QPainter* painter) {
     const QRectF card(margin_, margin_, width() - 2 * margin_, height() - 2 * margin_);

@@ -1,7 +1,8 @@
 #pragma once
 
+#include "ui/PaintedDecoration.h"
+
 #include <QColor>
-#include <QQuickPaintedItem>
 #include <QtQml/qqmlregistration.h>
 
 namespace kestrova::ui {
@@ -13,7 +14,7 @@ namespace kestrova::ui {
 // A vector shape is repainted whole whenever anything inside it changes, so a card drawn from shapes
 // turned every small animated value into a full-card redraw under the software renderer; an image is
 // only copied where something changed.
-class CardSurface : public QQuickPaintedItem {
+class CardSurface : public kestrova::ui::PaintedDecoration { // base spelt whole for the QML tools
     Q_OBJECT
     QML_ELEMENT
     Q_PROPERTY(Part part READ part WRITE setPart NOTIFY lookChanged)
@@ -52,17 +53,8 @@ public:
 
     void paint(QPainter* painter) override;
 
-signals:
-    void lookChanged();
 
 private:
-    template <typename T> void set(T& field, const T& value) {
-        if (field == value) return;
-        field = value;
-        emit lookChanged();
-        update();
-    }
-
     Part part_ = Under;
     qreal margin_ = 4;
     qreal cut_ = 10;

@@ -9,13 +9,7 @@
 
 namespace kestrova::ui {
 
-ChartBackdrop::ChartBackdrop(QQuickItem* parent) : QQuickPaintedItem(parent) {
-    setAntialiasing(true);
-    setAcceptedMouseButtons(Qt::NoButton);
-    setAcceptHoverEvents(false);
-    connect(this, &QQuickItem::widthChanged, this, [this] { update(); });
-    connect(this, &QQuickItem::heightChanged, this, [this] { update(); });
-}
+ChartBackdrop::ChartBackdrop(QQuickItem* parent) : PaintedDecoration(parent) {}
 
 void ChartBackdrop::paint(QPainter* painter) {
     const QRectF box(0, 0, width(), height());

@@ -1,8 +1,9 @@
 #pragma once
 
+#include "ui/PaintedDecoration.h"
+
 #include <QColor>
 #include <QList>
-#include <QQuickPaintedItem>
 #include <QVariantList>
 #include <QtQml/qqmlregistration.h>
 
@@ -11,7 +12,7 @@ namespace kestrova::ui {
 // What a live chart stands on, drawn once into an image: the faint cut-corner fill, the grid and the
 // dashed guide lines. Only the curve and its area above it change with each sample, so a morphing chart
 // copies this rather than stroking a grid and dashes again on every frame.
-class ChartBackdrop : public QQuickPaintedItem {
+class ChartBackdrop : public kestrova::ui::PaintedDecoration { // base spelt whole for the QML tools
     Q_OBJECT
     QML_ELEMENT
     Q_PROPERTY(qreal cut READ cut WRITE setCut NOTIFY lookChanged)
@@ -42,17 +43,8 @@ public:
 
     void paint(QPainter* painter) override;
 
-signals:
-    void lookChanged();
 
 private:
-    template <typename T> void set(T& field, const T& value) {
-        if (field == value) return;
-        field = value;
-        emit lookChanged();
-        update();
-    }
-
     qreal cut_ = 6;
     QColor fillColor_ = Qt::transparent;
     qreal gridSpacing_ = 0;

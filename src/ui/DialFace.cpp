@@ -24,13 +24,7 @@ QPainterPath arc(const QRectF& box, double start, double sweep) {
 
 } // namespace
 
-DialFace::DialFace(QQuickItem* parent) : QQuickPaintedItem(parent) {
-    setAntialiasing(true);
-    setAcceptedMouseButtons(Qt::NoButton);
-    setAcceptHoverEvents(false);
-    connect(this, &QQuickItem::widthChanged, this, [this] { update(); });
-    connect(this, &QQuickItem::heightChanged, this, [this] { update(); });
-}
+DialFace::DialFace(QQuickItem* parent) : PaintedDecoration(parent) {}
 
 void DialFace::paint(QPainter* painter) {
     const QRectF box(0, 0, width(), height());

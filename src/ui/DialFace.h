@@ -1,7 +1,8 @@
 #pragma once
 
+#include "ui/PaintedDecoration.h"
+
 #include <QColor>
-#include <QQuickPaintedItem>
 #include <QVariant>
 #include <QtQml/qqmlregistration.h>
 
@@ -11,7 +12,7 @@ namespace kestrova::ui {
 // redline to the end, and the ticks standing inside the ring. The moving parts (value arc, needle, peak
 // mark) stay shapes above it, so a value animating redraws only them: the face is copied, not stroked
 // again, on each frame.
-class DialFace : public QQuickPaintedItem {
+class DialFace : public kestrova::ui::PaintedDecoration { // base spelt whole for the QML tools
     Q_OBJECT
     QML_ELEMENT
     Q_PROPERTY(qreal ring READ ring WRITE setRing NOTIFY lookChanged)
@@ -35,17 +36,8 @@ public:
 
     void paint(QPainter* painter) override;
 
-signals:
-    void lookChanged();
 
 private:
-    template <typename T> void set(T& field, const T& value) {
-        if (field == value) return;
-        field = value;
-        emit lookChanged();
-        update();
-    }
-
     qreal ring_ = 5;
     QVariant redline_;
     QColor trackColor_ = Qt::lightGray;
