@@ -6,6 +6,7 @@
 #include <QObject>
 #include <QtQml/qqmlregistration.h>
 #include <initializer_list>
+#include <limits>
 
 namespace kestrova::ui {
 
@@ -62,10 +63,11 @@ protected:
     // stillness flag) must not drag the shape back to an in-between frame.
     void setProgress(SeriesMorph& series, double v) {
         if (still_) v = 1;
-        if (v == series.progress()) return;
-        series.setProgress(v);
-        emit shapeChanged();
+        if (series.setProgress(v, pixelsPerUnit(series))) emit shapeChanged();
     }
+    // How many pixels of the plot one unit of the series' values spans; what is drawn moves in steps
+    // of half a pixel of it. Unknown (every frame drawn) unless a model says.
+    virtual double pixelsPerUnit(const SeriesMorph&) const { return std::numeric_limits<double>::infinity(); }
     void changedAll() {
         emit changed();
         emit shapeChanged();

@@ -48,10 +48,12 @@ Row {
                                 objectName: "fill" + bar.modelData.core
                                 anchors.bottom: parent.bottom
                                 width: parent.width
-                                height: bar.modelData.fillHeight
+                                // The ease's frames in whole pixels: its ends move by less.
+                                property real shownHeight: bar.modelData.fillHeight
+                                height: Math.round(shownHeight)
                                 radius: 2
                                 color: Theme[bar.modelData.colorName]
-                                Behavior on height {
+                                Behavior on shownHeight {
                                     enabled: !Motion.still
                                     NumberAnimation { duration: 400; easing: Motion.ease }
                                 }

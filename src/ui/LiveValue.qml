@@ -15,9 +15,14 @@ Item {
 
     implicitWidth: current.implicitWidth
     implicitHeight: current.implicitHeight
-    clip: roll < 1
+    clip: rolling
 
     property real roll: 1
+    // The roll as drawn: whole pixels of travel and 32 steps of fading, so the spring's tail, which
+    // moves by less than that, draws no frames.
+    readonly property real travel: Math.round((1 - roll) * height * 0.7)
+    readonly property real fade: Math.round(Math.min(1, Math.max(0, roll)) * 32) / 32
+    readonly property bool rolling: travel !== 0 || fade < 1
     property string previousText: ""
     property string lastText: ""
     onTextChanged: {
@@ -46,8 +51,8 @@ Item {
         id: current
         objectName: "currentText"
         width: root.width
-        y: (1 - root.roll) * root.height * 0.7
-        opacity: Math.min(1, Math.max(0, root.roll))
+        y: root.travel
+        opacity: root.fade
         text: root.text
         font.family: Theme.fontFamily
         font.pixelSize: root.pixelSize
@@ -58,10 +63,10 @@ Item {
         minimumPixelSize: Math.floor(root.pixelSize * root.minimumScale)
     }
     PlainLabel {
-        visible: root.roll < 1
+        visible: root.rolling
         width: root.width
-        y: -root.roll * root.height * 0.7
-        opacity: Math.min(1, Math.max(0, 1 - root.roll))
+        y: root.travel - Math.round(root.height * 0.7)
+        opacity: 1 - root.fade
         text: root.previousText
         font: current.font
         color: root.tint

@@ -51,6 +51,9 @@ signals:
     void downloadMorphStarted();
     void uploadMorphStarted();
 
+protected:
+    double pixelsPerUnit(const SeriesMorph&) const override { return height() / top(); }
+
 private:
     QString pathOf(const QList<double>& values) const;
 

@@ -25,19 +25,24 @@ Item {
     readonly property bool hasPeak: peak !== undefined && peak !== null && isFinite(peak)
     // What the arcs draw; they follow the soft spring unless motion is stilled. They move in whole
     // pixels of the arc's length: a smaller change would draw the same arc, so it starts no animation.
+    // A tiny positive value shows as one pixel rather than rounding away.
     readonly property real pixelSteps: Math.max(1, radius * 1.5 * Math.PI)
     function toPixel(value) {
         const stepped = Math.round(value * pixelSteps) / pixelSteps
-        return value > 0 && stepped === 0 ? value : stepped
+        return value > 0 && stepped === 0 ? 1 / pixelSteps : stepped
     }
     property real shown: toPixel(safe)
     property real shownPeak: hasPeak ? toPixel(KitGeometry.safeFraction(peak)) : 0
     Behavior on shown { enabled: !Motion.still; SoftSpringAnimation {} }
     Behavior on shownPeak { enabled: !Motion.still; SoftSpringAnimation {} }
+    // The spring's own frames in whole pixels too: its tail moves by less than one, and redrawing the
+    // same arc there costs a frame each.
+    readonly property real drawn: toPixel(shown)
+    readonly property real drawnPeak: toPixel(shownPeak)
 
-    readonly property int band: KitGeometry.gaugeBand(shown, hasRedline)
+    readonly property int band: KitGeometry.gaugeBand(drawn, hasRedline)
     readonly property color valueColor: band === 2 ? Theme.red : band === 1 ? Theme.yellow : tint
-    readonly property var valueArc: KitGeometry.dialArc(width, height, shown, 135, 270)
+    readonly property var valueArc: KitGeometry.dialArc(width, height, drawn, 135, 270)
     readonly property real radius: Math.min(width, height) / 2
 
     Accessible.role: Accessible.ProgressBar
@@ -78,7 +83,7 @@ Item {
             strokeColor: Theme.alpha(root.tint, 0.55)
             strokeWidth: 1.5
             capStyle: ShapePath.FlatCap
-            PathSvg { path: KitGeometry.dialMark(root.width, root.height, root.shownPeak, 135, 270, root.ring + 3) }
+            PathSvg { path: KitGeometry.dialMark(root.width, root.height, root.drawnPeak, 135, 270, root.ring + 3) }
         }
     }
     Shape {
@@ -89,7 +94,7 @@ Item {
             strokeColor: root.valueColor
             strokeWidth: 2
             capStyle: ShapePath.FlatCap
-            PathSvg { path: KitGeometry.dialMark(root.width, root.height, root.shown, 135, 270, root.ring + 4) }
+            PathSvg { path: KitGeometry.dialMark(root.width, root.height, root.drawn, 135, 270, root.ring + 4) }
         }
     }
     // The centre view: children place themselves (anchors.centerIn: parent).

@@ -92,6 +92,9 @@ signals:
     void morphStarted();
     void bandMorphStarted();
 
+protected:
+    double pixelsPerUnit(const SeriesMorph&) const override { return height() / effectiveCeiling(); }
+
 private:
     bool ceilingGiven() const { return ceiling_ > 0; }
 

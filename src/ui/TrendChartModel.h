@@ -48,6 +48,10 @@ public:
 signals:
     void morphStarted();
 
+protected:
+    // A flat domain draws everything on its floor.
+    double pixelsPerUnit(const SeriesMorph&) const override { return max_ > min_ ? height() / (max_ - min_) : 0; }
+
 private:
     QList<QPointF> points() const;
 

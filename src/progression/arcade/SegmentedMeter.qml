@@ -50,7 +50,8 @@ Item {
     Rectangle {
         objectName: "peakMarker"
         visible: root.peakX >= 0
-        x: Math.max(0, root.peakX)
+        // Whole pixels, so the spring's tail does not redraw it.
+        x: Math.round(Math.max(0, root.peakX))
         y: -2
         width: 1.5
         height: root.height + 4

@@ -107,6 +107,52 @@ TEST(TraceRibbon, GrowingSeriesMorphsTheNewPointUpFromTheFloor) {
     EXPECT_EQ(ribbon.displayedValues().values, (QList<double>{10, 20, 30}));
 }
 
+// An ease spends its last frames moving the shape by less than a pixel: what is drawn moves only in
+// steps of half a pixel of the farthest point's travel, and the last such step lands on the destination.
+TEST(TraceRibbon, MorphFramesMoveInHalfPixels) {
+    TraceRibbonModel ribbon;
+    ribbon.setCeiling(100);
+    ribbon.setWidth(100);
+    ribbon.setHeight(50);  // half a pixel is one unit of the values
+    ribbon.setValues({0, 0});
+    ribbon.setMorph(1);
+    int reshaped = 0;
+    QObject::connect(&ribbon, &TraceRibbonModel::shapeChanged, [&] { ++reshaped; });
+
+    ribbon.setValues({0, 10});  // the newest point travels 5 px
+    reshaped = 0;
+    struct Frame {
+        double progress;
+        bool redrawn;
+        double newest;  // as drawn
+    };
+    const Frame frames[] = {
+        {0.05, false, 0},   // a quarter of a pixel
+        {0.12, true, 1.2},  // past half a pixel
+        {0.15, false, 1.2}, // 0.15 px further
+        {0.5, true, 5},
+        {0.92, true, 10},   // 0.4 px short of the end: the destination
+        {0.97, false, 10},
+        {1, false, 10},
+    };
+    for (const auto& f : frames) {
+        const int before = reshaped;
+        ribbon.setMorph(f.progress);
+        EXPECT_DOUBLE_EQ(ribbon.morph(), f.progress);
+        EXPECT_EQ(reshaped - before, f.redrawn ? 1 : 0) << "at " << f.progress;
+        EXPECT_NEAR(ribbon.displayedValues().values.last(), f.newest, 1e-9) << "at " << f.progress;
+    }
+
+    // A change too small to see is drawn at its destination on the first frame, and never again.
+    ribbon.setValues({0, 10.4});
+    reshaped = 0;
+    ribbon.setMorph(0.01);
+    ribbon.setMorph(0.6);
+    ribbon.setMorph(1);
+    EXPECT_EQ(reshaped, 1);
+    EXPECT_DOUBLE_EQ(ribbon.displayedValues().values.last(), 10.4);
+}
+
 TEST(TraceRibbon, BandNeedsTwoValuesAndATint) {
     TraceRibbonModel ribbon;
     ribbon.setValues({1, 2, 3});

@@ -11,6 +11,16 @@ Item {
     MeterBar { id: bar; y: 80; width: 200; height: 6; fraction: 0.1 }
     LiveValue { id: live; y: 100; text: "9.9%" }
 
+    // What each animation draws, frame by frame.
+    property var drawnArcs: []
+    property var rollSteps: []
+    Connections { target: gauge; function onDrawnChanged() { drawnArcs.push(gauge.drawn) } }
+    Connections {
+        target: live
+        function onTravelChanged() { rollSteps.push(live.travel) }
+        function onFadeChanged() { rollSteps.push(live.fade) }
+    }
+
     TestCase {
         name: "ReduceMotion"
         when: windowShown
@@ -42,6 +52,28 @@ Item {
             tryCompare(live, "roll", 1, 2000)
         }
 
+        // The animations' own frames draw whole pixels (and the roll's fade 32 steps), so the tail of a
+        // spring, which moves by less, changes nothing on screen and draws no frame.
+        function test_framesInFlightDrawWholePixels() {
+            TestSettings.set("reduceAppMotion", true)
+            gauge.fraction = 0.2
+            TestSettings.remove("reduceAppMotion")
+            drawnArcs = []
+            gauge.fraction = 0.2 + 4 / gauge.pixelSteps
+            tryCompare(gauge, "shown", gauge.toPixel(gauge.fraction), 2000)
+            verify(drawnArcs.length > 0 && drawnArcs.length <= 5, "one redraw a pixel: " + drawnArcs.length)
+            for (const arc of drawnArcs)
+                fuzzyCompare(arc * gauge.pixelSteps, Math.round(arc * gauge.pixelSteps), 1e-6)
+            compare(drawnArcs[drawnArcs.length - 1], gauge.toPixel(gauge.fraction))
+
+            rollSteps = []
+            live.text = "12.5%"
+            tryCompare(live, "roll", 1, 2000)
+            verify(rollSteps.length > 0)
+            for (const step of rollSteps)
+                verify(Number.isInteger(step) || Number.isInteger(step * 32), "drawn in whole steps: " + step)
+        }
+
         // The arc moves in whole pixels of its length, so a smaller change draws nothing new and starts
         // no spring; a tiny value still shows rather than rounding away.
         function test_aChangeUnderAPixelStartsNoAnimation() {
@@ -55,7 +87,12 @@ Item {
             gauge.fraction = 0.5 + 3 / gauge.pixelSteps
             verify(gauge.shown !== gauge.toPixel(gauge.fraction), "three pixels start the spring")
             tryCompare(gauge, "shown", gauge.toPixel(gauge.fraction), 2000)
-            compare(gauge.toPixel(0.1 / gauge.pixelSteps), 0.1 / gauge.pixelSteps)
+            compare(gauge.toPixel(0.1 / gauge.pixelSteps), 1 / gauge.pixelSteps)
+            TestSettings.set("reduceAppMotion", true)
+            gauge.fraction = 0.1 / gauge.pixelSteps
+            TestSettings.remove("reduceAppMotion")
+            gauge.fraction = 0.3 / gauge.pixelSteps
+            compare(gauge.shown, 1 / gauge.pixelSteps, "two tiny values draw the same pixel")
         }
     }
 }

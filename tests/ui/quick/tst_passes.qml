@@ -56,6 +56,7 @@ Item {
             for (let i = 0; i < 40 && !between; ++i) {
                 wait(20)
                 between = fill.height > from + 1 && fill.height < to - 1
+                verify(Number.isInteger(fill.height), "whole pixels on the way: " + fill.height)
             }
             verify(between, "the bar passed through an in-between height")
             tryCompare(fill, "height", to, 2000)
