@@ -35,7 +35,8 @@ Item {
     readonly property real peakX: hasPeak ? ArcadeGeometry.peakOffset(shownPeak, shownFraction, width) : -1
 
     Repeater {
-        model: root.count
+        // None until a layout sizes the meter: the count for no width would be built and thrown away.
+        model: root.width > 0 ? root.count : 0
         Rectangle {
             required property int index
             readonly property int tone: ArcadeGeometry.segmentTone(index, root.count, root.lit, root.redline)
