@@ -310,11 +310,23 @@ void OverviewModel::setMonitor(core::SystemMonitor* monitor) {
         for (auto signal : {&core::SystemMonitor::snapshotChanged, &core::SystemMonitor::appUsagesChanged,
                             &core::SystemMonitor::historiesChanged, &core::SystemMonitor::coresChanged,
                             &core::SystemMonitor::swapOutChanged, &core::SystemMonitor::lastErrorChanged})
-            monitorConnections_ << connect(monitor, signal, this, &OverviewModel::figuresChanged);
+            monitorConnections_ << connect(monitor, signal, this, &OverviewModel::figuresMoved);
         monitorConnections_ << connect(monitor, &core::SystemMonitor::appUsagesChanged, this,
                                        [this] { dropUnlisted(monitor_->appUsages()); });
     }
     emit inputsChanged();
+}
+
+void OverviewModel::figuresMoved() {
+    if (figuresPending_) return;
+    figuresPending_ = true;
+    QMetaObject::invokeMethod(
+        this,
+        [this] {
+            figuresPending_ = false;
+            emit figuresChanged();
+        },
+        Qt::QueuedConnection);
 }
 
 void OverviewModel::setProcessManager(core::ProcessManager* manager) {
@@ -327,7 +339,7 @@ void OverviewModel::setHistory(core::MetricHistoryRecorder* history) {
     if (history_ == history) return;
     if (history_) disconnect(history_, nullptr, this, nullptr);
     history_ = history;
-    if (history) connect(history, &core::MetricHistoryRecorder::archiveChanged, this, &OverviewModel::figuresChanged);
+    if (history) connect(history, &core::MetricHistoryRecorder::archiveChanged, this, &OverviewModel::figuresMoved);
     emit inputsChanged();
 }
 

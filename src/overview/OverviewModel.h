@@ -210,6 +210,10 @@ signals:
 
 private:
     void watchStore();
+    // The monitor publishes a pass as several signals in one turn of the event loop; the views read
+    // the figures once for them all, on the next turn.
+    void figuresMoved();
+    bool figuresPending_ = false;
 
     QPointer<core::SystemMonitor> monitor_;
     QPointer<core::ProcessManager> processManager_;

@@ -411,3 +411,23 @@ TEST(OverviewHistory, ChartWindowPersistsAcrossRestart) {
     reopened.setValue("chartWindow", "fortnight");
     EXPECT_EQ(model.windowName(), "live");
 }
+
+// A pass publishes its figures as several signals in one turn; the views re-read them once, a turn later.
+TEST(OverviewModel, APassReachesTheViewsAsOneChange) {
+    core::SystemMonitor monitor;
+    OverviewModel model;
+    model.setMonitor(&monitor);
+    QCoreApplication::sendPostedEvents();
+    int changes = 0;
+    QObject::connect(&model, &OverviewModel::figuresChanged, [&] { ++changes; });
+    emit monitor.coresChanged();
+    emit monitor.appUsagesChanged();
+    emit monitor.snapshotChanged();
+    emit monitor.historiesChanged();
+    EXPECT_EQ(changes, 0);
+    QCoreApplication::sendPostedEvents();
+    EXPECT_EQ(changes, 1);
+    emit monitor.swapOutChanged();
+    QCoreApplication::sendPostedEvents();
+    EXPECT_EQ(changes, 2) << "the next pass is heard again";
+}
