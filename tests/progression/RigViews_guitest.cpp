@@ -9,6 +9,8 @@
 #include "overview/CPUTopology.h"
 #include "platform/Port.h"
 #include "platform/fake/FakeClock.h"
+#include "progression/RigAchievement.h"
+#include "ui/Icons.h"
 #include "ui/Theme.h"
 
 #include <QSignalSpy>
@@ -214,6 +216,15 @@ TEST(RigLooks, PointsRoundHalfAwayFromZero) {
     EXPECT_EQ(looks.tierSymbol(static_cast<int>(RigTier::orvel)), "flame.fill");
     EXPECT_EQ(looks.tierColor(static_cast<int>(RigTier::orvel)), QColor::fromRgbF(1.0f, 0.42f, 0.35f));
     EXPECT_EQ(looks.gradeColor(-1), ui::Theme::instance().cyan());
+}
+
+// The catalogue and the tiers hand their symbols over as data, so no scan of the sources sees them.
+TEST(RigLooks, EveryAchievementAndTierSymbolHasADrawing) {
+    for (const RigAchievement& a : RigAchievement::catalogue())
+        EXPECT_TRUE(ui::iconFor(a.symbol)) << a.id.toStdString() << ": " << a.symbol.toStdString();
+    RigLooks looks;
+    for (int tier = -1; tier <= static_cast<int>(RigTier::orvel); ++tier)
+        EXPECT_TRUE(ui::iconFor(looks.tierSymbol(tier))) << looks.tierSymbol(tier).toStdString();
 }
 
 TEST(ArcadeCategoryRow, ScoresBandFillAndSpeak) {
