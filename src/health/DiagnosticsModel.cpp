@@ -65,7 +65,7 @@ QStringList DiagnosticsModel::issueLines() const {
 bool DiagnosticsModel::hasReading() const { return watchdog_ && watchdog_->latest(); }
 
 QString DiagnosticsModel::threadsText() const {
-    return hasReading() ? QString::number(watchdog_->latest()->threads) + QStringLiteral(" of 64") : QString();
+    return hasReading() ? QString::number(watchdog_->latest()->threads) : QString();
 }
 QString DiagnosticsModel::openFilesText() const { return hasReading() ? QString::number(watchdog_->latest()->openFiles) : QString(); }
 QString DiagnosticsModel::memoryText() const {

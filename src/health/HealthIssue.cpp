@@ -48,7 +48,7 @@ QList<HealthIssue> evaluateHealth(const QList<HealthReading>& history, const Hea
                               : latest.threads >= t.threadsDegraded ? HealthSeverity::degraded
                                                                     : HealthSeverity::watch;
         issues.append({Kind::threadsHigh, severity,
-                       QStringLiteral("%1 threads in use; background work stops at %2.").arg(latest.threads).arg(t.threadLimit)});
+                       QStringLiteral("%1 threads in use.").arg(latest.threads)});
     }
 
     if (history.size() >= t.minimumHistory) {

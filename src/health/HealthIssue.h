@@ -44,7 +44,6 @@ struct HealthIssue {
 };
 
 struct HealthThresholds {
-    std::int64_t threadLimit = 64;
     std::int64_t threadsWatch = 32;
     std::int64_t threadsDegraded = 44;
     std::int64_t threadsCritical = 56;

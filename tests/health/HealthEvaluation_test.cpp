@@ -52,7 +52,7 @@ TEST(HealthEvaluation, RulesAndBoundaries) {
         {"empty", {}, {}, {}},
         {"31 threads", threadHistory({31}), {}, {}},
         {"32 threads", threadHistory({32}), {{Kind::threadsHigh, HealthSeverity::watch}},
-         "32 threads in use; background work stops at 64."},
+         "32 threads in use."},
         {"44 threads", threadHistory({44}), {{Kind::threadsHigh, HealthSeverity::degraded}}, {}},
         {"56 threads", threadHistory({56}), {{Kind::threadsHigh, HealthSeverity::critical}}, {}},
         {"growing", threadHistory({20, 22, 24, 26, 28, 28}), {{Kind::threadsGrowing, HealthSeverity::watch}},

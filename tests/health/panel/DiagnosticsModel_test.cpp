@@ -35,7 +35,7 @@ TEST(DiagnosticsModel, StatusReadingAndWarning) {
     // High numbers without issues still read healthy.
     EXPECT_EQ(model.statusTitle(), "Kestrova is running normally");
     EXPECT_TRUE(model.issueLines().isEmpty());
-    EXPECT_EQ(model.threadsText(), "60 of 64");
+    EXPECT_EQ(model.threadsText(), "60");
     EXPECT_EQ(model.openFilesText(), "1600");
     EXPECT_FALSE(model.memoryText().isEmpty());
     EXPECT_EQ(model.uptimeText(), "2d 7h");
@@ -43,12 +43,12 @@ TEST(DiagnosticsModel, StatusReadingAndWarning) {
     EXPECT_EQ(model.freezeText(), "12.3 s");
 
     watchdog.applyProbe(reading,
-                        {{HealthIssue::Kind::threadsHigh, HealthSeverity::critical, "60 threads in use; background work stops at 64."},
+                        {{HealthIssue::Kind::threadsHigh, HealthSeverity::critical, "60 threads in use."},
                          {HealthIssue::Kind::filesHigh, HealthSeverity::watch, "1600 files or sockets are open."}},
                         QDateTime::currentDateTimeUtc());
     EXPECT_EQ(model.statusTitle(), "Struggling — restart recommended");
     EXPECT_EQ(model.statusColor(), QColor("#ff3b30"));
-    EXPECT_EQ(model.issueLines(), (QStringList{"• 60 threads in use; background work stops at 64.", "• 1600 files or sockets are open."}));
+    EXPECT_EQ(model.issueLines(), (QStringList{"• 60 threads in use.", "• 1600 files or sockets are open."}));
     EXPECT_TRUE(model.lastSnapshotText().startsWith("Last snapshot: "));
     reading.mainStallSeconds = 0;
     watchdog.applyProbe(reading, {}, std::nullopt);
