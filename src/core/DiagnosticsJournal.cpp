@@ -14,6 +14,7 @@
 #include <QSaveFile>
 #include <QStandardPaths>
 
+#include <algorithm>
 #include <cerrno>
 #include <csignal>
 #include <fcntl.h>
@@ -192,7 +193,17 @@ void appendJournalLine(const QString& line, const QString& file, std::int64_t ca
 QStringList readLastLines(const QString& file, int count) {
     QFile in(file);
     if (count <= 0 || !in.open(QIODevice::ReadOnly)) return {};
-    QStringList lines = QString::fromUtf8(in.readAll()).split(QChar('\n'), Qt::SkipEmptyParts);
+    const qint64 window = qint64(std::min(count, 100000)) * 4096;
+    const qint64 size = in.size();
+    QByteArray tail;
+    if (size > window && in.seek(size - window)) {
+        tail = in.read(window);
+        const qsizetype firstBreak = tail.indexOf('\n');
+        tail = firstBreak < 0 ? QByteArray() : tail.mid(firstBreak + 1); // the cut line's end is no line
+    } else {
+        tail = in.readAll();
+    }
+    QStringList lines = QString::fromUtf8(tail).split(QChar('\n'), Qt::SkipEmptyParts);
     if (lines.size() > count) lines = lines.mid(lines.size() - count);
     return lines;
 }

@@ -57,7 +57,9 @@ private:
 // trims of one file are serialised by one lock per file.
 void appendJournalLine(const QString& line, const QString& file, std::int64_t cap);
 
-// The last `count` non-empty lines of a file, in file order; an unreadable file counts as empty.
+// The last `count` non-empty lines of a file, in file order; an unreadable file counts as empty. Only
+// the file's end is read (4 KiB a line, far more than a journal line holds), so a damaged journal of
+// one huge line costs no more than a sound one; a line cut by that bound is left out.
 QStringList readLastLines(const QString& file, int count);
 
 // Journals through DiagnosticsJournal::shared(); `level` outside 0–3 prints as info.

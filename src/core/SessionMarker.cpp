@@ -31,6 +31,8 @@ std::optional<SessionMarker> SessionMarker::decode(const QByteArray& json) {
     const auto version = object.find("version");
     if (pid == object.end() || started == object.end() || version == object.end()) return std::nullopt;
     if (!pid->is_number_integer() || !started->is_string() || !version->is_string()) return std::nullopt;
+    // An unsigned value above the signed 64-bit range would wrap into it, so it is refused first.
+    if (pid->is_number_unsigned() && pid->get<std::uint64_t>() > static_cast<std::uint64_t>(INT32_MAX)) return std::nullopt;
     const auto pidValue = pid->get<std::int64_t>();
     if (pidValue < INT32_MIN || pidValue > INT32_MAX) return std::nullopt;
     const auto date = parseWholeSeconds(started->get<std::string>());

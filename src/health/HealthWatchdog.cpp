@@ -1,5 +1,6 @@
 #include "health/HealthWatchdog.h"
 
+#include "core/BuildNumber.h"
 #include "core/DiagnosticsJournal.h"
 #include "core/Iso8601.h"
 #include "core/LifecycleLog.h"
@@ -133,13 +134,7 @@ void HealthWatchdog::applyProbe(const HealthReading& reading, const QList<Health
 
 void HealthWatchdog::loadJournalTails() {
     const QString folder = core::diagnosticsDirectory();
-    QStringList health;
-    QFile log(QDir(folder).filePath(QStringLiteral("health.log")));
-    if (log.open(QIODevice::ReadOnly)) {
-        const auto lines = QString::fromUtf8(log.readAll()).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
-        health = lines.mid(std::max<qsizetype>(0, lines.size() - 12));
-    }
-    journalTail_ = health;
+    journalTail_ = core::readLastLines(QDir(folder).filePath(QStringLiteral("health.log")), 12);
     errorTail_ = core::readLastLines(QDir(folder).filePath(QStringLiteral("errors.log")), 12);
 }
 
@@ -150,10 +145,11 @@ QString HealthWatchdog::reportFileName(const QDateTime& now) {
 QString HealthWatchdog::reportText() const {
     const QString folder = core::diagnosticsDirectory();
     const QString version = QCoreApplication::applicationVersion().isEmpty() ? QStringLiteral("?") : QCoreApplication::applicationVersion();
+    const QString build = core::buildNumber().isEmpty() ? QStringLiteral("?") : core::buildNumber();
     const core::ShellCounters shell = core::Shell::counters();
     const std::uint64_t memory = static_cast<std::uint64_t>(::sysconf(_SC_PHYS_PAGES)) * static_cast<std::uint64_t>(::sysconf(_SC_PAGESIZE));
 
-    QString text = QStringLiteral("Kestrova ") + version + QStringLiteral(" (?) — ") + QSysInfo::prettyProductName()
+    QString text = QStringLiteral("Kestrova ") + version + QStringLiteral(" (") + build + QStringLiteral(") — ") + QSysInfo::prettyProductName()
                    + QStringLiteral(" (kernel ") + QSysInfo::kernelVersion() + QStringLiteral(")\n");
     text += QStringLiteral("Memory %1 GB, %2 cores\n").arg(memory >> 30).arg(QThread::idealThreadCount());
     text += QStringLiteral("Shell: running %1, queued %2, timeouts %3, lost exits recovered %4\n")

@@ -162,17 +162,27 @@ TEST(DiagnosticsJournal, ReadLastLinesSkipsEmptyOnes) {
     EXPECT_EQ(readLastLines(file, 2), (QStringList{"two", "three"}));
     EXPECT_EQ(readLastLines(file, 12), (QStringList{"one", "two", "three"}));
     EXPECT_TRUE(readLastLines(dir.filePath(QStringLiteral("missing")), 1).isEmpty());
+
+    // A journal damaged into one 30 MB line: only the end is read, and the cut line is left out.
+    QByteArray huge(30 * 1024 * 1024, 'x');
+    huge += "\nlast\n";
+    ASSERT_TRUE(kestrova::test::writeFile(file, huge));
+    EXPECT_EQ(readLastLines(file, 12), (QStringList{"last"}));
 }
 
 TEST(SessionMarker, RoundTripAndStrictDecoding) {
     const SessionMarker marker{4242, QDateTime(QDate(2026, 12, 21), QTime(18, 54, 20), Qt::UTC), "1.0.0"};
     EXPECT_EQ(marker.encode(), R"({"pid":4242,"started":"2026-12-21T18:54:20Z","version":"1.0.0"})");
     EXPECT_EQ(SessionMarker::decode(marker.encode()), marker);
+    EXPECT_EQ(SessionMarker::decode(R"({"pid":-2147483648,"started":"2026-12-21T18:54:20Z","version":"1"})")->pid, INT32_MIN);
     for (const char* bad :
          {R"({"pid":1,"started":"2026-12-21T18:54:20Z"})",
           R"({"pid":"1","started":"2026-12-21T18:54:20Z","version":"1"})",
           R"({"pid":1,"started":"2026-12-21 18:54:20","version":"1"})",
-          R"({"pid":1,"started":"2026-12-21T18:54:20.5Z","version":"1"})", "[]", "not json", ""})
+          R"({"pid":1,"started":"2026-12-21T18:54:20.5Z","version":"1"})",
+          R"({"pid":2147483648,"started":"2026-12-21T18:54:20Z","version":"1"})",
+          R"({"pid":-2147483649,"started":"2026-12-21T18:54:20Z","version":"1"})",
+          R"({"pid":18446744073709551615,"started":"2026-12-21T18:54:20Z","version":"1"})", "[]", "not json", ""})
         EXPECT_FALSE(SessionMarker::decode(bad).has_value()) << bad;
 }
 

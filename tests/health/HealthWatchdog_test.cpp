@@ -1,3 +1,4 @@
+#include "core/BuildNumber.h"
 #include "core/DiagnosticsJournal.h"
 #include "health/HealthWatchdog.h"
 #include "platform/Port.h"
@@ -31,6 +32,9 @@ TEST(HealthWatchdog, ReportWithNothingToTell) {
     HealthWatchdog watchdog;
     const QString report = watchdog.reportText();
     EXPECT_TRUE(report.startsWith("Kestrova ")) << report.toStdString();
+    // The build number About shows, so a report names the exact build.
+    const QString build = core::buildNumber().isEmpty() ? QStringLiteral("?") : core::buildNumber();
+    EXPECT_TRUE(report.section('\n', 0, 0).contains(" (" + build + ") — ")) << report.toStdString();
     EXPECT_TRUE(report.contains("\nIssues: none\nCrash reports: none\n\n== Errors ==\n\n\n== Health journal ==\n")) << report.toStdString();
 
     QDir().mkpath(folder);

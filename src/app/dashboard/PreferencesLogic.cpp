@@ -4,6 +4,7 @@
 #include "app/ThirdPartyLicense.h"
 #include "app/UserSettings.h"
 #include "app/WindowBridge.h"
+#include "core/BuildNumber.h"
 #include "core/UserDefaults.h"
 
 #include <QCoreApplication>
@@ -110,9 +111,6 @@ QVariantList PreferencesLogic::intervalRows() const {
     return rows;
 }
 
-#ifndef KESTROVA_BUILD_NUMBER
-#define KESTROVA_BUILD_NUMBER ""
-#endif
 #ifndef KESTROVA_COPYRIGHT
 #define KESTROVA_COPYRIGHT ""
 #endif
@@ -120,7 +118,7 @@ QVariantList PreferencesLogic::intervalRows() const {
 QString PreferencesLogic::versionText() const {
     const QString version = QCoreApplication::applicationVersion();
     return versionTextFor(version.isEmpty() ? std::nullopt : std::optional<QString>(version),
-                          QStringLiteral(KESTROVA_BUILD_NUMBER));
+                          core::buildNumber());
 }
 
 QString PreferencesLogic::copyrightText() const { return QStringLiteral(KESTROVA_COPYRIGHT); }
