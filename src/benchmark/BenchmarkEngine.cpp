@@ -8,6 +8,7 @@
 #include "overview/CPUTopology.h"
 
 #include <QDateTime>
+#include <QFileInfo>
 #include <QUuid>
 #include <mutex>
 #include <pthread.h>
@@ -159,8 +160,10 @@ void BenchmarkEngine::finish(const QList<BenchmarkResult>& results, bool cancell
     const QString url = benchmarkHistoryURL();
     bool saved = false;
     if (historyNeedsSettingAside_ && !url.isEmpty()) {
-        // The unreadable file is kept under another name, never written over.
-        historyNeedsSettingAside_ = !setUnreadableHistoryAside(url, now).has_value();
+        // The unreadable file is kept under another name, never written over; once it is gone (the user
+        // removed it) there is nothing left to keep.
+        const QFileInfo stored(url);
+        historyNeedsSettingAside_ = (stored.exists() || stored.isSymLink()) && !setUnreadableHistoryAside(url, now).has_value();
     }
     if (!historyNeedsSettingAside_) saved = saveBenchmarkHistory(history_, url);
     if (!saved) setLastError(QStringLiteral("Results are shown but could not be saved to disk."));

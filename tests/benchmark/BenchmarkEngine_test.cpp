@@ -296,6 +296,17 @@ TEST_F(EngineTest, AnUnreadableHistoryIsSetAsideNotWrittenOver) {
     EXPECT_EQ(QDir(QFileInfo(url).path()).entryList({QStringLiteral("*.unreadable-*")}).size(), 1);
 }
 
+TEST_F(EngineTest, AnUnreadableHistoryThatWentAwayIsNoLongerInTheWay) {
+    ASSERT_TRUE(kestrova::test::writeFile(url, "not json{["));
+    engine.loadHistory();
+    ASSERT_TRUE(QFile::remove(url)); // removed by the user while the program runs
+    engine.run({BenchmarkKind::crypto});
+    waitIdle();
+    EXPECT_FALSE(engine.lastError());
+    EXPECT_EQ(fileRuns().size(), 1);
+    EXPECT_TRUE(QDir(QFileInfo(url).path()).entryList({QStringLiteral("*.unreadable-*")}).isEmpty());
+}
+
 // Root writes into a mode-0500 folder anyway, so there the folder is also made immutable.
 TEST(BenchmarkEngineSave, AFolderThatRefusesTheFileKeepsTheRunInMemory) {
     QTemporaryDir root;
