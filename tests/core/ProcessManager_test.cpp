@@ -86,9 +86,11 @@ TEST(ProcessManagerNames, WhatHoldsALinuxSessionTogether) {
          {"gnome-session-b", "gdm-session-wor", "gdm-wayland-ses", "gdm-x-session", "gdm3", "ksmserver",
           "xfce4-session", "xfwm4", "cinnamon-sessio", "mate-session", "marco", "lxsession", "lxqt-session", "sway",
           "Hyprland", "weston", "labwc", "mutter", "dbus-broker", "dbus-broker-lau", "dbus-daemon", "Xorg",
-          "Xwayland", "gnome-shell", "kwin_x11", "plasmashell", "systemd", "loginwindow"})
+          "Xwayland", "gnome-shell", "kwin_x11", "plasmashell", "systemd", "loginwindow", "cinnamon",
+          "cinnamon-launch", "budgie-wm", "gala", "startplasma-way", "startplasma-x11", "plasma_session",
+          "enlightenment", "openbox", "i3", "wayfire", "niri", "river"})
         EXPECT_TRUE(ProcessManager::isProtectedName(QString::fromLatin1(name))) << name;
-    for (const char* name : {"swaybg", "hyprland", "westonia", "marco-helper", "bash", "kwin", ""})
+    for (const char* name : {"swaybg", "hyprland", "westonia", "marco-helper", "bash", "kwin", "cinnamon-settin", "i3status", ""})
         EXPECT_FALSE(ProcessManager::isProtectedName(QString::fromLatin1(name))) << name;
 }
 
