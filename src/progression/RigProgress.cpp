@@ -84,7 +84,7 @@ std::optional<RigScanKind> rigScanKindFromRaw(QStringView raw) {
 }
 
 RigProgress::RigProgress(QString storeURL, QObject* parent)
-    : QObject(parent), storeURL_(std::move(storeURL)), timeZone_(QTimeZone::systemTimeZone()) {
+    : QObject(parent), storeURL_(std::move(storeURL)) {
     saveTimer_.setSingleShot(true);
     saveTimer_.setInterval(std::chrono::milliseconds(1000));
     connect(&saveTimer_, &QTimer::timeout, this, &RigProgress::startWrite);
@@ -100,7 +100,8 @@ RigProgress::~RigProgress() {
 
 QTimeZone RigProgress::zone() const {
     // A system without zone data counts days in UTC rather than not at all.
-    return timeZone_.isValid() ? timeZone_ : QTimeZone::utc();
+    const QTimeZone current = timeZone_ ? *timeZone_ : QTimeZone::systemTimeZone();
+    return current.isValid() ? current : QTimeZone::utc();
 }
 
 QDateTime RigProgress::today() const {

@@ -44,7 +44,7 @@ struct RigCelebration {
 // The one live owner of the progression record. It loads the record, counts the day's launch, pays XP,
 // unlocks achievements, raises celebrations and saves the record a second after each change (one
 // writer at a time, so the newest record is the one that stays; a pending save is written at quit).
-// Main thread only; the clock is the platform Clock port and the calendar days are those of timeZone().
+// Main thread only; the clock is the platform Clock port and the calendar days are those of calendarZone().
 class RigProgress : public QObject {
     Q_OBJECT
     QML_ELEMENT
@@ -104,9 +104,10 @@ public:
     QDateTime today() const;
     // The day's objectives read the record for what was done today: sets `today` and the four day flags.
     void fillDayFlags(ObjectiveInputs& inputs) const;
-    QTimeZone timeZone() const { return timeZone_; }
-    // The zone whose calendar days count (timeZone(), or the fallback where it has no data).
+    // The zone whose calendar days count: the system's zone at the moment asked (a laptop that travels
+    // follows it), or the fallback where it has no data.
     QTimeZone calendarZone() const { return zone(); }
+    // Tests pin the zone in place of the system's.
     void setTimeZone(QTimeZone zone) { timeZone_ = std::move(zone); }
     // Tests shorten the save delay (the program keeps one second) and watch the writes.
     void setSaveDelay(std::chrono::milliseconds delay) { saveTimer_.setInterval(delay); }
@@ -154,7 +155,7 @@ private:
     std::optional<RigAward> lastAward_;
     std::optional<QString> lastError_;
     QSet<QString> sectionsVisitedAtLaunch_;
-    QTimeZone timeZone_;
+    std::optional<QTimeZone> timeZone_;
     QTimer saveTimer_;
     std::optional<RigProfile> pending_;
     WriteFunction write_ = &RigProfile::write;

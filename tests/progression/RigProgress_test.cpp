@@ -151,6 +151,19 @@ TEST_F(RigProgressTest, ADayOfTwentyThreeHoursStillFollowsTheDayBefore) {
     EXPECT_TRUE(rig->profile().encode().contains("\"lastSeenDay\": \"2026-03-29T22:00:00Z\""));
 }
 
+TEST_F(RigProgressTest, TheCalendarDayFollowsTheSystemZoneAsItChanges) {
+    if (!QTimeZone("Asia/Tokyo").isValid()) GTEST_SKIP() << "no time zone data";
+    const QByteArray saved = qgetenv("TZ");
+    RigProgress rig(path()); // no pinned zone: the system's, read at each event
+    clock_->setNow(QDateTime(QDate(2026, 3, 10), QTime(20, 0), Qt::UTC));
+    qputenv("TZ", "America/New_York");
+    EXPECT_EQ(rig.today(), day(2026, 3, 10, "America/New_York"));
+    qputenv("TZ", "Asia/Tokyo"); // travelled on: already the 11th there
+    EXPECT_EQ(rig.today(), day(2026, 3, 11, "Asia/Tokyo"));
+    if (saved.isNull()) qunsetenv("TZ");
+    else qputenv("TZ", saved);
+}
+
 TEST_F(RigProgressTest, AwardsPayUnlockAndCelebrate) {
     auto rig = engine();
     rig->profile().xp = 290;
