@@ -97,7 +97,6 @@ double busyCapacity(const QList<core::CoreSample>& all) {
 }
 
 QString clusterCardTitle(const QString& name) {
-    if (name.endsWith(QLatin1String("cores"), Qt::CaseInsensitive)) return name;
     return name + QStringLiteral(" cores");
 }
 

@@ -50,8 +50,8 @@ double clusterAverage(const QList<core::CoreSample>& cores, int clusterPosition)
 int busyCores(const QList<core::CoreSample>& cores);
 double busyCapacity(const QList<core::CoreSample>& cores);
 QString cacheLine(const CPUTopology::Cluster& cluster);
-// The cluster card's title: the name followed by " cores", unless the name says so already (the one
-// cluster of a processor without levels is named "Cores").
+// The cluster card's title: the name followed by " cores", whatever the name (the one cluster of a
+// processor without levels, named "Cores", reads "Cores cores").
 QString clusterCardTitle(const QString& name);
 QString totalTintName(double totalCPU);
 QString rowTooltip(const core::CoreSample& s);

@@ -89,10 +89,10 @@ TEST(CoresFigures, CacheLine) {
     EXPECT_EQ(cores::cacheLine(cluster("P", 8, 0, 4)), "8 cores · 2 blocks of 4");
 }
 
-TEST(CoresFigures, ClusterCardTitleSaysCoresOnce) {
+TEST(CoresFigures, ClusterCardTitleIsTheNameAndCores) {
     EXPECT_EQ(cores::clusterCardTitle("Performance"), "Performance cores");
     EXPECT_EQ(cores::clusterCardTitle("Efficiency"), "Efficiency cores");
-    EXPECT_EQ(cores::clusterCardTitle("Cores"), "Cores"); // the one cluster of a processor without levels
+    EXPECT_EQ(cores::clusterCardTitle("Cores"), "Cores cores"); // the one cluster of a processor without levels
 }
 
 TEST(CoresFigures, ClusterLoadsRowsAndTiles) {
