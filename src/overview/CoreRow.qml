@@ -11,6 +11,15 @@ RowLayout {
     property color tint: Theme.performanceTint
     spacing: 10
 
+    // The three shares ease in and out over 0.35 s as the core's load changes (at once while motion is
+    // stilled); drawn in whole pixels, so the ease's ends, which move by less, draw no frames.
+    property real user: root.core.segments[0]
+    property real system: root.core.segments[1]
+    property real nice: root.core.segments[2]
+    Behavior on user { enabled: !Motion.still; NumberAnimation { duration: 350; easing: Motion.ease } }
+    Behavior on system { enabled: !Motion.still; NumberAnimation { duration: 350; easing: Motion.ease } }
+    Behavior on nice { enabled: !Motion.still; NumberAnimation { duration: 350; easing: Motion.ease } }
+
     PlainLabel {
         text: "Core " + root.core.id
         font.family: Theme.fontFamily
@@ -28,9 +37,9 @@ RowLayout {
             clip: true
             Row {
                 height: parent.height
-                Rectangle { objectName: "userSegment"; height: parent.height; width: bar.width * root.core.segments[0]; color: Theme.blue }
-                Rectangle { height: parent.height; width: bar.width * root.core.segments[1]; color: Theme.orange }
-                Rectangle { height: parent.height; width: bar.width * root.core.segments[2]; color: Theme.purple }
+                Rectangle { objectName: "userSegment"; height: parent.height; width: Math.round(bar.width * root.user); color: Theme.blue }
+                Rectangle { height: parent.height; width: Math.round(bar.width * root.system); color: Theme.orange }
+                Rectangle { height: parent.height; width: Math.round(bar.width * root.nice); color: Theme.purple }
             }
         }
     }

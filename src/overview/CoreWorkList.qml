@@ -25,7 +25,8 @@ ColumnLayout {
         Layout.fillWidth: true
     }
     Repeater {
-        model: KeyedListModel { values: root.rows }
+        // A process keeps its row by its id when the ranks change, so its bar and figure move from its own value.
+        model: KeyedListModel { values: root.rows; key: "id" }
         delegate: RowLayout {
             id: workRow
             required property var modelData
@@ -51,13 +52,17 @@ ColumnLayout {
                     Layout.preferredHeight: 5
                 }
             }
-            PlainLabel {
-                text: workRow.modelData.percentText
-                horizontalAlignment: Text.AlignRight
-                font.family: Theme.fontFamily
-                font.pixelSize: Theme.captionSize
-                color: Theme.secondary
+            Item {
                 Layout.preferredWidth: 56
+                implicitHeight: percent.implicitHeight
+                LiveValue {
+                    id: percent
+                    anchors.right: parent.right
+                    text: workRow.modelData.percentText
+                    pixelSize: Theme.captionSize
+                    weight: Font.Normal
+                    tint: Theme.secondary
+                }
             }
             HoverHandler { id: hover }
             PlainToolTip {

@@ -152,7 +152,8 @@ ScrollView {
                     color: Theme.secondary
                 }
                 Repeater {
-                    model: KeyedListModel { values: clusterCard.modelData.rows }
+                    // A core keeps its row by its number, so its bar eases from its last load.
+                    model: KeyedListModel { values: clusterCard.modelData.rows; key: "id" }
                     delegate: CoreRow {
                         required property var modelData
                         core: modelData

@@ -469,4 +469,32 @@ TEST(ProcessRowActions, CopyPIDPutsTheDecimalTextOnTheClipboard) {
     EXPECT_EQ(QGuiApplication::clipboard()->text(), "4242");
 }
 
+TEST(CoreWorkView, RowsStayWithTheirProcessWhenTheRanksChange) {
+    const auto row = [](int id, const char* name, double fraction) {
+        return QVariantMap{{"id", id}, {"name", name}, {"bundleURL", QString()}, {"fraction", fraction},
+                           {"percentText", QString::number(fraction * 100) + "%"}, {"tooltip", name}};
+    };
+    auto r = render("CoreWorkList.qml", {{"rows", QVariantList{row(10, "build", 1.0), row(20, "editor", 0.5)}}});
+    ASSERT_EQ(r->window->status(), QQuickView::Ready) << r->warnings.join('\n').toStdString();
+    const auto rowOf = [&](const QString& name) -> QQuickItem* {
+        for (auto* item : qobject_cast<QQuickItem*>(r->window->rootObject())->childItems())
+            if (item->property("modelData").toMap().value("name").toString() == name) return item;
+        return nullptr;
+    };
+    QQuickItem* build = rowOf("build");
+    QQuickItem* editor = rowOf("editor");
+    ASSERT_TRUE(build && editor);
+    const qreal buildY = build->y();
+    const qreal editorY = editor->y();
+
+    // The editor now asks the most: both rows swap places, each with its own process.
+    r->window->rootObject()->setProperty("rows", QVariantList{row(20, "editor", 1.0), row(10, "build", 0.3)});
+    settle(100);
+    EXPECT_EQ(rowOf("build"), build);
+    EXPECT_EQ(rowOf("editor"), editor);
+    EXPECT_EQ(editor->y(), buildY);
+    EXPECT_EQ(build->y(), editorY);
+    EXPECT_TRUE(r->warnings.isEmpty()) << r->warnings.join('\n').toStdString();
+}
+
 #include "SectionViews_guitest.moc"
