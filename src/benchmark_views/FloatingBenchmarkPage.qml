@@ -166,7 +166,7 @@ ColumnLayout {
     PlainLabel {
         objectName: "emptyText"
         visible: root.atRest && page.sections.length === 0
-        text: "Nothing measured yet — pick a scope above and run it. A run is the only way this Mac gets a rank."
+        text: "Nothing measured yet — pick a scope above and run it. A run is the only way this computer gets a rank."
         font.family: Theme.fontFamily
         font.pixelSize: 13
         font.weight: Font.Medium
