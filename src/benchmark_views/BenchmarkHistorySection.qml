@@ -94,6 +94,8 @@ BenchCard {
                     maximumLineCount: 1
                     elide: Text.ElideMiddle
                     horizontalAlignment: Text.AlignRight
+                    // Takes what the row has left, so a long machine line ends in "…" inside the card.
+                    Layout.fillWidth: true
                     Layout.maximumWidth: 340
                 }
             }

@@ -2,7 +2,8 @@ pragma ComponentBehavior: Bound
 import QtQuick
 import Kestrova.UI
 
-// A tinted capsule with a short text.
+// A tinted capsule with a short text; given less width than the text needs, the text ends in "…" inside
+// the capsule.
 Rectangle {
     id: root
     property string text
@@ -18,11 +19,13 @@ Rectangle {
     PlainLabel {
         id: label
         anchors.centerIn: parent
+        width: Math.min(implicitWidth, Math.max(0, root.width - 2 * root.metrics.chipPaddingH))
         text: root.text
         font.family: Theme.fontFamily
         font.pixelSize: Theme.captionSize
         font.weight: Font.DemiBold
         color: root.tint
         maximumLineCount: 1
+        elide: Text.ElideRight
     }
 }
