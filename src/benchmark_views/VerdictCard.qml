@@ -44,6 +44,8 @@ ColumnLayout {
                 required property string modelData
                 text: modelData
                 pixelSize: 12
+                weight: Font.Medium
+                maximumLines: 2
                 Layout.fillWidth: true
             }
         }

@@ -3,11 +3,14 @@ import QtQuick
 import QtQuick.Layouts
 import Kestrova.UI
 
-// One condition warning: the triangle and the sentence in orange.
+// One condition warning: the triangle and the sentence in orange; a card may ask for a weight and a
+// line limit (0: as many lines as the sentence needs).
 RowLayout {
     id: root
     property string text
     property real pixelSize: Theme.captionSize
+    property int weight: Font.Normal
+    property int maximumLines: 0
     spacing: 5
     SymbolImage {
         symbol: "exclamationmark.triangle.fill"
@@ -19,8 +22,11 @@ RowLayout {
         text: root.text
         font.family: Theme.fontFamily
         font.pixelSize: root.pixelSize
+        font.weight: root.weight
         color: Theme.orange
         wrapMode: Text.Wrap
+        maximumLineCount: root.maximumLines > 0 ? root.maximumLines : 1000000
+        elide: root.maximumLines > 0 ? Text.ElideRight : Text.ElideNone
         Layout.fillWidth: true
     }
 }
