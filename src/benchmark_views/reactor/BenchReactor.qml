@@ -86,6 +86,19 @@ Item {
         border.color: ink
     }
 
+    // The panel's shadow: translucent steps of the panel's outline, 3 px down, fading outwards.
+    Repeater {
+        model: 4
+        ArcadeShape {
+            required property int index
+            x: -index * 2
+            y: 3 - index * 2
+            width: root.width + index * 4
+            height: root.height + index * 4
+            cut: 10 + index
+            fillColor: Qt.rgba(0, 0, 0, [0.2, 0.12, 0.08, 0.05][index])
+        }
+    }
     // The panel.
     ArcadeShape {
         anchors.fill: parent
@@ -141,6 +154,18 @@ Item {
                 Behavior on scale { enabled: !root.still; SnappySpringAnimation {} }
 
                 Ring { anchors.centerIn: parent; size: root.d; stroke: 3; ink: Theme.alpha(SurfacePalette.dim, 0.3) }
+                // The glow ring's halo: wide, faint strokes of C, larger while contained.
+                Repeater {
+                    model: 2
+                    Ring {
+                        required property int index
+                        readonly property real radius: reactorDrive.containment ? 16 : 6
+                        anchors.centerIn: parent
+                        size: root.d - 10
+                        stroke: 2 + radius * (index + 1)
+                        ink: Theme.alpha(root.accent, (reactorDrive.containment ? 0.95 : 0.35) * (index === 0 ? 0.22 : 0.1))
+                    }
+                }
                 Ring {
                     anchors.centerIn: parent
                     size: root.d - 10
@@ -166,6 +191,17 @@ Item {
                             color: Qt.rgba(0.05, 0.05, 0.05, 1)
                             border.width: 1.5
                             border.color: SurfacePalette.edge
+                        }
+                        // The fill column's glow: a halo of C around it, wider while lit.
+                        Rectangle {
+                            readonly property real radiusOut: root.lit ? 6 : 2.5
+                            x: 2 - radiusOut
+                            width: tube.width - 4 + 2 * radiusOut
+                            height: Math.max(Math.min(Math.max(root.level, 0), 1) * (tube.height - 4), 2) + 2 * radiusOut
+                            anchors.bottom: parent.bottom
+                            anchors.bottomMargin: 2 - radiusOut
+                            radius: 5 + radiusOut
+                            color: Theme.alpha(root.accent, 0.85 * 0.22)
                         }
                         Rectangle {
                             objectName: "tubeFill"
@@ -209,6 +245,16 @@ Item {
                         radius: 7
                         anchors.horizontalCenter: parent.horizontalCenter
                         color: Qt.rgba(0.12, 0.12, 0.12, 1)
+                        // The lamp's glow, only while it is lit.
+                        Rectangle {
+                            readonly property real glow: root.lit ? 8 : 3
+                            visible: root.level > 0.02
+                            anchors.centerIn: parent
+                            width: 6 + glow
+                            height: width
+                            radius: width / 2
+                            color: Theme.alpha(root.accent, 0.95 * 0.35)
+                        }
                         Rectangle {
                             objectName: "reactorLamp"
                             anchors.centerIn: parent
@@ -289,8 +335,11 @@ Item {
                 textFormat: Text.PlainText
                 font.family: Theme.fontFamily
                 font.pixelSize: reactorDrive.fuseActive ? 40 : 44
-                font.weight: Font.ExtraBold
+                font.weight: Font.Black
                 color: SurfacePalette.text
+                // The number's glow: an edge of C, stronger while lit.
+                style: Text.Outline
+                styleColor: Theme.alpha(root.accent, root.lit ? 0.7 : 0.25)
                 scale: reactorDrive.flash ? 1.08 : 1
                 Behavior on scale { enabled: !root.still; SnappySpringAnimation {} }
                 Accessible.ignored: true
@@ -303,7 +352,7 @@ Item {
                 textFormat: Text.PlainText
                 font.family: Theme.fontFamily
                 font.pixelSize: 13
-                font.weight: Font.ExtraBold
+                font.weight: Font.Black
                 font.letterSpacing: 1.4
                 color: reactorDrive.fuseActive ? Theme.orange : root.isRunning ? root.tint : SurfacePalette.muted
                 Accessible.ignored: true

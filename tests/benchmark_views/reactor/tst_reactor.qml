@@ -54,9 +54,10 @@ Item {
         function cleanup() { still(false) }
 
         // Score 1000 fills half the tube (2 + 0.5 × (h − 4) above its bottom), C at its foot; above 2000
-        // fills it to the top; a negative score leaves the 2-point column.
+        // fills it to the top; a negative score leaves the 2-point column. The column's glow reaches a few
+        // points past its top, so the empty body is sampled beyond it.
         function test_tubeFill_data() {
-            return [{ tag: "1000", score: 1000, text: "1000", filledAt: 5, emptyAt: 2 + 0.5 * (0.62 * 118 - 4) + 3 },
+            return [{ tag: "1000", score: 1000, text: "1000", filledAt: 5, emptyAt: 2 + 0.5 * (0.62 * 118 - 4) + 7 },
                     { tag: "2500", score: 2500, text: "2500", filledAt: 0.62 * 118 - 6, emptyAt: -1 },
                     { tag: "-5", score: -5, text: "-5", filledAt: -1, emptyAt: 8 }]
         }
