@@ -90,5 +90,6 @@ ColumnLayout {
         Layout.preferredHeight: 5
         fraction: ArcadeRules.scoreFraction(root.score)
         tint: root.stateTint
+        unlitInk: Qt.rgba(1, 1, 1, 1) // the row sits on a dark panel in either theme
     }
 }

@@ -8,6 +8,8 @@ Item {
     id: root
     property real fraction: 0
     property color tint: ArcadeStyle.accent
+    // The ink of the unlit segments, drawn faint: the theme's text colour, or white on a dark panel.
+    property color unlitInk: ArcadeStyle.primary
     property var segments: undefined
     property var redline: undefined
     property var peak: undefined
@@ -44,7 +46,7 @@ Item {
             width: root.segmentWidth
             height: root.height
             radius: 1
-            color: tone === 0 ? root.tint : tone === 1 ? ArcadeStyle.primary : ArcadeStyle.red
+            color: tone === 0 ? root.tint : tone === 1 ? root.unlitInk : ArcadeStyle.red
             opacity: tone === 1 ? 0.1 : tone === 3 ? 0.16 : 1
         }
     }
