@@ -38,18 +38,15 @@ ArcadePanel {
             spacing: 3
             Layout.fillWidth: true
             ArcadeLabel { text: root.label; size: 9 }
-            Text {
+            // The figure rolls to each new value; a long one shrinks to 11 px rather than being cut.
+            LiveValue {
                 objectName: "vitalValue"
                 Layout.fillWidth: true
                 text: root.value
-                fontSizeMode: Text.HorizontalFit
-                minimumPixelSize: 11
-                maximumLineCount: 1
-                elide: Text.ElideRight
-                font.family: Theme.fontFamily
-                font.pixelSize: 19
-                font.weight: Font.Black
-                color: root.valueTint
+                pixelSize: 19
+                minimumScale: 11 / 19
+                weight: Font.Black
+                tint: root.valueTint
             }
         }
     }
