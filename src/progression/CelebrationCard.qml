@@ -99,11 +99,20 @@ Item {
         }
     }
 
+    // Six seconds from when the card is first seen: a card raised while the dashboard is hidden (the
+    // program in the tray) waits for the window to show. Once started, it runs on.
+    property bool seen: false
+    readonly property bool onScreen: root.Window.window !== null && root.Window.window.visible
+                                     && root.Window.window.visibility !== Window.Minimized
+    onOnScreenChanged: if (onScreen) seen = true
     Timer {
         objectName: "dismissTimer"
         interval: 6000
-        running: true
+        running: root.seen
         onTriggered: root.dismissed(root.celebrationId)
     }
-    Component.onCompleted: appeared = true
+    Component.onCompleted: {
+        appeared = true
+        if (onScreen) seen = true
+    }
 }

@@ -16,6 +16,15 @@ Item {
     Component { id: chipComp; RigHUDChip { width: 196 } }
     Component { id: popoverComp; PopoverLevelChip {} }
     Component { id: boardComp; NoticedTodaySection { width: 500 } }
+    Component {
+        id: hiddenWindowComp
+        Window {
+            width: 360; height: 200
+            visible: false
+            property alias card: card
+            CelebrationCard { id: card; title: "Gold"; grade: 2; width: 320 }
+        }
+    }
 
     SignalSpy { id: openSpy; signalName: "openRequested" }
     SignalSpy { id: sectionSpy; signalName: "sectionRequested" }
@@ -76,6 +85,16 @@ Item {
             const level = createTemporaryObject(Qt.createComponent("qrc:/Kestrova/Progression/CelebrationCard.qml"), root,
                                                 { title: "Level 2", grade: -1, width: 320 })
             compare(level.tint, ArcadeStyle.accent)
+        }
+
+        function test_aCardRaisedInAHiddenWindowWaitsToBeSeen() {
+            const win = createTemporaryObject(hiddenWindowComp, root)
+            const timer = findChild(win.card, "dismissTimer")
+            verify(!timer.running)
+            win.visible = true
+            tryCompare(timer, "running", true)
+            win.visible = false
+            verify(timer.running) // once seen, its six seconds run on
         }
 
         function test_lockedTilesAreDimmedWithTheirProgress() {
