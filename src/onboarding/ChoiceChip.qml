@@ -4,6 +4,7 @@ import QtQuick.Controls.Basic
 import Kestrova.UI
 
 // One answer to pick: its symbol, title and detail, a check box; 230 wide, the whole rectangle clickable.
+// Title and detail wrap rather than elide: they are shown whole.
 AbstractButton {
     id: chip
     property string title
@@ -53,14 +54,14 @@ AbstractButton {
                 font.pixelSize: Theme.calloutSize
                 font.weight: Font.Medium
                 color: Theme.primary
-                elide: Text.ElideRight
+                wrapMode: Text.Wrap
             }
             PlainLabel {
                 width: parent.width
                 text: chip.detail
                 font.pixelSize: Theme.caption2Size
                 color: Theme.secondary
-                elide: Text.ElideRight
+                wrapMode: Text.Wrap
             }
         }
         SymbolImage {
