@@ -113,11 +113,15 @@ Item {
                     RowLayout {
                         Layout.fillWidth: true
                         PlainLabel { text: barItem.modelData.title; font.pixelSize: Theme.captionSize; color: Theme.primary }
-                        Item { Layout.fillWidth: true }
+                        // A peer's figures can be any length: the value takes what the row has left and ends in "…".
                         PlainLabel {
                             text: barItem.modelData.value
                             font.pixelSize: Theme.captionSize
                             color: Theme.secondary
+                            horizontalAlignment: Text.AlignRight
+                            elide: Text.ElideRight
+                            maximumLineCount: 1
+                            Layout.fillWidth: true
                         }
                     }
                     MeterBar {
@@ -141,6 +145,9 @@ Item {
                             text: rateItem.modelData.text
                             font.pixelSize: Theme.captionSize
                             color: Theme.secondary
+                            elide: Text.ElideRight
+                            maximumLineCount: 1
+                            Layout.maximumWidth: 110
                         }
                     }
                 }
