@@ -87,6 +87,13 @@ std::optional<QString> ProcessManager::quit(const QList<ListedProcess>& processe
     const qint32 self = table.ownPid();
     const QString session =
         QStringLiteral(" runs your login session — quitting it would log you out and lose unsaved work.");
+    // Asked once for the whole list: the session's leader does not change while it runs, and a login
+    // manager that does not answer then holds the window for one timeout, not one per process.
+    std::optional<std::optional<qint32>> leader;
+    const auto sessionLeader = [&leader] {
+        if (!leader) leader = platform::port<platform::LoginSession>().leaderPid();
+        return *leader;
+    };
     QStringList messages;
     const auto collect = [&](const QString& m) {
         if (!messages.contains(m)) messages << m;
@@ -113,7 +120,7 @@ std::optional<QString> ProcessManager::quit(const QList<ListedProcess>& processe
         // By name, and by role: whatever program leads the session (a shell on a text console, a
         // desktop's starter) ends it when it ends.
         const auto name = ProcessEnumerator::processName(pid);
-        if ((name && isProtectedName(*name)) || pid == platform::port<platform::LoginSession>().leaderPid()) {
+        if ((name && isProtectedName(*name)) || pid == sessionLeader()) {
             collect(name.value_or(QStringLiteral("pid %1").arg(pid)) + session);
             continue;
         }

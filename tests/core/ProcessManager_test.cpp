@@ -101,6 +101,13 @@ TEST_F(ProcessManagerTest, TheSessionLeaderIsProtectedWhateverItsName) {
               QStringLiteral("bash runs your login session — quitting it would log you out and lose unsaved work."));
     ASSERT_EQ(table->sent.size(), 1u);
     EXPECT_EQ(table->sent[0].pid, 500);
+
+    // One question to the login manager for a whole list, however long.
+    table->add(501, "editor");
+    table->add(502, "editor");
+    session->asked = 0;
+    manager.quit(listed({500, 501, 502}), false);
+    EXPECT_EQ(session->asked, 1);
 }
 
 TEST_F(ProcessManagerTest, SignalsOnlyTheListedProcess) {

@@ -8,7 +8,11 @@ namespace kestrova::platform::fake {
 class FakeLoginSession final : public LoginSession {
 public:
     std::optional<qint32> leader;
-    std::optional<qint32> leaderPid() override { return leader; }
+    int asked = 0;
+    std::optional<qint32> leaderPid() override {
+        ++asked;
+        return leader;
+    }
 };
 
 } // namespace kestrova::platform::fake
