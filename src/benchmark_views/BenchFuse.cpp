@@ -1,5 +1,11 @@
 #include "benchmark_views/BenchFuse.h"
 
+#include "platform/HostInfo.h"
+#include "platform/Port.h"
+
+#include <algorithm>
+#include <cmath>
+
 namespace kestrova::benchmark_views {
 
 std::optional<BenchFuseLength> benchFuseLengthFromRaw(int seconds) {
@@ -10,22 +16,44 @@ std::optional<BenchFuseLength> benchFuseLengthFromRaw(int seconds) {
 
 QString label(BenchFuseLength length) { return QString::number(int(length)) + u's'; }
 
+namespace {
+// Qt's timers stand still while the computer sleeps; looking at the uptime clock at least this often
+// lets a step that came due during a sleep fire on waking.
+constexpr std::chrono::milliseconds kLookEvery{250};
+
+std::optional<double> uptimeNow() { return platform::port<platform::HostInfo>().uptimeSeconds(); }
+} // namespace
+
 QtFuseTimerSource::QtFuseTimerSource() {
     timer_.setSingleShot(true);
     timer_.setTimerType(Qt::PreciseTimer);
-    QObject::connect(&timer_, &QTimer::timeout, [this] {
-        if (auto fire = std::move(fire_)) fire();
-    });
+    QObject::connect(&timer_, &QTimer::timeout, [this] { check(); });
 }
 
 void QtFuseTimerSource::wakeAfter(std::chrono::milliseconds delay, std::function<void()> fire) {
     fire_ = std::move(fire);
-    timer_.start(delay);
+    const auto now = uptimeNow();
+    deadline_ = now ? std::optional<double>(*now + double(delay.count()) / 1000) : std::nullopt;
+    timer_.start(deadline_ ? std::min(delay, kLookEvery) : delay);
+}
+
+void QtFuseTimerSource::check() {
+    if (deadline_) {
+        const auto now = uptimeNow();
+        if (now && *now < *deadline_) {
+            const auto left = std::chrono::milliseconds(qint64(std::ceil((*deadline_ - *now) * 1000)));
+            timer_.start(std::min(left, kLookEvery));
+            return;
+        }
+    }
+    deadline_.reset();
+    if (auto fire = std::move(fire_)) fire();
 }
 
 void QtFuseTimerSource::stop() {
     timer_.stop();
     fire_ = nullptr;
+    deadline_.reset();
 }
 
 FuseCountdown::FuseCountdown(QObject* parent) : FuseCountdown(std::make_unique<QtFuseTimerSource>(), parent) {}

@@ -44,8 +44,8 @@ inline constexpr std::array<BenchFuseLength, 3> allBenchFuseLengths{BenchFuseLen
 std::optional<BenchFuseLength> benchFuseLengthFromRaw(int seconds);
 QString label(BenchFuseLength length); // "3s", "5s", "10s"
 
-// When the countdown's next step comes. The real one is a precise single-shot timer; tests hand in
-// a clock they advance themselves.
+// When the countdown's next step comes. The real one counts on the clock that keeps running while the
+// computer sleeps; tests hand in a clock they advance themselves.
 class FuseTimerSource {
 public:
     virtual ~FuseTimerSource() = default;
@@ -61,8 +61,12 @@ public:
     void stop() override;
 
 private:
+    void check();
+
     QTimer timer_;
     std::function<void()> fire_;
+    // The deadline on the uptime clock (seconds since boot, sleep included); none where it cannot be read.
+    std::optional<double> deadline_;
 };
 
 // The countdown before a run: burning total…1 at one-second steps, each measured from its own start,

@@ -1,6 +1,8 @@
 #include "benchmark_views/BenchFuse.h"
 
 #include "ManualFuseTimers.h"
+#include "platform/Port.h"
+#include "platform/fake/FakeHostInfo.h"
 
 #include <gtest/gtest.h>
 
@@ -100,4 +102,25 @@ TEST(BenchFuse, TheRealTimerCountsDown) {
     t.start();
     while (!done && t.elapsed() < 5000) QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
     EXPECT_TRUE(ok);
+}
+
+// A sleep of the computer: the uptime clock moves on while Qt's timers stand still. The step that came
+// due while asleep fires on waking, not a whole delay later.
+TEST(BenchFuse, AStepThatCameDueDuringASleepFiresOnWaking) {
+    auto host = std::make_shared<kestrova::platform::fake::FakeHostInfo>();
+    host->uptime = 100.0;
+    kestrova::platform::ScopedPort<kestrova::platform::HostInfo> port(host);
+    QtFuseTimerSource timers;
+    bool fired = false;
+    timers.wakeAfter(10s, [&] { fired = true; });
+    const auto spin = [&](int ms) {
+        QElapsedTimer t;
+        t.start();
+        while (!fired && t.elapsed() < ms) QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+    };
+    spin(400);
+    EXPECT_FALSE(fired);
+    host->uptime = 110.5; // ten seconds asleep
+    spin(1000);
+    EXPECT_TRUE(fired);
 }
