@@ -119,11 +119,12 @@ void LaunchItemsManager::refresh() {
     }
     isLoading_ = true;
     emit isLoadingChanged();
+    const quint64 started = ++refreshesStarted_;
 
     std::shared_ptr<LaunchRegistry> registry = platform::portShared<LaunchRegistry>();
     core::Shell* shell = &shell_;
     auto* watcher = new QFutureWatcher<RefreshResult>(this);
-    connect(watcher, &QFutureWatcher<RefreshResult>::finished, this, [this, watcher] {
+    connect(watcher, &QFutureWatcher<RefreshResult>::finished, this, [this, watcher, started] {
         watcher->deleteLater();
         const RefreshResult r = watcher->result();
         if (r.error) {
@@ -134,7 +135,13 @@ void LaunchItemsManager::refresh() {
             for (const LaunchItem& item : items_) ++counts_[item.origin];
             emit itemsChanged();
             emit countsChanged();
-            setError({});
+            if (!switchFailure_) {
+                setError({});
+            } else {
+                setError(*switchFailure_);
+                // Only a refresh begun after the failure shows its outcome; an earlier one keeps it pending.
+                if (started > failureBeforeRefresh_) switchFailure_.reset();
+            }
         }
         finishRefresh();
     });
@@ -231,8 +238,9 @@ void LaunchItemsManager::setEnabled(const LaunchItem& item, bool enabled) {
             watcher->waitForFinished();
             (void)watcher->future().result();
         } catch (...) {
-            setError(errorText(std::current_exception()));
-            return;
+            switchFailure_ = errorText(std::current_exception());
+            failureBeforeRefresh_ = refreshesStarted_;
+            setError(*switchFailure_);
         }
         refresh();
     });
