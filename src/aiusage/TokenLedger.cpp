@@ -6,6 +6,8 @@
 #include <QFutureWatcher>
 #include <QHash>
 #include <QtConcurrent/QtConcurrentRun>
+#include <algorithm>
+#include <limits>
 #include <optional>
 
 namespace kestrova::aiusage {
@@ -144,7 +146,15 @@ void TokenLedger::applyScan(ScanOutcome outcome, quint64 generation) {
     }
     for (auto it = outcome.stats.cbegin(); it != outcome.stats.cend(); ++it) {
         TranscriptSourceStats stats = it.value();
-        stats.recordsFound += sourceStats_.value(it.key()).recordsFound;
+        const auto known = sourceStats_.constFind(it.key());
+        if (known != sourceStats_.cend()) {
+            stats.recordsFound += known->recordsFound;
+        } else {
+            // First scan since launch (or since a full rescan): the folder's turns already on record count
+            // as found, or every working folder would read "no token usage recognised" after a restart.
+            const auto root = std::find_if(roots.cbegin(), roots.cend(), [&](const TranscriptRoot& r) { return r.id == it.key(); });
+            if (root != roots.cend()) stats.recordsFound = std::max(stats.recordsFound, turnsOnRecord(root->label));
+        }
         sourceStats_.insert(it.key(), stats);
     }
     for (auto it = sourceStats_.begin(); it != sourceStats_.end();) {
@@ -168,6 +178,13 @@ void TokenLedger::applyScan(ScanOutcome outcome, quint64 generation) {
         emit rollupsChanged();
     }
     finishScan();
+}
+
+std::int64_t TokenLedger::turnsOnRecord(const QString& label) const {
+    std::int64_t turns = 0;
+    for (const TokenCounts& c : checkpoint_.bySource.value(label))
+        turns = c.turns > std::numeric_limits<std::int64_t>::max() - turns ? std::numeric_limits<std::int64_t>::max() : turns + c.turns;
+    return turns;
 }
 
 void TokenLedger::finishScan() {

@@ -94,6 +94,7 @@ private:
     void startScan();
     void applyScan(ScanOutcome outcome, quint64 generation);
     void finishScan();
+    std::int64_t turnsOnRecord(const QString& sourceLabel) const; // over every model, saturating
     void runRollups(std::function<void()> done);
     void publish(const LedgerRollups& rollups);
     void scheduleSave();

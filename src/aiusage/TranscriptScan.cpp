@@ -71,7 +71,8 @@ private:
 
 // A transcript found by the walk, to be read from `start`.
 struct FileJob {
-    QString path;
+    QString path;     // as recorded in offsets and records
+    QByteArray native; // the file's own bytes, to open: a name that is not UTF-8 does not survive `path`
     QString folder;
     const TranscriptRoot* root = nullptr;
     std::size_t rootIndex = 0;
@@ -91,8 +92,7 @@ public:
     void read(const FileJob& job, FileResult& result) {
         // O_NOFOLLOW as for the folders the walk opens; O_NONBLOCK: a FIFO swapped in after the walk's
         // check must not hang the scan.
-        const QByteArray native = QFile::encodeName(job.path);
-        FileDescriptor fd(::open(native.constData(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
+        FileDescriptor fd(::open(job.native.constData(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
         if (fd.get() < 0) return;
         struct stat opened {};
         if (fstat(fd.get(), &opened) != 0 || !S_ISREG(opened.st_mode)) return;
@@ -203,7 +203,7 @@ struct RootScan {
     std::vector<FileJob>& jobs;
     std::int64_t files = 0;
 
-    void handleFile(int dirFd, const char* name, const QString& path, const QString& folder) {
+    void handleFile(int dirFd, const char* name, const QString& path, const QByteArray& native, const QString& folder) {
         if (handled.contains(path)) return; // an earlier root already took it in this scan
         struct stat st {};
         if (fstatat(dirFd, name, &st, AT_SYMLINK_NOFOLLOW) != 0 || !S_ISREG(st.st_mode)) return;
@@ -216,22 +216,23 @@ struct RootScan {
             out.offsets.insert(path, size);
             return;
         }
-        jobs.push_back(FileJob{path, folder, &root, rootIndex, start});
+        jobs.push_back(FileJob{path, native, folder, &root, rootIndex, start});
     }
 
-    void walk(const QString& dirPath, bool isRoot) {
-        const QByteArray native = QFile::encodeName(dirPath);
+    // `native` is the folder's own bytes; `dirPath` its decoded form for keys and names.
+    void walk(const QString& dirPath, const QByteArray& native, bool isRoot) {
         // The root itself may be a link (a moved ~/.claude); below it, links are never followed.
         FileDescriptor fd(::open(native.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC | (isRoot ? 0 : O_NOFOLLOW)));
         if (fd.get() < 0 || isPseudoFileSystem(fd.get())) return;
         DIR* dir = fdopendir(fd.get());
         if (!dir) return;
         fd.release();
-        QStringList subfolders;
+        QList<std::pair<QString, QByteArray>> subfolders;
         while (const dirent* entry = readdir(dir)) {
             const char* name = entry->d_name;
             if (name[0] == '.') continue; // hidden, and "." and ".."
             const QString path = dirPath + u'/' + QFile::decodeName(name);
+            const QByteArray nativePath = native + '/' + name;
             unsigned char type = entry->d_type;
             if (type == DT_UNKNOWN) {
                 struct stat st {};
@@ -239,15 +240,15 @@ struct RootScan {
                 type = S_ISDIR(st.st_mode) ? DT_DIR : S_ISREG(st.st_mode) ? DT_REG : DT_UNKNOWN;
             }
             if (type == DT_DIR) {
-                subfolders.append(path);
+                subfolders.append({path, nativePath});
             } else if (type == DT_REG) {
                 const std::size_t len = std::strlen(name);
-                if (len > 6 && std::strcmp(name + len - 6, ".jsonl") == 0) handleFile(dirfd(dir), name, path, dirPath);
+                if (len > 6 && std::strcmp(name + len - 6, ".jsonl") == 0) handleFile(dirfd(dir), name, path, nativePath, dirPath);
             }
         }
         closedir(dir);
         // One open folder at a time, however deep the tree.
-        for (const QString& sub : std::as_const(subfolders)) walk(sub, false);
+        for (const auto& [sub, subNative] : std::as_const(subfolders)) walk(sub, subNative, false);
     }
 };
 
@@ -276,7 +277,7 @@ ScanOutcome scanTranscripts(const QMap<QString, std::uint64_t>& offsets, const Q
             continue;
         }
         RootScan scan{root, static_cast<std::size_t>(i), offsets, out, handled, jobs, 0};
-        scan.walk(path, true);
+        scan.walk(path, native, true);
         filesPerRoot[i] = scan.files;
     }
 

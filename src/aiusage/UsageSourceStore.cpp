@@ -250,12 +250,15 @@ std::optional<QString> UsageSourceStore::replaceKey(const ProviderAccount& accou
     return std::nullopt;
 }
 
-void UsageSourceStore::removeProvider(const ProviderAccount& account) {
-    core::Keychain::remove(account.keychainAccount());
+std::optional<QString> UsageSourceStore::removeProvider(const ProviderAccount& account) {
+    // The account stays while its key does, so the key is never left behind unseen and can be removed later.
+    if (const auto failure = core::Keychain::remove(account.keychainAccount()))
+        return QStringLiteral("The key could not be removed from the login keyring, so the provider stays: ") + *failure;
     providers_.removeIf([&](const ProviderAccount& a) { return a.id == account.id; });
     saveAccounts();
     emit providersChanged();
     refreshAccountsWithKeys();
+    return std::nullopt;
 }
 
 QList<TranscriptRoot> UsageSourceStore::transcriptRoots() const {

@@ -60,7 +60,8 @@ public:
     void setProviderEnabled(const ProviderAccount& account, bool isEnabled);
     void setLookbackDays(const ProviderAccount& account, std::int64_t days);
     std::optional<QString> replaceKey(const ProviderAccount& account, const QString& key);
-    void removeProvider(const ProviderAccount& account);
+    // Refused, with the account kept, when the keyring cannot delete its key.
+    std::optional<QString> removeProvider(const ProviderAccount& account);
 
     // One root per enabled source, in list order; folders are not checked here.
     QList<TranscriptRoot> transcriptRoots() const;

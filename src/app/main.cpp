@@ -18,6 +18,7 @@
 #include "menubar/MenuBarLabel.h"
 #include "platform/Port.h"
 #include "platform/StatusItemHost.h"
+#include "ui/DesktopSettings.h"
 
 #include <QApplication>
 #include <QTimer>
@@ -84,6 +85,10 @@ int main(int argc, char** argv) {
             return std::make_unique<FloatingPanelHost>(services);
         });
     delegate.floating().setReduceTransparencyProvider(&FloatingPanelHost::reduceTransparency);
+    // High contrast turned on or off re-applies the panel's ground at once (the controller itself
+    // re-checks the compositing manager while the panel shows).
+    QObject::connect(&kestrova::ui::DesktopSettings::instance(), &kestrova::ui::DesktopSettings::preferencesChanged,
+                     &delegate.floating(), &kestrova::menubar::FloatingPanelController::reduceTransparencyChanged);
 
     QObject::connect(&channel, &InstanceChannel::showDashboardRequested, &delegate, &AppDelegate::showDashboard);
     QuitSignals quitSignals;

@@ -309,7 +309,7 @@ Item {
                 property var ids: []
                 property string target: ""
                 MenuItem { text: "Inspect Contents…"; onTriggered: cleaner.inspect(rowMenu.target) }
-                MenuItem { text: "Show in Files"; onTriggered: cleaner.reveal(rowMenu.target) }
+                MenuItem { text: "Show in File Manager"; onTriggered: cleaner.reveal(rowMenu.target) }
                 MenuSeparator {}
                 MenuItem {
                     text: "Move to Trash"

@@ -89,8 +89,11 @@ Item {
                 id: back
                 objectName: "back"
                 enabled: inspector.canGoBack
-                text: "‹"
-                font.pixelSize: Theme.title3Size
+                contentItem: SymbolImage {
+                    symbol: "chevron.left"
+                    size: Theme.bodySize
+                    color: back.enabled ? Theme.primary : Theme.tertiary
+                }
                 Accessible.name: "Back"
                 onClicked: inspector.goBack()
                 PlainToolTip { visible: back.hovered; delay: 500; text: "Back" }
@@ -257,7 +260,7 @@ Item {
                             height: visible ? implicitHeight : 0
                             onTriggered: inspector.openFolder(entryMenu.target)
                         }
-                        MenuItem { text: "Show in Files"; onTriggered: inspector.reveal(entryMenu.target) }
+                        MenuItem { text: "Show in File Manager"; onTriggered: inspector.reveal(entryMenu.target) }
                     }
                 }
             }
@@ -276,7 +279,7 @@ Item {
                 color: Theme.secondary
             }
             Item { Layout.fillWidth: true }
-            Button { objectName: "revealCurrent"; text: "Show in Files"; onClicked: inspector.revealCurrent() }
+            Button { objectName: "revealCurrent"; text: "Show in File Manager"; onClicked: inspector.revealCurrent() }
             Button {
                 objectName: "done"
                 text: "Done"

@@ -9,8 +9,12 @@
 #include <QFileInfo>
 #include <QFutureWatcher>
 #include <QSaveFile>
+#include <QTemporaryFile>
 #include <QtConcurrent/QtConcurrentRun>
 #include <algorithm>
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
 
 namespace kestrova::cleanup {
 using core::lifecycle;
@@ -119,11 +123,12 @@ void LaunchItemsManager::refresh() {
     }
     isLoading_ = true;
     emit isLoadingChanged();
+    const quint64 started = ++refreshesStarted_;
 
     std::shared_ptr<LaunchRegistry> registry = platform::portShared<LaunchRegistry>();
     core::Shell* shell = &shell_;
     auto* watcher = new QFutureWatcher<RefreshResult>(this);
-    connect(watcher, &QFutureWatcher<RefreshResult>::finished, this, [this, watcher] {
+    connect(watcher, &QFutureWatcher<RefreshResult>::finished, this, [this, watcher, started] {
         watcher->deleteLater();
         const RefreshResult r = watcher->result();
         if (r.error) {
@@ -134,7 +139,13 @@ void LaunchItemsManager::refresh() {
             for (const LaunchItem& item : items_) ++counts_[item.origin];
             emit itemsChanged();
             emit countsChanged();
-            setError({});
+            if (!switchFailure_) {
+                setError({});
+            } else {
+                setError(*switchFailure_);
+                // Only a refresh begun after the failure shows its outcome; an earlier one keeps it pending.
+                if (started > failureBeforeRefresh_) switchFailure_.reset();
+            }
         }
         finishRefresh();
     });
@@ -231,8 +242,9 @@ void LaunchItemsManager::setEnabled(const LaunchItem& item, bool enabled) {
             watcher->waitForFinished();
             (void)watcher->future().result();
         } catch (...) {
-            setError(errorText(std::current_exception()));
-            return;
+            switchFailure_ = errorText(std::current_exception());
+            failureBeforeRefresh_ = refreshesStarted_;
+            setError(*switchFailure_);
         }
         refresh();
     });
@@ -292,9 +304,20 @@ std::optional<QString> LaunchItemsManager::writeHidden(const QString& path, bool
     }
     if (!written) return QStringLiteral("No [Desktop Entry] group in ") + path;
 
-    // A link (say into a package's folder) is replaced by the user's own file, never written through.
-    if (QFileInfo(path).isSymLink() && !QFile::remove(path))
-        return QStringLiteral("Could not replace the link ") + path;
+    // A link (say into a package's folder) is replaced by the user's own file, never written through:
+    // the copy is written beside it and renamed over the link, so a failed write leaves the link as it was.
+    if (QFileInfo(path).isSymLink()) {
+        QTemporaryFile copy(QFileInfo(path).absolutePath() + QStringLiteral("/.kestrova-XXXXXX.tmp"));
+        if (!copy.open() || copy.write(out) != out.size() || !copy.flush())
+            return QStringLiteral("Could not write ") + path + QStringLiteral(": ") + copy.errorString();
+        copy.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadGroup |
+                            QFileDevice::ReadOther);
+        if (::rename(QFile::encodeName(copy.fileName()).constData(), QFile::encodeName(path).constData()) != 0)
+            return QStringLiteral("Could not replace the link ") + path + QStringLiteral(": ") +
+                   QString::fromLocal8Bit(std::strerror(errno));
+        copy.setAutoRemove(false);
+        return std::nullopt;
+    }
     QSaveFile save(path);
     if (!save.open(QIODevice::WriteOnly) || save.write(out) != out.size() || !save.commit())
         return QStringLiteral("Could not write ") + path + QStringLiteral(": ") + save.errorString();

@@ -87,6 +87,11 @@ private:
     QList<core::LaunchItem> items_;
     bool isLoading_ = false;
     bool refreshPending_ = false;
+    // A failed switch may have half happened (systemctl enables, then fails to start): the refresh
+    // that follows shows the real state and keeps this text instead of clearing it.
+    std::optional<QString> switchFailure_;
+    quint64 refreshesStarted_ = 0;
+    quint64 failureBeforeRefresh_ = 0; // refreshes started when the failure came
     QString lastError_;
     QHash<core::LaunchItemOrigin, std::int64_t> counts_;
     core::Shell shell_;

@@ -70,8 +70,13 @@ ColumnLayout {
                     background: null
                 }
                 ToolButton {
+                    objectName: "clearSearch"
                     visible: startup.query !== ""
-                    text: "✕"
+                    anchors.verticalCenter: parent.verticalCenter
+                    padding: 2
+                    background: null
+                    contentItem: SymbolImage { symbol: "xmark.circle.fill"; color: Theme.secondary; size: Theme.bodySize }
+                    Accessible.name: "Clear search"
                     onClicked: startup.query = ""
                 }
             }
@@ -218,6 +223,11 @@ ColumnLayout {
                     implicitHeight: switchButton.implicitHeight
                     Button {
                         id: switchButton
+                        objectName: "switchButton"
+                        // The cell's width, not the style's 100-point minimum: it stays inside its column.
+                        width: parent.width
+                        leftPadding: 6
+                        rightPadding: 6
                         visible: row.switchable
                         text: row.action
                         enabled: row.writable

@@ -30,8 +30,10 @@ std::optional<QString> Keychain::read(const QString& account) {
     return text;
 }
 
-void Keychain::remove(const QString& account) {
-    platform::port<platform::SecretStore>().remove(service, account);
+std::optional<QString> Keychain::remove(const QString& account) {
+    const platform::SecretStatus status = platform::port<platform::SecretStore>().remove(service, account);
+    if (status.ok() || status.status == platform::SecretStore::notFound) return std::nullopt;
+    return Failure(status.status, status.message).errorDescription();
 }
 
 } // namespace kestrova::core

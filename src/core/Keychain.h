@@ -30,8 +30,8 @@ public:
     static void save(const QString& value, const QString& account);
     // The value, or nothing when absent, empty, unreadable or not UTF-8. Never throws.
     static std::optional<QString> read(const QString& account);
-    // Removes the item; silent when there is none.
-    static void remove(const QString& account);
+    // Removes the item. Absent when it is gone (or there was none), else the keyring's message.
+    static std::optional<QString> remove(const QString& account);
 };
 
 } // namespace kestrova::core

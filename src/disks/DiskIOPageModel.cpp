@@ -2,6 +2,7 @@
 
 #include "core/Formatters.h"
 
+#include <algorithm>
 
 namespace kestrova::disks {
 
@@ -80,8 +81,20 @@ void DiskIOPageModel::click(qint32 pid, int modifiers) {
         selection_ = {pid};
         anchor_ = pid;
     }
+    cursor_ = pid;
     emit selectionChanged();
     rebuildRows();
+}
+
+int DiskIOPageModel::step(int delta, int modifiers) {
+    if (shownPids_.isEmpty()) return -1;
+    const qsizetype size = shownPids_.size();
+    const qsizetype from = cursor_ && shownPids_.contains(*cursor_) ? shownPids_.indexOf(*cursor_)
+                           : delta > 0                           ? -1
+                                                                 : size;
+    const qsizetype at = std::clamp<qsizetype>(from + delta, 0, size - 1);
+    click(shownPids_.at(at), (modifiers & Qt::ShiftModifier) ? Qt::ShiftModifier : Qt::NoModifier);
+    return int(at);
 }
 
 QList<core::DiskIOProcess> DiskIOPageModel::visibleProcesses(const QList<core::DiskIOProcess>& processes,

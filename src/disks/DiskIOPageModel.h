@@ -46,6 +46,9 @@ public:
     // A click on a row: alone it selects that row only; with the command key it adds or removes it;
     // with shift it selects the shown rows from the last clicked one to it.
     Q_INVOKABLE void click(qint32 pid, int modifiers);
+    // Up (-1) or Down (+1) from the keyboard: alone it selects the next shown row; with shift it grows or
+    // shrinks the range from the last clicked row. The index of the row moved to, or -1 with no rows.
+    Q_INVOKABLE int step(int delta, int modifiers);
 
     // The table's rows: every process in the monitor's order, or those whose name contains the search
     // under the locale's case-insensitive comparison or whose decimal identifier contains it as typed.
@@ -68,6 +71,7 @@ private:
     QString searchText_;
     QSet<qint32> selection_;
     std::optional<qint32> anchor_;
+    std::optional<qint32> cursor_; // the row last clicked or stepped to
     QList<qint32> shownPids_;
     ui::KeyedListModel rows_;
 };

@@ -7,7 +7,8 @@ import Kestrova.AppIcon
 import Kestrova.Disks
 
 // The Disk I/O section's five-column table in the monitor's order, with multiple selection: a click
-// selects a row, with Ctrl it adds or removes one, with Shift a range.
+// selects a row, with Ctrl it adds or removes one, with Shift a range; Up and Down (with Shift, a range)
+// do the same from the keyboard.
 Item {
     id: root
     required property DiskIOPageModel page
@@ -64,6 +65,14 @@ Item {
             model: root.page.rows
             boundsBehavior: Flickable.StopAtBounds
             ScrollBar.vertical: ScrollBar {}
+            activeFocusOnTab: true
+            keyNavigationEnabled: false // the page model keeps the selection
+            function stepBy(delta, modifiers) {
+                const at = root.page.step(delta, modifiers)
+                if (at >= 0) list.positionViewAtIndex(at, ListView.Contain)
+            }
+            Keys.onUpPressed: (event) => list.stepBy(-1, event.modifiers)
+            Keys.onDownPressed: (event) => list.stepBy(1, event.modifiers)
             delegate: Rectangle {
                 id: row
                 required property var modelData
@@ -108,7 +117,10 @@ Item {
                 }
                 MouseArea {
                     anchors.fill: parent
-                    onClicked: mouse => root.page.click(row.modelData.pid, mouse.modifiers)
+                    onClicked: mouse => {
+                        list.forceActiveFocus(Qt.MouseFocusReason)
+                        root.page.click(row.modelData.pid, mouse.modifiers)
+                    }
                 }
             }
         }

@@ -1,4 +1,5 @@
 import QtQuick
+import QtQuick.Controls.Basic
 import QtQuick.Layouts
 import Kestrova.UI
 
@@ -91,21 +92,39 @@ SectionCard {
         visible: card.modelData.systemLabel !== ""
         Layout.fillWidth: true
         spacing: 4
-        RowLayout {
-            spacing: 4
-            SymbolImage {
-                symbol: card.systemVolumesShown ? "chevron.down" : "chevron.right"
-                size: Theme.captionSize
-                color: Theme.secondary
+        // A button, so the disclosure takes keyboard focus and opens with Space or Return too.
+        AbstractButton {
+            id: disclosure
+            objectName: "systemVolumesDisclosure"
+            focusPolicy: Qt.StrongFocus
+            padding: 2
+            Accessible.role: Accessible.Button
+            Accessible.name: card.modelData.systemLabel
+            onClicked: card.systemVolumesShown = !card.systemVolumesShown
+            Keys.onReturnPressed: disclosure.clicked()
+            Keys.onEnterPressed: disclosure.clicked()
+            HoverHandler { cursorShape: Qt.PointingHandCursor }
+            background: Rectangle {
+                radius: 4
+                color: "transparent"
+                border.width: disclosure.visualFocus ? 2 : 0
+                border.color: Theme.blue
             }
-            PlainLabel {
-                objectName: "systemVolumesLabel"
-                text: card.modelData.systemLabel
-                font.family: Theme.fontFamily
-                font.pixelSize: Theme.captionSize
-                color: Theme.secondary
+            contentItem: RowLayout {
+                spacing: 4
+                SymbolImage {
+                    symbol: card.systemVolumesShown ? "chevron.down" : "chevron.right"
+                    size: Theme.captionSize
+                    color: Theme.secondary
+                }
+                PlainLabel {
+                    objectName: "systemVolumesLabel"
+                    text: card.modelData.systemLabel
+                    font.family: Theme.fontFamily
+                    font.pixelSize: Theme.captionSize
+                    color: Theme.secondary
+                }
             }
-            TapHandler { onTapped: card.systemVolumesShown = !card.systemVolumesShown }
         }
         Repeater {
             model: card.systemVolumesShown ? card.modelData.systemVolumes : []

@@ -89,7 +89,7 @@ PairingTokenSave saveFleetPairingToken(const QString& text, core::UserDefaults& 
     const QString token = text.trimmed();
     if (token == loadFleetPairingToken(defaults)) return {Outcome::unchanged, {}};
     if (token.isEmpty()) {
-        core::Keychain::remove(account());
+        (void)core::Keychain::remove(account());
         // A legacy copy the keyring never took would otherwise bring the cleared token back.
         defaults.remove(legacyKey());
         recordStored(defaults, false);

@@ -124,73 +124,87 @@ Item {
             }
         }
 
-        // Opacity row
+        // Opacity row: it enters and leaves as a move from the top edge with a fade. The row grows from
+        // no height while its content, held to the bottom edge, slides down into view.
         Item {
             id: opacityRow
             objectName: "opacityRow"
-            visible: root.showingOpacity
+            readonly property real fullHeight: opacityLine.implicitHeight + 12
+            visible: opacity > 0
+            clip: true
             Layout.fillWidth: true
-            implicitHeight: opacityLine.implicitHeight + 12
+            property real shownHeight: root.showingOpacity ? fullHeight : 0
+            Layout.preferredHeight: shownHeight
+            opacity: root.showingOpacity ? 1 : 0
+            Behavior on shownHeight { enabled: !Motion.still; SnappySpringAnimation {} }
+            Behavior on opacity { enabled: !Motion.still; SnappySpringAnimation {} }
             ToolTip.text: "How much of the desktop shows through behind the panel. The readouts stay fully opaque."
             ToolTip.visible: rowHover.hovered
             ToolTip.delay: 600
             HoverHandler { id: rowHover }
-            ArcadeShape {
-                anchors.fill: parent
-                cut: 5
-                fillColor: Theme.alpha(SurfacePalette.well, 0.92)
-            }
-            RowLayout {
-                id: opacityLine
-                anchors.fill: parent
-                anchors.leftMargin: 8
-                anchors.rightMargin: 8
-                anchors.topMargin: 6
-                anchors.bottomMargin: 6
-                spacing: 8
-                SymbolImage {
-                    symbol: "circle.lefthalf.filled"
-                    size: 11
-                    color: SurfacePalette.muted
-                    Layout.preferredWidth: 11
-                    Layout.preferredHeight: 11
+            Item {
+                id: opacityContent
+                anchors.left: parent.left
+                anchors.right: parent.right
+                anchors.bottom: parent.bottom
+                height: opacityRow.fullHeight
+                ArcadeShape {
+                    anchors.fill: parent
+                    cut: 5
+                    fillColor: Theme.alpha(SurfacePalette.well, 0.92)
                 }
-                PlainLabel {
-                    text: "OPACITY"
-                    font.pixelSize: 10
-                    font.weight: Font.DemiBold
-                    font.letterSpacing: 0.5
-                    color: SurfacePalette.muted
-                }
-                PlainLabel {
-                    visible: figures.reduceTransparency
-                    text: "Solid — high contrast is on, or no compositing manager is running"
-                    font.pixelSize: 10
-                    color: SurfacePalette.muted
-                    wrapMode: Text.Wrap
-                    Layout.minimumWidth: 120
-                    Layout.fillWidth: true
-                }
-                Slider {
-                    id: opacitySlider
-                    objectName: "opacitySlider"
-                    visible: !figures.reduceTransparency
-                    from: 0.35
-                    to: 1
-                    value: figures.groundOpacity
-                    Accessible.name: "Panel opacity"
-                    Accessible.description: figures.sliderOpacityText
-                    Layout.fillWidth: true
-                    onMoved: figures.groundOpacity = opacitySlider.value
-                }
-                PlainLabel {
-                    visible: !figures.reduceTransparency
-                    text: figures.effectiveOpacityText
-                    font.pixelSize: 11
-                    font.weight: Font.Medium
-                    color: SurfacePalette.label
-                    horizontalAlignment: Text.AlignRight
-                    Layout.preferredWidth: 38
+                RowLayout {
+                    id: opacityLine
+                    anchors.fill: parent
+                    anchors.leftMargin: 8
+                    anchors.rightMargin: 8
+                    anchors.topMargin: 6
+                    anchors.bottomMargin: 6
+                    spacing: 8
+                    SymbolImage {
+                        symbol: "circle.lefthalf.filled"
+                        size: 11
+                        color: SurfacePalette.muted
+                        Layout.preferredWidth: 11
+                        Layout.preferredHeight: 11
+                    }
+                    PlainLabel {
+                        text: "OPACITY"
+                        font.pixelSize: 10
+                        font.weight: Font.DemiBold
+                        font.letterSpacing: 0.5
+                        color: SurfacePalette.muted
+                    }
+                    PlainLabel {
+                        visible: figures.reduceTransparency
+                        text: "Solid — high contrast is on, or no compositing manager is running"
+                        font.pixelSize: 10
+                        color: SurfacePalette.muted
+                        wrapMode: Text.Wrap
+                        Layout.minimumWidth: 120
+                        Layout.fillWidth: true
+                    }
+                    Slider {
+                        id: opacitySlider
+                        objectName: "opacitySlider"
+                        visible: !figures.reduceTransparency
+                        from: 0.35
+                        to: 1
+                        value: figures.groundOpacity
+                        Accessible.name: "Panel opacity"
+                        Accessible.description: figures.sliderOpacityText
+                        Layout.fillWidth: true
+                        onMoved: figures.groundOpacity = opacitySlider.value
+                    }
+                    PlainLabel {
+                        visible: !figures.reduceTransparency
+                        text: figures.effectiveOpacityText
+                        font.pixelSize: 11
+                        font.weight: Font.Medium
+                        color: SurfacePalette.label
+                        horizontalAlignment: Text.AlignRight
+                        Layout.preferredWidth: 38
+                    }
                 }
             }
         }

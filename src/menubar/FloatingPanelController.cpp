@@ -11,7 +11,14 @@ namespace kestrova::menubar {
 using core::lifecycle;
 
 FloatingPanelController::FloatingPanelController(core::UserDefaults& defaults, QObject* parent)
-    : QObject(parent), defaults_(defaults) {}
+    : QObject(parent), defaults_(defaults) {
+    transparencyWatch_.setInterval(3000);
+    transparencyWatch_.setTimerType(Qt::VeryCoarseTimer);
+    connect(&transparencyWatch_, &QTimer::timeout, this, [this] {
+        if (!reduceTransparency_ || !isVisible()) return;
+        if (reduceTransparency_() != appliedReduce_) applyGround();
+    });
+}
 
 FloatingPanelController::~FloatingPanelController() = default;
 
@@ -31,6 +38,7 @@ void FloatingPanelController::makePanel() {
         // A real close withdraws the demand as hide does, without the notification.
         if (!self) return;
         if (self->onSurfaceDemand) self->onSurfaceDemand(false);
+        self->transparencyWatch_.stop();
         if (self->window_) self->window_->orderOut();
     };
     if (!window_->restoreFrame()) window_->centre();
@@ -44,6 +52,7 @@ void FloatingPanelController::show() {
     keepOnScreen();
     if (window_) window_->present();
     shownWithoutWindow_ = true;
+    if (reduceTransparency_) transparencyWatch_.start();
     // The benchmark page needs no live samples; showing it withdraws a demand left from before.
     if (onSurfaceDemand) onSurfaceDemand(!isBenchmarkPageStored(defaults_));
     qCDebug(lifecycle).noquote() << "FloatingPanelController show";
@@ -54,6 +63,7 @@ void FloatingPanelController::hide() {
     const bool wasVisible = isVisible();
     if (window_) window_->orderOut();
     shownWithoutWindow_ = false;
+    transparencyWatch_.stop();
     if (onSurfaceDemand) onSurfaceDemand(false);
     qCDebug(lifecycle).noquote() << "FloatingPanelController hide";
     if (wasVisible) emit didHide();
@@ -76,6 +86,7 @@ void FloatingPanelController::applyLevel() {
 
 void FloatingPanelController::applyGround() {
     const bool reduce = reduceTransparency_ && reduceTransparency_();
+    if (reduceTransparency_) appliedReduce_ = reduce;
     const double ground = reduce ? 1.0 : readFloatingGroundOpacity(defaults_);
     if (!window_) return;
     window_->setGround(ground, ground < 0.995);

@@ -1,8 +1,10 @@
 #pragma once
 
 #include <QObject>
+#include <QTimer>
 #include <functional>
 #include <memory>
+#include <optional>
 
 namespace kestrova::core {
 class UserDefaults;
@@ -28,6 +30,9 @@ public:
     void setWindowFactory(WindowFactory factory) { factory_ = std::move(factory); }
     // The desktop asks for less transparency (contrast setting, or no compositor).
     void setReduceTransparencyProvider(std::function<bool()> provider) { reduceTransparency_ = std::move(provider); }
+    // While the panel shows, the provider is asked again this often and the ground re-applied when its
+    // answer changed: a compositing manager that starts or stops sends this program no notice.
+    void setTransparencyCheckInterval(int ms) { transparencyWatch_.setInterval(ms); }
 
     bool hasPanel() const { return built_; }
     bool isVisible() const;
@@ -61,6 +66,8 @@ private:
     core::UserDefaults& defaults_;
     WindowFactory factory_;
     std::function<bool()> reduceTransparency_;
+    QTimer transparencyWatch_;
+    std::optional<bool> appliedReduce_; // the provider's answer the ground was last applied with
     std::unique_ptr<PanelWindow> window_;
     bool built_ = false;
     // Stands in for the window's visibility when there is no factory.

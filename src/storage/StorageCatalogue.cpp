@@ -2,6 +2,7 @@
 
 #include "platform/Port.h"
 
+#include <QHash>
 #include <optional>
 
 namespace kestrova::storage {
@@ -212,13 +213,19 @@ QList<StorageLocation> storageCatalogue(const platform::UserFolderSet& f) {
             M::review()));
 
     QList<StorageLocation> catalogue;
-    QSet<QString> seen;
+    QHash<QString, qsizetype> seen; // path → its row in the catalogue
     for (auto& r : rows) {
-        // A row without a usable path, or one that repeats an earlier path (two user folders set to one
-        // place), would be measured as something else or counted twice.
-        if (!r || r->path.isEmpty() || !r->path.startsWith(QLatin1Char('/')) || seen.contains(r->path))
+        // A row without a usable path would be measured as something else.
+        if (!r || r->path.isEmpty() || !r->path.startsWith(QLatin1Char('/'))) continue;
+        // One that repeats an earlier path (two user folders set to one place) would count it twice: the
+        // place keeps one row, the most protective of them, so Pictures set to Downloads is never
+        // treated as Downloads.
+        if (const auto earlier = seen.constFind(r->path); earlier != seen.cend()) {
+            StorageLocation& kept = catalogue[*earlier];
+            if (static_cast<int>(r->rank) > static_cast<int>(kept.rank)) kept = std::move(*r);
             continue;
-        seen.insert(r->path);
+        }
+        seen.insert(r->path, catalogue.size());
         catalogue.append(std::move(*r));
     }
     return catalogue;

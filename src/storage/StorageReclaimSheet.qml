@@ -124,7 +124,7 @@ Item {
             ComboBox {
                 id: ceilingPicker
                 objectName: "ceiling"
-                Layout.preferredWidth: 180
+                Layout.preferredWidth: 220
                 model: sheet.ceilingOptions
                 currentIndex: sheet.ceiling
                 onActivated: (index) => sheet.ceiling = index
@@ -369,7 +369,7 @@ Item {
                     id: rowMenu
                     property string target: ""
                     MenuItem {
-                        text: "Show in Files"
+                        text: "Show in File Manager"
                         enabled: rowMenu.target.length > 0
                         onTriggered: sheet.revealEntry(rowMenu.target)
                     }

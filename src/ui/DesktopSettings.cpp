@@ -63,6 +63,7 @@ void DesktopSettings::readAll() {
     read(kAppearance, QStringLiteral("reduced-motion"));
     read(kAppearance, QStringLiteral("color-scheme"));
     read(kAppearance, QStringLiteral("accent-color"));
+    read(kAppearance, QStringLiteral("contrast"));
     read(kGnome, QStringLiteral("enable-animations"));
     read(kKde, QStringLiteral("AnimationDurationFactor"));
 }
@@ -113,6 +114,9 @@ void DesktopSettings::store(const QString& ns, const QString& key, const QVarian
     } else if (ns == kAppearance && key == QLatin1String("color-scheme")) {
         const uint v = value.toUInt(&ok);
         next.colorScheme = ok ? std::optional<quint32>(v) : std::nullopt;
+    } else if (ns == kAppearance && key == QLatin1String("contrast")) {
+        const uint v = value.toUInt(&ok);
+        next.contrast = ok ? std::optional<quint32>(v) : std::nullopt;
     } else if (ns == kAppearance && key == QLatin1String("accent-color")) {
         next.accentColor = portalAccentColor(value);
     } else if (ns == kGnome && key == QLatin1String("enable-animations")) {
@@ -126,7 +130,8 @@ void DesktopSettings::store(const QString& ns, const QString& key, const QVarian
     }
     const bool changed = next.reducedMotion != prefs_.reducedMotion || next.colorScheme != prefs_.colorScheme ||
                          next.gnomeAnimations != prefs_.gnomeAnimations ||
-                         next.kdeAnimationFactor != prefs_.kdeAnimationFactor || next.accentColor != prefs_.accentColor;
+                         next.kdeAnimationFactor != prefs_.kdeAnimationFactor || next.accentColor != prefs_.accentColor ||
+                         next.contrast != prefs_.contrast;
     prefs_ = next;
     if (changed) emit preferencesChanged();
 }

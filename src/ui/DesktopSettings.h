@@ -20,6 +20,7 @@ struct DesktopPreferences {
     std::optional<double> kdeAnimationFactor;    // org.kde.kdeglobals.KDE AnimationDurationFactor
     std::optional<quint32> colorScheme;          // org.freedesktop.appearance color-scheme: 1 dark, 2 light
     std::optional<QColor> accentColor;           // org.freedesktop.appearance accent-color: (r, g, b) in 0…1
+    std::optional<quint32> contrast;             // org.freedesktop.appearance contrast: 1 = high
 };
 
 // Reduce Motion is on when any desktop source asks for it; no portal or no key means off.
@@ -44,6 +45,7 @@ public:
 
     const DesktopPreferences& preferences() const { return prefs_; }
     bool reduceMotion() const { return systemReducesMotion(prefs_); }
+    bool highContrast() const { return prefs_.contrast == 1u; }
 
 signals:
     void preferencesChanged();

@@ -36,6 +36,17 @@ void paintShape(QPainter& p, const QString& name, const QRectF& box, const QColo
         p.setBrush(name == QLatin1String("leaf.fill") ? QBrush(color) : QBrush(Qt::NoBrush));
         p.drawPath(leaf);
         if (name == QLatin1String("leaf")) p.drawLine(QPointF(2.5, 13.5), QPointF(9.5, 6.5));
+    } else if (name == QLatin1String("app.fill")) {
+        // A solid tile with a grid cut out: the generic program. An outlined square would pass for an
+        // unticked checkbox beside a row.
+        QPainterPath tile;
+        tile.setFillRule(Qt::OddEvenFill);
+        tile.addRoundedRect(QRectF(1, 1, 14, 14), 3.5, 3.5);
+        for (const double x : {4.0, 8.75})
+            for (const double y : {4.0, 8.75}) tile.addRoundedRect(QRectF(x, y, 3.25, 3.25), 0.8, 0.8);
+        p.setPen(Qt::NoPen);
+        p.setBrush(color);
+        p.drawPath(tile);
     } else if (name == QLatin1String("battery.25percent")) {
         pen.setWidthF(1);
         p.setPen(pen);
@@ -53,7 +64,7 @@ void paintShape(QPainter& p, const QString& name, const QRectF& box, const QColo
 
 QStringList shapeDrawingNames() {
     return {QStringLiteral("circle.dashed"), QStringLiteral("leaf"), QStringLiteral("leaf.fill"),
-            QStringLiteral("battery.25percent")};
+            QStringLiteral("battery.25percent"), QStringLiteral("app.fill")};
 }
 
 QHash<QString, IconDrawing> parseIconTable(const QByteArray& text) {

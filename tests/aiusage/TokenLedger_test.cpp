@@ -74,16 +74,20 @@ TEST_F(TokenLedgerTest, ScansFilePublishesAndResumesFromTheCheckpoint) {
         EXPECT_EQ(ledger->sourceStats().value(root().id).recordsFound, 3);
         ASSERT_TRUE(saved.wait(5000));
     }
-    // A new process resumes from the saved offsets: nothing is counted twice.
+    // A new process resumes from the saved offsets: nothing is counted twice, and the folder's turns
+    // on record count as found (no "no token usage recognised" after a restart); new ones add up.
     auto again = make(checkpointPath());
     await(*again, &TokenLedger::scan);
     EXPECT_EQ(again->allTimeTurns(), 3);
-    EXPECT_EQ(again->sourceStats().value(root().id).recordsFound, 0);
+    EXPECT_EQ(again->sourceStats().value(root().id).recordsFound, 3);
+    append("s.jsonl", usageLine(clock, 4));
+    await(*again, &TokenLedger::scan);
+    EXPECT_EQ(again->sourceStats().value(root().id).recordsFound, 4);
 
     // A full rescan rebuilds the same tallies and restarts the found count.
     await(*again, &TokenLedger::rescanAll);
-    EXPECT_EQ(again->allTimeTurns(), 3);
-    EXPECT_EQ(again->sourceStats().value(root().id).recordsFound, 3);
+    EXPECT_EQ(again->allTimeTurns(), 4);
+    EXPECT_EQ(again->sourceStats().value(root().id).recordsFound, 4);
 }
 
 TEST_F(TokenLedgerTest, RescanDuringAScanNeverKeepsOldOffsetsWithEmptiedTallies) {

@@ -3,6 +3,8 @@
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
+#include <algorithm>
+#include <cstdio>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -108,6 +110,30 @@ TEST_F(TranscriptScanTest, SkipsHiddenEntriesLinksFifosAndWrongNames) {
     EXPECT_EQ(got, (QList<std::int64_t>{1, 5})); // 5 only through its own folder, not the links
     EXPECT_EQ(o.stats.first().filesScanned, 2);
     EXPECT_FALSE(o.offsets.contains(root() + "/app/pipe.jsonl"));
+}
+
+TEST_F(TranscriptScanTest, NamesThatAreNotUtf8AreReadByTheirOwnBytes) {
+    // A file, and a folder, whose names are not valid UTF-8: counted and read, not only counted.
+    const QByteArray base = QFile::encodeName(root());
+    ASSERT_EQ(::mkdir(base.constData(), 0700), 0);
+    ASSERT_EQ(::mkdir((base + "/proj-\xfe").constData(), 0700), 0);
+    const auto put = [](const QByteArray& path, const std::string& bytes) {
+        FILE* f = std::fopen(path.constData(), "wb");
+        ASSERT_NE(f, nullptr);
+        std::fwrite(bytes.data(), 1, bytes.size(), f);
+        std::fclose(f);
+    };
+    put(base + "/bad-\xff\xfe.jsonl", usageLine(1));
+    put(base + "/proj-\xfe/s.jsonl", usageLine(2));
+    write("ok-\u00fcn\u00ef.jsonl", usageLine(3));
+
+    const ScanOutcome o = run();
+    QList<std::int64_t> got = inputs(o);
+    std::sort(got.begin(), got.end());
+    EXPECT_EQ(got, (QList<std::int64_t>{1, 2, 3}));
+    EXPECT_EQ(o.stats.first(), (TranscriptSourceStats{3, 3, true, true}));
+    // Resuming from those offsets reads nothing again.
+    EXPECT_TRUE(run(o.offsets).records.isEmpty());
 }
 
 TEST_F(TranscriptScanTest, OverLongLinesAreDiscardedAndTheNextLinesRead) {

@@ -302,8 +302,16 @@ TEST_F(UsageSourceStoreTest, CredentialsFollowTheListAndSkipDisabledAndKeylessAc
         order << account.name;
     EXPECT_EQ(order, (QStringList{"one", "three"}));
 
+    // A keyring that will not delete keeps the account, so its key is never left behind unseen.
+    secrets_->failRemovesWith = {-128, QStringLiteral("The keyring is locked.")};
+    EXPECT_EQ(store.removeProvider(one),
+              "The key could not be removed from the login keyring, so the provider stays: The keyring is locked.");
+    EXPECT_EQ(store.providers().size(), 3);
+    EXPECT_EQ(core::Keychain::read(one.keychainAccount()), "key-one");
+    secrets_->failRemovesWith = {};
+
     QSignalSpy keys(&store, &UsageSourceStore::accountsWithKeysChanged);
-    store.removeProvider(one);
+    EXPECT_EQ(store.removeProvider(one), std::nullopt);
     EXPECT_EQ(core::Keychain::read(one.keychainAccount()), std::nullopt);
     EXPECT_FALSE(store.accountsWithKeys().contains(one.id));
     EXPECT_EQ(keys.count(), 1);

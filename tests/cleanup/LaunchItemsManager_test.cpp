@@ -41,8 +41,12 @@ QString writeFakeSystemctl(const QString& dir) {
     writeFile(path, QByteArrayLiteral("#!/bin/sh\n"
                                       "echo \"$*\" >> \"$(dirname \"$0\")/calls\"\n"
                                       "case \"$*\" in\n"
-                                      "  *list-unit-files*) echo 'mine.service enabled enabled'; echo 'ssh.service enabled enabled' ;;\n"
+                                      "  *list-unit-files*) echo 'mine.service enabled enabled'; echo 'ssh.service enabled enabled'\n"
+                                      "    [ -e \"$(dirname \"$0\")/half-on\" ] && echo 'half.service enabled enabled' ;;\n"
                                       "  *'@.service'*) echo 'Failed to enable unit: Unit name is a template' >&2; exit 1 ;;\n"
+                                      // Enables, then cannot start it: no user manager to talk to.
+                                      "  *enable*half.service*) : > \"$(dirname \"$0\")/half-on\"\n"
+                                      "    echo 'Failed to connect to bus: No medium found' >&2; exit 1 ;;\n"
                                       "esac\nexit 0\n"));
     QFile::setPermissions(path, QFile::permissions(path) | QFileDevice::ExeOwner);
     return path;
@@ -255,8 +259,7 @@ TEST(LaunchItems, SwitchesUnitsThroughSystemctlOnPath) {
     ASSERT_TRUE(waitForRefresh(m));
     item.label = "tmpl@.service";
     m.setEnabled(item, false);
-    QSignalSpy err(&m, &LaunchItemsManager::lastErrorChanged);
-    ASSERT_TRUE(err.wait(20000));
+    ASSERT_TRUE(waitForRefresh(m)); // a failed switch refreshes too
     qputenv("PATH", oldPath);
     // systemctl's own message, which it writes to standard error.
     EXPECT_EQ(m.lastError(), "Command exited with code 1. Failed to enable unit: Unit name is a template");
@@ -264,6 +267,29 @@ TEST(LaunchItems, SwitchesUnitsThroughSystemctlOnPath) {
     ASSERT_GE(calls.size(), 2);
     EXPECT_EQ(calls.first(), "--user enable --now mine.service");
     EXPECT_TRUE(calls.contains("--user disable --now tmpl@.service"));
+}
+
+TEST(LaunchItems, AFailedSwitchStillRefreshesAndKeepsItsError) {
+    // systemctl may enable a unit and then fail on --now: the row must show what really happened.
+    QTemporaryDir tmp;
+    auto reg = std::make_shared<FixedRegistry>();
+    reg->tool = writeFakeSystemctl(tmp.path());
+    reg->entries = {entry("/u/half.service", "half.service", "User Agent", LaunchRegistry::Owner::user)};
+    ScopedPort<LaunchRegistry> port(reg);
+    LaunchItemsManager m;
+    m.refresh();
+    ASSERT_TRUE(waitForRefresh(m));
+    ASSERT_EQ(m.items().size(), 1);
+    EXPECT_FALSE(m.items()[0].isLoaded);
+    m.setEnabled(m.items()[0], true);
+    ASSERT_TRUE(waitForRefresh(m));
+    ASSERT_EQ(m.items().size(), 1);
+    EXPECT_TRUE(m.items()[0].isLoaded);
+    EXPECT_EQ(m.lastError(), "Command exited with code 1. Failed to connect to bus: No medium found");
+    // The next refresh of its own clears it, as any successful refresh does.
+    m.refresh();
+    ASSERT_TRUE(waitForRefresh(m));
+    EXPECT_TRUE(m.lastError().isEmpty());
 }
 
 TEST(LaunchItems, HiddenRewriteKeepsEveryOtherLine) {

@@ -203,6 +203,18 @@ TEST(DiskIOPage, RowsFollowTheMonitorInPlaceAndKeepAHiddenSelection) {
     page.click(20, Qt::NoModifier);
     page.click(10, Qt::ShiftModifier);
     EXPECT_EQ(page.selection(), (QList<qint32>{10, 20}));
+
+    // The keyboard: Up and Down move a single selection and stop at the ends; Shift grows the range
+    // from the last clicked row, and shrinks it again.
+    page.click(10, Qt::NoModifier);
+    EXPECT_EQ(page.step(1, Qt::NoModifier), 1);
+    EXPECT_EQ(page.selection(), (QList<qint32>{20}));
+    EXPECT_EQ(page.step(1, Qt::NoModifier), 1);
+    EXPECT_EQ(page.selection(), (QList<qint32>{20}));
+    EXPECT_EQ(page.step(-1, Qt::ShiftModifier), 0);
+    EXPECT_EQ(page.selection(), (QList<qint32>{10, 20}));
+    EXPECT_EQ(page.step(1, Qt::ShiftModifier), 1);
+    EXPECT_EQ(page.selection(), (QList<qint32>{20}));
 }
 
 TEST(DiskIOPage, TheViewShowsThePlaceholderUntilTheSecondPassAndNamesAsPlainText) {
@@ -402,6 +414,22 @@ TEST_F(DrivesFixture, TheViewDrawsOutsideLabelsLiterallyAndEveryEmptyCaseWithout
     ASSERT_TRUE(disclosure);
     QTest::mouseClick(r->window.get(), Qt::LeftButton, {},
                       disclosure->mapToScene(QPointF(disclosure->width() / 2, disclosure->height() / 2)).toPoint());
+    settle(50);
+    names.clear();
+    for (QQuickItem* name : r->all("volumeName")) names << name->property("text").toString();
+    EXPECT_TRUE(names.contains("EFI")) << names.join(", ").toStdString();
+    // The keyboard folds it away again: the disclosure takes focus and answers Space and Return.
+    QQuickItem* button = nullptr;
+    for (QQuickItem* b : r->all("systemVolumesDisclosure")) if (b->isVisible()) button = b;
+    ASSERT_TRUE(button);
+    button->forceActiveFocus(Qt::TabFocusReason);
+    ASSERT_TRUE(button->hasActiveFocus());
+    QTest::keyClick(r->window.get(), Qt::Key_Space);
+    settle(50);
+    names.clear();
+    for (QQuickItem* name : r->all("volumeName")) names << name->property("text").toString();
+    EXPECT_FALSE(names.contains("EFI")) << names.join(", ").toStdString();
+    QTest::keyClick(r->window.get(), Qt::Key_Return);
     settle(50);
     names.clear();
     for (QQuickItem* name : r->all("volumeName")) names << name->property("text").toString();

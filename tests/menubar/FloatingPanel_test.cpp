@@ -6,6 +6,7 @@
 #include "TestEnv.h"
 
 #include <QSignalSpy>
+#include <QTest>
 #include <gtest/gtest.h>
 #include <cmath>
 #include <limits>
@@ -219,6 +220,19 @@ TEST(FloatingPanelController, GroundAndBlurFollowSettingAndReduceTransparency) {
     p.controller.reduceTransparencyChanged();
     EXPECT_DOUBLE_EQ(p.window->ground, 0.5);
     EXPECT_TRUE(p.window->blur);
+
+    // No notice at all (a compositing manager stopping): the open panel notices it by itself, and a
+    // hidden one does not ask.
+    p.controller.setTransparencyCheckInterval(20);
+    p.controller.show();
+    p.reduce = true;
+    EXPECT_TRUE(QTest::qWaitFor([&] { return p.window->ground == 1.0; }, 2000));
+    p.controller.hide();
+    p.reduce = false;
+    QTest::qWait(100);
+    EXPECT_DOUBLE_EQ(p.window->ground, 1.0);
+    p.controller.show(); // and a show applies the current answer
+    EXPECT_DOUBLE_EQ(p.window->ground, 0.5);
 }
 
 TEST(FloatingPanelController, LevelFollowsSettingAndRaisesOnlyWhenOnTop) {

@@ -113,4 +113,20 @@ TEST(StorageCatalogue, LinuxTableDropsTurnedOffAndRepeatedUserFolders) {
     EXPECT_FALSE(labels.contains("Music"));
     EXPECT_FALSE(labels.contains("Swap file"));
     EXPECT_EQ(table.size(), 35);
+
+    // Downloads and Pictures at one place: it keeps the protective row, in the first row's position,
+    // so photos are never offered as downloads to empty.
+    UserFolderSet same = linuxFolders();
+    same.pictures = same.downloads;
+    const auto shared = storageCatalogue(same);
+    qsizetype at = -1, rows = 0;
+    for (qsizetype i = 0; i < shared.size(); ++i)
+        if (shared[i].path == *same.downloads) {
+            at = i;
+            ++rows;
+        }
+    ASSERT_EQ(rows, 1);
+    EXPECT_EQ(shared[at].label, "Pictures");
+    EXPECT_EQ(shared[at].rank, ReclaimRank::protected_);
+    EXPECT_EQ(shared[at - 1].label, "Desktop");
 }

@@ -354,6 +354,22 @@ QList<ShotPage> dashboardPages() {
     // The Startup section over this machine's units and autostart entries.
     pages.append({QStringLiteral("startup-section"), QStringLiteral("the dashboard on Startup over this machine's startup items"),
                   [](ShotOptions& options) { return renderSection(app::NavItem::startup, options); }});
+    // The same with two autostart entries of the user's own, one on and one off, so the Action column
+    // shows its Disable and Enable buttons.
+    pages.append({QStringLiteral("startup-yours"),
+                  QStringLiteral("the dashboard on Startup with two autostart entries of the user's own"),
+                  [](ShotOptions& options) {
+                      const QString folder = qEnvironmentVariable("XDG_CONFIG_HOME") + QStringLiteral("/autostart");
+                      QDir().mkpath(folder);
+                      const auto write = [&folder](const char* name, const QByteArray& text) {
+                          QFile f(folder + QLatin1Char('/') + QLatin1String(name));
+                          if (f.open(QIODevice::WriteOnly)) f.write(text);
+                      };
+                      write("sync-agent.desktop", "[Desktop Entry]\nType=Application\nName=Sync Agent\nExec=/usr/bin/true\n");
+                      write("old-helper.desktop",
+                            "[Desktop Entry]\nType=Application\nName=Old Helper\nExec=/usr/bin/false\nHidden=true\n");
+                      return renderSection(app::NavItem::startup, options);
+                  }});
     // The Uninstaller over a fixture home and root: an AppImage handed over (as another section hands an
     // app), beside a Flatpak and a dpkg app. The fixture is only read.
     pages.append({QStringLiteral("uninstall-section"),

@@ -21,6 +21,8 @@ namespace {
 struct PanelAct {
     std::function<void(QObject* page, app::AppServices& services)> act;
     int settleMs = 0;
+    // A step on the monitor view itself (the panel's root item) before each frame.
+    std::function<void(QObject* view)> onView;
 };
 
 QImage renderPanel(const QString& page, const QList<QSize>& sizes, ShotOptions& options, const PanelAct& step = {}) {
@@ -45,6 +47,10 @@ QImage renderPanel(const QString& page, const QList<QSize>& sizes, ShotOptions& 
         host.present();
         // The first frame waits for the monitors' first samples.
         settle(first ? 3500 : 800);
+        if (step.onView) {
+            if (QObject* view = window->findChild<QObject*>(QStringLiteral("floatingMonitorView"))) step.onView(view);
+            settle(900); // past the row's entrance
+        }
         if (first && step.act) {
             QObject* benchmarkPage = window->findChild<QObject*>(QStringLiteral("benchmarkPage"));
             QObject* controller = benchmarkPage ? benchmarkPage->property("model").value<QObject*>() : nullptr;
@@ -100,7 +106,8 @@ PanelAct benchmarkAct(bool fuse, qsizetype finish, int settleMs) {
                 page->setProperty("fuseSeconds", 5);
                 QMetaObject::invokeMethod(page, "arm");
             },
-            settleMs};
+            settleMs,
+            {}};
 }
 
 } // namespace
@@ -110,6 +117,13 @@ QList<ShotPage> floatingPages() {
              QStringLiteral("the floating panel's monitor page: wide (480 × 460), default (320 × 400) and smallest (260 × 220)"),
              [](ShotOptions& o) {
                  return renderPanel(QStringLiteral("monitor"), {QSize(480, 460), QSize(320, 400), QSize(260, 220)}, o);
+             }},
+            {QStringLiteral("floating-panel-opacity"),
+             QStringLiteral("the floating panel with its opacity row open: default (320 × 400) and smallest (260 × 220)"),
+             [](ShotOptions& o) {
+                 PanelAct open;
+                 open.onView = [](QObject* view) { view->setProperty("showingOpacity", true); };
+                 return renderPanel(QStringLiteral("monitor"), {QSize(320, 400), QSize(260, 220)}, o, open);
              }},
             {QStringLiteral("floating-panel-benchmark"), QStringLiteral("the floating panel on its benchmark page"),
              [](ShotOptions& o) { return renderPanel(QStringLiteral("benchmark"), {QSize(320, 400)}, o); }},

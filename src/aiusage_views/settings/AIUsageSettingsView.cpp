@@ -383,7 +383,9 @@ QVariantList AIUsageSettingsView::providerRows() const {
                     break;
                 }
         }
-        const Status status = accountStatus(account, sources_->accountsWithKeys().contains(account.id), error, snapshot);
+        Status status = accountStatus(account, sources_->accountsWithKeys().contains(account.id), error, snapshot);
+        if (const auto failed = removeErrors_.constFind(account.id); failed != removeErrors_.cend())
+            status = {*failed, QStringLiteral("exclamationmark.triangle"), QStringLiteral("orange")};
         rows.append(QVariantMap{
             {QStringLiteral("id"), account.id.toString(QUuid::WithoutBraces)},
             {QStringLiteral("name"), account.name},
@@ -575,7 +577,13 @@ bool AIUsageSettingsView::replaceKey(const QString& id, const QString& key) {
 void AIUsageSettingsView::removeProvider(const QString& id) {
     const aiusage::ProviderAccount* a = account(id);
     if (!a) return;
-    sources_->removeProvider(aiusage::ProviderAccount(*a));
+    const QUuid accountId = a->id;
+    if (const auto failure = sources_->removeProvider(aiusage::ProviderAccount(*a))) {
+        removeErrors_.insert(accountId, *failure);
+        emit changed();
+        return;
+    }
+    removeErrors_.remove(accountId);
     reload();
 }
 

@@ -4,10 +4,12 @@
 #include "aiusage/ProviderUsageSnapshot.h"
 #include "aiusage/TranscriptSource.h"
 
+#include <QHash>
 #include <QObject>
 #include <QPointer>
 #include <QStringList>
 #include <QUrl>
+#include <QUuid>
 #include <QVariantList>
 #include <QtQml/qqmlregistration.h>
 #include <functional>
@@ -204,6 +206,7 @@ private:
     QPointer<aiusage::TokenLedger> ledger_;
     QPointer<aiusage::ProviderUsageMonitor> providerUsage_;
     std::optional<QString> addError_;
+    QHash<QUuid, QString> removeErrors_; // accounts whose key the keyring would not delete
     QString ratePrefix_, rateInput_, rateOutput_;
     std::optional<QString> rateError_;
     bool isAddingProvider_ = false;

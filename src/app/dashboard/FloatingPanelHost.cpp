@@ -4,12 +4,9 @@
 #include "app/dashboard/DashboardHost.h"
 #include "app/dashboard/ServiceEnvironment.h"
 #include "core/UserDefaults.h"
+#include "ui/DesktopSettings.h"
 
 #include <QCloseEvent>
-#include <QDBusConnection>
-#include <QDBusMessage>
-#include <QDBusVariant>
-#include <QElapsedTimer>
 #include <QGuiApplication>
 #include <QQmlApplicationEngine>
 #include <QQuickWindow>
@@ -34,31 +31,6 @@ xcb_atom_t atom(xcb_connection_t* c, const char* name, bool onlyIfExists = false
     const xcb_atom_t a = reply ? reply->atom : xcb_atom_t(XCB_ATOM_NONE);
     free(reply);
     return a;
-}
-
-// The desktop portal's appearance setting "contrast" (1: high contrast). Asked at most every few
-// seconds, with a short wait, so a slow or absent portal never stalls the panel.
-bool portalAsksHighContrast() {
-    static bool cached = false;
-    static QElapsedTimer asked;
-    if (asked.isValid() && asked.elapsed() < 5000) return cached;
-    asked.start();
-    QDBusMessage call = QDBusMessage::createMethodCall(QStringLiteral("org.freedesktop.portal.Desktop"),
-                                                       QStringLiteral("/org/freedesktop/portal/desktop"),
-                                                       QStringLiteral("org.freedesktop.portal.Settings"),
-                                                       QStringLiteral("Read"));
-    call << QStringLiteral("org.freedesktop.appearance") << QStringLiteral("contrast");
-    const QDBusMessage reply = QDBusConnection::sessionBus().call(call, QDBus::Block, 300);
-    cached = false;
-    if (reply.type() == QDBusMessage::ReplyMessage && !reply.arguments().isEmpty()) {
-        // Read wraps the value in a variant of a variant.
-        QVariant value = reply.arguments().first();
-        while (value.canConvert<QDBusVariant>() && value.userType() == qMetaTypeId<QDBusVariant>())
-            value = value.value<QDBusVariant>().variant();
-        bool ok = false;
-        cached = value.toUInt(&ok) == 1 && ok;
-    }
-    return cached;
 }
 
 } // namespace
@@ -185,7 +157,8 @@ void FloatingPanelHost::saveFrame() {
 }
 
 bool FloatingPanelHost::reduceTransparency() {
-    if (portalAsksHighContrast()) return true;
+    // The desktop's high-contrast setting, as the settings portal reports and updates it.
+    if (ui::DesktopSettings::instance().highContrast()) return true;
     xcb_connection_t* c = x11Connection();
     if (!c) return false;
     // Without a compositing manager nothing behind the window shows through: draw the ground opaque.

@@ -50,9 +50,28 @@ constexpr std::array<const char*, 34> redownloadMarkers{
 // Cache folder names whose contents are never user data; ".cache" is the Linux one.
 constexpr std::array<const char*, 4> cacheComponents{"caches", "cache", "cache2", ".cache"};
 // Folders that hold settings and saved data, with the Linux XDG and sandbox folders beside the macOS ones.
-constexpr std::array<const char*, 7> userDataFragments{"/application support/", "/containers/", "/.config/",
-                                                       "/.local/share/", "/.local/state/", "/.var/app/", "/snap/"};
-constexpr std::array<const char*, 3> browserDataFragments{"/library/safari", "/.mozilla/", "/.thunderbird/"};
+// Each with the reason it gives: the Linux folders name what they are on Linux.
+struct Fragment {
+    const char* text;
+    const char* reason;
+};
+constexpr const char* applicationSupportReason =
+    "Application Support holds your settings and saved data, not cache. Kestrova will not delete it.";
+constexpr const char* settingsFolderReason =
+    "This folder holds your settings and saved data, not cache. Kestrova will not delete it.";
+constexpr std::array<Fragment, 7> userDataFragments{{{"/application support/", applicationSupportReason},
+                                                     {"/containers/", applicationSupportReason},
+                                                     {"/.config/", settingsFolderReason},
+                                                     {"/.local/share/", settingsFolderReason},
+                                                     {"/.local/state/", settingsFolderReason},
+                                                     {"/.var/app/", settingsFolderReason},
+                                                     {"/snap/", settingsFolderReason}}};
+constexpr const char* mozillaReason =
+    "Firefox and Thunderbird keep your bookmarks, history, mail and logins here. Kestrova will not delete it.";
+constexpr std::array<Fragment, 3> browserDataFragments{
+    {{"/library/safari", "Safari keeps bookmarks, history and reading list here. Kestrova will not delete it."},
+     {"/.mozilla/", mozillaReason},
+     {"/.thunderbird/", mozillaReason}}};
 constexpr std::array<const char*, 2> systemCachePrefixes{"/library/caches", "/var/cache"};
 
 constexpr qint64 day = 86400;
@@ -127,17 +146,13 @@ std::optional<ReclaimVerdict> userDataVerdict(const QString& path, const QString
     bool inCache = false;
     for (const char* c : cacheComponents) inCache = inCache || components.contains(QLatin1String(c));
     if (!inCache) {
-        for (const char* fragment : userDataFragments) {
-            if (path.contains(QLatin1String(fragment)))
-                return verdict(ReclaimRank::protected_,
-                               QStringLiteral("Application Support holds your settings and saved data, not cache. "
-                                              "Kestrova will not delete it."));
+        for (const Fragment& fragment : userDataFragments) {
+            if (path.contains(QLatin1String(fragment.text)))
+                return verdict(ReclaimRank::protected_, QString::fromUtf8(fragment.reason));
         }
-        for (const char* fragment : browserDataFragments) {
-            if (path.contains(QLatin1String(fragment)))
-                return verdict(ReclaimRank::protected_,
-                               QStringLiteral("Safari keeps bookmarks, history and reading list here. Kestrova will "
-                                              "not delete it."));
+        for (const Fragment& fragment : browserDataFragments) {
+            if (path.contains(QLatin1String(fragment.text)))
+                return verdict(ReclaimRank::protected_, QString::fromUtf8(fragment.reason));
         }
     }
     if (browserProfileFiles().contains(name))

@@ -13,6 +13,8 @@ namespace kestrova::platform::fake {
 class FakeSecretStore final : public SecretStore {
 public:
     SecretStatus failWith;
+    // Removes fail with this, the item kept, as a locked keyring answers.
+    SecretStatus failRemovesWith;
     // Saves answer success but keep nothing, as a call cut short used to.
     bool dropSaves = false;
 
@@ -35,6 +37,7 @@ public:
     SecretStatus remove(const QString& service, const QString& account) override {
         std::lock_guard guard(lock_);
         ++calls_;
+        if (!failRemovesWith.ok()) return failRemovesWith;
         if (items_.remove({service, account}) == 0) return {notFound, {}};
         return {};
     }

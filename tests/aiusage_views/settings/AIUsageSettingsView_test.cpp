@@ -338,6 +338,13 @@ TEST_F(SettingsTest, AccountActions) {
     view_.syncNow();
     view_.setProviderEnabled(id, false);
     EXPECT_EQ(view_.providerRows()[0].toMap()["statusText"], "");
+    secrets_->failRemovesWith = {-128, QStringLiteral("The keyring is locked.")};
+    view_.removeProvider(id);
+    ASSERT_EQ(view_.providerRows().size(), 1); // kept, and the row says why
+    EXPECT_EQ(view_.providerRows()[0].toMap()["statusText"],
+              "The key could not be removed from the login keyring, so the provider stays: The keyring is locked.");
+    EXPECT_EQ(view_.providerRows()[0].toMap()["statusTone"], "orange");
+    secrets_->failRemovesWith = {};
     view_.removeProvider(id);
     EXPECT_TRUE(store_.providers().isEmpty());
     EXPECT_EQ(secrets_->size(), 0);
