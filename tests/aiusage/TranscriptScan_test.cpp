@@ -89,6 +89,18 @@ TEST_F(TranscriptScanTest, ReadsCompleteLinesFromOffsetsAndOnlyNewBytes) {
     EXPECT_EQ(inputs(run()), (QList<std::int64_t>{5, 5}));
 }
 
+TEST_F(TranscriptScanTest, AHostileLineIsUnreadableAndTheScanMovesPastIt) {
+    // Balanced and whole, nested 200,000 deep: it once crashed every launch, as its offset was never saved.
+    const std::string deep = R"({"type":"user","note":"usage","x":)" + std::string(200000, '[') +
+                             std::string(200000, ']') + "}\n";
+    const std::string all = usageLine(1) + deep + usageLine(2);
+    write("app/s.jsonl", all);
+    const ScanOutcome o = run();
+    EXPECT_EQ(inputs(o), (QList<std::int64_t>{1, 2}));
+    EXPECT_EQ(o.unreadableLines, 1);
+    EXPECT_EQ(o.offsets.value(root() + "/app/s.jsonl"), all.size());
+}
+
 TEST_F(TranscriptScanTest, SkipsHiddenEntriesLinksFifosAndWrongNames) {
     write("app/real.jsonl", usageLine(1));
     write("app/.hidden.jsonl", usageLine(2));
