@@ -49,7 +49,8 @@ public:
         });
         QObject::connect(&socket, &QTcpSocket::readyRead, [this] { reply += socket.readAll(); });
         QObject::connect(&socket, &QTcpSocket::disconnected, [this] { end(); });
-        QObject::connect(&socket, &QTcpSocket::errorOccurred, [this](QAbstractSocket::SocketError) { end(); });
+        QObject::connect(&socket, &QTcpSocket::errorOccurred,
+                         [this](QAbstractSocket::SocketError) { end(); });
         socket.bind(source, 0);
         clock.start();
         socket.connectToHost(QHostAddress::LocalHost, port);
@@ -97,7 +98,8 @@ void pairedUnderIdleHostile(quint16 port, const QString& peerAddress, int perAdd
     Hostile hostile;
     hostile.port = port;
     for (int source = 1; source <= 8; ++source)
-        for (int i = 0; i < perAddress; ++i) hostile.open(QHostAddress(QStringLiteral("127.0.9.%1").arg(source)));
+        for (int i = 0; i < perAddress; ++i)
+            hostile.open(QHostAddress(QStringLiteral("127.0.9.%1").arg(source)));
     wait(500);
     const QByteArray request = "GET " + token.toUtf8() + "\n";
     std::vector<qint64> took;
@@ -118,8 +120,8 @@ void pairedUnderIdleHostile(quint16 port, const QString& peerAddress, int perAdd
     std::sort(took.begin(), took.end());
     std::printf("%-13s peer from %-12s answered %d/%d, within 1 s %d/%d, p50 %lld ms, max %lld ms "
                 "(hostile sockets re-opened %d times)\n",
-                perAddress == 8 ? "idle-hostile" : "flood", qPrintable(peerAddress), answered, fetches, withinSecond, fetches,
-                took.empty() ? -1LL : static_cast<long long>(took[took.size() / 2]),
+                perAddress == 8 ? "idle-hostile" : "flood", qPrintable(peerAddress), answered, fetches,
+                withinSecond, fetches, took.empty() ? -1LL : static_cast<long long>(took[took.size() / 2]),
                 took.empty() ? -1LL : static_cast<long long>(took.back()), hostile.reopened);
     hostile.stopping = true;
     hostile.sockets.clear();
@@ -134,15 +136,17 @@ void burst(quint16 port, int count) {
     QElapsedTimer clock;
     clock.start();
     for (int i = 1; i <= count; ++i)
-        clients.push_back(std::make_unique<Client>(port, QHostAddress(QStringLiteral("127.0.10.%1").arg(i)), request,
-                                                   [&](Client&) {
+        clients.push_back(std::make_unique<Client>(port, QHostAddress(QStringLiteral("127.0.10.%1").arg(i)),
+                                                   request, [&](Client&) {
                                                        if (++ended == count) loop.quit();
                                                    }));
     QTimer::singleShot(10000, &loop, &QEventLoop::quit);
     loop.exec();
-    const auto answered = std::count_if(clients.begin(), clients.end(), [](const auto& c) { return c->answered(); });
-    std::printf("burst         %d simultaneous good requests, one address each: answered %lld/%d in %lld ms\n",
-                count, static_cast<long long>(answered), count, static_cast<long long>(clock.elapsed()));
+    const auto answered =
+        std::count_if(clients.begin(), clients.end(), [](const auto& c) { return c->answered(); });
+    std::printf(
+        "burst         %d simultaneous good requests, one address each: answered %lld/%d in %lld ms\n", count,
+        static_cast<long long>(answered), count, static_cast<long long>(clock.elapsed()));
 }
 
 } // namespace
@@ -159,6 +163,7 @@ int main(int argc, char** argv) {
     pairedUnderIdleHostile(port, QStringLiteral("127.0.9.200"), 8);
     pairedUnderIdleHostile(port, QStringLiteral("127.0.9.1"), 8);
     pairedUnderIdleHostile(port, QStringLiteral("127.0.9.200"), 32);
-    for (int round = 0; round < 3; ++round) burst(port, 200);
+    for (int round = 0; round < 3; ++round)
+        burst(port, 200);
     return 0;
 }
