@@ -149,6 +149,16 @@ QHash<MessageIds, QString> decodeCounted(const json& doc) {
     return out;
 }
 
+// Each entry on its own: a missing fingerprint only means that its offset is trusted as it is.
+QMap<QString, std::uint64_t> decodeTails(const json& doc) {
+    const auto it = doc.find("tails");
+    if (it == doc.end() || !it->is_object()) return {};
+    QMap<QString, std::uint64_t> out;
+    for (const auto& [path, value] : it->items())
+        if (value.is_number_unsigned()) out.insert(qtext(path), value.get<std::uint64_t>());
+    return out;
+}
+
 TokenCounts& cell(QMap<QString, QMap<QString, TokenCounts>>& map, const QString& outer,
                   const QString& model) {
     return map[outer][model];
@@ -251,6 +261,7 @@ std::optional<LedgerCheckpoint> LedgerCheckpoint::decode(const QByteArray& bytes
     c.bySource = decodeMap<QMap<QString, TokenCounts>>(doc, "bySource", decodeInner);
     c.lastMessage = decodeMap<LastMessage>(doc, "lastMessage", decodeLastMessage);
     c.countedMessages = decodeCounted(doc);
+    c.tails = decodeTails(doc);
     return c;
 }
 
@@ -288,6 +299,10 @@ QByteArray LedgerCheckpoint::encode() const {
         list.push_back(json::array({utf8(it.key().messageId), utf8(it.key().requestId)}));
     }
     doc["countedMessages"] = std::move(counted);
+    json tailsDoc = json::object();
+    for (auto it = tails.begin(); it != tails.end(); ++it)
+        tailsDoc[utf8(it.key())] = *it;
+    doc["tails"] = std::move(tailsDoc);
     // Texts from transcripts are not trusted to be valid UTF-8 once they went through QString.
     return QByteArray::fromStdString(doc.dump(-1, ' ', false, json::error_handler_t::replace));
 }

@@ -63,6 +63,7 @@ struct LedgerCheckpoint {
     QMap<QString, QMap<QString, TokenCounts>> bySource;  // source label → model → tallies
     QMap<QString, LastMessage> lastMessage;              // transcript path → its last counted message
     QHash<MessageIds, QString> countedMessages;          // ids of every counted message → its day key
+    QMap<QString, std::uint64_t> tails;                  // transcript path → fingerprint before its offset
 
     friend bool operator==(const LedgerCheckpoint&, const LedgerCheckpoint&) = default;
 

@@ -9,6 +9,7 @@
 #include <QNetworkReply>
 #include <QNetworkRequest>
 #include <QPointer>
+#include <QTimer>
 #include <QUrl>
 #include <algorithm>
 #include <cmath>
@@ -111,6 +112,11 @@ void probeAll(QNetworkAccessManager& network, const QList<Target>& targets, QObj
         request.setTransferTimeout(timeoutMs);
         request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::ManualRedirectPolicy);
         QNetworkReply* reply = network.get(request);
+        // The transfer time-out fires only on silence: a server trickling a byte at a time would hold the
+        // watcher's refresh for as long as it likes. The limit is for the whole exchange.
+        QTimer::singleShot(timeoutMs, reply, [reply] {
+            if (reply->isRunning()) reply->abort();
+        });
         auto body = std::make_shared<QByteArray>();
         auto tooLarge = std::make_shared<bool>(false);
         QObject::connect(reply, &QIODevice::readyRead, reply, [reply, body, tooLarge] {

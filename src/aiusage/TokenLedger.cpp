@@ -104,7 +104,10 @@ void TokenLedger::startScan() {
     emit scanChanged();
     const quint64 generation = generation_;
     runOffMain(
-        this, [offsets = checkpoint_.offsets, roots = roots] { return transcript_scan::scanTranscripts(offsets, roots); },
+        this,
+        [offsets = checkpoint_.offsets, tails = checkpoint_.tails, roots = roots] {
+            return transcript_scan::scanTranscripts(offsets, roots, tails);
+        },
         [this, generation](ScanOutcome outcome) { applyScan(std::move(outcome), generation); });
 }
 
@@ -134,6 +137,7 @@ void TokenLedger::applyScan(ScanOutcome outcome, quint64 generation) {
     }
     const QDateTime moment = now();
     checkpoint_.offsets = std::move(outcome.offsets);
+    checkpoint_.tails = std::move(outcome.tails);
     const bool brought = !outcome.records.isEmpty();
     if (brought) {
         DayKeys days;

@@ -154,13 +154,18 @@ bool isJsonNumber(std::string_view t) {
     return i == t.size();
 }
 
+// Deeper than any agent writes, and well inside what the on-demand parser tracks: a line nested deeper
+// is unreadable, so that neither this walk's recursion nor the parser's depth bookkeeping can overflow.
+constexpr int maxNesting = 256;
+
 // Walks the whole value, so a line that is cut short or malformed anywhere is caught before any field
 // of it is believed (the on-demand parser only checks what it reads).
-bool wellFormed(od::value value) {
+bool wellFormed(od::value value, int depth = 1) {
     od::json_type type;
     if (value.type().get(type)) return false;
     switch (type) {
     case od::json_type::object: {
+        if (depth > maxNesting) return false;
         od::object object;
         if (value.get_object().get(object)) return false;
         for (auto field : object) {
@@ -168,17 +173,18 @@ bool wellFormed(od::value value) {
             if (std::move(field).get(f)) return false;
             std::string_view key;
             if (f.unescaped_key().get(key)) return false;
-            if (!wellFormed(f.value())) return false;
+            if (!wellFormed(f.value(), depth + 1)) return false;
         }
         return true;
     }
     case od::json_type::array: {
+        if (depth > maxNesting) return false;
         od::array array;
         if (value.get_array().get(array)) return false;
         for (auto element : array) {
             od::value v;
             if (std::move(element).get(v)) return false;
-            if (!wellFormed(v)) return false;
+            if (!wellFormed(v, depth + 1)) return false;
         }
         return true;
     }

@@ -77,6 +77,7 @@ struct FileJob {
     const TranscriptRoot* root = nullptr;
     std::size_t rootIndex = 0;
     std::uint64_t start = 0;
+    std::optional<std::uint64_t> tail; // stored with `start`
 };
 
 struct FileResult {
@@ -84,6 +85,7 @@ struct FileResult {
     std::int64_t unreadableLines = 0;
     std::int64_t bytesRead = 0;
     std::optional<std::uint64_t> offset; // empty when it did not open as a regular file
+    std::optional<std::uint64_t> tail;
 };
 
 // Reads transcripts one at a time into a buffer of its own; one per reading thread.
@@ -96,12 +98,17 @@ public:
         if (fd.get() < 0) return;
         struct stat opened {};
         if (fstat(fd.get(), &opened) != 0 || !S_ISREG(opened.st_mode)) return;
-        if (lseek(fd.get(), static_cast<off_t>(job.start), SEEK_SET) < 0) return;
+        std::uint64_t start = job.start;
+        // Rewritten below the offset since the last scan: what follows the offset is not what was
+        // left unread, so read it all again (the ledger files a message it has counted only once).
+        if (start > 0 && job.tail && tailHash(fd.get(), start) != job.tail) start = 0;
+        if (lseek(fd.get(), static_cast<off_t>(start), SEEK_SET) < 0) return;
         // Read through once from the offset: ask for the rest at once, so that a file no longer in the
         // page cache comes from the disk while the lines before are parsed.
-        posix_fadvise(fd.get(), static_cast<off_t>(job.start), 0, POSIX_FADV_SEQUENTIAL);
-        posix_fadvise(fd.get(), static_cast<off_t>(job.start), 0, POSIX_FADV_WILLNEED);
-        result.offset = job.start + readFrom(fd.get(), job, result);
+        posix_fadvise(fd.get(), static_cast<off_t>(start), 0, POSIX_FADV_SEQUENTIAL);
+        posix_fadvise(fd.get(), static_cast<off_t>(start), 0, POSIX_FADV_WILLNEED);
+        result.offset = start + readFrom(fd.get(), job, result);
+        result.tail = tailHash(fd.get(), *result.offset);
     }
 
 private:
@@ -198,6 +205,7 @@ struct RootScan {
     const TranscriptRoot& root;
     std::size_t rootIndex;
     const QMap<QString, std::uint64_t>& given;
+    const QMap<QString, std::uint64_t>& tails;
     ScanOutcome& out;
     QSet<QString>& handled;
     std::vector<FileJob>& jobs;
@@ -212,11 +220,14 @@ struct RootScan {
         const auto size = static_cast<std::uint64_t>(st.st_size);
         const std::uint64_t stored = given.value(path, 0);
         const std::uint64_t start = size < stored ? 0 : stored;
+        const auto tail = tails.constFind(path);
         if (start >= size) {
             out.offsets.insert(path, size);
+            if (size == 0) out.tails.remove(path);
             return;
         }
-        jobs.push_back(FileJob{path, native, folder, &root, rootIndex, start});
+        jobs.push_back(FileJob{path, native, folder, &root, rootIndex, start,
+                               start > 0 && tail != tails.constEnd() ? std::optional(*tail) : std::nullopt});
     }
 
     // `native` is the folder's own bytes; `dirPath` its decoded form for keys and names.
@@ -254,9 +265,32 @@ struct RootScan {
 
 } // namespace
 
-ScanOutcome scanTranscripts(const QMap<QString, std::uint64_t>& offsets, const QList<TranscriptRoot>& roots) {
+std::optional<std::uint64_t> tailHash(int fd, std::uint64_t offset) {
+    const std::size_t length = static_cast<std::size_t>(std::min<std::uint64_t>(offset, tailBytes));
+    char bytes[tailBytes];
+    std::size_t got = 0;
+    while (got < length) {
+        const ssize_t n = ::pread(fd, bytes + got, length - got, static_cast<off_t>(offset - length + got));
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) return std::nullopt;
+        got += static_cast<std::size_t>(n);
+    }
+    // FNV-1a over the length and the bytes: stable across builds and versions, as a stored value must be.
+    std::uint64_t h = 14695981039346656037ull;
+    const auto mix = [&h](unsigned char c) {
+        h ^= c;
+        h *= 1099511628211ull;
+    };
+    for (int i = 0; i < 8; ++i) mix(static_cast<unsigned char>(offset >> (8 * i)));
+    for (std::size_t i = 0; i < length; ++i) mix(static_cast<unsigned char>(bytes[i]));
+    return h;
+}
+
+ScanOutcome scanTranscripts(const QMap<QString, std::uint64_t>& offsets, const QList<TranscriptRoot>& roots,
+                            const QMap<QString, std::uint64_t>& tails) {
     ScanOutcome out;
     out.offsets = offsets;
+    out.tails = tails;
     QSet<QString> handled;
     // The walk decides, in root order, which files are read and from where; the reading runs on several
     // threads; the results are then taken in the walk's order, as one thread would have read them.
@@ -276,7 +310,7 @@ ScanOutcome scanTranscripts(const QMap<QString, std::uint64_t>& offsets, const Q
             out.stats.insert(root.id, TranscriptSourceStats{0, 0, true, false});
             continue;
         }
-        RootScan scan{root, static_cast<std::size_t>(i), offsets, out, handled, jobs, 0};
+        RootScan scan{root, static_cast<std::size_t>(i), offsets, tails, out, handled, jobs, 0};
         scan.walk(path, native, true);
         filesPerRoot[i] = scan.files;
     }
@@ -285,7 +319,13 @@ ScanOutcome scanTranscripts(const QMap<QString, std::uint64_t>& offsets, const Q
     readAll(jobs, [&](const FileJob& job, FileResult& r) {
         out.unreadableLines += r.unreadableLines;
         out.bytesRead += r.bytesRead;
-        if (r.offset) out.offsets.insert(job.path, *r.offset);
+        if (r.offset) {
+            out.offsets.insert(job.path, *r.offset);
+            if (r.tail && *r.offset > 0)
+                out.tails.insert(job.path, *r.tail);
+            else
+                out.tails.remove(job.path);
+        }
         recordsPerRoot[static_cast<qsizetype>(job.rootIndex)] += r.records.size();
         for (ScannedRecord& record : r.records) out.records.append(std::move(record));
     });

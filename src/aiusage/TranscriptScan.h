@@ -25,6 +25,7 @@ struct ScannedRecord {
 struct ScanOutcome {
     QList<ScannedRecord> records;           // root order, then enumeration order, then line order
     QMap<QString, std::uint64_t> offsets;   // the given map with every handled file's entry replaced
+    QMap<QString, std::uint64_t> tails;     // likewise: each file's `tailHash` at its offset
     QMap<QUuid, TranscriptSourceStats> stats;
     std::optional<QString> error;
     std::int64_t unreadableLines = 0; // lines that mention usage but are no JSON object, or too long
@@ -34,6 +35,12 @@ struct ScanOutcome {
 namespace transcript_scan {
 
 inline constexpr std::size_t chunkBytes = 1024 * 1024;
+inline constexpr std::size_t tailBytes = 4096;
+
+// A fingerprint of the bytes just before `offset` (at most `tailBytes`), stored beside the offset: when a
+// file's bytes there changed (cut and regrown, or replaced by a longer file), the offset no longer marks
+// what was read, and the file is read again from its first byte. Absent when it cannot be read.
+std::optional<std::uint64_t> tailHash(int fd, std::uint64_t offset);
 
 inline const QString noRootsText =
     QStringLiteral("No transcript folders configured. Add one under Settings → AI Usage.");
@@ -44,8 +51,10 @@ inline const QString someMissingPrefix = QStringLiteral("Not found: ");
 
 // Reads the complete lines after each "*.jsonl" file's stored offset under every root. Hidden entries,
 // links, FIFOs, devices and pseudo file systems are skipped; a file under two roots counts for the first.
-// Touches nothing but the file system; run it off the main thread.
-ScanOutcome scanTranscripts(const QMap<QString, std::uint64_t>& offsets, const QList<TranscriptRoot>& roots);
+// A file whose bytes before its offset no longer match its stored tail is read from its first byte; one
+// without a stored tail is trusted. Touches nothing but the file system; run it off the main thread.
+ScanOutcome scanTranscripts(const QMap<QString, std::uint64_t>& offsets, const QList<TranscriptRoot>& roots,
+                            const QMap<QString, std::uint64_t>& tails = {});
 
 } // namespace transcript_scan
 } // namespace kestrova::aiusage

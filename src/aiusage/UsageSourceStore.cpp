@@ -21,6 +21,15 @@ bool isSpaceOrTab(QChar c) {
 }
 
 // Names and prefixes lose spaces and tabs at either end, but keep line breaks.
+// A key goes into a request header as it is: a line break inside it would start a header of its own.
+bool holdsLineBreakOrControl(const QString& key) {
+    return std::any_of(key.cbegin(), key.cend(), [](QChar c) {
+        const auto category = c.category();
+        return category == QChar::Other_Control || category == QChar::Separator_Line ||
+               category == QChar::Separator_Paragraph;
+    });
+}
+
 QString trimSpacesAndTabs(const QString& text) {
     qsizetype begin = 0, end = text.size();
     while (begin < end && isSpaceOrTab(text.at(begin)))
@@ -207,6 +216,7 @@ std::optional<QString> UsageSourceStore::addProvider(ProviderKind kind, const QS
                                                      const QString& key, std::int64_t lookbackDays) {
     const QString trimmedKey = key.trimmed();
     if (trimmedKey.isEmpty()) return QStringLiteral("Enter an API key.");
+    if (holdsLineBreakOrControl(trimmedKey)) return keyWithLineBreakText;
     QString label = trimSpacesAndTabs(name);
     if (label.isEmpty()) label = provider_kind::displayName(kind);
     const ProviderAccount account{QUuid::createUuid(), kind, label, true, clampDays(lookbackDays)};
@@ -241,6 +251,7 @@ void UsageSourceStore::setLookbackDays(const ProviderAccount& account, std::int6
 std::optional<QString> UsageSourceStore::replaceKey(const ProviderAccount& account, const QString& key) {
     const QString trimmedKey = key.trimmed();
     if (trimmedKey.isEmpty()) return QStringLiteral("Enter an API key.");
+    if (holdsLineBreakOrControl(trimmedKey)) return keyWithLineBreakText;
     try {
         core::Keychain::save(trimmedKey, account.keychainAccount());
     } catch (const core::Keychain::Failure& failure) {

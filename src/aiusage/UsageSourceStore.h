@@ -32,6 +32,9 @@ public:
     static inline const QString sourcesKey = QStringLiteral("aiTranscriptSources");
     static inline const QString accountsKey = QStringLiteral("aiProviderAccounts");
     static inline const QString ratesKey = QStringLiteral("aiModelRates");
+    // addProvider and replaceKey refuse a key with a line break or another control character inside.
+    static inline const QString keyWithLineBreakText =
+        QStringLiteral("The key contains a line break or another control character. Paste it again as one line.");
     // Where a stored list that cannot be read is kept before it is first written over.
     static QString unreadableKey(const QString& key) { return key + QStringLiteral(".unreadable"); }
 

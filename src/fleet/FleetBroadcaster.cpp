@@ -14,6 +14,8 @@
 #include <QTimer>
 #include <QUuid>
 
+#include <sys/ioctl.h>
+
 namespace kestrova::fleet {
 using core::lifecycle;
 
@@ -206,13 +208,57 @@ void FleetBroadcaster::acceptConnections() {
     while (QTcpSocket* socket = listener_->nextPendingConnection()) acceptConnection(socket);
 }
 
+bool FleetBroadcaster::isFull(const QString& source, int total, int perSource) const {
+    return pending_.size() >= total || pendingBySource_.value(source) >= perSource;
+}
+
+void FleetBroadcaster::makeRoom(const QString& source) {
+    // In a burst the connections are accepted before any of their requests is delivered: a request that
+    // has arrived is answered now rather than taken for silence.
+    const QList<QTcpSocket*> waiting = pending_.keys();
+    for (QTcpSocket* socket : waiting) {
+        if (!pending_.contains(socket)) continue;
+        int unread = 0;
+        if (::ioctl(static_cast<int>(socket->socketDescriptor()), FIONREAD, &unread) == 0 && unread > 0)
+            socket->waitForReadyRead(0); // delivers readyRead, which answers it
+    }
+    // Then the oldest silent connection gives way, of this source when it holds its whole share, else of
+    // the source that holds the most: a peer sends its request as it connects, so what has waited longest
+    // is the least likely to be one, and no few sources can keep every other out.
+    while (isFull(source, crowdLimit, crowdLimitPerSource) && !pending_.isEmpty()) {
+        QString from = source;
+        if (pendingBySource_.value(source) < crowdLimitPerSource) {
+            int most = 0;
+            for (auto it = pendingBySource_.cbegin(); it != pendingBySource_.cend(); ++it)
+                if (it.value() > most) {
+                    most = it.value();
+                    from = it.key();
+                }
+        }
+        auto oldest = pending_.cend();
+        for (auto it = pending_.cbegin(); it != pending_.cend(); ++it)
+            if (it->source == from && (oldest == pending_.cend() || it->order < oldest->order)) oldest = it;
+        if (oldest == pending_.cend()) break;
+        QTcpSocket* socket = oldest.key();
+        if (oldest->deadline) oldest->deadline->stop();
+        removePending(socket);
+        socket->disconnect(this);
+        socket->abort();
+        socket->deleteLater();
+    }
+}
+
 void FleetBroadcaster::acceptConnection(QTcpSocket* socket) {
     const QString source = sourceOf(socket);
-    if (pending_.size() >= pendingLimit || pendingBySource_.value(source) >= pendingLimitPerSource) {
+    if (isFull(source, crowdLimit, crowdLimitPerSource)) makeRoom(source);
+    if (isFull(source, crowdLimit, crowdLimitPerSource)) {
         socket->abort();
         socket->deleteLater();
         return;
     }
+    // Past the usual share a connection still gets in, but must speak at once: silent connections
+    // holding the places cannot keep a peer out, and the crowd they leave behind is gone within a second.
+    const bool crowded = isFull(source, pendingLimit, pendingLimitPerSource);
     // Qt would otherwise buffer whatever the client sends before the first chunk is handled.
     socket->setReadBufferSize(requestLimitBytes);
     auto* deadline = new QTimer(socket);
@@ -225,7 +271,7 @@ void FleetBroadcaster::acceptConnection(QTcpSocket* socket) {
         socket->deleteLater();
         emit stateChanged();
     });
-    pending_.insert(socket, {socket, deadline, source});
+    pending_.insert(socket, {socket, deadline, source, nextOrder_++});
     pendingBySource_[source] += 1;
     connectedPeers_ += 1;
 
@@ -237,7 +283,7 @@ void FleetBroadcaster::acceptConnection(QTcpSocket* socket) {
         if (socket->bytesAvailable() > 0) handleRequest(socket, socket->read(requestLimitBytes));
         else handleRequest(socket, std::nullopt);
     });
-    deadline->start(deadlineMillis);
+    deadline->start(crowded ? crowdDeadlineMillis : deadlineMillis);
     emit stateChanged();
     // Bytes that came with the connection were read before the signals were connected.
     if (socket->bytesAvailable() > 0) handleRequest(socket, socket->read(requestLimitBytes));

@@ -55,10 +55,18 @@ public:
     static constexpr int deadlineMillis = 5000;
     // A peer that does not read its reply is cut off this long after the reply was written.
     static constexpr int flushGraceMillis = 2000;
-    // Connections waiting for their request beyond these are closed at once, unread and uncounted, so
-    // no client can use up the program's descriptors.
+    // The usual share of connections waiting for their request, in all and from one source address.
+    // Past it a connection still gets in, with the shorter deadline below: a peer sends its request as it
+    // connects, so idle connections holding the places never keep a paired peer out.
     static constexpr int pendingLimit = 64;
     static constexpr int pendingLimitPerSource = 8;
+    static constexpr int crowdDeadlineMillis = 500;
+    // Never more wait than this, so no client can use up the program's descriptors: a connection that
+    // finds these full first has every request already received answered, then the oldest silent
+    // connection closed, unread and uncounted (its own source's at its whole share, else one of the
+    // source holding the most).
+    static constexpr int crowdLimit = 256;
+    static constexpr int crowdLimitPerSource = 32;
 
     explicit FleetBroadcaster(QObject* parent = nullptr);
     ~FleetBroadcaster() override;
@@ -89,7 +97,11 @@ private:
         QPointer<QTcpSocket> socket;
         QTimer* deadline = nullptr;
         QString source;
+        quint64 order = 0; // accept order
     };
+
+    bool isFull(const QString& source, int total, int perSource) const;
+    void makeRoom(const QString& source);
 
     void acceptConnections();
     void acceptConnection(QTcpSocket* socket);
@@ -112,6 +124,7 @@ private:
     QString token_;
     QHash<QTcpSocket*, Pending> pending_;
     QHash<QString, int> pendingBySource_;
+    quint64 nextOrder_ = 0;
 };
 
 } // namespace kestrova::fleet

@@ -221,6 +221,10 @@ void FleetMonitor::applyFetchResult(const QString& serviceName, const std::optio
     member.snapshot = snapshot;
     member.services = withLabel(has ? existing->services : QStringList(), ownLabel);
     member.lastSeen = now();
+    // Only the endpoint that reached a machine last speaks for it: one that answered for it once and is
+    // gone now (a renamed computer's old name, a peer that answered with another's identity) must not
+    // turn it stale on every poll while it answers here.
+    answeredAs_.removeIf([&](const auto& entry) { return entry.value() == snapshot->machineID; });
     answeredAs_.insert(serviceName, snapshot->machineID);
     if (key != snapshot->machineID) known_.remove(key);
     known_.insert(snapshot->machineID, member);

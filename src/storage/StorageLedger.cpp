@@ -12,6 +12,7 @@
 #include "storage/StorageHistory.h"
 #include "storage/StorageMeasurement.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QPointer>
@@ -43,6 +44,9 @@ StorageLedger::StorageLedger(QList<StorageLocation> locations, QObject* parent)
     timer_.setTimerType(Qt::VeryCoarseTimer);
     connect(&launchCheck_, &QTimer::timeout, this, &StorageLedger::measureIfDue);
     connect(&timer_, &QTimer::timeout, this, &StorageLedger::measureIfDue);
+    // A du run may take a minute and a half: a quit does not wait for the rest of the catalogue.
+    if (auto* app = QCoreApplication::instance())
+        connect(app, &QCoreApplication::aboutToQuit, this, &StorageLedger::cancelMeasurement);
 }
 
 void StorageLedger::start() {
@@ -152,14 +156,26 @@ void StorageLedger::runMeasurement(bool userInitiated) {
     setScanning(true);
     setProgress(ui::ScanProgress::determinate(0, static_cast<int>(locations_.size())));
     QPointer<StorageLedger> self(this);
-    measureLocations(locations_, this, [self](std::int64_t done, std::int64_t total) {
+    measuring_ = measureLocations(locations_, this, [self](std::int64_t done, std::int64_t total) {
         if (self) self->reportProgress(done, total);
-    }).then(this, [this, userInitiated](StorageSnapshot snapshot) {
-        countLocalSnapshots().then(this, [this, userInitiated, snapshot](std::int64_t count) mutable {
-            snapshot.volume.localSnapshotCount = count;
-            finish(std::move(snapshot), userInitiated);
-        });
     });
+    measuring_
+        .then(this,
+              [this, userInitiated](StorageSnapshot snapshot) {
+                  countLocalSnapshots().then(this, [this, userInitiated, snapshot](std::int64_t count) mutable {
+                      snapshot.volume.localSnapshotCount = count;
+                      finish(std::move(snapshot), userInitiated);
+                  });
+              })
+        .onCanceled(this, [this] {
+            // A part measurement is no snapshot: it would read as folders that shrank. Nothing is stored.
+            setProgress(ui::ScanProgress::indeterminate());
+            setScanning(false);
+        });
+}
+
+void StorageLedger::cancelMeasurement() {
+    measuring_.cancel();
 }
 
 void StorageLedger::reportProgress(std::int64_t done, std::int64_t total) {

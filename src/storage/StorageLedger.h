@@ -6,6 +6,7 @@
 #include "ui/ActionOutcome.h"
 #include "ui/ScanProgress.h"
 
+#include <QFuture>
 #include <QObject>
 #include <QSet>
 #include <QTimer>
@@ -45,6 +46,8 @@ public:
     void measureIfDue();
     // Measures and stores one snapshot; a request while one runs is dropped.
     void runMeasurement(bool userInitiated);
+    // Stops a measurement under way after the group being sized; nothing is stored. Done on quit.
+    void cancelMeasurement();
 
     const QList<StorageSnapshot>& snapshots() const { return snapshots_; }
     qsizetype snapshotCount() const { return snapshots_.size(); }
@@ -99,6 +102,7 @@ private:
     mutable std::optional<QSet<QString>> rootPaths_;
     QList<StorageSnapshot> snapshots_;
     bool scanning_ = false;
+    QFuture<StorageSnapshot> measuring_;
     ui::ScanProgress progress_;
     ui::ActionOutcome lastResult_;
     std::optional<QString> lastError_;

@@ -8,44 +8,87 @@
 
 #include <QFileInfo>
 #include <QPointer>
+#include <QPromise>
+#include <QThreadPool>
 #include <QtConcurrent/QtConcurrentRun>
+
+#include <memory>
 
 #include <algorithm>
 
 namespace kestrova::storage {
 
+namespace {
+
+struct Measuring {
+    QStringList paths;
+    QPointer<QObject> context;
+    MeasurementProgress progress;
+    QPromise<StorageSnapshot> promise;
+    StorageSnapshot snapshot;
+    std::int64_t next = 0;
+};
+
+// Posted, never waited for: a worker that waits on the main thread holds up a quit, whose main thread
+// waits for the workers. Queued calls keep their order, so the last report still comes last.
+void report(const Measuring& m, std::int64_t done, std::int64_t total) {
+    if (!m.progress || !m.context || m.promise.isCanceled()) return;
+    QMetaObject::invokeMethod(
+        m.context.data(), [progress = m.progress, done, total] { progress(done, total); }, Qt::QueuedConnection);
+}
+
+// One group after another, each started from the end of the one before, so no thread sits waiting on
+// du; a cancelled measurement starts no further group.
+void measureFrom(const std::shared_ptr<Measuring>& m) {
+    const std::int64_t total = m->paths.size();
+    while (m->next < total) {
+        if (m->promise.isCanceled()) {
+            m->promise.finish();
+            return;
+        }
+        const std::int64_t start = m->next;
+        const std::int64_t done = std::min<std::int64_t>(start + 3, total);
+        m->next = done;
+        QStringList present;
+        // A dangling symbolic link is no folder to measure.
+        for (std::int64_t i = start; i < done; ++i)
+            if (QFileInfo::exists(m->paths[i])) present << m->paths[i];
+        if (!present.isEmpty()) {
+            // A mount inside a folder (a network share, a FUSE home) is not the folder's own space.
+            core::measureDiskUsage(present, core::DiskUsageScope::oneFileSystem)
+                .then([m, done, total](const core::DiskUsageTable& table) {
+                    for (auto it = table.cbegin(); it != table.cend(); ++it)
+                        m->snapshot.sizes.insert(it.key(), it.value());
+                    report(*m, done, total);
+                    measureFrom(m);
+                });
+            return;
+        }
+        report(*m, done, total);
+    }
+    if (m->promise.isCanceled()) {
+        m->promise.finish();
+        return;
+    }
+    m->snapshot.takenAt = platform::port<platform::Clock>().now();
+    m->snapshot.volume = dataVolumeSpace();
+    m->promise.addResult(std::move(m->snapshot));
+    m->promise.finish();
+}
+
+} // namespace
+
 QFuture<StorageSnapshot> measureLocations(const QList<StorageLocation>& locations, QObject* context,
                                           MeasurementProgress progress) {
-    QStringList paths;
+    auto m = std::make_shared<Measuring>();
     for (const StorageLocation& l : locations)
-        paths << l.path;
-    return QtConcurrent::run([paths, guard = QPointer<QObject>(context), progress = std::move(progress)] {
-        StorageSnapshot snapshot;
-        const std::int64_t total = paths.size();
-        for (std::int64_t start = 0; start < total; start += 3) {
-            const std::int64_t done = std::min<std::int64_t>(start + 3, total);
-            QStringList present;
-            // A dangling symbolic link is no folder to measure.
-            for (std::int64_t i = start; i < done; ++i)
-                if (QFileInfo::exists(paths[i])) present << paths[i];
-            if (!present.isEmpty()) {
-                // A mount inside a folder (a network share, a FUSE home) is not the folder's own space.
-                QFuture<core::DiskUsageTable> measured =
-                    core::measureDiskUsage(present, core::DiskUsageScope::oneFileSystem);
-                measured.waitForFinished();
-                const core::DiskUsageTable table = measured.result();
-                for (auto it = table.cbegin(); it != table.cend(); ++it)
-                    snapshot.sizes.insert(it.key(), it.value());
-            }
-            if (progress && guard)
-                QMetaObject::invokeMethod(
-                    guard.data(), [&progress, done, total] { progress(done, total); },
-                    Qt::BlockingQueuedConnection);
-        }
-        snapshot.takenAt = platform::port<platform::Clock>().now();
-        snapshot.volume = dataVolumeSpace();
-        return snapshot;
-    });
+        m->paths << l.path;
+    m->context = context;
+    m->progress = std::move(progress);
+    QFuture<StorageSnapshot> future = m->promise.future();
+    m->promise.start();
+    QThreadPool::globalInstance()->start([m] { measureFrom(m); });
+    return future;
 }
 
 VolumeSpace dataVolumeSpace() {

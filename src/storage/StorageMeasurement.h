@@ -14,8 +14,9 @@ namespace kestrova::storage {
 using MeasurementProgress = std::function<void(std::int64_t done, std::int64_t total)>;
 
 // Sizes the locations off the main thread in groups of three, one du run per group that has a folder
-// present, keeping to each folder's own filesystem. After every group `progress` runs on `context`'s
-// thread and is waited for; it is skipped once `context` is gone. The snapshot's snapshot count is 0.
+// present, keeping to each folder's own filesystem. After every group `progress` is posted to `context`'s
+// thread, in order and never waited for; it is skipped once `context` is gone. Cancelling the future
+// stops the measurement after the group under way, with no result. The snapshot's snapshot count is 0.
 QFuture<StorageSnapshot> measureLocations(const QList<StorageLocation>& locations, QObject* context,
                                           MeasurementProgress progress);
 

@@ -12,6 +12,7 @@
 #include <QNetworkAccessManager>
 #include <QNetworkProxy>
 #include <QTcpServer>
+#include <QTimer>
 #include <QTcpSocket>
 #include <QTest>
 #include <gtest/gtest.h>
@@ -48,6 +49,30 @@ public:
 
 private:
     QByteArray reply_;
+    QTcpServer server_;
+};
+
+// Answers 200 at once, then sends its body one byte at a time, never falling silent long enough for a
+// transfer time-out.
+class TricklingServer {
+public:
+    TricklingServer() {
+        QObject::connect(&server_, &QTcpServer::newConnection, [this] {
+            while (QTcpSocket* socket = server_.nextPendingConnection()) {
+                QObject::connect(socket, &QTcpSocket::readyRead, socket, [socket] {
+                    socket->readAll();
+                    socket->write("HTTP/1.1 200 OK\r\nContent-Type: application/json\r\nContent-Length: 100000\r\n\r\n{");
+                    auto* drip = new QTimer(socket);
+                    QObject::connect(drip, &QTimer::timeout, socket, [socket] { socket->write(" "); });
+                    drip->start(100);
+                });
+            }
+        });
+        server_.listen(QHostAddress::LocalHost, 0);
+    }
+    QString base() const { return QStringLiteral("http://127.0.0.1:%1").arg(server_.serverPort()); }
+
+private:
     QTcpServer server_;
 };
 
@@ -247,6 +272,12 @@ TEST(LocalInferenceProbe, LoopbackServers) {
     clock.start();
     EXPECT_TRUE(probe({{"A", missing.base(), "/x"}, {"B", array.base(), "/x"}, {"C", silent.base(), "/x"}}).isEmpty());
     EXPECT_LT(clock.elapsed(), 6000);
+    // One that never falls silent but never finishes either: the probe still ends, with no server,
+    // beside one that answers.
+    TricklingServer trickle;
+    const auto beside = probe({{"Ollama", trickle.base(), "/api/ps"}, {"LM Studio", studio.base(), "/v1/models"}});
+    ASSERT_EQ(beside.size(), 1);
+    EXPECT_EQ(beside[0].name, "LM Studio");
 }
 
 TEST(APIFlowMonitorRun, RealLsofSeesOurOwnConnection) {

@@ -90,6 +90,29 @@ TEST_F(TokenLedgerTest, ScansFilePublishesAndResumesFromTheCheckpoint) {
     EXPECT_EQ(again->sourceStats().value(root().id).recordsFound, 4);
 }
 
+TEST_F(TokenLedgerTest, ATranscriptCutMidLineAndRegrownLosesNoNewTurn) {
+    std::string ten;
+    for (int n = 1; n <= 10; ++n) ten += usageLine(clock.addSecs(-600 + n), n);
+    append("s.jsonl", ten);
+    {
+        auto ledger = make(checkpointPath());
+        QSignalSpy saved(ledger.get(), &TokenLedger::saved);
+        await(*ledger, &TokenLedger::scan);
+        ASSERT_EQ(ledger->allTimeTurns(), 10);
+        ASSERT_TRUE(saved.wait(5000));
+    }
+    // Between two launches: cut in the middle of the sixth line, then ten new lines appended, past the
+    // old offset. The five kept lines were counted; the cut one swallows the first new line.
+    QFile::resize(folder() + "/app/s.jsonl", static_cast<qint64>(ten.size() / 2 + 9));
+    std::string more;
+    for (int n = 11; n <= 20; ++n) more += usageLine(clock.addSecs(-300 + n), n);
+    append("s.jsonl", more);
+    auto again = make(checkpointPath());
+    await(*again, &TokenLedger::scan);
+    EXPECT_EQ(again->allTimeTurns(), 19);
+    EXPECT_EQ(again->unreadableLines(), 1);
+}
+
 TEST_F(TokenLedgerTest, RescanDuringAScanNeverKeepsOldOffsetsWithEmptiedTallies) {
     append("s.jsonl", usageLine(clock, 1) + usageLine(clock, 2));
     auto ledger = make({});

@@ -276,6 +276,15 @@ TEST_F(Parser, BadInputIsUnreadableAndNeverStopsTheNextLine) {
         "{\"isSidechain\":tru,\"usage\":{}}",
         "{\"n\":01,\"usage\":{}}",
         std::string(100000, '[') + "usage", // deeper than any reader goes
+        // Balanced and whole, but nested past any bound: once crashed the walk, or tripped the
+        // parser's own depth check.
+        "{\"type\":\"user\",\"note\":\"usage\",\"x\":" + std::string(2000, '[') + std::string(2000, ']') + "}",
+        "{\"type\":\"user\",\"note\":\"usage\",\"x\":" + std::string(200000, '[') + std::string(200000, ']') + "}",
+        [] {
+            std::string deep = "{\"usage\":{}";
+            for (int i = 0; i < 200000; ++i) deep += ",\"o\":{\"a\":1";
+            return deep + std::string(200000, '}') + "}";
+        }(),
         "{\"a\":\"\\uD800usage\"}" + std::string("x"),
     };
     for (const auto& line : bad) {
@@ -287,6 +296,11 @@ TEST_F(Parser, BadInputIsUnreadableAndNeverStopsTheNextLine) {
         ASSERT_TRUE(parse(good).record) << "the parser recovers after " << line.substr(0, 80);
     }
     EXPECT_EQ(parse(std::string(TranscriptParser::maxLineBytes + 1, ' ')).outcome, Outcome::unreadable);
+
+    // Nesting an agent really writes, in a tool's input, is still read.
+    std::string nested = good;
+    nested.insert(1, "\"input\":" + std::string(100, '[') + std::string(100, ']') + ",");
+    EXPECT_TRUE(parse(nested).record);
 }
 
 TEST(TranscriptIntern, EqualTextsShareOneCopy) {

@@ -91,6 +91,56 @@ TEST_F(TranscriptScanTest, ReadsCompleteLinesFromOffsetsAndOnlyNewBytes) {
     EXPECT_EQ(inputs(run()), (QList<std::int64_t>{5, 5}));
 }
 
+TEST_F(TranscriptScanTest, AFileRewrittenBelowItsOffsetIsReadFromItsFirstByte) {
+    const QString file = root() + "/app/s.jsonl";
+    std::string ten;
+    for (int n = 1; n <= 10; ++n) ten += usageLine(n);
+    std::string more;
+    for (int n = 11; n <= 20; ++n) more += usageLine(n);
+    const auto range = [](int from, int to) {
+        QList<std::int64_t> out;
+        for (int n = from; n <= to; ++n) out << n;
+        return out;
+    };
+    struct Case {
+        const char* what;
+        std::string now;             // the file's bytes at the second scan, all longer than the offset
+        bool keepTail;               // false: a checkpoint from before tails were stored
+        QList<std::int64_t> records; // what the second scan reads
+    } cases[] = {
+        {"appended", ten + more, true, range(11, 20)},
+        {"cut mid-line, then regrown past the offset", ten.substr(0, ten.size() / 2 + 7) + more, true,
+         range(1, 5) + range(12, 20)}, // the cut line swallows the first new one
+        {"replaced by a longer file", more + ten, true, range(11, 20) + range(1, 10)},
+        {"no tail stored: the offset is trusted", ten + more, false, range(11, 20)},
+    };
+    for (const Case& c : cases) {
+        write("app/s.jsonl", ten);
+        const ScanOutcome first = run();
+        ASSERT_EQ(first.records.size(), 10);
+        ASSERT_TRUE(first.tails.contains(file));
+        write("app/s.jsonl", c.now);
+        const ScanOutcome second =
+            scan::scanTranscripts(first.offsets, {rootAt(root())}, c.keepTail ? first.tails : QMap<QString, std::uint64_t>{});
+        EXPECT_EQ(inputs(second), c.records) << c.what;
+        EXPECT_EQ(second.offsets.value(file), c.now.size()) << c.what;
+        // And the next scan, with nothing new, reads nothing.
+        EXPECT_EQ(scan::scanTranscripts(second.offsets, {rootAt(root())}, second.tails).bytesRead, 0) << c.what;
+    }
+}
+
+TEST_F(TranscriptScanTest, AHostileLineIsUnreadableAndTheScanMovesPastIt) {
+    // Balanced and whole, nested 200,000 deep: it once crashed every launch, as its offset was never saved.
+    const std::string deep = R"({"type":"user","note":"usage","x":)" + std::string(200000, '[') +
+                             std::string(200000, ']') + "}\n";
+    const std::string all = usageLine(1) + deep + usageLine(2);
+    write("app/s.jsonl", all);
+    const ScanOutcome o = run();
+    EXPECT_EQ(inputs(o), (QList<std::int64_t>{1, 2}));
+    EXPECT_EQ(o.unreadableLines, 1);
+    EXPECT_EQ(o.offsets.value(root() + "/app/s.jsonl"), all.size());
+}
+
 TEST_F(TranscriptScanTest, SkipsHiddenEntriesLinksFifosAndWrongNames) {
     write("app/real.jsonl", usageLine(1));
     write("app/.hidden.jsonl", usageLine(2));

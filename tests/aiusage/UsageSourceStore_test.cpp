@@ -280,6 +280,29 @@ TEST_F(UsageSourceStoreTest, AKeyringThatRefusesLeavesAccountsAndKeysAsTheyWere)
         << "replacing a key leaves the record alone";
 }
 
+TEST_F(UsageSourceStoreTest, AKeyWithALineBreakInsideIsRefusedBeforeTheKeyring) {
+    UsageSourceStore store(*defaults_);
+    ASSERT_EQ(store.addProvider(ProviderKind::anthropic, "", "sk-ant-first-key-000000", 30), std::nullopt);
+    const ProviderAccount account = store.providers().front();
+    // Each would reach the provider as a header line of its own, or cut the header short.
+    const QString keys[] = {
+        "sk-ant-abc\r\nX-Injected: 1", "sk-ant-abc\nX-Injected: 1", "sk-ant-abc\rdef",
+        QString("sk-ant-abc") + QChar(0) + "def", "sk-ant-abc\tdef", "sk-ant-abc\x7f" "def",
+        QString("sk-ant-abc") + QChar(0x2028) + "def", QString("sk-ant-abc") + QChar(0x85) + "def",
+    };
+    for (const QString& key : keys) {
+        EXPECT_EQ(store.addProvider(ProviderKind::anthropic, "Team", key, 30), UsageSourceStore::keyWithLineBreakText)
+            << key.toStdString();
+        EXPECT_EQ(store.replaceKey(account, key), UsageSourceStore::keyWithLineBreakText) << key.toStdString();
+    }
+    EXPECT_EQ(store.providers(), QList<ProviderAccount>{account});
+    EXPECT_EQ(secrets_->size(), 1);
+    EXPECT_EQ(core::Keychain::read(account.keychainAccount()), "sk-ant-first-key-000000");
+    // Line breaks at the ends are trimmed as before.
+    EXPECT_EQ(store.replaceKey(account, "\r\nsk-ant-second-key-00000\r\n"), std::nullopt);
+    EXPECT_EQ(core::Keychain::read(account.keychainAccount()), "sk-ant-second-key-00000");
+}
+
 TEST_F(UsageSourceStoreTest, CredentialsFollowTheListAndSkipDisabledAndKeylessAccounts) {
     UsageSourceStore store(*defaults_);
     for (const char* name : {"one", "two", "three"})

@@ -259,7 +259,7 @@ TEST_F(FleetServerTest, HostileClientsDoNotStarveAGoodOne) {
     (void)QTest::qWaitFor([&] { return server.rejectedRequests() == 4; }, 2000);
     for (int i = 0; i < 500; ++i) hostile.emplace_back(port); // a flood of idle connections from one source
     QTest::qWait(300);
-    EXPECT_EQ(server.connectedPeers(), FleetBroadcaster::pendingLimitPerSource);
+    EXPECT_LE(server.connectedPeers(), FleetBroadcaster::crowdLimitPerSource);
 
     LoopbackClient good(port, "GET " + token.toUtf8() + "\n", QHostAddress("127.0.0.2"));
     QElapsedTimer asked;
@@ -280,7 +280,7 @@ TEST_F(FleetServerTest, HostileClientsDoNotStarveAGoodOne) {
         else if (client.reply.isEmpty()) ++cut;
     }
     EXPECT_EQ(answered, 4);
-    EXPECT_EQ(cut, 500); // 8 at their deadline, the rest at once
+    EXPECT_EQ(cut, 500); // the oldest at once as the flood went on, the last at their deadline
     EXPECT_EQ(server.rejectedRequests(), 4); // the cap's closes and the deadline's are not counted
     EXPECT_EQ(server.connectedPeers(), 0);
     hostile.clear();
@@ -288,12 +288,49 @@ TEST_F(FleetServerTest, HostileClientsDoNotStarveAGoodOne) {
     EXPECT_LE(openDescriptors(), baseline);
 }
 
-TEST_F(FleetServerTest, AtMost64ConnectionsWaitWhateverTheirSources) {
+TEST_F(FleetServerTest, IdleConnectionsHoldingEveryPlaceNeverLockAPairedPeerOut) {
+    // 64 silent connections, 8 from each of 8 addresses: every place taken, every source at its share.
+    std::list<LoopbackClient> idle;
+    for (int source = 1; source <= 8; ++source)
+        for (int i = 0; i < 8; ++i) idle.emplace_back(port, QByteArray(), QHostAddress(QStringLiteral("127.0.9.%1").arg(source)));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return server.connectedPeers() == FleetBroadcaster::pendingLimit; }, 3000));
+    const QByteArray request = "GET " + token.toUtf8() + "\n";
+    // From a ninth address, and from one of the eight, again and again: each is answered.
+    for (const char* from : {"127.0.9.100", "127.0.9.3", "127.0.9.101", "127.0.9.8"}) {
+        LoopbackClient peer(port, request, QHostAddress(QString::fromLatin1(from)));
+        EXPECT_TRUE(decodeFleetSnapshot(peer.replyAfterClose(3000)).has_value()) << from;
+        idle.emplace_back(port, QByteArray(), QHostAddress(QString::fromLatin1(from))); // and the place is taken again
+    }
+    // The four that came past the share were closed at the shorter deadline, unanswered and uncounted.
+    const auto cut = [&] { return std::count_if(idle.begin(), idle.end(), [](const LoopbackClient& c) { return c.closed; }); };
+    (void)QTest::qWaitFor([&] { return cut() == 4; }, 3000);
+    EXPECT_EQ(cut(), 4);
+    (void)QTest::qWaitFor([&] { return server.connectedPeers() == FleetBroadcaster::pendingLimit; }, 3000);
+    EXPECT_EQ(server.connectedPeers(), FleetBroadcaster::pendingLimit);
+    EXPECT_TRUE(std::all_of(idle.begin(), idle.end(), [](const LoopbackClient& c) { return c.reply.isEmpty(); }));
+    EXPECT_EQ(server.rejectedRequests(), 0);
+}
+
+TEST_F(FleetServerTest, ABurstOfGoodRequestsFromManyAddressesIsAnsweredInFull) {
+    const QByteArray request = "GET " + token.toUtf8() + "\n";
+    std::list<LoopbackClient> peers;
+    for (int i = 1; i <= 150; ++i)
+        peers.emplace_back(port, request, QHostAddress(QStringLiteral("127.0.10.%1").arg(i)));
+    (void)QTest::qWaitFor(
+        [&] { return std::all_of(peers.begin(), peers.end(), [](const LoopbackClient& c) { return c.closed; }); }, 10000);
+    const auto answered = std::count_if(peers.begin(), peers.end(),
+                                        [](const LoopbackClient& c) { return decodeFleetSnapshot(c.reply).has_value(); });
+    EXPECT_EQ(answered, 150);
+}
+
+TEST_F(FleetServerTest, AtMost64ConnectionsWaitLongWhateverTheirSources) {
     std::list<LoopbackClient> idle;
     for (int source = 0; source < 10; ++source)
         for (int i = 0; i < 8; ++i) idle.emplace_back(port, QByteArray(), QHostAddress(QStringLiteral("127.0.1.%1").arg(source + 1)));
-    (void)QTest::qWaitFor([&] { return server.connectedPeers() == FleetBroadcaster::pendingLimit; }, 3000);
+    const auto cut = [&] { return std::count_if(idle.begin(), idle.end(), [](const LoopbackClient& c) { return c.closed; }); };
+    (void)QTest::qWaitFor([&] { return cut() == 16; }, 3000);
     QTest::qWait(200);
+    EXPECT_EQ(cut(), 16); // past the 64, at the shorter deadline
     EXPECT_EQ(server.connectedPeers(), FleetBroadcaster::pendingLimit);
     server.stop();
     (void)QTest::qWaitFor(

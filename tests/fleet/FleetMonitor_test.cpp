@@ -192,6 +192,36 @@ TEST_F(FleetMonitorTest, APeerRenamedByACollisionStillTurnsStale) {
     EXPECT_EQ(find("beta")->reachability, Reach::stale);
 }
 
+TEST_F(FleetMonitorTest, AGoneEndpointThatOnceAnsweredForAPeerDoesNotTurnItStale) {
+    // "old" once reached beta (a name beta had before, or a peer that answered with beta's identity);
+    // it is never removed, and now fails every poll, after beta's own answer.
+    startAndList(own, {"old"});
+    settle();
+    answers["old"] = snap("B", "beta");
+    answerAll();
+    ASSERT_EQ(find("beta")->reachability, Reach::live);
+    answers.clear();
+    answers["beta"] = snap("B", "beta");
+    startAndList(own, {"beta"});
+    settle();
+    answerAll();
+    for (int round = 0; round < 3; ++round) {
+        clock->advance(5);
+        answers["beta"] = snap("B", "beta");
+        monitor.poll();
+        std::stable_sort(pending.begin(), pending.end(),
+                         [](const auto& a, const auto& b) { return a.first == "beta" && b.first != "beta"; });
+        answerAll();
+        ASSERT_NE(find("beta"), nullptr);
+        EXPECT_EQ(find("beta")->reachability, Reach::live) << "round " << round;
+    }
+    // The endpoint that reaches it now still turns it stale when it stops answering.
+    answers.clear();
+    monitor.poll();
+    answerAll();
+    EXPECT_EQ(find("beta")->reachability, Reach::stale);
+}
+
 TEST_F(FleetMonitorTest, ADiscoveredPeerWhosePollsFailStaysDiscoveredAndIsPrunedWhenNotListedAgain) {
     startAndList(own, {"N"});
     settle();

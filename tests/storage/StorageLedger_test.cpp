@@ -152,6 +152,26 @@ TEST_F(StorageLedgerTest, MeasuresStoresAndReadsBackWithWholeSeconds) {
     EXPECT_EQ(reread.snapshots().first(), expected);
 }
 
+TEST_F(StorageLedgerTest, ACancelledMeasurementStoresNothingAndTheNextOneRuns) {
+    const QString home = root_.path() + "/home";
+    QList<StorageLocation> locations;
+    for (const char* name : {"a", "b", "c", "d", "e", "f", "g"}) {
+        QDir().mkpath(home + "/" + name);
+        locations << loc(home + "/" + name);
+    }
+    StorageLedger ledger(locations);
+    ledger.start();
+    ledger.runMeasurement(true);
+    ledger.cancelMeasurement(); // as the quit does
+    waitIdle(ledger);
+    EXPECT_EQ(ledger.snapshotCount(), 0);
+    EXPECT_EQ(ledger.scanProgress(), kestrova::ui::ScanProgress::indeterminate());
+    EXPECT_FALSE(QFile::exists(historyFile()));
+    ledger.runMeasurement(true);
+    waitIdle(ledger);
+    EXPECT_EQ(ledger.snapshotCount(), 1);
+}
+
 TEST_F(StorageLedgerTest, TheHundredAndEightyFirstMeasurementDropsTheOldest) {
     QList<StorageSnapshot> history;
     for (int i = 0; i < 180; ++i)

@@ -8,6 +8,7 @@
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QThread>
 #include <gtest/gtest.h>
 
 using namespace kestrova::storage;
@@ -77,6 +78,47 @@ TEST(StorageMeasurement, MeasuresPresentFoldersInGroupsOfThreeWithTheRealDu) {
     EXPECT_EQ(s.volume.localSnapshotCount, 0);
     EXPECT_GT(s.volume.totalBytes, 0u);
     EXPECT_TRUE(s.takenAt.isValid());
+}
+
+TEST(StorageMeasurement, NeverWaitsOnTheMainThreadAndStopsWhenCancelled) {
+    QTemporaryDir home;
+    const QString h = home.path();
+    QList<StorageLocation> locations;
+    for (int i = 0; i < 7; ++i) {
+        fill(h + "/f" + QString::number(i), 10000);
+        locations << at(h + "/f" + QString::number(i));
+    }
+    auto folders = std::make_shared<FakeUserFolders>();
+    folders->set.home = h;
+    ScopedPort<UserFolders> scopedFolders(folders);
+    auto spawner = std::make_shared<FakeSpawner>();
+    ScopedPort<Spawner> scopedSpawner(spawner);
+    QObject context;
+    QList<std::int64_t> reports;
+    const auto record = [&](std::int64_t d, std::int64_t) { reports << d; };
+
+    // As after the event loop has ended on quit: the main thread waits and delivers nothing. A progress
+    // call that waited for it would never let the measurement end.
+    QFuture<StorageSnapshot> quiet = measureLocations(locations, &context, record);
+    const QDeadlineTimer limit(30000);
+    while (!quiet.isFinished() && !limit.hasExpired()) QThread::msleep(10);
+    ASSERT_TRUE(quiet.isFinished());
+    EXPECT_EQ(quiet.result().sizes.size(), 7);
+    EXPECT_TRUE(reports.isEmpty());
+    QCoreApplication::processEvents();
+    EXPECT_EQ(reports, (QList<std::int64_t>{3, 6, 7})) << "delivered afterwards, in order";
+
+    // Cancelled while its first group is sized: no further du, no result, no report after the cancel.
+    reports.clear();
+    const qsizetype runsBefore = spawner->spawnedArguments().size();
+    QFuture<StorageSnapshot> cancelled = measureLocations(locations, &context, record);
+    cancelled.cancel();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return cancelled.isFinished(); }, 30000));
+    EXPECT_TRUE(cancelled.isCanceled());
+    EXPECT_EQ(cancelled.resultCount(), 0);
+    EXPECT_LE(spawner->spawnedArguments().size() - runsBefore, 1);
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(reports.isEmpty());
 }
 
 TEST(StorageMeasurement, AnEmptyListReportsNothing) {
