@@ -87,11 +87,8 @@ AdvisorEngine::AdvisorEngine(core::SystemMonitor& monitor, disks::DiskMonitor& d
     inputs_.appDisks = [d] { return d->appDisks(); };
     inputs_.refreshAppDisks = [d](std::function<void()> done) { d->refresh(std::move(done)); };
     inputs_.cacheScanning = [c] { return c->isScanning(); };
-    inputs_.cacheBytes = [c] {
-        quint64 sum = 0;
-        for (const core::CacheItem& item : c->items()) sum += item.sizeBytes;
-        return sum;
-    };
+    // The cleaner's own figure: graded to rebuild, a nested cache counted once.
+    inputs_.cacheBytes = [c] { return c->rebuildableBytes(); };
     inputs_.launchItems = [l] { return l->items(); };
     inputs_.refreshLaunchItems = [l, this](std::function<void()> done) {
         // A refresh under way is not waited for: the scan goes on with what is listed.

@@ -56,11 +56,8 @@ AlertCenter::AlertCenter(core::SystemMonitor& monitor, cleanup::CacheManager& ca
         m->refreshProcesses();
     };
     cleanup::CacheManager* c = &cache;
-    inputs_.cacheBytes = [c] {
-        quint64 sum = 0;
-        for (const core::CacheItem& item : c->items()) sum += item.sizeBytes;
-        return sum;
-    };
+    // The cleaner's own figure: graded to rebuild, a nested cache counted once.
+    inputs_.cacheBytes = [c] { return c->rebuildableBytes(); };
     aiusage::TokenLedger* l = &ledger;
     inputs_.ledgerToday = [l] { return l->todayCost(); };
     inputs_.ledgerMonth = [l] { return l->monthCost(); };
