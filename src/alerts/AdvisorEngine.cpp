@@ -5,6 +5,7 @@
 #include "core/Formatters.h"
 #include "core/LifecycleLog.h"
 #include "core/SystemMonitor.h"
+#include "core/VolumeUse.h"
 #include "disks/DiskMonitor.h"
 #include "hardware/SensorsMonitor.h"
 #include "platform/Clock.h"
@@ -405,8 +406,7 @@ QList<Advice> AdvisorEngine::longevityAdvice(const LongevityFacts& f) {
         }
     }
 
-    if (f.snapshot.diskTotalBytes > 0 &&
-        1.0 - double(f.snapshot.diskUsedBytes) / double(f.snapshot.diskTotalBytes) < 0.15) {
+    if (f.snapshot.diskTotalBytes > 0 && 1.0 - core::volumeUsedFraction(f.snapshot) < 0.15) {
         Advice a = make("longevity.diskfree", AdviceCategory::longevity, "externaldrive.badge.minus",
                         QStringLiteral("Less than 15% of the disk is free"),
                         QStringLiteral("SSDs spread writes across free blocks; with little free space the same "

@@ -39,7 +39,7 @@ protected:
           scopedPower_(power_), scopedWake_(wake_), scopedFolders_(folders_), scopedVolume_(volume_),
           scopedSnapshots_(snapshots_) {
         folders_->set.home = root_.path();
-        volume_->reading = VolumeCapacityReading{1000000, 400000, 400000};
+        volume_->reading = VolumeCapacityReading{1000000, 400000, 400000, std::nullopt};
         snapshots_->snapshots = 2;
     }
 
@@ -47,7 +47,7 @@ protected:
     QDateTime hoursAgo(double h) const { return clock_->now().addSecs(qint64(-h * 3600)); }
     StorageSnapshot snapshotAt(QDateTime at, QMap<QString, std::uint64_t> sizes = {},
                                std::uint64_t free = 0) {
-        return {at, {2000, free, free, 0}, sizes};
+        return {at, {2000, free, free, 0, {}}, sizes};
     }
     void writeHistory(const QByteArray& data) {
         QDir().mkpath(*paths_->applicationSupport);
@@ -134,7 +134,7 @@ TEST_F(StorageLedgerTest, MeasuresStoresAndReadsBackWithWholeSeconds) {
     ASSERT_EQ(ledger.snapshotCount(), 1);
     const StorageSnapshot s = ledger.snapshots().first();
     EXPECT_EQ(s.sizes.size(), 4);
-    EXPECT_EQ(s.volume, (VolumeSpace{1000000, 400000, 400000, 2}));
+    EXPECT_EQ(s.volume, (VolumeSpace{1000000, 400000, 400000, 2, {}}));
     EXPECT_FALSE(ledger.lastError().has_value());
 
     QFile file(historyFile());
