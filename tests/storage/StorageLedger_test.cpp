@@ -339,6 +339,25 @@ TEST_F(StorageLedgerTest, LatestSizesCandidatesAndTheRebuildableTotal) {
     EXPECT_FALSE(ledger.locationForPath("/h/nothing").has_value());
 }
 
+// The Trash sits inside the protected application data; it still counts as rebuilding itself, and a
+// rebuilding row inside another one counts once, through its parent.
+TEST_F(StorageLedgerTest, TheRebuildableTotalCountsNestedRowsOnlyThroughAnotherRebuildingRow) {
+    using M = ReclaimMethod;
+    const std::uint64_t GiB = 1073741824;
+    StorageLedger ledger(QList<StorageLocation>{
+        loc("/h/.local/share", "data", ReclaimRank::protected_, M::review()),
+        loc("/h/.local/share/Trash", "trash", ReclaimRank::rebuilds, M::review()),
+        loc("/h/.cache", "caches", ReclaimRank::rebuilds, M::cacheCleaner()),
+        loc("/h/.cache/pip", "pip", ReclaimRank::rebuilds, M::trashContents()),
+        loc("/h/.cachet", "not inside", ReclaimRank::rebuilds, M::trashContents())});
+    ledger.setSnapshots({snapshotAt(clock_->now(), {{"/h/.local/share", 9 * GiB},
+                                                    {"/h/.local/share/Trash", GiB},
+                                                    {"/h/.cache", 3 * GiB},
+                                                    {"/h/.cache/pip", 2 * GiB},
+                                                    {"/h/.cachet", GiB}})});
+    EXPECT_EQ(ledger.rebuildableTotal(), 5 * GiB); // Trash 1 + caches 3 (pip inside) + .cachet 1
+}
+
 TEST_F(StorageLedgerTest, FreeSpaceDomainPadsTheSeries) {
     StorageLedger ledger(QList<StorageLocation>{});
     auto withFree = [&](std::initializer_list<std::uint64_t> values) {
