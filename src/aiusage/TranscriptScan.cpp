@@ -15,6 +15,7 @@
 #include <memory>
 #include <mutex>
 #include <optional>
+#include <pthread.h>
 #include <string>
 #include <thread>
 #include <vector>
@@ -196,7 +197,11 @@ void readAll(const std::vector<FileJob>& jobs, Take take) {
         }
     };
     std::vector<std::thread> helpers;
-    for (std::size_t t = 1; t < threads; ++t) helpers.emplace_back(work);
+    for (std::size_t t = 1; t < threads; ++t)
+        helpers.emplace_back([&work] {
+            ::pthread_setname_np(::pthread_self(), "Kestrova.scan"); // named, as every thread of ours is
+            work();
+        });
     work();
     for (std::thread& helper : helpers) helper.join();
 }

@@ -5,6 +5,7 @@
 #include "core/Formatters.h"
 #include "core/LifecycleLog.h"
 #include "core/SystemMonitor.h"
+#include "core/VolumeUse.h"
 #include "disks/DiskMonitor.h"
 #include "hardware/SensorsMonitor.h"
 #include "platform/Clock.h"
@@ -87,11 +88,8 @@ AdvisorEngine::AdvisorEngine(core::SystemMonitor& monitor, disks::DiskMonitor& d
     inputs_.appDisks = [d] { return d->appDisks(); };
     inputs_.refreshAppDisks = [d](std::function<void()> done) { d->refresh(std::move(done)); };
     inputs_.cacheScanning = [c] { return c->isScanning(); };
-    inputs_.cacheBytes = [c] {
-        quint64 sum = 0;
-        for (const core::CacheItem& item : c->items()) sum += item.sizeBytes;
-        return sum;
-    };
+    // The cleaner's own figure: graded to rebuild, a nested cache counted once.
+    inputs_.cacheBytes = [c] { return c->rebuildableBytes(); };
     inputs_.launchItems = [l] { return l->items(); };
     inputs_.refreshLaunchItems = [l, this](std::function<void()> done) {
         // A refresh under way is not waited for: the scan goes on with what is listed.
@@ -408,8 +406,7 @@ QList<Advice> AdvisorEngine::longevityAdvice(const LongevityFacts& f) {
         }
     }
 
-    if (f.snapshot.diskTotalBytes > 0 &&
-        1.0 - double(f.snapshot.diskUsedBytes) / double(f.snapshot.diskTotalBytes) < 0.15) {
+    if (f.snapshot.diskTotalBytes > 0 && 1.0 - core::volumeUsedFraction(f.snapshot) < 0.15) {
         Advice a = make("longevity.diskfree", AdviceCategory::longevity, "externaldrive.badge.minus",
                         QStringLiteral("Less than 15% of the disk is free"),
                         QStringLiteral("SSDs spread writes across free blocks; with little free space the same "

@@ -9,6 +9,7 @@
 #include "core/LifecycleLog.h"
 #include "core/SystemMonitor.h"
 #include "core/UserDefaults.h"
+#include "core/VolumeUse.h"
 #include "platform/Clock.h"
 #include "platform/NotificationAuthority.h"
 #include "platform/Port.h"
@@ -56,11 +57,8 @@ AlertCenter::AlertCenter(core::SystemMonitor& monitor, cleanup::CacheManager& ca
         m->refreshProcesses();
     };
     cleanup::CacheManager* c = &cache;
-    inputs_.cacheBytes = [c] {
-        quint64 sum = 0;
-        for (const core::CacheItem& item : c->items()) sum += item.sizeBytes;
-        return sum;
-    };
+    // The cleaner's own figure: graded to rebuild, a nested cache counted once.
+    inputs_.cacheBytes = [c] { return c->rebuildableBytes(); };
     aiusage::TokenLedger* l = &ledger;
     inputs_.ledgerToday = [l] { return l->todayCost(); };
     inputs_.ledgerMonth = [l] { return l->monthCost(); };
@@ -265,7 +263,7 @@ std::optional<ResourceAlert> AlertCenter::checkMemory(const core::ResourceSnapsh
 
 std::optional<ResourceAlert> AlertCenter::checkDisk(const core::ResourceSnapshot& s) {
     if (s.diskTotalBytes == 0) return std::nullopt;
-    const double percent = double(s.diskUsedBytes) / double(s.diskTotalBytes) * 100;
+    const double percent = core::volumeUsedFraction(s) * 100; // as df's Use%
     const auto sev = severity(Resource::disk, percent);
     if (!sev) return std::nullopt;
     // Free is what can still be written (df's Avail): the blocks a filesystem keeps for root are not.

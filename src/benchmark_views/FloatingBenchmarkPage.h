@@ -242,6 +242,7 @@ private:
     void setPhase(const BenchFusePhase& phase);
     void fuseEnded(bool completed);
     void refreshConditions();
+    void followLoad();
     void refreshConduit();
     void followFrameClock();
 
@@ -263,6 +264,7 @@ private:
     std::function<RunConditions(double)> conditions_;
     RunConditions pending_;
     QList<QMetaObject::Connection> engineLinks_;
+    QMetaObject::Connection monitorLink_;
 };
 
 } // namespace kestrova::benchmark_views

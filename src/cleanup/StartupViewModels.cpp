@@ -1,12 +1,12 @@
 #include "cleanup/StartupViewModels.h"
 
+#include "core/UserDefaults.h"
 #include "platform/FileManager.h"
 #include "platform/Port.h"
 
 #include <QClipboard>
 #include <QFileInfo>
 #include <QGuiApplication>
-#include <QSettings>
 
 namespace kestrova::cleanup {
 using core::LaunchItem;
@@ -67,13 +67,15 @@ void StartupModel::setQuery(const QString& q) {
     rebuild();
 }
 
+// Kept in the program's one settings file, where its defaults and resets see it.
 QString StartupModel::scopeRaw() const {
-    return rawValue(launchItemScopeFromRaw(QSettings().value(scopeKey, QStringLiteral("yours")).toString()));
+    return rawValue(launchItemScopeFromRaw(
+        core::UserDefaults::standard().stringValue(scopeKey).value_or(QStringLiteral("yours"))));
 }
 
 void StartupModel::setScopeRaw(const QString& raw) {
     if (raw == scopeRaw()) return;
-    QSettings().setValue(scopeKey, rawValue(launchItemScopeFromRaw(raw)));
+    core::UserDefaults::standard().setValue(scopeKey, rawValue(launchItemScopeFromRaw(raw)));
     rebuild();
 }
 

@@ -16,6 +16,7 @@
 #include <memory>
 #include <mutex>
 #include <poll.h>
+#include <pthread.h>
 #include <thread>
 #include <unistd.h>
 
@@ -41,7 +42,10 @@ public:
         }
         child_ = std::move(std::get<std::unique_ptr<platform::ChildProcess>>(started));
         auto self = shared_from_this();
-        std::thread([self] { self->drainOutput(); }).detach();
+        std::thread([self] {
+            ::pthread_setname_np(::pthread_self(), "shell.output"); // named, as every thread of ours is
+            self->drainOutput();
+        }).detach();
         // The deadline counts from just after the launch.
         WatchdogQueue::shared().scheduleAfter(timeout_, [self] { self->handleTimeout(); });
     }

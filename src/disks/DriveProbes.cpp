@@ -68,7 +68,7 @@ QHash<QString, QList<DriveVolume>> readDriveVolumes(platform::BlockStorage& stor
         if (v.wholeDisk.isEmpty()) continue;
         // Linux has no space kept for important use, so the available figure stands.
         result[v.wholeDisk].append({volumeDisplayName(v.mountPoint, v.label, systemName), v.mountPoint, v.totalBytes,
-                                    volumeFreeBytes(v.totalBytes, v.availableBytes, std::nullopt)});
+                                    volumeFreeBytes(v.totalBytes, v.availableBytes, std::nullopt), v.usedBytes});
     }
     for (auto& list : result) std::stable_sort(list.begin(), list.end(), volumeOrder);
     return result;

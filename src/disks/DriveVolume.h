@@ -2,6 +2,7 @@
 
 #include <QString>
 #include <QtGlobal>
+#include <optional>
 
 namespace kestrova::disks {
 
@@ -11,6 +12,8 @@ struct DriveVolume {
     QString mountPoint;
     quint64 totalBytes = 0;
     quint64 freeBytes = 0;
+    // In use, where the filesystem counts it apart from what is free (its reserve is then neither).
+    std::optional<quint64> usedBytes;
     bool operator==(const DriveVolume&) const = default;
 };
 

@@ -1,6 +1,7 @@
 #include "disks/DrivesPageModel.h"
 
 #include "core/Formatters.h"
+#include "core/VolumeUse.h"
 #include "disks/TransferTracker.h"
 #include "ui/Theme.h"
 
@@ -136,6 +137,8 @@ QString DrivesPageModel::diskImageText(qint64 count) {
 
 double DrivesPageModel::usedFraction(const DriveVolume& v) {
     if (v.totalBytes == 0) return 0;
+    // As df's Use%: a reserve for root is neither used nor free.
+    if (v.usedBytes) return std::clamp(core::volumeUsedFraction(*v.usedBytes, v.freeBytes), 0.0, 1.0);
     const quint64 used = v.freeBytes < v.totalBytes ? v.totalBytes - v.freeBytes : 0;
     return std::clamp(double(used) / double(v.totalBytes), 0.0, 1.0);
 }

@@ -80,12 +80,19 @@ void FleetSection::setBroadcastEnabled(bool on) {
 bool FleetSection::broadcasting() const { return broadcaster_ && broadcaster_->isBroadcasting(); }
 
 int FleetSection::fleetPort() const {
-    // Shown as stored; the server falls back to the default for a value it cannot use.
-    return static_cast<int>(defaults().integerValue(portKey).value_or(51842));
+    // The port the listener takes, as the settings give it to the server: none stored is 0 (the system
+    // chooses), and a value no port can be falls back to the default.
+    if (!defaults().contains(portKey)) return 0;
+    const std::optional<qint64> port = defaults().integerValue(portKey);
+    return port && *port >= 0 && *port <= 65535 ? static_cast<int>(*port) : 51842;
 }
 
 QString FleetSection::broadcastHelp() const {
-    return QStringLiteral("Opens a local-network listener on port ") + QString::number(fleetPort()) +
+    // While listening, the port it listens on; before, the one it will take.
+    const int bound = broadcasting() && broadcaster_ ? broadcaster_->boundPort() : 0;
+    const int port = bound > 0 ? bound : fleetPort();
+    return QStringLiteral("Opens a local-network listener on ") +
+           (port > 0 ? QStringLiteral("port ") + QString::number(port) : QStringLiteral("a port the system chooses")) +
            QStringLiteral(". Only requests carrying the pairing token are answered.");
 }
 

@@ -104,6 +104,7 @@ std::optional<QByteArray> encodeFleetSnapshot(const FleetSnapshot& s) {
     o["swapUsedBytes"] = std::uint64_t{s.swapUsedBytes};
     o["diskUsedBytes"] = std::uint64_t{s.diskUsedBytes};
     o["diskTotalBytes"] = std::uint64_t{s.diskTotalBytes};
+    if (s.diskAvailableBytes) o["diskAvailableBytes"] = std::uint64_t{*s.diskAvailableBytes};
     o["networkInBytesPerSecond"] = s.networkInBytesPerSecond;
     o["networkOutBytesPerSecond"] = s.networkOutBytesPerSecond;
     if (s.cpuTemperatureCelsius) o["cpuTemperatureCelsius"] = *s.cpuTemperatureCelsius;
@@ -147,6 +148,7 @@ std::optional<FleetSnapshot> decodeFleetSnapshot(QByteArrayView bytes) {
     s.diskTotalBytes = r.uint64("diskTotalBytes");
     s.networkInBytesPerSecond = r.number("networkInBytesPerSecond");
     s.networkOutBytesPerSecond = r.number("networkOutBytesPerSecond");
+    s.diskAvailableBytes = r.maybe<quint64>("diskAvailableBytes", Reader::asUInt64);
     s.cpuTemperatureCelsius = r.maybe<double>("cpuTemperatureCelsius", Reader::asDouble);
     s.fanRPM = r.maybe<qint64>("fanRPM", Reader::asInt64);
     s.batteryPercent = r.maybe<qint64>("batteryPercent", Reader::asInt64);

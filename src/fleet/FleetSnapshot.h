@@ -25,6 +25,9 @@ struct FleetSnapshot {
     quint64 swapUsedBytes = 0;
     quint64 diskUsedBytes = 0;
     quint64 diskTotalBytes = 0;
+    // What can still be written on that volume, when the sender says: with it the disk bar fills as df's
+    // Use% does (a reserve for root is neither used nor available). Older senders leave it out.
+    std::optional<quint64> diskAvailableBytes;
     double networkInBytesPerSecond = 0;
     double networkOutBytesPerSecond = 0;
     std::optional<double> cpuTemperatureCelsius;

@@ -11,6 +11,7 @@
 #include "platform/Port.h"
 
 #include <QCoreApplication>
+#include <algorithm>
 #include <cmath>
 
 namespace kestrova::fleet {
@@ -47,6 +48,7 @@ FleetSnapshot FleetSnapshotBuilder::compose(const Readings& r) {
     s.swapUsedBytes = r.system.swapUsedBytes;
     s.diskUsedBytes = r.system.diskUsedBytes;
     s.diskTotalBytes = r.system.diskTotalBytes;
+    if (r.system.diskTotalBytes) s.diskAvailableBytes = std::min(r.system.diskFreeBytes, r.system.diskTotalBytes);
     s.networkInBytesPerSecond = r.rateIn;
     s.networkOutBytesPerSecond = r.rateOut;
     s.cpuTemperatureCelsius = hottest(r.temperatures);

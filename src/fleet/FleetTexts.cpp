@@ -1,6 +1,7 @@
 #include "fleet/FleetTexts.h"
 
 #include "core/Formatters.h"
+#include "core/VolumeUse.h"
 
 #include <QVariantList>
 #include <algorithm>
@@ -101,7 +102,10 @@ QVariantMap memberCard(const FleetMember& member) {
         bar(QStringLiteral("Memory"), bytes(s->memoryUsedBytes) + QStringLiteral(" / ") + bytes(s->memoryTotalBytes),
             usedFraction(s->memoryUsedBytes, s->memoryTotalBytes), memoryTint(s->memoryPressureLevel)),
         bar(QStringLiteral("Disk"), bytes(s->diskUsedBytes) + QStringLiteral(" / ") + bytes(s->diskTotalBytes),
-            usedFraction(s->diskUsedBytes, s->diskTotalBytes), QStringLiteral("teal")),
+            s->diskAvailableBytes && s->diskTotalBytes
+                ? std::clamp(core::volumeUsedFraction(s->diskUsedBytes, *s->diskAvailableBytes), 0.0, 1.0)
+                : usedFraction(s->diskUsedBytes, s->diskTotalBytes),
+            QStringLiteral("teal")),
     };
     QVariantList rates{
         QVariantMap{{"text", core::formatByteRate(s->networkInBytesPerSecond)}, {"symbol", "arrow.down"}},

@@ -257,7 +257,10 @@ QHash<qint32, QStringList> AudioMonitor::parseRecordingFiles(const QString& outp
         } else if (tag == QLatin1Char('n')) {
             if (!pid || !writable) continue;
             const QString path = value.toString();
-            const QString extension = QFileInfo(QFileInfo(path).fileName()).suffix().toLower();
+            // The extension follows the last dot of the last component; a dot-file such as ".wav" has none.
+            const QString name = QFileInfo(path).fileName();
+            const qsizetype dot = name.lastIndexOf(QLatin1Char('.'));
+            const QString extension = dot > 0 ? name.mid(dot + 1).toLower() : QString();
             if (!extension.isEmpty() && mediaExtensions().contains(extension)) result[*pid].append(path);
         }
     }
@@ -271,6 +274,14 @@ std::optional<QString> AudioMonitor::systemClientNote(const std::optional<QStrin
         QString note;
     };
     static const QList<Row> rows{
+        // Linux: the sound server's application.id of the desktop's own audio clients.
+        {{QStringLiteral("org.PulseAudio.pavucontrol"), QStringLiteral("com.saivert.pwvucontrol")},
+         QStringLiteral("The volume control's level meters. It listens only to draw them and keeps nothing.")},
+        {{QStringLiteral("org.gnome.VolumeControl"), QStringLiteral("org.mate.VolumeControl")},
+         QStringLiteral("The desktop's volume control: its level meters and the sound when the volume changes.")},
+        {{QStringLiteral("org.kde.kmixd"), QStringLiteral("org.kde.kmix")},
+         QStringLiteral("KDE's volume mixer and its level meters.")},
+        // macOS.
         {{QStringLiteral("com.apple.CoreSpeech")},
          QStringLiteral("Siri's wake-word listener. It waits for \"Hey Siri\" and keeps nothing.")},
         {{QStringLiteral("com.apple.assistantd"), QStringLiteral("com.apple.SiriNCService"), QStringLiteral("com.apple.Siri")},

@@ -10,6 +10,7 @@
 #include <QProcess>
 #include <QStandardPaths>
 
+#include <pthread.h>
 #include <sys/prctl.h>
 #include <unistd.h>
 
@@ -86,6 +87,7 @@ std::optional<QString> captureSample(const QString& folder, const QString& reaso
     const QString pid = QString::number(::getpid());
     allowTracing(true);
     std::thread([euStack, gdb, pid, file] {
+        ::pthread_setname_np(::pthread_self(), "Kestrova.sample"); // named, as every thread of ours is
         if (!euStack.isEmpty()) {
             for (int pass = 0; pass < 3; ++pass) {
                 if (pass > 0) std::this_thread::sleep_for(std::chrono::seconds(1));

@@ -1,6 +1,7 @@
 #include "menubar/FloatingMonitorFigures.h"
 
 #include "core/Formatters.h"
+#include "core/VolumeUse.h"
 #include "menubar/PopoverStatRows.h"
 
 #include <algorithm>
@@ -25,7 +26,7 @@ double finiteOrZero(double value) { return std::isfinite(value) ? value : 0; }
 } // namespace
 
 double memoryFraction(const core::ResourceSnapshot& s) { return share(s.usedMemoryBytes, s.totalMemoryBytes); }
-double diskFraction(const core::ResourceSnapshot& s) { return share(s.diskUsedBytes, s.diskTotalBytes); }
+double diskFraction(const core::ResourceSnapshot& s) { return core::volumeUsedFraction(s); }
 double swapFraction(const core::ResourceSnapshot& s) { return share(s.swapUsedBytes, s.swapTotalBytes); }
 
 BatteryAppearance batteryAppearance(const core::BatteryStatus& battery) {

@@ -1,6 +1,7 @@
 #include "menubar/PopoverStatRows.h"
 
 #include "core/Formatters.h"
+#include "core/VolumeUse.h"
 
 #include <algorithm>
 #include <cmath>
@@ -24,8 +25,7 @@ double memoryPercent(const core::ResourceSnapshot& s) {
 }
 
 double diskPercent(const core::ResourceSnapshot& s) {
-    if (s.diskTotalBytes == 0) return 0;
-    return double(s.diskUsedBytes) / double(s.diskTotalBytes) * 100.0;
+    return core::volumeUsedFraction(s) * 100.0; // as df's Use%
 }
 
 // What can still be written, as `df` shows it: total − used would count the filesystem's reserve as free.

@@ -13,6 +13,7 @@ std::optional<InterfaceKind> kindFor(platform::LinkKindHint hint) {
     case platform::LinkKindHint::bridge: return InterfaceKind::bridge;
     case platform::LinkKindHint::vpn: return InterfaceKind::vpn;
     case platform::LinkKindHint::internalBus: return InterfaceKind::internalBus;
+    case platform::LinkKindHint::ethernet: return InterfaceKind::ethernet;
     case platform::LinkKindHint::none: break;
     }
     return std::nullopt;

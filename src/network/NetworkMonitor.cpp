@@ -221,7 +221,12 @@ NetworkMonitor::Reduction NetworkMonitor::reduceRows(const QList<NettopParser::P
     r.previous.reserve(processRows.size() + socketRows.size());
     r.connections.reserve(socketRows.size());
     r.processes.reserve(processRows.size());
-    QHash<qint32, Accumulator> aggregate;
+    // Sockets roll up into the process line they belong to. A process is its pid; pid 0 is no process but
+    // a line per user (the sockets of other users' processes), told apart by name.
+    const auto lineOf = [](qint32 pid, const QString& name) {
+        return pid > 0 ? QString::number(pid) : QStringLiteral("0:") + name;
+    };
+    QHash<QString, Accumulator> aggregate;
 
     for (const NettopParser::ConnectionRow& row : socketRows) {
         const QString key = uniqueKey(r.previous, row.key);
@@ -231,7 +236,7 @@ NetworkMonitor::Reduction NetworkMonitor::reduceRows(const QList<NettopParser::P
                                                row.remote, row.interfaceName, row.state, row.bytesIn, row.bytesOut,
                                                rateIn, rateOut, row.retransmittedBytes, row.duplicateBytes,
                                                row.outOfOrderBytes, row.roundTripMillis, row.congestionAlgorithm});
-        Accumulator& acc = aggregate[row.pid];
+        Accumulator& acc = aggregate[lineOf(row.pid, row.processName)];
         ++acc.count;
         acc.retransmitted = saturatingAdd(acc.retransmitted, row.retransmittedBytes.value_or(0));
         acc.duplicate = saturatingAdd(acc.duplicate, row.duplicateBytes.value_or(0));
@@ -250,12 +255,12 @@ NetworkMonitor::Reduction NetworkMonitor::reduceRows(const QList<NettopParser::P
         core::NetworkProcess p;
         p.id = key;
         p.name = row.name;
-        p.pid = row.pid;
+        if (row.pid > 0) p.pid = row.pid; // a user's line has no process
         p.totalIn = row.bytesIn;
         p.totalOut = row.bytesOut;
         p.rateIn = rateIn;
         p.rateOut = rateOut;
-        const auto acc = aggregate.constFind(row.pid);
+        const auto acc = aggregate.constFind(lineOf(row.pid, row.name));
         const bool hasSockets = acc != aggregate.constEnd();
         p.retransmittedBytes = row.retransmittedBytes.value_or(hasSockets ? acc->retransmitted : 0);
         p.duplicateBytes = row.duplicateBytes.value_or(hasSockets ? acc->duplicate : 0);

@@ -281,7 +281,9 @@ std::optional<std::pair<QString, QString>> retransmitLine(double share) {
 
 QString connectionTooltip(const NetworkConnection& c) {
     QStringList lines;
-    lines << c.processName + QStringLiteral(" (pid ") + QString::number(c.pid) + QLatin1Char(')');
+    // pid 0 is a user's line (another user's process), not a process.
+    lines << (c.pid > 0 ? c.processName + QStringLiteral(" (pid ") + QString::number(c.pid) + QLatin1Char(')')
+                        : c.processName);
     lines << protocolLabel(c) + QLatin1Char(' ') + c.local.display() + QStringLiteral(" → ") + c.remote.display();
     if (c.state != TCPState::none) lines << QStringLiteral("State: ") + tcp_state::label(c.state);
     if (c.interfaceName) lines << QStringLiteral("Interface: ") + *c.interfaceName;
@@ -321,7 +323,8 @@ QVariantMap connectionRow(const NetworkConnection& c) {
     m.insert(QStringLiteral("symbol"), connectionSymbol(c));
     m.insert(QStringLiteral("stateTint"), stateTint(c.state));
     m.insert(QStringLiteral("name"), c.processName);
-    m.insert(QStringLiteral("pidText"), QLatin1Char('(') + QString::number(c.pid) + QLatin1Char(')'));
+    m.insert(QStringLiteral("pidText"),
+             c.pid > 0 ? QLatin1Char('(') + QString::number(c.pid) + QLatin1Char(')') : QString());
     m.insert(QStringLiteral("endpoints"), c.local.display() + QStringLiteral("  →  ") + c.remote.display());
     m.insert(QStringLiteral("protocol"), protocolLabel(c));
     m.insert(QStringLiteral("stateText"), c.state == TCPState::none ? QString() : tcp_state::label(c.state));

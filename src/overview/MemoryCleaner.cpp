@@ -91,6 +91,7 @@ void MemoryCleaner::boost() {
     }
 
     std::thread([platform = platform_, shared = shared_, limits = limits_, previous, workerDone, id] {
+        nameThisThread();
         // Waiting first also keeps the abandoned worker's release out of this run's gain.
         if (previous.valid()) previous.wait();
         const quint64 before = platform->freeMemoryBytes().value_or(0);

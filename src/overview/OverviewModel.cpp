@@ -6,6 +6,7 @@
 #include "core/ProcessManager.h"
 #include "core/SystemMonitor.h"
 #include "core/UserDefaults.h"
+#include "core/VolumeUse.h"
 #include "overview/CPUTopology.h"
 #include "overview/MemoryCleaner.h"
 #include "platform/Clock.h"
@@ -143,8 +144,9 @@ QList<ResourceCardModel> OverviewModel::resourceCards(const GridInputs& in) {
 
     ResourceCardModel disk;
     disk.title = QStringLiteral("Disk");
-    disk.value = static_cast<double>(s.diskUsedBytes);
-    disk.total = static_cast<double>(s.diskTotalBytes);
+    // The gauge fills as df's Use% does; the text stays the used bytes.
+    disk.value = core::volumeUsedFraction(s);
+    disk.total = s.diskTotalBytes ? 1.0 : 0.0;
     disk.byteValue = s.diskUsedBytes;
     disk.tint = QStringLiteral("diskTint");
     disk.symbol = QStringLiteral("internaldrive");

@@ -46,6 +46,8 @@ struct MountedVolume {
     QString label;      // the filesystem label; empty when it has none
     quint64 totalBytes = 0;
     quint64 availableBytes = 0; // space an unprivileged user may fill
+    // Blocks in use (size − free); the filesystem's reserve for root is neither used nor available.
+    std::optional<quint64> usedBytes;
     bool operator==(const MountedVolume&) const = default;
 };
 

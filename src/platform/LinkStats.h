@@ -10,7 +10,7 @@ namespace kestrova::platform {
 
 // What the kernel says a link is, where its name does not: Linux names (lo, wlp2s0, docker0, veth…, wg0)
 // carry no kind, so the reader passes one along and the packet monitor prefers it to the name rule.
-enum class LinkKindHint { none, loopback, wifi, bridge, vpn, internalBus };
+enum class LinkKindHint { none, loopback, wifi, bridge, vpn, internalBus, ethernet };
 
 // One interface's running totals as the kernel keeps them, in the kernel's order (ascending index).
 struct LinkCounters {

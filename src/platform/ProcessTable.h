@@ -34,6 +34,10 @@ public:
     virtual std::optional<QByteArray> executablePath(qint32 pid) = 0;
     virtual QStringList commandLine(qint32 pid) = 0;         // empty when unreadable
     virtual std::optional<QString> appScope(qint32 pid) = 0; // the systemd unit of an app launch
+    // The process's proportional share of memory: a page it shares with n processes counts 1/n, so the
+    // shares of all processes add up to what the machine holds. Absent where it cannot be read (another
+    // user's process for an unprivileged reader).
+    virtual std::optional<quint64> proportionalBytes(qint32 pid) = 0;
     virtual int activeCores() = 0;
     virtual qint32 ownPid() = 0;
     // Sends sig; with expectedStart, refuses (ESRCH) a process that is no longer the one listed.

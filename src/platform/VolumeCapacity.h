@@ -11,6 +11,8 @@ namespace kestrova::platform {
 // system would free on demand; where the filesystem has no such notion it equals `available`.
 struct VolumeCapacityReading {
     std::optional<std::int64_t> total, available, importantAvailable;
+    // Blocks in use (size − free), where the filesystem counts them; its reserve for root is neither.
+    std::optional<std::int64_t> used;
 };
 
 class VolumeCapacity {

@@ -121,7 +121,8 @@ ObjectiveSources NoticedTodayModel::sources() const {
     ObjectiveSources s;
     if (auto* cache = qobject_cast<cleanup::CacheManager*>(cache_.data())) {
         s.hasCacheItems = !cache->items().isEmpty();
-        for (const auto& item : cache->items()) s.cacheBytes += item.sizeBytes;
+        // What the cleaner itself says rebuilds, a nested cache counted once.
+        s.cacheBytes = cache->rebuildableBytes();
     }
     if (storage_) {
         if (auto latest = storage_->latestSnapshot()) s.latestSnapshotAt = latest->takenAt;

@@ -1,6 +1,7 @@
 #include "progression/RigViewModel.h"
 
 #include "core/Formatters.h"
+#include "core/VolumeUse.h"
 #include "hardware/PowerMonitor.h"
 #include "overview/CPUTopology.h"
 #include "progression/RigPresentation.h"
@@ -83,7 +84,7 @@ QList<RigVital> rigVitals(const core::ResourceSnapshot& s, std::optional<double>
                           const std::optional<core::BatteryStatus>& battery) {
     const ui::Theme& theme = ui::Theme::instance();
     const double memory = share(s.usedMemoryBytes, s.totalMemoryBytes);
-    const double disk = share(s.diskUsedBytes, s.diskTotalBytes);
+    const double disk = core::volumeUsedFraction(s);
     QList<RigVital> out{
         {QStringLiteral("CPU"), percentText(s.totalCPU), s.totalCPU / 100.0, theme.blue(), QStringLiteral("cpu"), true},
         {QStringLiteral("Memory"), percentText(memory * 100), memory, theme.purple(), QStringLiteral("memorychip"), true},

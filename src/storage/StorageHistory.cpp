@@ -36,7 +36,7 @@ std::optional<StorageSnapshot> decodeSnapshot(const json& element) {
         return std::nullopt;
     if (count->is_number_unsigned() && count->get<std::uint64_t>() > std::uint64_t(INT64_MAX))
         return std::nullopt;
-    s.volume = {*total, *available, *important, count->get<std::int64_t>()};
+    s.volume = {*total, *available, *important, count->get<std::int64_t>(), unsignedMember(*volume, "usedBytes")};
     for (auto it = sizes->begin(); it != sizes->end(); ++it) {
         if (!it->is_number_unsigned()) return std::nullopt;
         s.sizes.insert(QString::fromStdString(it.key()), it->get<std::uint64_t>());
@@ -52,12 +52,13 @@ QByteArray encodeStorageHistory(const QList<StorageSnapshot>& snapshots) {
         json sizes = json::object();
         for (auto it = s.sizes.cbegin(); it != s.sizes.cend(); ++it)
             sizes[it.key().toStdString()] = it.value();
+        json volume{{"totalBytes", s.volume.totalBytes},
+                    {"availableBytes", s.volume.availableBytes},
+                    {"importantAvailableBytes", s.volume.importantAvailableBytes},
+                    {"localSnapshotCount", s.volume.localSnapshotCount}};
+        if (s.volume.usedBytes) volume["usedBytes"] = *s.volume.usedBytes;
         array.push_back({{"takenAt", core::formatIso8601(s.takenAt).toStdString()},
-                         {"volume",
-                          {{"totalBytes", s.volume.totalBytes},
-                           {"availableBytes", s.volume.availableBytes},
-                           {"importantAvailableBytes", s.volume.importantAvailableBytes},
-                           {"localSnapshotCount", s.volume.localSnapshotCount}}},
+                         {"volume", std::move(volume)},
                          {"sizes", std::move(sizes)}});
     }
     // A path that is not valid UTF-8 cannot be a JSON key; it is written with replacement characters.

@@ -316,10 +316,20 @@ QList<StorageChange> StorageLedger::handOffCandidates() const {
 }
 
 std::uint64_t StorageLedger::rebuildableTotal() const {
-    std::uint64_t total = 0;
-    const QSet<QString>& roots = rootPaths();
+    // Every row graded to rebuild counts, wherever it sits (the Trash lies inside the protected application
+    // data), except one inside another such row, whose bytes that row already holds.
+    QList<StorageChange> rebuilds;
     for (const StorageChange& c : latestSizes())
-        if (c.location.rank == core::ReclaimRank::rebuilds && roots.contains(c.path())) total += c.after;
+        if (c.location.rank == core::ReclaimRank::rebuilds) rebuilds.append(c);
+    std::uint64_t total = 0;
+    for (const StorageChange& c : rebuilds) {
+        const QString path = c.path();
+        const bool nested = std::any_of(rebuilds.cbegin(), rebuilds.cend(), [&](const StorageChange& other) {
+            const QString outer = other.path();
+            return outer != path && path.startsWith(outer.endsWith(QLatin1Char('/')) ? outer : outer + QLatin1Char('/'));
+        });
+        if (!nested) total += c.after;
+    }
     return total;
 }
 

@@ -98,7 +98,9 @@ VolumeSpace dataVolumeSpace() {
     auto bytes = [](const std::optional<std::int64_t>& v) -> std::uint64_t {
         return v && *v >= 1 ? static_cast<std::uint64_t>(*v) : 0;
     };
-    return {bytes(reading->total), bytes(reading->available), bytes(reading->importantAvailable), 0};
+    VolumeSpace space{bytes(reading->total), bytes(reading->available), bytes(reading->importantAvailable), 0, {}};
+    if (reading->used && *reading->used >= 0) space.usedBytes = static_cast<std::uint64_t>(*reading->used);
+    return space;
 }
 
 QFuture<std::int64_t> countLocalSnapshots() {

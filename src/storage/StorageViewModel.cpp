@@ -1,6 +1,7 @@
 #include "storage/StorageViewModel.h"
 
 #include "core/Formatters.h"
+#include "core/VolumeUse.h"
 #include "platform/FileManager.h"
 #include "platform/Port.h"
 #include "storage/StorageCategory.h"
@@ -104,6 +105,8 @@ double StorageViewModel::usedPercent() const {
     const VolumeSpace v = volume();
     if (v.totalBytes == 0) return 0;
     const std::uint64_t larger = std::max(v.availableBytes, v.importantAvailableBytes);
+    // As df's Use%: what is in use against what is in use or can still be written.
+    if (v.usedBytes) return std::min(1.0, core::volumeUsedFraction(*v.usedBytes, std::min(v.totalBytes, larger))) * 100.0;
     const std::uint64_t used = v.totalBytes > larger ? v.totalBytes - larger : 0;
     return double(used) / double(v.totalBytes) * 100.0;
 }

@@ -2,6 +2,8 @@
 
 #include "core/LifecycleLog.h"
 #include "core/SystemMonitor.h"
+#include "platform/Port.h"
+#include "platform/ProcessTable.h"
 
 #include <QHash>
 #include <QSet>
@@ -58,7 +60,10 @@ void FlowTracer::refresh() {
     isComputing_ = true;
     Inputs inputs = inputsOverride ? inputsOverride() : readInputs();
     auto computeFn = computeOverride;
-    running_ = QtConcurrent::run([this, inputs = std::move(inputs), computeFn = std::move(computeFn)] {
+    const bool readShares = !inputsOverride;
+    running_ = QtConcurrent::run([this, inputs = std::move(inputs), computeFn = std::move(computeFn), readShares]() mutable {
+        // Off the main thread: one small read per listed process.
+        if (readShares) inputs.proportionalMemory = proportionalMemory(inputs.processes);
         std::optional<Computation> result = computeFn ? computeFn(inputs) : compute(inputs);
         QMetaObject::invokeMethod(
             this, [this, result = std::move(result)]() mutable { publish(std::move(result)); },
@@ -81,6 +86,15 @@ void FlowTracer::publish(std::optional<Computation> computation) {
     emit published();
 }
 
+QHash<qint32, quint64> FlowTracer::proportionalMemory(const QList<core::ProcessSample>& processes) {
+    QHash<qint32, quint64> out;
+    out.reserve(processes.size());
+    auto& table = platform::port<platform::ProcessTable>();
+    for (const core::ProcessSample& p : processes)
+        if (const auto bytes = table.proportionalBytes(p.id)) out.insert(p.id, *bytes);
+    return out;
+}
+
 std::optional<FlowTracer::Computation> FlowTracer::compute(const Inputs& inputs, const IdentityLookup& identity) {
     struct Listed {
         qint32 id;
@@ -94,7 +108,7 @@ std::optional<FlowTracer::Computation> FlowTracer::compute(const Inputs& inputs,
     QSet<qint32> known;
     known.reserve(inputs.processes.size());
     for (const core::ProcessSample& p : inputs.processes) {
-        listed.append({p.id, p.name, p.bundleURL, p.cpu, p.memoryBytes});
+        listed.append({p.id, p.name, p.bundleURL, p.cpu, inputs.proportionalMemory.value(p.id, p.memoryBytes)});
         known.insert(p.id);
     }
 

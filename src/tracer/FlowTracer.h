@@ -10,6 +10,7 @@
 #include "tracer/TraceModel.h"
 
 #include <QFuture>
+#include <QHash>
 #include <QList>
 #include <QObject>
 #include <QTimer>
@@ -44,6 +45,9 @@ public:
         double netTotalOut = 0;
         double diskTotalRead = 0;
         double diskTotalWrite = 0;
+        // Each process's proportional share of memory where it could be read; resident memory counts a
+        // page shared by many processes once for each, so a group of them would show more than the machine holds.
+        QHash<qint32, quint64> proportionalMemory;
     };
 
     struct Computation {
@@ -70,6 +74,8 @@ public:
     bool isComputing() const { return isComputing_; }
 
     // The attribution itself: pure, safe on any thread. Nothing when there is no process at all.
+    // The proportional memory share of each listed process that can be read.
+    static QHash<qint32, quint64> proportionalMemory(const QList<core::ProcessSample>& processes);
     static std::optional<Computation> compute(const Inputs& inputs,
                                               const IdentityLookup& identity = core::processAppIdentity);
     // The monitors' published values, copied (main thread).

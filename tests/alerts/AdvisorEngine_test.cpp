@@ -73,6 +73,7 @@ LongevityFacts longevityFacts() {
     f.now = QDateTime(QDate(2026, 6, 1), QTime(12, 0), Qt::UTC);
     f.snapshot.diskTotalBytes = 1000;
     f.snapshot.diskUsedBytes = 100;
+    f.snapshot.diskFreeBytes = 900;
     return f;
 }
 
@@ -195,8 +196,14 @@ TEST(AdvisorCatalogue, LongevityThresholds) {
     f = longevityFacts();
     f.snapshot.diskTotalBytes = 1000;
     f.snapshot.diskUsedBytes = 850;
+    f.snapshot.diskFreeBytes = 150;
     EXPECT_EQ(titleOf(f, "longevity.diskfree"), "");
     f.snapshot.diskUsedBytes = 851;
+    f.snapshot.diskFreeBytes = 149;
+    EXPECT_EQ(titleOf(f, "longevity.diskfree"), "Less than 15% of the disk is free");
+    // Free as df counts it: 100 of 700 that are used or available (300 kept in reserve for root).
+    f.snapshot.diskUsedBytes = 600;
+    f.snapshot.diskFreeBytes = 100;
     EXPECT_EQ(titleOf(f, "longevity.diskfree"), "Less than 15% of the disk is free");
     f.snapshot.diskTotalBytes = 0;
     EXPECT_EQ(titleOf(f, "longevity.diskfree"), "");
@@ -213,6 +220,7 @@ TEST(AdvisorCatalogue, LongevityThresholds) {
     f.vm = vm;
     f.bootTime = f.now.addDays(-30);
     f.snapshot.diskUsedBytes = 900;
+    f.snapshot.diskFreeBytes = 100;
     EXPECT_EQ(ids(AdvisorEngine::longevityAdvice(f)),
               (QStringList{"longevity.battery", "longevity.swapwear", "longevity.diskfree", "longevity.thermal",
                            "longevity.uptime"}));

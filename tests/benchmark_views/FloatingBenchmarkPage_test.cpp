@@ -1,6 +1,7 @@
 #include "benchmark_views/FloatingBenchmarkPage.h"
 
 #include "benchmark/BenchmarkHistory.h"
+#include "core/SystemMonitor.h"
 #include "core/UserDefaults.h"
 #include "BenchmarkFixtures.h"
 
@@ -13,6 +14,7 @@
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QThread>
 #include <atomic>
@@ -371,6 +373,39 @@ TEST_F(PageTest, AtRestShowsTheSummaryResultsAndHistoryFromTheFile) {
     EXPECT_EQ(rows[0].toMap()["isLive"], false);
     EXPECT_TRUE(page->sections().isEmpty());
     page->disarm();
+}
+
+// The summary's "already busy" warning quotes the latest sample, not the one the page was shown with.
+TEST_F(PageTest, TheBusyWarningFollowsEachSample) {
+    std::atomic<quint64> used = 0, total = 0;
+    kestrova::core::SystemMonitorReaders r;
+    r.cpuTicks = [&] { return std::optional(kestrova::core::SystemStats::CPUTicks{used, total}); };
+    r.coreTicks = [] { return std::optional<std::vector<kestrova::core::SystemStats::CoreTicks>>(); };
+    r.sampleProcesses = [](const auto&) { return kestrova::core::ProcessEnumerator::Sample{}; };
+    kestrova::core::SystemMonitor loaded(r);
+    page->setConditionsSource([](double cpu) {
+        kestrova::benchmark::RunConditions c;
+        c.preRunCPUPercent = cpu;
+        return c;
+    });
+    page->setMonitor(&loaded);
+    page->setShowing(true);
+    auto pass = [&](quint64 busy, quint64 all) {
+        used += busy;
+        total += all;
+        QSignalSpy done(&loaded, &kestrova::core::SystemMonitor::passFinished);
+        loaded.refresh();
+        return done.wait(10000);
+    };
+    ASSERT_TRUE(pass(0, 0)); // the first pass has nothing to compare against
+    ASSERT_TRUE(pass(77, 100));
+    const auto busy = [&] {
+        return page->summaryCard()["warnings"].toStringList().filter(QStringLiteral("already")).join(QString());
+    };
+    EXPECT_EQ(busy(), "The computer was already 77% busy");
+    ASSERT_TRUE(pass(12, 100));
+    EXPECT_EQ(busy(), "") << "a stale warning stays";
+    page->setShowing(false);
 }
 
 // The real suite, memory kinds only, from Arm to the settled chain.

@@ -1,6 +1,7 @@
 #include "cleanup/StartupViewModels.h"
 
-#include <QSettings>
+#include "core/UserDefaults.h"
+
 #include <gtest/gtest.h>
 
 using namespace kestrova::cleanup;
@@ -72,6 +73,13 @@ TEST(StartupView, EmptyStateQuotesTheQueryAsTyped) {
     m.setQuery("  ");
     EXPECT_EQ(m.emptyHeadline(), "No match");
     EXPECT_EQ(m.emptyMessage(), "No startup item matches “  ”. Switch to All to include the services the system runs for itself.");
-    QSettings().setValue("startupScope", "bogus");
+    // The settings file holds it: a value stored there is what the page reads, and its choice goes there.
+    auto& settings = kestrova::core::UserDefaults::standard();
+    settings.setValue("startupScope", "bogus");
     EXPECT_EQ(m.scopeRaw(), "yours");
+    settings.setValue("startupScope", "all");
+    EXPECT_EQ(m.scopeRaw(), "all");
+    m.setScopeRaw("yours");
+    EXPECT_EQ(settings.stringValue("startupScope"), QString("yours"));
+    settings.remove("startupScope");
 }

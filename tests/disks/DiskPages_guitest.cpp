@@ -122,9 +122,9 @@ protected:
             {"sdb", "SanDisk", "Cruzer", "USB", "External", std::nullopt, true, true, 32'000'000'000},
             {"loop3", "", "", "Virtual Interface", std::nullopt, std::nullopt, false, false, 1'048'576}};
         storage->counterMap = {{"nvme0n1", {}}, {"sdb", {}}, {"loop3", {}}};
-        storage->volumeList = {{"/dev/sdb1", "/media/me/x", "sdb", "<b>x</b>", 32'000, 1'000},
-                               {"/dev/nvme0n1p2", "/", "nvme0n1", "", 900'000, 400'000},
-                               {"/dev/nvme0n1p1", "/boot/efi", "nvme0n1", "EFI", 500, 200}};
+        storage->volumeList = {{"/dev/sdb1", "/media/me/x", "sdb", "<b>x</b>", 32'000, 1'000, {}},
+                               {"/dev/nvme0n1p2", "/", "nvme0n1", "", 900'000, 400'000, {}},
+                               {"/dev/nvme0n1p1", "/boot/efi", "nvme0n1", "EFI", 500, 200, {}}};
         storage->deviceSet = {"/dev/sdb1", "/dev/nvme0n1p2", "/dev/nvme0n1p1"};
         storage->name = "Debian GNU/Linux";
     }
@@ -272,25 +272,30 @@ TEST(DrivesPage, VolumeFillColoursAtTheirThresholds) {
     const ui::Theme& t = ui::Theme::instance();
     struct Case {
         quint64 total, free;
+        std::optional<quint64> used;
         double fraction;
         QColor colour;
     } cases[] = {
-        {500'000'000'000, 200'000'000'001, 0.6, t.orange()}, // a byte short of 60 %
-        {500'000'000'000, 200'000'000'000, 0.6, t.yellow()},
-        {1000, 150, 0.85, t.red()},
-        {1000, 151, 0.849, t.yellow()},
-        {1000, 1000, 0, t.orange()},
-        {1000, 5000, 0, t.orange()}, // more free than its size: an empty bar
+        {500'000'000'000, 200'000'000'001, std::nullopt, 0.6, t.orange()}, // a byte short of 60 %
+        {500'000'000'000, 200'000'000'000, std::nullopt, 0.6, t.yellow()},
+        {1000, 150, std::nullopt, 0.85, t.red()},
+        {1000, 151, std::nullopt, 0.849, t.yellow()},
+        {1000, 1000, std::nullopt, 0, t.orange()},
+        {1000, 5000, std::nullopt, 0, t.orange()}, // more free than its size: an empty bar
+        // With the used blocks known, df's share: used ÷ (used + free), a reserve for root in neither.
+        {1000, 150, 600, 0.8, t.yellow()},
+        {270'553'174'016, 57'891'401'728, 43'680'000'000, 43'680'000'000.0 / 101'571'401'728.0, t.orange()},
+        {1000, 0, 1000, 1, t.red()},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.free);
-        const QVariantMap v = DrivesPageModel::volumeOf({"Data", "/data", c.total, c.free});
+        const QVariantMap v = DrivesPageModel::volumeOf({"Data", "/data", c.total, c.free, c.used});
         EXPECT_NEAR(v.value("fraction").toDouble(), c.fraction, 1e-9);
         EXPECT_EQ(v.value("fillColor").value<QColor>(), c.colour);
         EXPECT_TRUE(v.value("hasSpace").toBool());
         EXPECT_EQ(v.value("symbol"), "folder.fill");
     }
-    const QVariantMap zero = DrivesPageModel::volumeOf({"Root", "/", 0, 0});
+    const QVariantMap zero = DrivesPageModel::volumeOf({"Root", "/", 0, 0, {}});
     EXPECT_FALSE(zero.value("hasSpace").toBool());
     EXPECT_EQ(zero.value("spaceText"), "");
     EXPECT_EQ(zero.value("symbol"), "house.fill");
@@ -304,7 +309,7 @@ TEST(DrivesPage, CardChipsTransferAndVolumeGroups) {
     d.capacityBytes = 32'000'000'000;
     d.rates.readBytesPerSecond = 1'000'000;
     d.rates.averageReadLatencyMillis = 5;
-    d.volumes = {{"EFI", "/boot/efi", 500, 200}};
+    d.volumes = {{"EFI", "/boot/efi", 500, 200, {}}};
     DriveTransfer last;
     last.bytesRead = last.bytesWritten = 1000;
     last.seconds = 0;

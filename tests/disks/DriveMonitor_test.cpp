@@ -39,9 +39,9 @@ protected:
           scopedStorage_(storage_), scopedClock_(clock_) {
         storage_->diskList = {nvme(), usb(), image()};
         storage_->counterMap = {{"nvme0n1", {}}, {"sdb", {}}, {"loop3", {}}};
-        storage_->volumeList = {{"/dev/sdb1", "/media/me/STICK", "sdb", "STICK", 32'000, 1'000},
-                                {"/dev/nvme0n1p2", "/", "nvme0n1", "", 900'000, 400'000},
-                                {"/dev/nvme0n1p1", "/boot/efi", "nvme0n1", "EFI", 500, 200}};
+        storage_->volumeList = {{"/dev/sdb1", "/media/me/STICK", "sdb", "STICK", 32'000, 1'000, {}},
+                                {"/dev/nvme0n1p2", "/", "nvme0n1", "", 900'000, 400'000, {}},
+                                {"/dev/nvme0n1p1", "/boot/efi", "nvme0n1", "EFI", 500, 200, {}}};
         storage_->deviceSet = {"/dev/sdb1", "/dev/nvme0n1p2", "/dev/nvme0n1p1"};
         storage_->name = "Debian GNU/Linux";
     }

@@ -11,7 +11,7 @@ using namespace kestrova::disks;
 
 namespace {
 
-DriveVolume vol(const char* name, const char* mountPoint, quint64 total = 0) { return {name, mountPoint, total, 0}; }
+DriveVolume vol(const char* name, const char* mountPoint, quint64 total = 0) { return {name, mountPoint, total, 0, {}}; }
 
 QDateTime at(double seconds) {
     return QDateTime(QDate(2026, 3, 1), QTime(9, 0), Qt::UTC).addMSecs(static_cast<qint64>(seconds * 1000));

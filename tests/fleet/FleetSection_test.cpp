@@ -139,11 +139,26 @@ TEST_F(FleetSectionTest, TypingSavesOnceItStopsOrOnReturnAndNotBeforeTheFirstLoa
     EXPECT_EQ(section.fleetToken(), "abcde") << "the field keeps the new text";
 }
 
-TEST_F(FleetSectionTest, ChangingThePortReappliesAndTheHelpShowsTheStoredValue) {
+TEST_F(FleetSectionTest, ChangingThePortReappliesAndTheHelpShowsThePortTheListenerTakes) {
+    // Nothing stored: the server takes a port the system chooses, so no number is promised.
+    EXPECT_EQ(section.broadcastHelp(), "Opens a local-network listener on a port the system chooses. Only requests "
+                                       "carrying the pairing token are answered.");
     defaults.setValue("fleetPort", 4100);
     EXPECT_EQ(applied, 1);
     EXPECT_EQ(section.broadcastHelp(),
               "Opens a local-network listener on port 4100. Only requests carrying the pairing token are answered.");
+    defaults.setValue("fleetPort", 70000); // no port: the server's default
+    EXPECT_TRUE(section.broadcastHelp().contains("on port 51842.")) << section.broadcastHelp().toStdString();
+
+    // Listening on a port the system chose: the help names that port, as the status line does.
+    defaults.setValue("fleetPort", 0);
+    section.appear();
+    section.setBroadcastEnabled(true);
+    section.generate();
+    ASSERT_TRUE(section.broadcasting());
+    ASSERT_GT(broadcaster.boundPort(), 0);
+    EXPECT_TRUE(section.broadcastHelp().contains(QStringLiteral("on port %1.").arg(broadcaster.boundPort())))
+        << section.broadcastHelp().toStdString();
 }
 
 } // namespace

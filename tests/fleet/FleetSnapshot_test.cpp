@@ -45,7 +45,7 @@ TEST(FleetSnapshotJson, WritesOneCompactLineWithExactBytesAndWholeSeconds) {
     EXPECT_TRUE(bytes.contains("\"memoryUsedBytes\":18446744073709551615"));
     EXPECT_TRUE(bytes.contains("\"capturedAt\":\"2025-03-14T09:26:53Z\""));
     // Absent optionals are left out, never null.
-    for (const char* key : {"cpuTemperatureCelsius", "fanRPM", "batteryPercent", "isCharging"})
+    for (const char* key : {"cpuTemperatureCelsius", "fanRPM", "batteryPercent", "isCharging", "diskAvailableBytes"})
         EXPECT_FALSE(bytes.contains(key)) << key;
     EXPECT_FALSE(bytes.contains("null"));
 
@@ -62,7 +62,9 @@ TEST(FleetSnapshotJson, OptionalsRoundTripWhenPresent) {
     s.fanRPM = 1234;
     s.batteryPercent = 80;
     s.isCharging = false;
+    s.diskAvailableBytes = std::numeric_limits<quint64>::max();
     const FleetSnapshot back = *decodeFleetSnapshot(*encodeFleetSnapshot(s));
+    EXPECT_EQ(back.diskAvailableBytes, std::numeric_limits<quint64>::max());
     EXPECT_EQ(back.cpuTemperatureCelsius, 63.25);
     EXPECT_EQ(back.fanRPM, 1234);
     EXPECT_EQ(back.batteryPercent, 80);

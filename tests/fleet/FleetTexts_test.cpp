@@ -91,6 +91,15 @@ TEST(FleetTexts, ALiveCardClampsItsBarsAndKeepsPeerTextLiteral) {
     EXPECT_EQ(card["services"].toString(), "Kestrova · SSH");
 }
 
+TEST(FleetTexts, TheDiskBarFillsAsDfWhenTheSenderSaysWhatIsAvailable) {
+    FleetMember m = liveMember();
+    m.snapshot->diskUsedBytes = 30;
+    m.snapshot->diskTotalBytes = 100; // 60 of them kept in reserve for root
+    EXPECT_DOUBLE_EQ(memberCard(m)["bars"].toList()[2].toMap()["fraction"].toDouble(), 0.3) << "an older sender";
+    m.snapshot->diskAvailableBytes = 10;
+    EXPECT_DOUBLE_EQ(memberCard(m)["bars"].toList()[2].toMap()["fraction"].toDouble(), 0.75);
+}
+
 TEST(FleetTexts, ADiscoveredCardHasNoMetricsAndLongNamesAreCut) {
     FleetMember m;
     m.machineID = m.name = QString(100, 'n');

@@ -35,6 +35,8 @@ TEST(RecordingFileParse, KeepsWritableMediaFilesPerProcess) {
         {"p+9\naw\nn/c/one.flac\nn/c/one.flac\n", {{9, {"/c/one.flac", "/c/one.flac"}}}},
         {"p99999999999\naw\nn/c/big.wav\n", {}},
         {"aw\nn/before.wav\n", {}},
+        // A dot-file named like an extension has none; a hidden file with one still counts.
+        {"p5\naw\nn/rw/.wav\nn/rw/.take.wav\n", {{5, {"/rw/.take.wav"}}}},
         // The writable flag holds until the next access or process line.
         {"p3\naw\nn/x/a.mp3\nf4\nn/x/b.opus\nar\nn/x/c.mp3\np4\nn/x/d.mp3\n", {{3, {"/x/a.mp3", "/x/b.opus"}}}},
     };
@@ -51,6 +53,11 @@ TEST(SystemClientNote, MatchesWholeIdsAndTheSimulatorPrefix) {
               QStringLiteral("The iOS Simulator's audio bridge."));
     EXPECT_EQ(AudioMonitor::systemClientNote(QStringLiteral("com.apple.siri")), std::nullopt);
     EXPECT_EQ(AudioMonitor::systemClientNote(QStringLiteral("org.gnome.Shell")), std::nullopt);
+    // The desktop's own clients on Linux, by the sound server's application.id.
+    EXPECT_EQ(AudioMonitor::systemClientNote(QStringLiteral("org.PulseAudio.pavucontrol")),
+              QStringLiteral("The volume control's level meters. It listens only to draw them and keeps nothing."));
+    EXPECT_TRUE(AudioMonitor::systemClientNote(QStringLiteral("org.gnome.VolumeControl")));
+    EXPECT_FALSE(AudioMonitor::systemClientNote(QStringLiteral("org.pulseaudio.pavucontrol")));
 }
 
 TEST(PulseTransport, NamesTheBusOrDriver) {

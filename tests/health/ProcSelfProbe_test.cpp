@@ -1,9 +1,13 @@
 #include "platform/linux/ProcSelfProbe.h"
 
+#include "health/HealthIssue.h"
+
 #include <QDir>
 #include <QFile>
+#include <QTemporaryDir>
 #include <gtest/gtest.h>
 
+#include <pthread.h>
 #include <sys/resource.h>
 #include <unistd.h>
 
@@ -31,6 +35,35 @@ TEST(ProcSelfProbe, FixtureTrees) {
     EXPECT_EQ(missing.footprintBytes(), 0u);
 }
 
+// An idle program on a 64-processor machine under the software renderer: the driver's 64 rasterisers,
+// its 64 unnamed pool threads (bearing the program's own name) and a queue are left out; the main thread,
+// Qt's and the program's named threads stay, and the watch finds nothing to report.
+TEST(ProcSelfProbe, SixtyFourDriverThreadsLeaveAnIdleProgramHealthy) {
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    int tid = 4000;
+    auto task = [&](const std::string& comm) {
+        const QString folder = dir.filePath(QStringLiteral("task/%1").arg(tid++));
+        ASSERT_TRUE(QDir().mkpath(folder));
+        std::ofstream(QFile::encodeName(folder + QStringLiteral("/comm")).toStdString()) << comm << "\n";
+    };
+    task("kestrova"); // the main thread
+    for (const char* own : {"Thread (pooled)", "Thread (pooled)", "QDBusConnection", "QQmlThread", "gmain", "gdbus",
+                            "Kestrova.health", "shell.watchdog", "QXcbEventQueue"})
+        task(own);
+    for (int i = 0; i < 64; ++i) task("llvmpipe-" + std::to_string(i));
+    for (int i = 0; i < 64; ++i) task("kestrova");
+    task("kestrov:disk$0");
+    std::ofstream(QFile::encodeName(dir.filePath(QStringLiteral("status"))).toStdString())
+        << "Name:\tkestrova\nUmask:\t0022\nThreads:\t" << (tid - 4000) << "\n";
+
+    ProcSelfProbe probe(QFile::encodeName(dir.path()).toStdString());
+    EXPECT_EQ(probe.threads(), 10);
+    kestrova::health::HealthReading reading;
+    reading.threads = probe.threads();
+    EXPECT_TRUE(kestrova::health::evaluateHealth({reading}).isEmpty());
+}
+
 // Our own process: 40 idle threads and 1,600 open descriptors show up as such.
 TEST(ProcSelfProbeLive, AgreesWithWhatThisProcessHolds) {
     ProcSelfProbe probe;
@@ -43,8 +76,10 @@ TEST(ProcSelfProbeLive, AgreesWithWhatThisProcessHolds) {
     std::condition_variable cv;
     bool release = false;
     std::vector<std::thread> threads;
+    // Named, as the program names every thread it starts: an unnamed one is a library's.
     for (int i = 0; i < 40; ++i)
         threads.emplace_back([&] {
+            ::pthread_setname_np(::pthread_self(), "test.idle");
             std::unique_lock lock(m);
             cv.wait(lock, [&] { return release; });
         });

@@ -125,7 +125,7 @@ TEST(FloatingMonitorFigures, BatteryAppearance) {
 }
 
 TEST(FloatingMonitorFigures, DrivesAndBusiest) {
-    const disks::DriveVolume data{"Data", "/media/data", 100, 12'300'000'000};
+    const disks::DriveVolume data{"Data", "/media/data", 100, 12'300'000'000, {}};
     EXPECT_EQ(volumeLine(drive("sdb", false, true)), "No mounted volume");
     EXPECT_EQ(volumeLine(drive("sdb", false, true, {data})), "Data · 12.3 GB free");
     EXPECT_EQ(volumeLine(drive("sdb", false, true, {data, data, data})), "Data +2 · 12.3 GB free");

@@ -2,13 +2,17 @@
 #include "platform/Port.h"
 #include "platform/linux/SockDiagSocketSampleSource.h"
 
+#include <QHash>
 #include <QProcess>
+#include <QStandardPaths>
 #include <QTest>
 #include <arpa/inet.h>
 #include <cerrno>
 #include <gtest/gtest.h>
+#include <grp.h>
 #include <netinet/in.h>
 #include <sys/socket.h>
+#include <sys/wait.h>
 #include <unistd.h>
 #include <vector>
 
@@ -113,6 +117,85 @@ const network::NetworkConnection* connectionAt(const NetworkMonitor& m, network:
     for (const auto& c : m.connections())
         if (c.pid == ::getpid() && c.proto == proto && c.local.port == port) return &c;
     return nullptr;
+}
+
+// Becomes `uid` (a user with no other processes); only for a forked child of a root test.
+bool becomeUser(uid_t uid) {
+    return ::setgroups(0, nullptr) == 0 && ::setgid(uid) == 0 && ::setuid(uid) == 0;
+}
+
+// A child of another user holding sockets on 127.0.0.1 until released: a connected pair with its
+// listener and a UDP socket, or just a listener.
+struct OtherUsersSockets {
+    pid_t pid = -1;
+    int release = -1;
+    bool ok = false;
+    OtherUsersSockets(uid_t uid, bool pair) {
+        int ready[2], hold[2];
+        if (::pipe(ready) != 0 || ::pipe(hold) != 0) return;
+        pid = ::fork();
+        if (pid == 0) {
+            ::close(ready[0]);
+            ::close(hold[1]);
+            char answer = 'n';
+            if (becomeUser(uid)) {
+                if (pair) {
+                    auto* sockets = new LoopbackPair; // held until the child ends
+                    if (sockets->ok) answer = 'y';
+                } else {
+                    const int listener = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+                    sockaddr_in a{};
+                    a.sin_family = AF_INET;
+                    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+                    if (::bind(listener, reinterpret_cast<sockaddr*>(&a), sizeof a) == 0 && ::listen(listener, 1) == 0)
+                        answer = 'y';
+                }
+            }
+            (void)!::write(ready[1], &answer, 1);
+            char done;
+            (void)!::read(hold[0], &done, 1);
+            ::_exit(0);
+        }
+        ::close(ready[1]);
+        ::close(hold[0]);
+        release = hold[1];
+        char answer = 'n';
+        ok = pid > 0 && ::read(ready[0], &answer, 1) == 1 && answer == 'y';
+        ::close(ready[0]);
+    }
+    ~OtherUsersSockets() {
+        if (release >= 0) ::close(release);
+        if (pid > 0) ::waitpid(pid, nullptr, 0);
+    }
+};
+
+// The sockets `ss -tuanHie` lists for a user: how many, and the best smoothed round trip among them.
+std::pair<int, std::optional<double>> ssOfUser(uid_t uid) {
+    QProcess p;
+    p.start("ss", {"-tuanHie"});
+    if (!p.waitForFinished(10000)) return {-1, std::nullopt};
+    const QString tag = QStringLiteral("uid:%1 ").arg(uid);
+    int count = 0;
+    std::optional<double> best;
+    QString record;
+    auto check = [&] {
+        if (!(record + ' ').contains(tag)) return;
+        ++count;
+        const int at = record.indexOf(QStringLiteral(" rtt:"));
+        if (at < 0) return;
+        const double rtt = record.mid(at + 5).section('/', 0, 0).toDouble();
+        best = best ? std::min(*best, rtt) : rtt;
+    };
+    for (const QString& line : QString::fromUtf8(p.readAllStandardOutput()).split('\n')) {
+        if (!line.startsWith(' ') && !line.startsWith('\t')) {
+            check();
+            record = line;
+        } else {
+            record += ' ' + line.trimmed();
+        }
+    }
+    check();
+    return {count, best};
 }
 
 } // namespace
@@ -256,4 +339,64 @@ TEST(SockDiagSocketSampleSource, LoopbackPairThroughTheMonitor) {
     ASSERT_TRUE(QTest::qWaitFor([&] { return !monitor.isLoading(); }, 20000));
     ASSERT_FALSE(monitor.lastError());
     EXPECT_TRUE(connectionAt(monitor, network::ConnectionProtocol::tcp, pair.clientPort));
+}
+
+TEST(SockDiagSocketSampleSource, OtherUsersSocketsRollUpOnTheirOwnLinesAsSsCountsThem) {
+    if (::geteuid() != 0) GTEST_SKIP() << "making sockets of other users needs root";
+    if (QStandardPaths::findExecutable("ss").isEmpty()) GTEST_SKIP() << "no ss(8)";
+    // Users with no passwd entry and no other processes: their lines are named by number.
+    constexpr uid_t readerUid = 54320, aliceUid = 54321, bobUid = 54322;
+    OtherUsersSockets alice(aliceUid, true), bob(bobUid, false);
+    if (!alice.ok || !bob.ok) GTEST_SKIP() << "could not open sockets as another user here";
+
+    // The monitor runs as a third user, so it cannot see which processes hold the others' sockets.
+    int lines[2];
+    ASSERT_EQ(::pipe(lines), 0);
+    const pid_t reader = ::fork();
+    if (reader == 0) {
+        ::close(lines[0]);
+        QByteArray out;
+        if (becomeUser(readerUid)) {
+            SockDiagSocketSampleSource source;
+            const auto result = source.sample();
+            if (result.sample && result.sample->sockets.size() > 0) {
+                const auto rows = NetworkMonitor::rowsFromSample(*result.sample);
+                const auto r = NetworkMonitor::reduceRows(rows.processes, rows.connections, {}, NetworkMonitor::Clock::now());
+                for (const auto& p : r.processes)
+                    out += p.id.toUtf8() + ' ' + QByteArray::number(p.connectionCount) + ' ' +
+                           (p.bestRoundTripMillis ? QByteArray::number(*p.bestRoundTripMillis, 'f', 3) : "-") + ' ' +
+                           (p.pid ? QByteArray::number(*p.pid) : "-") + ' ' + p.interfaceNames.join(',').toUtf8() + '\n';
+            }
+        }
+        (void)!::write(lines[1], out.constData(), static_cast<size_t>(out.size()));
+        ::_exit(0);
+    }
+    ::close(lines[1]);
+    QByteArray text;
+    char buffer[4096];
+    for (ssize_t n; (n = ::read(lines[0], buffer, sizeof buffer)) > 0;) text.append(buffer, n);
+    ::close(lines[0]);
+    ::waitpid(reader, nullptr, 0);
+    ASSERT_FALSE(text.isEmpty()) << "the reader found no sockets";
+
+    QHash<QString, QStringList> byLine;
+    for (const QByteArray& line : text.split('\n'))
+        if (!line.isEmpty()) byLine.insert(QString::fromUtf8(line.split(' ').value(0)), QString::fromUtf8(line).split(' '));
+    struct Want { uid_t uid; bool hasRoundTrip; };
+    for (const Want& want : {Want{aliceUid, true}, Want{bobUid, false}}) {
+        const QString id = QString::number(want.uid) + QStringLiteral(".0");
+        SCOPED_TRACE(id.toStdString());
+        ASSERT_TRUE(byLine.contains(id)) << text.toStdString();
+        const QStringList f = byLine.value(id);
+        const auto [count, best] = ssOfUser(want.uid);
+        EXPECT_EQ(f.value(1).toInt(), count); // each user's own sockets, as ss counts them
+        EXPECT_EQ(f.value(2) != "-", want.hasRoundTrip);
+        if (best && f.value(2) != "-") {
+            EXPECT_NEAR(f.value(2).toDouble(), *best, 0.002);
+        }
+        EXPECT_EQ(f.value(3), "-"); // a user's line has no process id
+        EXPECT_EQ(f.value(4), "lo");
+    }
+    EXPECT_EQ(byLine.value(QString::number(aliceUid) + ".0").value(1).toInt(), 4); // listener, both ends, UDP
+    EXPECT_EQ(byLine.value(QString::number(bobUid) + ".0").value(1).toInt(), 1);
 }

@@ -112,6 +112,40 @@ TEST(NetworkReduce, RollsSocketsUpPerProcess) {
     EXPECT_EQ(idle->retransmittedBytes, 0u);
 }
 
+TEST(NetworkReduce, EachUsersLineRollsUpOnlyItsOwnSockets) {
+    // Other users' sockets come as one line per user, each with pid 0.
+    const QList<P> processes{process("alice", 0, 0, 0), process("bob", 0, 0, 0), process("curl", 9, 0, 0)};
+    QList<C> sockets;
+    for (const char* token : {"tcp4 a1", "tcp4 a2", "tcp4 a3"}) {
+        C s = socket(0, QString::fromLatin1(token), 0, 0);
+        s.processName = "alice";
+        s.interfaceName = "eth0";
+        s.roundTripMillis = 30;
+        sockets.append(s);
+    }
+    C b = socket(0, "tcp4 b1", 0, 0);
+    b.processName = "bob";
+    b.interfaceName = "lo";
+    b.roundTripMillis = 0.02;
+    sockets.append(b);
+    C own = socket(9, "tcp4 c1", 0, 0);
+    own.processName = "curl";
+    sockets.append(own);
+    const auto r = NetworkMonitor::reduceRows(processes, sockets, {}, at(0));
+
+    struct Row { const char* id; qint64 count; std::optional<double> best; QStringList interfaces; std::optional<qint64> pid; };
+    for (const Row& want : {Row{"alice.0", 3, 30.0, {"eth0"}, std::nullopt}, Row{"bob.0", 1, 0.02, {"lo"}, std::nullopt},
+                            Row{"curl.9", 1, std::nullopt, {}, 9}}) {
+        SCOPED_TRACE(want.id);
+        const auto* p = find(r, QString::fromLatin1(want.id));
+        ASSERT_TRUE(p);
+        EXPECT_EQ(p->connectionCount, want.count);
+        EXPECT_EQ(p->bestRoundTripMillis, want.best);
+        EXPECT_EQ(p->interfaceNames, want.interfaces);
+        EXPECT_EQ(p->pid, want.pid); // a user's line is no process
+    }
+}
+
 TEST(NetworkReduce, ByteSumsSaturate) {
     const quint64 max = std::numeric_limits<quint64>::max();
     C a = socket(1, "tcp4 a", 0, 0);

@@ -56,7 +56,11 @@ TEST(DesktopAppUsageSource, SourcesByKind) {
     const QString keeps = root + "/keeps", noatime = root + "/noatime";
     writeFile(keeps + "/bin/tool", "x");
     writeFile(noatime + "/bin/other", "x");
+    writeFile(keeps + "/bin/unpacked", "x");
+    writeFile(keeps + "/bin/rewritten", "x");
     setTimes(keeps + "/bin/tool", 1600000000, 1500000000);
+    setTimes(keeps + "/bin/unpacked", 1500000000, 1500000000); // as the package manager leaves it
+    setTimes(keeps + "/bin/rewritten", 1400000000, 1500000000); // updated since it last ran
     setTimes(noatime + "/bin/other", 1600000000, 1500000000);
     writeFile(root + "/proc/self/mountinfo", ("22 1 8:1 / / rw,relatime - ext4 /dev/vda rw\n"
                                               "30 22 8:2 / " + noatime + " rw,noatime - ext4 /dev/vdb rw\n").toUtf8());
@@ -75,6 +79,11 @@ TEST(DesktopAppUsageSource, SourcesByKind) {
     // The newest of GNOME's record and the access time.
     EXPECT_EQ(source.lastUsed(app(AppKind::dpkg, "tool", "tool", keeps + "/bin/tool")), at(1700000000));
     EXPECT_EQ(source.lastUsed(app(AppKind::dpkg, "t2", "t2", keeps + "/bin/tool")), at(1600000000));
+    // An access time not after the modification time: never opened (since it was written), no date.
+    EXPECT_EQ(source.lastUsed(app(AppKind::dpkg, "vim", "vim", keeps + "/bin/unpacked")), AppLastUse::never());
+    EXPECT_EQ(source.lastUsed(app(AppKind::desktop, "ed", {}, keeps + "/bin/rewritten")), AppLastUse::never());
+    // GNOME's record still tells when it was opened.
+    EXPECT_EQ(source.lastUsed(app(AppKind::dpkg, "tool", "tool", keeps + "/bin/unpacked")), at(1700000000));
     // No access times on that mount, no record: unknown, never unused.
     EXPECT_EQ(source.lastUsed(app(AppKind::appImage, {}, {}, noatime + "/bin/other")), AppLastUse::none());
     EXPECT_EQ(source.lastUsed(app(AppKind::desktop, "gone", {}, keeps + "/bin/missing")), AppLastUse::none());

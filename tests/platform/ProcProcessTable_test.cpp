@@ -72,6 +72,10 @@ TEST(ProcProcessTable, ListsTheFixtureWithoutKernelThreads) {
     EXPECT_FALSE(table.appScope(200));
     EXPECT_EQ(table.commandLine(200), (QStringList{QStringLiteral("bash"), QStringLiteral("-l")}));
     EXPECT_FALSE(table.taskInfo(2)); // kernel thread
+    // The proportional share from smaps_rollup: 1.5 MB resident, almost all of it a library shared with others.
+    EXPECT_EQ(table.proportionalBytes(1), 103u * 1024);
+    EXPECT_FALSE(table.proportionalBytes(100)); // damaged
+    EXPECT_FALSE(table.proportionalBytes(200)); // unreadable (another user's, for an unprivileged reader)
 }
 
 TEST(ProcProcessTable, BadEntriesAreLeftOut) {

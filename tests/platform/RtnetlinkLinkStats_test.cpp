@@ -4,6 +4,8 @@
 #include "TestEnv.h"
 
 #include <QCoreApplication>
+#include <QFile>
+#include <QFileInfo>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -192,7 +194,7 @@ TEST(RtnetlinkWalk, DamageEndsTheWalkKeepingWhatCameBefore) {
 TEST(RtnetlinkLinkStats, TextFallbackReadsProcNetDevAndSysfs) {
     RtnetlinkLinkStats reader(kestrova::test::fixture("net-procdev"), false);
     const auto links = reader.readAll();
-    ASSERT_EQ(links.size(), 5u); // the damaged line is skipped
+    ASSERT_EQ(links.size(), 6u); // the damaged line is skipped
     EXPECT_EQ(links[0].name, "lo");
     EXPECT_EQ(links[0].kindHint, LinkKindHint::loopback);
     EXPECT_EQ(links[0].mtu, 65536u);
@@ -208,11 +210,13 @@ TEST(RtnetlinkLinkStats, TextFallbackReadsProcNetDevAndSysfs) {
     EXPECT_EQ(eth.errorsOut, 1u);
     EXPECT_EQ(eth.collisions, 7u);
     EXPECT_EQ(eth.linkSpeed, 1000000000u);
-    EXPECT_EQ(eth.kindHint, LinkKindHint::none);
+    EXPECT_EQ(eth.kindHint, LinkKindHint::ethernet); // Ethernet framing with a device behind it
     EXPECT_EQ(links[2].kindHint, LinkKindHint::bridge);
     EXPECT_EQ(links[3].kindHint, LinkKindHint::vpn);
     EXPECT_EQ(links[4].kindHint, LinkKindHint::wifi);
     EXPECT_EQ(links[4].linkSpeed, 0u); // -1: unknown
+    EXPECT_EQ(links[5].name, "ifb0");
+    EXPECT_EQ(links[5].kindHint, LinkKindHint::none); // Ethernet framing, but no device: software
 
     EXPECT_TRUE(RtnetlinkLinkStats(kestrova::test::fixture("missing"), false).readAll().empty());
 }
@@ -257,6 +261,16 @@ TEST(RtnetlinkLinkStats, LiveAgreesWithIp) {
     const auto lo = std::find_if(ours.begin(), ours.end(), [](const LinkCounters& c) { return c.name == "lo"; });
     ASSERT_NE(lo, ours.end());
     EXPECT_EQ(lo->kindHint, LinkKindHint::loopback);
+    // A wired adapter of this machine (Ethernet framing, a device, no wireless) reads as Ethernet.
+    for (const auto& link : ours) {
+        const QString dir = QStringLiteral("/sys/class/net/") + QString::fromStdString(link.name);
+        QFile type(dir + QStringLiteral("/type"));
+        if (!type.open(QIODevice::ReadOnly) || type.readAll().trimmed() != "1") continue;
+        if (!QFileInfo::exists(dir + QStringLiteral("/device")) || QFileInfo::exists(dir + QStringLiteral("/wireless")))
+            continue;
+        SCOPED_TRACE(link.name);
+        EXPECT_EQ(link.kindHint, LinkKindHint::ethernet);
+    }
     expectAgreesWithIp(ours, theirs);
     EXPECT_FALSE(reader.addresses()["lo"].empty());
 }

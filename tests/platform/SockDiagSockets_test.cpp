@@ -203,6 +203,98 @@ TEST(SockDiagSockets, LoopbackPairAgreesWithSsAndTotalsNeverFall) {
     EXPECT_GE(still->bytesIn, us->bytesIn);
 }
 
+TEST(SockDiagSockets, ClosedWithDataInFlightStaysWithItsOwnerAndAgreesWithSs) {
+    // The receiver takes 4 MB, then stops reading with a small window, so the sender's last bytes are still
+    // queued when it closes: the kernel keeps sending them for a socket no process holds any more.
+    Fd listener, client, server;
+    listener.fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    const int small = 4096;
+    ::setsockopt(listener.fd, SOL_SOCKET, SO_RCVBUF, &small, sizeof small);
+    sockaddr_in a{};
+    a.sin_family = AF_INET;
+    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    ASSERT_EQ(::bind(listener.fd, reinterpret_cast<sockaddr*>(&a), sizeof a), 0);
+    ASSERT_EQ(::listen(listener.fd, 4), 0);
+    a.sin_port = htons(localPort(listener.fd));
+    client.fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    ASSERT_EQ(::connect(client.fd, reinterpret_cast<sockaddr*>(&a), sizeof a), 0);
+    server.fd = ::accept4(listener.fd, nullptr, nullptr, SOCK_CLOEXEC);
+    ASSERT_GE(server.fd, 0);
+    const quint16 port = localPort(client.fd);
+    const std::size_t lifetime = 4u << 20;
+    ASSERT_TRUE(moveBytes(client.fd, server.fd, lifetime));
+    std::vector<char> chunk(65536, 'q');
+    std::size_t queued = 0;
+    for (int i = 0; i < 10000; ++i) {
+        const ssize_t n = ::send(client.fd, chunk.data(), chunk.size(), MSG_DONTWAIT);
+        if (n <= 0) break;
+        queued += static_cast<std::size_t>(n);
+    }
+    ASSERT_GT(queued, 0u);
+
+    SockDiagSockets reader;
+    reader.open();
+    std::string error;
+    const auto open = reader.sample(error);
+    ASSERT_TRUE(open) << error;
+    if (!open->countersReported) GTEST_SKIP() << "sock_diag refused here";
+    auto userLine = [](const SocketSnapshot& s) {
+        quint64 out = 0;
+        for (const auto& o : s.owners)
+            if (o.pid == 0 && o.uid == ::getuid()) out = o.bytesOut;
+        return out;
+    };
+    const SocketOwner* before = ownerOf(*open, ::getpid());
+    ASSERT_TRUE(before);
+    const quint64 ownBefore = before->bytesOut, userBefore = userLine(*open);
+
+    client.reset();
+    const auto closed = reader.sample(error);
+    ASSERT_TRUE(closed) << error;
+    const SocketRecord* orphan = find(*closed, SocketProtocol::tcp, port);
+    ASSERT_TRUE(orphan) << "the closed socket left the kernel's table at once";
+    EXPECT_EQ(orphan->inode, 0u); // no process holds it
+    EXPECT_EQ(orphan->ownerPid, ::getpid());
+    ASSERT_TRUE(orphan->bytesOut);
+    EXPECT_GE(*orphan->bytesOut, lifetime);
+    const SocketOwner* after = ownerOf(*closed, ::getpid());
+    ASSERT_TRUE(after);
+    EXPECT_GE(after->bytesOut, ownBefore); // the owner's total never falls
+    // Its user's line does not take the socket's life a second time (other tests' sockets may add a little).
+    EXPECT_LT(userLine(*closed), userBefore + lifetime);
+
+    if (!QStandardPaths::findExecutable("ss").isEmpty()) {
+        const QString record = ssRecord(port);
+        ASSERT_FALSE(record.isEmpty());
+        EXPECT_TRUE(record.startsWith("FIN-WAIT")) << record.toStdString();
+        EXPECT_EQ(ssField(record, "bytes_sent"), *orphan->bytesOut) << record.toStdString();
+        EXPECT_EQ(ssField(record, "bytes_received"), orphan->bytesIn.value_or(0));
+        // `ss` names no process for it either.
+        for (const QString& line : run("ss", {"-tanpH"}).split('\n'))
+            if (line.split(' ', Qt::SkipEmptyParts).value(3) == QStringLiteral("127.0.0.1:%1").arg(port)) {
+                EXPECT_FALSE(line.contains("pid=")) << line.toStdString();
+            }
+    }
+
+    // The receiver drains it; once the kernel destroys it, its final count stays with its owner.
+    std::vector<char> sink(65536);
+    for (int i = 0; i < 100000; ++i) {
+        const ssize_t r = ::recv(server.fd, sink.data(), sink.size(), 0);
+        if (r <= 0) break;
+    }
+    server.reset();
+    for (int i = 0; i < 50 && find(*reader.sample(error), SocketProtocol::tcp, port); ++i) ::usleep(20000);
+    const auto gone = reader.sample(error);
+    ASSERT_TRUE(gone);
+    if (gone->lostDestroyEvents) GTEST_SKIP() << "the kernel dropped destroy events";
+    EXPECT_FALSE(find(*gone, SocketProtocol::tcp, port));
+    const SocketOwner* last = ownerOf(*gone, ::getpid());
+    ASSERT_TRUE(last);
+    EXPECT_GE(last->bytesOut, after->bytesOut);
+    EXPECT_GE(last->bytesOut, lifetime + queued); // the queued bytes were sent under it too
+    EXPECT_LT(userLine(*gone), userBefore + lifetime);
+}
+
 TEST(SockDiagSockets, SocketsClosedBetweenSamplesStillCount) {
     SockDiagSockets reader;
     reader.open();

@@ -15,8 +15,9 @@ using platform::AppKind;
 
 namespace {
 
+// Opened at `seconds`, a day after it was written (an access time not after the write is never opened).
 void accessedAt(const QString& path, qint64 seconds) {
-    const struct timespec times[2] = {{seconds, 0}, {seconds, 0}};
+    const struct timespec times[2] = {{seconds, 0}, {seconds - 86'400, 0}};
     ASSERT_EQ(::utimensat(AT_FDCWD, QFile::encodeName(path).constData(), times, 0), 0);
 }
 

@@ -39,7 +39,7 @@ protected:
           scopedPower_(power_), scopedWake_(wake_), scopedFolders_(folders_), scopedVolume_(volume_),
           scopedSnapshots_(snapshots_) {
         folders_->set.home = root_.path();
-        volume_->reading = VolumeCapacityReading{1000000, 400000, 400000};
+        volume_->reading = VolumeCapacityReading{1000000, 400000, 400000, std::nullopt};
         snapshots_->snapshots = 2;
     }
 
@@ -47,7 +47,7 @@ protected:
     QDateTime hoursAgo(double h) const { return clock_->now().addSecs(qint64(-h * 3600)); }
     StorageSnapshot snapshotAt(QDateTime at, QMap<QString, std::uint64_t> sizes = {},
                                std::uint64_t free = 0) {
-        return {at, {2000, free, free, 0}, sizes};
+        return {at, {2000, free, free, 0, {}}, sizes};
     }
     void writeHistory(const QByteArray& data) {
         QDir().mkpath(*paths_->applicationSupport);
@@ -134,7 +134,7 @@ TEST_F(StorageLedgerTest, MeasuresStoresAndReadsBackWithWholeSeconds) {
     ASSERT_EQ(ledger.snapshotCount(), 1);
     const StorageSnapshot s = ledger.snapshots().first();
     EXPECT_EQ(s.sizes.size(), 4);
-    EXPECT_EQ(s.volume, (VolumeSpace{1000000, 400000, 400000, 2}));
+    EXPECT_EQ(s.volume, (VolumeSpace{1000000, 400000, 400000, 2, {}}));
     EXPECT_FALSE(ledger.lastError().has_value());
 
     QFile file(historyFile());
@@ -357,6 +357,25 @@ TEST_F(StorageLedgerTest, LatestSizesCandidatesAndTheRebuildableTotal) {
     EXPECT_EQ(ledger.rebuildableTotal(), 4 * GiB);
     EXPECT_EQ(ledger.locationForPath("/h/Trash")->label, "trash");
     EXPECT_FALSE(ledger.locationForPath("/h/nothing").has_value());
+}
+
+// The Trash sits inside the protected application data; it still counts as rebuilding itself, and a
+// rebuilding row inside another one counts once, through its parent.
+TEST_F(StorageLedgerTest, TheRebuildableTotalCountsNestedRowsOnlyThroughAnotherRebuildingRow) {
+    using M = ReclaimMethod;
+    const std::uint64_t GiB = 1073741824;
+    StorageLedger ledger(QList<StorageLocation>{
+        loc("/h/.local/share", "data", ReclaimRank::protected_, M::review()),
+        loc("/h/.local/share/Trash", "trash", ReclaimRank::rebuilds, M::review()),
+        loc("/h/.cache", "caches", ReclaimRank::rebuilds, M::cacheCleaner()),
+        loc("/h/.cache/pip", "pip", ReclaimRank::rebuilds, M::trashContents()),
+        loc("/h/.cachet", "not inside", ReclaimRank::rebuilds, M::trashContents())});
+    ledger.setSnapshots({snapshotAt(clock_->now(), {{"/h/.local/share", 9 * GiB},
+                                                    {"/h/.local/share/Trash", GiB},
+                                                    {"/h/.cache", 3 * GiB},
+                                                    {"/h/.cache/pip", 2 * GiB},
+                                                    {"/h/.cachet", GiB}})});
+    EXPECT_EQ(ledger.rebuildableTotal(), 5 * GiB); // Trash 1 + caches 3 (pip inside) + .cachet 1
 }
 
 TEST_F(StorageLedgerTest, FreeSpaceDomainPadsTheSeries) {

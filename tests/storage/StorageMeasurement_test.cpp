@@ -137,8 +137,8 @@ TEST(StorageMeasurement, VolumeFieldsThatCannotBeReadAreZero) {
     folders->set.home = "/home/a";
     ScopedPort<UserFolders> scopedFolders(folders);
 
-    volume->reading = VolumeCapacityReading{1000, std::nullopt, -5};
-    EXPECT_EQ(dataVolumeSpace(), (VolumeSpace{1000, 0, 0, 0}));
+    volume->reading = VolumeCapacityReading{1000, std::nullopt, -5, std::nullopt};
+    EXPECT_EQ(dataVolumeSpace(), (VolumeSpace{1000, 0, 0, 0, {}}));
     EXPECT_EQ(volume->askedFor, "/home/a");
     volume->reading.reset();
     EXPECT_EQ(dataVolumeSpace(), (VolumeSpace{}));

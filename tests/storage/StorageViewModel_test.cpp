@@ -35,7 +35,7 @@ protected:
     StorageSnapshot snap(double daysAgo, std::uint64_t available, QMap<QString, std::uint64_t> sizes = {},
                          std::uint64_t total = 1000 * GiB, std::uint64_t important = 0, std::int64_t local = 0) {
         return {clock_->now().addSecs(qint64(-daysAgo * 86400)),
-                {total, available, important ? important : available, local},
+                {total, available, important ? important : available, local, {}},
                 sizes};
     }
     std::shared_ptr<FakeClock> clock_ = std::make_shared<FakeClock>();
@@ -58,12 +58,16 @@ TEST_F(StorageViewModelTest, TilesFollowTheNewestSnapshot) {
     const std::uint64_t T = 100 * GiB;
     const Case cases[] = {
         {std::nullopt, "0.0%", "orange", formatBytes(0), formatBytes(0)},
-        {VolumeSpace{T, 41 * GiB, 41 * GiB, 0}, "59.0%", "orange", formatBytes(41 * GiB), formatBytes(0)},
-        {VolumeSpace{T, 40 * GiB, 40 * GiB, 0}, "60.0%", "yellow", formatBytes(40 * GiB), formatBytes(0)},
-        {VolumeSpace{T, 15 * GiB, 15 * GiB, 0}, "85.0%", "red", formatBytes(15 * GiB), formatBytes(0)},
-        {VolumeSpace{T, 2 * T, 2 * T, 0}, "0.0%", "orange", formatBytes(T), formatBytes(0)},
-        {VolumeSpace{T, 10 * GiB, 30 * GiB, 0}, "70.0%", "yellow", formatBytes(30 * GiB), formatBytes(20 * GiB)},
-        {VolumeSpace{0, 0, 0, 0}, "0.0%", "orange", formatBytes(0), formatBytes(0)},
+        {VolumeSpace{T, 41 * GiB, 41 * GiB, 0, {}}, "59.0%", "orange", formatBytes(41 * GiB), formatBytes(0)},
+        {VolumeSpace{T, 40 * GiB, 40 * GiB, 0, {}}, "60.0%", "yellow", formatBytes(40 * GiB), formatBytes(0)},
+        {VolumeSpace{T, 15 * GiB, 15 * GiB, 0, {}}, "85.0%", "red", formatBytes(15 * GiB), formatBytes(0)},
+        {VolumeSpace{T, 2 * T, 2 * T, 0, {}}, "0.0%", "orange", formatBytes(T), formatBytes(0)},
+        {VolumeSpace{T, 10 * GiB, 30 * GiB, 0, {}}, "70.0%", "yellow", formatBytes(30 * GiB), formatBytes(20 * GiB)},
+        {VolumeSpace{0, 0, 0, 0, {}}, "0.0%", "orange", formatBytes(0), formatBytes(0)},
+        // With the used blocks known the share is df's: used over used + available, a reserve for root in
+        // neither (here 60 GiB of the 100 are kept back).
+        {VolumeSpace{T, 10 * GiB, 10 * GiB, 0, 30 * GiB}, "75.0%", "yellow", formatBytes(10 * GiB), formatBytes(0)},
+        {VolumeSpace{T, 15 * GiB, 15 * GiB, 0, 85 * GiB}, "85.0%", "red", formatBytes(15 * GiB), formatBytes(0)},
     };
     for (const Case& c : cases) {
         StorageLedger ledger(QList<StorageLocation>{});
@@ -104,7 +108,7 @@ TEST_F(StorageViewModelTest, TheNoteShowsWithSnapshotsOrTwoFiguresAndCountsThem)
     };
     for (const Case& c : cases) {
         StorageLedger ledger(QList<StorageLocation>{});
-        ledger.setSnapshots({{clock_->now(), {100, c.available, c.important, c.snapshots}, {}}});
+        ledger.setSnapshots({{clock_->now(), {100, c.available, c.important, c.snapshots, {}}, {}}});
         StorageViewModel page;
         page.setLedger(&ledger);
         EXPECT_EQ(page.showsNote(), c.shows) << c.snapshots;

@@ -1,6 +1,8 @@
 #include "core/SystemMonitor.h"
 #include "disks/DiskIOMonitor.h"
 #include "network/NetworkMonitor.h"
+#include "platform/Port.h"
+#include "platform/fake/FakeProcessTable.h"
 #include "tracer/FlowTracer.h"
 
 #include <gtest/gtest.h>
@@ -108,6 +110,33 @@ TEST(FlowTracerCompute, GroupsByApplicationThenByName) {
     EXPECT_FALSE(py->bundleURL);
     EXPECT_DOUBLE_EQ(py->diskWriteRate(), 200);
     EXPECT_EQ(c->apps[0].id, editor); // largest total share first
+}
+
+// 2,000 `sleep` processes share libc: 1.5 MB resident each, a tenth of that each in proportion. The
+// group takes the proportional shares where they were read, so it never holds more than the machine.
+TEST(FlowTracerCompute, MemoryIsEachProcessProportionalShareWhereItWasRead) {
+    FlowTracer::Inputs in;
+    for (qint32 pid = 1000; pid < 3000; ++pid) {
+        in.processes.append(sample(pid, QStringLiteral("sleep"), 0, 1536 * 1024));
+        if (pid != 2999) in.proportionalMemory.insert(pid, 150 * 1024);
+    }
+    in.snapshot.usedMemoryBytes = 1'290'000'000;
+    in.snapshot.totalMemoryBytes = 25'000'000'000;
+    const auto c = FlowTracer::compute(in, namedByLookup);
+    ASSERT_TRUE(c);
+    const tracer::TraceApp* sleep = find(*c, QStringLiteral("sleep"));
+    ASSERT_TRUE(sleep);
+    EXPECT_EQ(sleep->memoryBytes(), 1999ull * 150 * 1024 + 1536 * 1024); // the unread one keeps its resident size
+    EXPECT_LT(sleep->memoryBytes(), in.snapshot.usedMemoryBytes);
+}
+
+TEST(FlowTracerCompute, ProportionalSharesOfTheListedProcessesThatCanBeRead) {
+    auto table = std::make_shared<platform::fake::FakeProcessTable>();
+    table->add(7, "a").proportional = 4096;
+    table->add(8, "b"); // unreadable
+    platform::ScopedPort<platform::ProcessTable> port(table);
+    const auto shares = FlowTracer::proportionalMemory({sample(7, "a", 0, 9000), sample(8, "b", 0, 9000), sample(9, "gone", 0)});
+    EXPECT_EQ(shares, (QHash<qint32, quint64>{{7, 4096}}));
 }
 
 TEST(FlowTracerCompute, TotalsTakeTheMonitorsWhenTheyAreLarger) {

@@ -17,6 +17,7 @@ public:
         std::optional<QByteArray> exe;
         std::optional<QString> scope;
         QStringList args;
+        std::optional<quint64> proportional; // absent: unreadable
         int signalError = 0; // what sending a signal fails with (EPERM, …)
     };
     struct Sent {
@@ -53,6 +54,10 @@ public:
     std::optional<QByteArray> shortName(qint32 pid) override {
         const auto it = processes.find(pid);
         return it == processes.end() ? std::nullopt : it->second.name;
+    }
+    std::optional<quint64> proportionalBytes(qint32 pid) override {
+        const auto it = processes.find(pid);
+        return it == processes.end() ? std::nullopt : it->second.proportional;
     }
     std::optional<TaskInfo> taskInfo(qint32 pid) override {
         const auto it = processes.find(pid);

@@ -57,7 +57,7 @@ std::optional<QDateTime> DesktopAppUsageSource::gnomeLastSeen(const QByteArray& 
     return found;
 }
 
-std::optional<QDateTime> DesktopAppUsageSource::accessTime(const QString& file) const {
+std::optional<QDateTime> DesktopAppUsageSource::accessTime(const QString& file, bool* neverOpened) const {
     if (file.isEmpty()) return std::nullopt;
     const QString path = QFileInfo(file).canonicalFilePath();
     if (path.isEmpty()) return std::nullopt;
@@ -76,6 +76,14 @@ std::optional<QDateTime> DesktopAppUsageSource::accessTime(const QString& file) 
         return std::nullopt;
     struct stat st {};
     if (::stat(QFile::encodeName(path).constData(), &st) != 0 || !S_ISREG(st.st_mode)) return std::nullopt;
+    // Running a file moves its access time past its modification time (relatime does so at least once a
+    // day, and always when it is not yet later); one not after it was never opened since it was written.
+    const auto accessed = std::pair(st.st_atim.tv_sec, st.st_atim.tv_nsec);
+    const auto modified = std::pair(st.st_mtim.tv_sec, st.st_mtim.tv_nsec);
+    if (accessed <= modified) {
+        if (neverOpened) *neverOpened = true;
+        return std::nullopt;
+    }
     return QDateTime::fromSecsSinceEpoch(st.st_atim.tv_sec, Qt::UTC);
 }
 
@@ -102,9 +110,12 @@ AppLastUse DesktopAppUsageSource::lastUsed(const InstalledApp& app) {
         break;
     case AppKind::appImage:
     case AppKind::dpkg:
-    case AppKind::desktop:
-        seen = newest(seen, accessTime(app.executable));
+    case AppKind::desktop: {
+        bool unopened = false;
+        seen = newest(seen, accessTime(app.executable, &unopened));
+        neverRan = unopened;
         break;
+    }
     }
     if (seen) return AppLastUse::at(*seen);
     return neverRan ? AppLastUse::never() : AppLastUse::none();

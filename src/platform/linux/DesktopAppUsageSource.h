@@ -30,7 +30,9 @@ public:
     static std::optional<QDateTime> gnomeLastSeen(const QByteArray& applicationState, const QString& desktopId);
 
 private:
-    std::optional<QDateTime> accessTime(const QString& file) const;
+    // The file's last access, where its mount keeps access times; absent with `neverOpened` set when the
+    // access time is not after the modification time (the package manager sets both alike on unpacking).
+    std::optional<QDateTime> accessTime(const QString& file, bool* neverOpened = nullptr) const;
 
     Layout layout_;
 };

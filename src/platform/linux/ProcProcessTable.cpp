@@ -5,6 +5,8 @@
 #include <cerrno>
 #include <csignal>
 #include <dirent.h>
+#include <limits>
+#include <string_view>
 #include <sys/syscall.h>
 #include <unistd.h>
 
@@ -212,6 +214,19 @@ std::optional<QString> ProcProcessTable::appScope(qint32 pid) {
     const auto text = readSmallFile(procDir_ + "/" + std::to_string(pid) + "/cgroup");
     if (!text) return std::nullopt;
     return appScopeOf(*text);
+}
+
+std::optional<quint64> ProcProcessTable::proportionalBytes(qint32 pid) {
+    const auto text = readSmallFile(procDir_ + "/" + std::to_string(pid) + "/smaps_rollup");
+    if (!text) return std::nullopt;
+    // "Pss:" in kB; the rollup's first line names the address range, so the field is never first.
+    const auto at = text->find("\nPss:");
+    if (at == std::string::npos) return std::nullopt;
+    std::string_view rest = std::string_view(*text).substr(at + 5);
+    while (!rest.empty() && (rest.front() == ' ' || rest.front() == '\t')) rest.remove_prefix(1);
+    const auto kb = parseUnsigned(rest.substr(0, rest.find_first_not_of("0123456789")));
+    if (!kb || *kb > std::numeric_limits<quint64>::max() / 1024) return std::nullopt;
+    return *kb * 1024;
 }
 
 int ProcProcessTable::activeCores() {

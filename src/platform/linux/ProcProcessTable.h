@@ -29,6 +29,7 @@ public:
     std::optional<QByteArray> executablePath(qint32 pid) override;
     QStringList commandLine(qint32 pid) override;
     std::optional<QString> appScope(qint32 pid) override;
+    std::optional<quint64> proportionalBytes(qint32 pid) override; // smaps_rollup "Pss"
     int activeCores() override;
     qint32 ownPid() override;
     int sendSignal(qint32 pid, int sig, std::optional<quint64> expectedStart) override;

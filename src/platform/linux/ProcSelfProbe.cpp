@@ -52,26 +52,37 @@ std::int64_t ProcSelfProbe::threads() {
     auto status = readSmallFile(dir_ + "/status");
     if (!status) return 0;
     const auto all = static_cast<std::int64_t>(field(*status, "Threads").value_or(0));
-    return std::max<std::int64_t>(0, all - graphicsDriverThreads());
+    return std::max<std::int64_t>(0, all - graphicsDriverThreads(*status));
 }
 
-// The software renderer starts one rasteriser per processor ("llvmpipe-N") and Mesa's work queues are
-// named "<program>:<queue>" ("kestrov:disk$0"): the driver's threads, which grow with the core count
-// and never with the program's own work, so the health watch leaves them out.
-std::int64_t ProcSelfProbe::graphicsDriverThreads() {
+// The software renderer starts one rasteriser per processor ("llvmpipe-N"), Mesa's work queues are
+// named "<program>:<queue>" ("kestrov:disk$0"), and the driver's compute pool, one more thread per
+// processor, is never named at all, so it keeps the program's own name. These grow with the core count
+// and never with the program's work, so the health watch leaves them out. Every thread the program
+// starts is named (Qt names its own), so a thread still bearing the program's name, apart from the main
+// thread, is one a library started.
+std::int64_t ProcSelfProbe::graphicsDriverThreads(const std::string& status) {
     const std::string path = dir_ + "/task";
     DIR* tasks = ::opendir(path.c_str());
     if (!tasks) return 0;
-    std::int64_t count = 0;
+    // "Name:" of the process is its main thread's name.
+    std::string program;
+    if (const auto at = status.rfind("Name:\t", 0) == 0 ? 0 : status.find("\nName:\t"); at != std::string::npos) {
+        const auto begin = status.find('\t', at) + 1;
+        program = status.substr(begin, status.find('\n', begin) - begin);
+    }
+    std::int64_t count = 0, unnamed = 0;
     while (dirent* entry = ::readdir(tasks)) {
         if (entry->d_name[0] == '.') continue;
-        const auto comm = readSmallFile(path + "/" + entry->d_name + "/comm");
+        auto comm = readSmallFile(path + "/" + entry->d_name + "/comm");
         if (!comm) continue;
+        while (!comm->empty() && comm->back() == '\n') comm->pop_back();
         const std::string_view name = *comm;
         if (name.substr(0, 9) == "llvmpipe-" || name.find(':') != std::string_view::npos) ++count;
+        else if (!program.empty() && name == program) ++unnamed;
     }
     ::closedir(tasks);
-    return count;
+    return count + std::max<std::int64_t>(0, unnamed - 1);
 }
 
 std::int64_t ProcSelfProbe::openFiles() {

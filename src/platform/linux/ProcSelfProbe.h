@@ -15,7 +15,7 @@ public:
     std::uint64_t footprintBytes() override; // smaps_rollup Private_Dirty + Swap, else status RssAnon + RssShmem + VmSwap
 
 private:
-    std::int64_t graphicsDriverThreads();
+    std::int64_t graphicsDriverThreads(const std::string& status);
     std::string dir_;
 };
 

@@ -195,7 +195,19 @@ void RtnetlinkLinkStats::addSysfs(LinkCounters& link, bool fromNetlink) const {
         link.kindHint = LinkKindHint::wifi;
         return;
     }
-    if (fromNetlink) return;
+    // An Ethernet-framed link backed by hardware (a `device` link, no DEVTYPE such as "wwan") is Ethernet;
+    // software links of the same framing (veth, ifb, bridges) have no device.
+    const auto ethernetDevice = [&] {
+        const auto type = readSmallFile(dir + "/type");
+        if (!type || parseUnsigned(*type).value_or(0) != ARPHRD_ETHER) return false;
+        if (!QFileInfo::exists(QString::fromStdString(dir + "/device"))) return false;
+        const auto uevent = readSmallFile(dir + "/uevent");
+        return !uevent || uevent->find("DEVTYPE=") == std::string::npos;
+    };
+    if (fromNetlink) {
+        if (link.kindHint == LinkKindHint::none && ethernetDevice()) link.kindHint = LinkKindHint::ethernet;
+        return;
+    }
     if (const auto mtu = readSmallFile(dir + "/mtu"))
         link.mtu = static_cast<quint32>(std::min<quint64>(parseUnsigned(*mtu).value_or(0), 0xffffffffULL));
     if (const auto type = readSmallFile(dir + "/type")) link.kindHint = hintForType(static_cast<unsigned>(parseUnsigned(*type).value_or(0)));
@@ -217,6 +229,7 @@ void RtnetlinkLinkStats::addSysfs(LinkCounters& link, bool fromNetlink) const {
             link.kindHint = hintForDevType(value);
         }
     }
+    if (link.kindHint == LinkKindHint::none && ethernetDevice()) link.kindHint = LinkKindHint::ethernet;
 }
 
 std::vector<LinkCounters> RtnetlinkLinkStats::readAll() {

@@ -368,6 +368,20 @@ void SockDiagSockets::attributeOwners(std::vector<SocketRecord>& sockets) {
     }
 }
 
+void SockDiagSockets::keepOwners(std::vector<SocketRecord>& sockets) const {
+    // A socket its process has closed while the kernel still sends its data has no inode, so no process holds
+    // it. It stays with the owner it was last seen with until it is destroyed: moving it to the user's row
+    // would count its whole life there a second time and make the owner's total fall.
+    for (auto& s : sockets) {
+        if (s.protocol != SocketProtocol::tcp || !s.cookie || s.inode || s.ownerPid > 0) continue;
+        const auto it = seen_.find(s.cookie);
+        if (it == seen_.end() || it->second.owner.pid <= 0) continue;
+        s.ownerPid = it->second.owner.pid;
+        s.ownerStartTime = it->second.owner.startTime;
+        s.ownerName = it->second.ownerName;
+    }
+}
+
 void SockDiagSockets::assignInterfaces(std::vector<SocketRecord>& sockets) const {
     std::unordered_map<std::string, std::string> byAddress;
     ifaddrs* list = nullptr;
@@ -425,7 +439,7 @@ void SockDiagSockets::drainDestroyed() {
             SocketRecord r;
             if (parseDiagMessage(*reinterpret_cast<const nlmsghdr*>(copy.data()), SocketProtocol::tcp, r) && r.cookie) {
                 Seen final{OwnerKey{0, 0, r.uid}, r.bytesIn.value_or(0), r.bytesOut.value_or(0),
-                           r.retransmittedBytes.value_or(0), r.retransmittedBytes.has_value()};
+                           r.retransmittedBytes.value_or(0), r.retransmittedBytes.has_value(), {}};
                 if (destroyed_.size() < destroyCap || destroyed_.count(r.cookie)) {
                     destroyed_[r.cookie] = final;
                 } else {
@@ -458,6 +472,7 @@ std::optional<SocketSnapshot> SockDiagSockets::sample(std::string& error) {
     std::string unused;
     readProcText(sockets, false, unused);
     attributeOwners(sockets);
+    if (counters) keepOwners(sockets);
     assignInterfaces(sockets);
 
     std::map<OwnerKey, SocketOwner> owners;
@@ -478,7 +493,8 @@ std::optional<SocketSnapshot> SockDiagSockets::sample(std::string& error) {
         for (const auto& s : sockets) {
             if (s.protocol != SocketProtocol::tcp || !s.cookie) continue;
             live[s.cookie] = Seen{keyOf(s), s.bytesIn.value_or(0), s.bytesOut.value_or(0),
-                                  s.retransmittedBytes.value_or(0), s.retransmittedBytes.has_value()};
+                                  s.retransmittedBytes.value_or(0), s.retransmittedBytes.has_value(),
+                                  s.ownerPid > 0 ? s.ownerName : std::string()};
         }
         auto carryInto = [&](const OwnerKey& owner, const Seen& value) {
             Carry& c = carry_[owner];

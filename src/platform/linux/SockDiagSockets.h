@@ -94,6 +94,7 @@ private:
         OwnerKey owner;
         quint64 bytesIn = 0, bytesOut = 0, retransmitted = 0;
         bool sawRetransmitted = false;
+        std::string ownerName; // the process's name when `owner` is a process
     };
     struct Process {
         quint64 startTime = 0;
@@ -104,6 +105,7 @@ private:
     bool dumpSockDiag(std::vector<SocketRecord>& out, std::string& error);
     bool readProcText(std::vector<SocketRecord>& out, bool tcpAndUdp, std::string& error);
     void attributeOwners(std::vector<SocketRecord>& sockets);
+    void keepOwners(std::vector<SocketRecord>& sockets) const;
     void assignInterfaces(std::vector<SocketRecord>& sockets) const;
     void drainDestroyed();
     std::optional<Process> readProcess(qint32 pid) const;

@@ -26,7 +26,8 @@ std::optional<VolumeCapacityReading> StatvfsVolumeCapacity::capacityOf(const QSt
         return static_cast<std::int64_t>(total);
     };
     const auto available = bytes(s.f_bavail);
-    return VolumeCapacityReading{bytes(s.f_blocks), available, available};
+    return VolumeCapacityReading{bytes(s.f_blocks), available, available,
+                                 bytes(s.f_blocks > s.f_bfree ? s.f_blocks - s.f_bfree : 0)};
 }
 
 std::int64_t SnapperLocalSnapshots::count() const {

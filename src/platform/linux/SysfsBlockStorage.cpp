@@ -354,7 +354,8 @@ std::vector<MountedVolume> SysfsBlockStorage::volumes() {
         // f_bsize is the preferred I/O size; the block counts are in f_frsize units.
         const quint64 unit = sv.f_frsize ? sv.f_frsize : sv.f_bsize;
         result.push_back({p.entry.source, p.entry.mountPoint, p.wholeDisk, names.value(p.kernelName),
-                          times(sv.f_blocks, unit), times(sv.f_bavail, unit)});
+                          times(sv.f_blocks, unit), times(sv.f_bavail, unit),
+                          times(sv.f_blocks > sv.f_bfree ? sv.f_blocks - sv.f_bfree : 0, unit)});
     }
     return result;
 }
