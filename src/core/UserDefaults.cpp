@@ -1,7 +1,9 @@
 #include "core/UserDefaults.h"
 
 #include "core/Iso8601.h"
+#include "core/Log.h"
 #include "core/MoveAside.h"
+#include "core/StateFileWrite.h"
 
 #include <QCoreApplication>
 #include <QDateTime>
@@ -124,7 +126,19 @@ bool writeJson(QIODevice& device, const QSettings::SettingsMap& map) {
     json doc = json::object();
     for (auto it = map.cbegin(); it != map.cend(); ++it) doc[it.key().toStdString()] = toJson(it.value());
     const std::string text = doc.dump(2) + "\n";
-    return device.write(text.data(), static_cast<qint64>(text.size())) == static_cast<qint64>(text.size());
+    if (device.write(text.data(), static_cast<qint64>(text.size())) != static_cast<qint64>(text.size())) {
+        logSettingsWriteFailed(device.errorString());
+        return false;
+    }
+    // The settings' save file renames over the old file without looking at its own last flush: a full
+    // disk must show here, while the old file still stands.
+    if (auto* file = qobject_cast<QFileDevice*>(&device)) {
+        if (const auto error = flushToDisk(*file)) {
+            logSettingsWriteFailed(*error);
+            return false;
+        }
+    }
+    return true;
 }
 
 QSettings::Format jsonFormat() {
