@@ -10,6 +10,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QLockFile>
 #include <QIODevice>
 #include <QSettings>
 #include <QStandardPaths>
@@ -161,6 +162,9 @@ UserDefaults& UserDefaults::standard() {
 UserDefaults::UserDefaults(const QString& filePath, QObject* parent)
     : QObject(parent) {
     QDir().mkpath(QFileInfo(filePath).absolutePath());
+    // The settings lock their file while they save it; a save cut short by a kill leaves the lock behind.
+    // Taking it once here clears such a stale lock (its owner is gone) and leaves a live one alone.
+    if (QLockFile stale(filePath + QStringLiteral(".lock")); stale.tryLock(0)) stale.unlock();
     settings_ = std::make_unique<QSettings>(filePath, jsonFormat());
 }
 
