@@ -187,6 +187,8 @@ QString HealthWatchdog::reportText() const {
 }
 
 bool HealthWatchdog::exportReport(const QString& path) const {
+    // The user picked the folder: one that is not there is not made.
+    if (!QFileInfo(QFileInfo(path).absolutePath()).isDir()) return false;
     if (core::writeStateFile(path, reportText().toUtf8())) return false;
     platform::port<platform::FileManager>().showItem(QUrl::fromLocalFile(path));
     return true;
