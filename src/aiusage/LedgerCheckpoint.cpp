@@ -4,11 +4,11 @@
 #include "core/Iso8601.h"
 #include "core/Log.h"
 #include "core/MoveAside.h"
+#include "core/StateFileWrite.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 #include <QStandardPaths>
 #include <algorithm>
 #include <nlohmann/json.hpp>
@@ -325,15 +325,8 @@ LoadedCheckpoint LedgerCheckpoint::load(const QString& path) {
 }
 
 bool LedgerCheckpoint::write(const QString& path) const {
-    const QByteArray bytes = encode();
-    const QString folder = QFileInfo(path).absolutePath();
-    if (!QDir().mkpath(folder)) {
-        core::logLedgerCheckpointFailed(QStringLiteral("could not create the folder"));
-        return false;
-    }
-    QSaveFile out(path);
-    if (!out.open(QIODevice::WriteOnly) || out.write(bytes) != bytes.size() || !out.commit()) {
-        core::logLedgerCheckpointFailed(out.errorString());
+    if (const auto error = core::writeStateFile(path, encode())) {
+        core::logLedgerCheckpointFailed(*error);
         return false;
     }
     return true;

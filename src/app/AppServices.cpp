@@ -150,10 +150,12 @@ void AppServices::setWindowsVisibleProvider(std::function<bool()> provider) {
 void AppServices::start() {
     tokens_->roots = sources_->transcriptRoots();
     providerUsage_->start(900);
-    storage_->start();
+    // The profile is loaded before the storage ledger starts: the ledger's first snapshot count reaches the
+    // profile through the views, and must land in the user's record, not in the empty one before it.
     benchmarks_->loadHistory();
     rig_->load();
     rig_->repairBestComposite(benchmarks_->history());
+    storage_->start();
     onboarding_->adoptReturningUser(!rig_->profile().stats.sectionsVisited.isEmpty());
     cache_->uses = onboarding_->brief().uses;
     QPointer<AppServices> self = this;

@@ -3,13 +3,13 @@
 #include "core/DiagnosticsJournal.h"
 #include "core/Iso8601.h"
 #include "core/JournalFormat.h"
+#include "core/StateFileWrite.h"
 #include "platform/AppPaths.h"
 #include "platform/Port.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 #include <algorithm>
 
 namespace kestrova::benchmark {
@@ -32,14 +32,7 @@ QList<BenchmarkRun> trimmedBenchmarkHistory(QList<BenchmarkRun> runs) {
 bool saveBenchmarkHistory(const QList<BenchmarkRun>& runs, const QString& url) {
     if (url.isEmpty()) return false;
     const std::string text = encodeBenchmarkRuns(trimmedBenchmarkHistory(runs));
-    if (!QDir().mkpath(QFileInfo(url).path())) return false;
-    QSaveFile file(url);
-    if (!file.open(QIODevice::WriteOnly)) return false;
-    if (file.write(text.data(), static_cast<qint64>(text.size())) != static_cast<qint64>(text.size())) {
-        file.cancelWriting();
-        return false;
-    }
-    return file.commit();
+    return !core::writeStateFile(url, QByteArray(text.data(), static_cast<qsizetype>(text.size())));
 }
 
 LoadedBenchmarkHistory loadBenchmarkHistory(const QString& url) {

@@ -11,6 +11,7 @@
 #include <cxxabi.h>
 #include <execinfo.h>
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <memory>
 #include <typeinfo>
 #include <unistd.h>
@@ -116,6 +117,16 @@ void logUncaughtException() {
 
 void installCrashCapture() {
     installCrashCapture(DiagnosticsJournal::shared().errorsLogPath());
+}
+
+void followReplacedJournal(const QString& path, dev_t device, ino_t inode) {
+    const int fd = signalFd.load();
+    struct stat info {};
+    if (fd < 0 || ::fstat(fd, &info) != 0 || info.st_dev != device || info.st_ino != inode) return;
+    const int next = ::open(QFile::encodeName(path).constData(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0644);
+    if (next < 0) return;
+    const int old = signalFd.exchange(next);
+    if (old >= 0) ::close(old);
 }
 
 void installCrashCapture(const QString& errorsLogPath) {

@@ -3,6 +3,7 @@
 #include <QString>
 #include <QStringList>
 #include <exception>
+#include <sys/types.h>
 
 namespace kestrova::core {
 
@@ -12,6 +13,10 @@ namespace kestrova::core {
 void installCrashCapture(const QString& errorsLogPath);
 // The same for "errors.log" of this process's diagnostics folder.
 void installCrashCapture();
+
+// After `path` was replaced by a new file (a journal trim), moves the hook's descriptor to the new file when
+// it was open on the replaced one, identified by its device and inode.
+void followReplacedJournal(const QString& path, dev_t device, ino_t inode);
 
 // The signal hook: one raw write of the signal's fixed line, then the default action is restored and the
 // signal raised again. Async-signal-safe.

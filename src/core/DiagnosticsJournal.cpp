@@ -2,6 +2,8 @@
 
 #include "core/CrashCapture.h"
 #include "core/Iso8601.h"
+#include "core/Log.h"
+#include "core/StateFileWrite.h"
 #include "platform/AppPaths.h"
 #include "platform/Clock.h"
 #include "platform/CrashReports.h"
@@ -11,7 +13,6 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 #include <QStandardPaths>
 
 #include <algorithm>
@@ -33,6 +34,11 @@ std::mutex& lockFor(const QString& file) {
     static auto* locks = new std::map<QString, std::mutex>(); // lives for the whole process
     std::lock_guard guard(registryLock);
     return (*locks)[QFileInfo(file).absoluteFilePath()];
+}
+
+std::function<void()>& trimStep() {
+    static std::function<void()> step;
+    return step;
 }
 
 bool writeAll(int fd, const char* data, qsizetype size) {
@@ -153,13 +159,9 @@ DiagnosticsJournal::checkPreviousSession(const QString& version,
     now.setTime(QTime(now.time().hour(), now.time().minute(), now.time().second()));
     const SessionMarker fresh{static_cast<std::int32_t>(::getpid()), now,
                               version.isEmpty() ? QStringLiteral("?") : version};
-    QDir().mkpath(folder_);
     // Written atomically: a marker torn by a crash mid-write would read as "no marker" and hide that crash.
-    QSaveFile out(markerPath());
-    if (out.open(QIODevice::WriteOnly)) {
-        out.write(fresh.encode());
-        out.commit();
-    }
+    if (const auto error = writeStateFile(markerPath(), fresh.encode()))
+        logSessionMarkerWriteFailed(*error);
 
     installCrashCapture(errorsLogPath());
     return verdict;
@@ -168,6 +170,8 @@ DiagnosticsJournal::checkPreviousSession(const QString& version,
 void DiagnosticsJournal::removeSessionMarker() const {
     QFile::remove(markerPath());
 }
+
+void setJournalTrimStepForTesting(std::function<void()> step) { trimStep() = std::move(step); }
 
 void appendJournalLine(const QString& line, const QString& file, std::int64_t cap) {
     QDir().mkpath(QFileInfo(file).absolutePath());
@@ -183,8 +187,9 @@ void appendJournalLine(const QString& line, const QString& file, std::int64_t ca
     if (::fstat(fd, &info) == 0 && info.st_size > cap) {
         if (const auto whole = readAll(fd)) {
             const QByteArray trimmed = trimOldestLines(QString::fromUtf8(*whole), cap * 3 / 4).toUtf8();
-            // Rewritten in place, same inode, so the crash hook's append descriptor still lands in this file.
-            if (::ftruncate(fd, 0) == 0) writeAll(fd, trimmed.constData(), trimmed.size());
+            // A new file and a rename: truncating in place and rewriting would leave an empty journal, and
+            // every earlier crash record lost, to a kill between the two.
+            if (!writeStateFile(file, trimmed, trimStep())) followReplacedJournal(file, info.st_dev, info.st_ino);
         }
     }
     ::close(fd);

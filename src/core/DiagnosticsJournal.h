@@ -53,9 +53,13 @@ private:
 };
 
 // Appends `line` and a line feed to `file` (creating folders), then, when the file is larger than `cap`
-// bytes, trims it in place (same inode) to the newest whole lines within cap × 3 / 4 bytes. Appends and
-// trims of one file are serialised by one lock per file.
+// bytes, replaces it by a new file of the newest whole lines within cap × 3 / 4 bytes, through a rename,
+// so that a kill at any moment leaves the whole journal or the trimmed one. The crash hook's descriptor
+// follows the new file. Appends and trims of one file are serialised by one lock per file.
 void appendJournalLine(const QString& line, const QString& file, std::int64_t cap);
+
+// Tests: runs during the next trims, once the trimmed copy is written and the journal still stands.
+void setJournalTrimStepForTesting(std::function<void()> step);
 
 // The last `count` non-empty lines of a file, in file order; an unreadable file counts as empty. Only
 // the file's end is read (4 KiB a line, far more than a journal line holds), so a damaged journal of

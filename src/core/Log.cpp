@@ -88,7 +88,13 @@ void logDiskUsageFailed(qint64 pathCount, const QString& failure) {
     error(Log::shell(), QStringLiteral("du failed for ") + QString::number(pathCount) +
                             QStringLiteral(" path(s): ") + failure);
 }
+void logSettingsWriteFailed(const QString& failure) {
+    error(Log::shell(), QStringLiteral("could not save the settings: ") + failure);
+}
 
+void logSessionMarkerWriteFailed(const QString& failure) {
+    error(Log::health(), QStringLiteral("could not write the session marker: ") + failure);
+}
 void logHealthUnwell(qint64 threads, double stallSeconds, qint64 state) {
     error(Log::health(),
           QString::asprintf("unwell: threads=%lld stall=%fs state=%lld", static_cast<long long>(threads),

@@ -42,7 +42,9 @@ void logRigBestCompositeCorrected();
 void logShellLostExitRecovered(const QString& command);
 void logShellTimedOut(const QString& command, qint64 wholeSeconds);
 void logDiskUsageFailed(qint64 pathCount, const QString& failure);
+void logSettingsWriteFailed(const QString& failure);
 // health
+void logSessionMarkerWriteFailed(const QString& failure);
 void logHealthUnwell(qint64 threads, double stallSeconds, qint64 state);
 
 } // namespace kestrova::core

@@ -2,6 +2,7 @@
 
 #include "core/Log.h"
 #include "core/MoveAside.h"
+#include "core/StateFileWrite.h"
 #include "platform/AppPaths.h"
 #include "platform/Clock.h"
 #include "platform/Port.h"
@@ -9,7 +10,6 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 #include <QtConcurrent/QtConcurrentRun>
 
 namespace kestrova::core {
@@ -103,15 +103,8 @@ void MetricHistoryRecorder::flushNow() {
 }
 
 bool MetricHistoryRecorder::write(const MetricHistoryArchive& archive, const QString& path) {
-    const QByteArray bytes = archive.encode();
-    const QString folder = QFileInfo(path).absolutePath();
-    if (!QDir().mkpath(folder)) {
-        logMetricHistoryWriteError(QStringLiteral("cannot create the folder ") + Log::privateArgument(folder));
-        return false;
-    }
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit()) {
-        logMetricHistoryWriteError(file.errorString());
+    if (const auto error = writeStateFile(path, archive.encode())) {
+        logMetricHistoryWriteError(*error);
         return false;
     }
     return true;

@@ -1,13 +1,16 @@
 #include "core/UserDefaults.h"
 
 #include "core/Iso8601.h"
+#include "core/Log.h"
 #include "core/MoveAside.h"
+#include "core/StateFileWrite.h"
 
 #include <QCoreApplication>
 #include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QLockFile>
 #include <QIODevice>
 #include <QSettings>
 #include <QStandardPaths>
@@ -124,7 +127,19 @@ bool writeJson(QIODevice& device, const QSettings::SettingsMap& map) {
     json doc = json::object();
     for (auto it = map.cbegin(); it != map.cend(); ++it) doc[it.key().toStdString()] = toJson(it.value());
     const std::string text = doc.dump(2) + "\n";
-    return device.write(text.data(), static_cast<qint64>(text.size())) == static_cast<qint64>(text.size());
+    if (device.write(text.data(), static_cast<qint64>(text.size())) != static_cast<qint64>(text.size())) {
+        logSettingsWriteFailed(device.errorString());
+        return false;
+    }
+    // The settings' save file renames over the old file without looking at its own last flush: a full
+    // disk must show here, while the old file still stands.
+    if (auto* file = qobject_cast<QFileDevice*>(&device)) {
+        if (const auto error = flushToDisk(*file)) {
+            logSettingsWriteFailed(*error);
+            return false;
+        }
+    }
+    return true;
 }
 
 QSettings::Format jsonFormat() {
@@ -147,6 +162,9 @@ UserDefaults& UserDefaults::standard() {
 UserDefaults::UserDefaults(const QString& filePath, QObject* parent)
     : QObject(parent) {
     QDir().mkpath(QFileInfo(filePath).absolutePath());
+    // The settings lock their file while they save it; a save cut short by a kill leaves the lock behind.
+    // Taking it once here clears such a stale lock (its owner is gone) and leaves a live one alone.
+    if (QLockFile stale(filePath + QStringLiteral(".lock")); stale.tryLock(0)) stale.unlock();
     settings_ = std::make_unique<QSettings>(filePath, jsonFormat());
 }
 

@@ -5,6 +5,7 @@
 #include "core/Iso8601.h"
 #include "core/LifecycleLog.h"
 #include "core/Shell.h"
+#include "core/StateFileWrite.h"
 #include "health/StackSampler.h"
 #include "health/WatchLoop.h"
 #include "platform/Clock.h"
@@ -17,7 +18,6 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QPointer>
-#include <QSaveFile>
 #include <QStringDecoder>
 #include <QSysInfo>
 #include <QThread>
@@ -183,10 +183,9 @@ QString HealthWatchdog::reportText() const {
 }
 
 bool HealthWatchdog::exportReport(const QString& path) const {
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly)) return false;
-    file.write(reportText().toUtf8());
-    if (!file.commit()) return false;
+    // The user picked the folder: one that is not there is not made.
+    if (!QFileInfo(QFileInfo(path).absolutePath()).isDir()) return false;
+    if (core::writeStateFile(path, reportText().toUtf8())) return false;
     platform::port<platform::FileManager>().showItem(QUrl::fromLocalFile(path));
     return true;
 }

@@ -6,10 +6,12 @@
 #include "platform/SocketSampleSource.h"
 
 #include <QFutureWatcher>
+#include <QTimer>
 #include <QThreadPool>
 #include <QtConcurrent>
 #include <algorithm>
 #include <limits>
+#include <malloc.h>
 
 namespace kestrova::network {
 using core::lifecycle;
@@ -181,6 +183,17 @@ void NetworkMonitor::publish(quint64 generation, Reduction reduction) {
     while (rateOutHistory_.size() > historyLimit) rateOutHistory_.removeFirst();
     emit sampleChanged();
     setLoading(false);
+    releaseAfterADrop();
+}
+
+void NetworkMonitor::releaseAfterADrop() {
+    const qsizetype rows = connections_.size();
+    peakRows_ = std::max(peakRows_, rows);
+    if (peakRows_ - rows < releaseDrop) return;
+    peakRows_ = rows;
+    // The allocator keeps the pages that thousands of closed connections' rows and records held, and their
+    // threads' arenas with them; once the views have let go of the rows, they go back to the system.
+    QTimer::singleShot(std::chrono::seconds(2), this, [] { ::malloc_trim(0); });
 }
 
 void NetworkMonitor::fail(const QString& message) {

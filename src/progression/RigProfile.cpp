@@ -1,13 +1,13 @@
 #include "progression/RigProfile.h"
 
 #include "core/Iso8601.h"
+#include "core/StateFileWrite.h"
 #include "platform/AppPaths.h"
 #include "platform/Port.h"
 #include "progression/RigLevel.h"
 
 #include <QDir>
 #include <QFileInfo>
-#include <QSaveFile>
 #include <nlohmann/json.hpp>
 #include <cmath>
 #include <limits>
@@ -203,15 +203,7 @@ std::optional<RigProfile> RigProfile::decode(const QByteArray& bytes) {
 
 bool RigProfile::write(const RigProfile& profile, const QString& path) {
     if (path.isEmpty() || QDir::isRelativePath(path)) return false;
-    const QByteArray bytes = profile.encode();
-    if (!QDir().mkpath(QFileInfo(path).absolutePath())) return false;
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly)) return false;
-    if (file.write(bytes) != bytes.size()) {
-        file.cancelWriting();
-        return false;
-    }
-    return file.commit();
+    return !core::writeStateFile(path, profile.encode());
 }
 
 } // namespace kestrova::progression

@@ -132,6 +132,9 @@ void RigProgress::load() {
             else setAside();
         }
     }
+    // A save waiting for the placeholder profile held before loading would write it over the user's file.
+    saveTimer_.stop();
+    pending_.reset();
     profile_ = std::move(loaded);
     sectionsVisitedAtLaunch_ = profile_.stats.sectionsVisited;
     emit profileChanged();
@@ -221,7 +224,9 @@ void RigProgress::dismiss(const QUuid& id) {
 
 void RigProgress::scheduleSave() {
     pending_ = profile_;
-    saveTimer_.start(); // restarting replaces a save not yet begun: several changes, one write
+    // Not restarted by later changes: they join the save already waiting, at most a second after the first,
+    // so changes that keep coming are still saved.
+    if (!saveTimer_.isActive()) saveTimer_.start();
 }
 
 bool RigProgress::canWrite() const {

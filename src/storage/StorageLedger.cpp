@@ -3,6 +3,7 @@
 #include "core/Formatters.h"
 #include "core/LifecycleLog.h"
 #include "core/Log.h"
+#include "core/StateFileWrite.h"
 #include "platform/AppPaths.h"
 #include "platform/Clock.h"
 #include "platform/Port.h"
@@ -16,7 +17,6 @@
 #include <QDir>
 #include <QFile>
 #include <QPointer>
-#include <QSaveFile>
 
 #include <algorithm>
 
@@ -127,14 +127,8 @@ void StorageLedger::save() {
         setLastError(prefix + QStringLiteral("the earlier, unreadable file could not be kept aside."));
         return;
     }
-    QDir().mkpath(QFileInfo(*path).path());
-    QSaveFile file(*path);
-    if (!file.open(QIODevice::WriteOnly)) {
-        setLastError(prefix + file.errorString());
-        return;
-    }
-    const QByteArray data = encodeStorageHistory(snapshots_);
-    if (file.write(data) != data.size() || !file.commit()) setLastError(prefix + file.errorString());
+    if (const auto error = core::writeStateFile(*path, encodeStorageHistory(snapshots_)))
+        setLastError(prefix + *error);
 }
 
 void StorageLedger::measureIfDue() {

@@ -35,6 +35,8 @@
 #include "progression/MilestoneSound.h"
 #include "progression/RigProfile.h"
 #include "progression/RigProgress.h"
+#include "progression/RigViewModel.h"
+#include "storage/StorageHistory.h"
 #include "storage/StorageLedger.h"
 #include "storage/StorageReclaimer.h"
 #include "tracer/FlowTracer.h"
@@ -44,7 +46,9 @@
 #include "app/UserSettings.h"
 #include "fleet/PeerClient.h"
 
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QHostAddress>
 #include <QTemporaryDir>
 #include <QTest>
@@ -111,9 +115,10 @@ TEST_F(AppServicesTest, StartRunsItsStepsInOrder) {
     const QStringList steps = trace.from({"ProviderUsageMonitor", "StorageLedger", "BenchmarkEngine", "RigProgress",
                                           "OnboardingService", "HealthWatchdog", "AlertCenter", "FleetBroadcaster",
                                           "FleetMonitor"});
-    EXPECT_EQ(steps, (QStringList{"ProviderUsageMonitor start 900", "ProviderUsageMonitor refresh", "StorageLedger start",
+    EXPECT_EQ(steps, (QStringList{"ProviderUsageMonitor start 900", "ProviderUsageMonitor refresh",
                                   "BenchmarkEngine loadHistory", "RigProgress load", "RigProgress repairBestComposite 0",
-                                  "OnboardingService adoptReturningUser true", "RigProgress award 0",
+                                  "StorageLedger start", "OnboardingService adoptReturningUser true",
+                                  "RigProgress award 0",
                                   "HealthWatchdog start", "AlertCenter start 10", "FleetBroadcaster stop",
                                   "FleetMonitor stop"}));
     // The monitors start only at the end, when the coordinator applies its first plan.
@@ -258,6 +263,45 @@ TEST_F(AppServicesTest, EarnedProgressOutlivesARestart) {
     EXPECT_TRUE(p.unlocked.contains("first-reclaim") && p.unlocked.contains("first-benchmark"));
     EXPECT_EQ(again.rig().sectionsVisitedAtLaunch(), QSet<QString>{"cpu"});
     again.coordinator().stop();
+}
+
+TEST_F(AppServicesTest, ASecondStartOnTheSameDayKeepsTheProgress) {
+    using kestrova::progression::RigProfile;
+    const QString profilePath = RigProfile::defaultURL();
+    QFile::remove(profilePath);
+    // A storage history with one snapshot, as the program leaves it two minutes into a first launch.
+    kestrova::storage::StorageSnapshot snapshot;
+    snapshot.takenAt = QDateTime::fromSecsSinceEpoch(QDateTime::currentSecsSinceEpoch() - 60, Qt::UTC);
+    snapshot.sizes.insert("system", 4096);
+    ASSERT_TRUE(kestrova::test::writeFile(QFileInfo(profilePath).dir().filePath("storage-history.json"),
+                                          kestrova::storage::encodeStorageHistory({snapshot})));
+    RigProfile first;
+    for (int launch = 0; launch < 2; ++launch) {
+        AppServices services(defaults_);
+        // The start section's view is built, and mirrors the snapshot count, before the services start.
+        kestrova::progression::RigViewModel view;
+        view.setRig(&services.rig());
+        view.setStorage(&services.storage());
+        view.syncStorageSnapshots();
+        services.start();
+        if (launch == 0) {
+            services.rig().visitSection("cpu");
+            services.rig().award(500);
+            first = services.rig().profile();
+        }
+        services.coordinator().stop();
+    } // quitting writes what is still waiting to be saved
+    QFile file(profilePath);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    const auto saved = RigProfile::decode(file.readAll());
+    ASSERT_TRUE(saved);
+    EXPECT_GE(first.xp, 515);
+    EXPECT_EQ(saved->xp, first.xp);
+    EXPECT_EQ(saved->stats.sectionsVisited, QSet<QString>{"cpu"});
+    EXPECT_EQ(saved->stats.storageSnapshots, 1);
+    EXPECT_EQ(saved->stats.dayStreak, 1);
+    ASSERT_TRUE(saved->firstSeen && first.firstSeen);
+    EXPECT_EQ(saved->firstSeen->toSecsSinceEpoch(), first.firstSeen->toSecsSinceEpoch());
 }
 
 TEST_F(AppServicesTest, FleetPortRule) {

@@ -15,6 +15,7 @@
 #include <QTemporaryDir>
 
 #include <csignal>
+#include <functional>
 #include <fcntl.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
@@ -103,16 +104,12 @@ TEST(DiagnosticsJournal, FolderFromEnvironment) {
     EXPECT_TRUE(diagnosticsDirectory().endsWith("/Kestrova/Diagnostics"));
 }
 
-TEST(DiagnosticsJournal, AppendCreatesThenCapTrimsInPlace) {
+TEST(DiagnosticsJournal, AppendCreatesThenCapTrims) {
     QTemporaryDir dir;
     const QString file = dir.filePath(QStringLiteral("deep/er/errors.log"));
     appendJournalLine(QStringLiteral("first"), file, errorsLogCap);
     EXPECT_EQ(contents(file), "first\n");
 
-    // A descriptor held the way the crash hook holds it must keep writing into the trimmed file.
-    const int held = ::open(QFile::encodeName(file).constData(), O_WRONLY | O_APPEND);
-    ASSERT_GE(held, 0);
-    const ino_t inode = inodeOf(file);
     const QString line = QString(99, QChar('x')); // 100 bytes with its line feed
     while (QFileInfo(file).size() + 100 <= errorsLogCap) {
         appendJournalLine(line, file, errorsLogCap);
@@ -126,11 +123,74 @@ TEST(DiagnosticsJournal, AppendCreatesThenCapTrimsInPlace) {
     EXPECT_TRUE(trimmed.endsWith("\n" + newest.toUtf8() + "\n"));
     EXPECT_FALSE(trimmed.contains("first"));
     EXPECT_TRUE(trimmed.startsWith(line.toUtf8() + '\n')); // whole lines only
-    EXPECT_EQ(inodeOf(file), inode);
+    EXPECT_EQ(QDir(QFileInfo(file).path()).entryList(QDir::Files), QStringList{"errors.log"});
+}
 
-    ASSERT_EQ(::write(held, "signal\n", 7), 7);
-    ::close(held);
-    EXPECT_TRUE(contents(file).endsWith("nnn\nsignal\n"));
+namespace {
+
+// A journal just under its cap, as a long run leaves it: numbered lines of 123 bytes.
+QByteArray fullJournal(const QString& file, int lines) {
+    QByteArray text;
+    for (int i = 0; i < lines; ++i) text += QByteArray::number(100000 + i) + ' ' + QByteArray(115, 'o') + '\n';
+    EXPECT_TRUE(kestrova::test::writeFile(file, text));
+    EXPECT_LT(text.size(), errorsLogCap);
+    return text;
+}
+
+int runChild(const std::function<void()>& body) {
+    const pid_t child = ::fork();
+    if (child == 0) {
+        const rlimit noCore{0, 0};
+        ::setrlimit(RLIMIT_CORE, &noCore);
+        body();
+        ::_exit(0);
+    }
+    int status = 0;
+    if (child < 0 || ::waitpid(child, &status, 0) != child) return -1;
+    return status;
+}
+
+} // namespace
+
+TEST(DiagnosticsJournal, AKillDuringTheTrimLeavesTheWholeJournal) {
+    QTemporaryDir dir;
+    const QString file = dir.filePath(QStringLiteral("errors.log"));
+    const QByteArray before = fullJournal(file, 1064);
+    const ino_t inode = inodeOf(file);
+    const int status = runChild([&] {
+        // Killed once the trimmed copy is written, before it takes the journal's place.
+        setJournalTrimStepForTesting([] { ::raise(SIGKILL); });
+        appendJournalLine(QStringLiteral("the line over the cap ") + QString(300, QChar('x')), file, errorsLogCap);
+    });
+    ASSERT_TRUE(WIFSIGNALED(status));
+    EXPECT_EQ(WTERMSIG(status), SIGKILL);
+    const QByteArray after = contents(file);
+    EXPECT_TRUE(after.startsWith(before)); // every earlier line, the first crash records too
+    EXPECT_TRUE(after.endsWith(QByteArray(300, 'x') + '\n'));
+    EXPECT_EQ(inodeOf(file), inode);
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files), QStringList{"errors.log"}); // no half-made copy left
+
+    // The next line over the cap trims as usual.
+    appendJournalLine(QStringLiteral("next"), file, errorsLogCap);
+    const QByteArray trimmed = contents(file);
+    EXPECT_LE(trimmed.size(), errorsLogCap * 3 / 4);
+    EXPECT_TRUE(trimmed.endsWith("x\nnext\n"));
+}
+
+TEST(CrashCapture, TheHookWritesIntoTheTrimmedJournal) {
+    QTemporaryDir dir;
+    const QString file = dir.filePath(QStringLiteral("errors.log"));
+    fullJournal(file, 1064);
+    const int status = runChild([&] {
+        installCrashCapture(file);
+        appendJournalLine(QStringLiteral("newest ") + QString(300, QChar('n')), file, errorsLogCap); // passes the cap
+        ::raise(SIGSEGV);
+    });
+    ASSERT_TRUE(WIFSIGNALED(status));
+    EXPECT_EQ(WTERMSIG(status), SIGSEGV);
+    const QByteArray log = contents(file);
+    EXPECT_LE(log.size(), errorsLogCap * 3 / 4 + 100);
+    EXPECT_TRUE(log.endsWith(QByteArray("nnn\n") + fatalSignalLine(SIGSEGV))) << log.right(200).data();
 }
 
 TEST(DiagnosticsJournal, ConcurrentAppendsLoseNoLine) {

@@ -6,9 +6,13 @@
 
 #include <QDir>
 #include <QFile>
+#include <QLockFile>
+#include <QSysInfo>
 #include <QSignalSpy>
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
+#include <sys/wait.h>
+#include <unistd.h>
 
 using kestrova::core::UserDefaults;
 
@@ -223,4 +227,28 @@ TEST(UserDefaults, ObjectsAndListsAreKeptAsTheyStand) {
     EXPECT_EQ(written["a"], nlohmann::json::parse(R"({"$date":"2026-12-21 18:54"})"));
     EXPECT_EQ(written["d"]["x"].get<qint64>(), 9007199254740993LL);
     EXPECT_EQ(written["e"], nlohmann::json::parse(R"([true,{"y":[]}])"));
+}
+
+TEST(UserDefaults, ALockLeftByAKilledSaveGoesAtTheNextStartAndALiveOneStays) {
+    const QString path = kestrova::test::tempRoot() + "/defaults/locked/Kestrova.json";
+    const QString lock = path + ".lock";
+    ASSERT_TRUE(kestrova::test::writeFile(path, "{\"unit\": \"C\"}\n"));
+    // The lock of a save whose program was killed: its process is gone.
+    const pid_t gone = ::fork();
+    if (gone == 0) ::_exit(0);
+    ASSERT_GT(gone, 0);
+    ::waitpid(gone, nullptr, 0);
+    ASSERT_TRUE(kestrova::test::writeFile(lock, QByteArray::number(gone) + "\nkestrova\n" +
+                                                    QSysInfo::machineHostName().toUtf8() + "\n"));
+    {
+        UserDefaults d(path);
+        EXPECT_FALSE(QFile::exists(lock));
+        EXPECT_EQ(d.stringValue("unit"), QStringLiteral("C"));
+    }
+    // A lock held right now, by a save in progress, is left to its owner.
+    QLockFile live(lock);
+    ASSERT_TRUE(live.tryLock(0));
+    UserDefaults d(path);
+    EXPECT_TRUE(QFile::exists(lock));
+    live.unlock();
 }

@@ -228,6 +228,40 @@ TEST_F(RigProgressTest, TenAwardsWithinASecondMakeOneWriteOfTheLatestRecord) {
     EXPECT_EQ(RigProfile::decode(readAll(path()))->xp, 25);
 }
 
+TEST_F(RigProgressTest, ChangesThatKeepComingAreSavedADelayAfterTheFirst) {
+    auto rig = engine();
+    rig->load();
+    ASSERT_TRUE(rig->flushPendingSave());
+    rig->setSaveDelay(std::chrono::milliseconds(200));
+    QSignalSpy saved(rig.get(), &RigProgress::saved);
+    // A section every 70 ms, faster than the delay, for a second and a half.
+    QElapsedTimer clock;
+    clock.start();
+    for (int step = 0; clock.elapsed() < 1500; ++step) {
+        rig->visitSection(QStringLiteral("section-%1").arg(step));
+        QTest::qWait(70);
+    }
+    EXPECT_GE(saved.size(), 3); // not one save at the end, when the changes stop
+    const auto stored = RigProfile::decode(readAll(path()));
+    ASSERT_TRUE(stored);
+    EXPECT_TRUE(stored->stats.sectionsVisited.contains("section-0"));
+}
+
+TEST_F(RigProgressTest, APendingSaveFromBeforeTheLoadIsDropped) {
+    {
+        auto rig = engine();
+        rig->load();
+        rig->award(540);
+        ASSERT_TRUE(rig->flushPendingSave());
+    }
+    auto rig = engine();
+    rig->profile().stats.storageSnapshots = 1; // a view mirrors a count into the empty profile first
+    rig->award(0);
+    rig->load(); // the same day: nothing new to save
+    EXPECT_TRUE(rig->flushPendingSave());
+    EXPECT_EQ(RigProfile::decode(readAll(path()))->xp, 555);
+}
+
 TEST_F(RigProgressTest, AFailedSaveSaysSoAndTheNextGoodOneClearsIt) {
     auto rig = engine();
     rig->setSaveDelay(std::chrono::milliseconds(10));
