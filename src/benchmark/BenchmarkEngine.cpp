@@ -160,7 +160,7 @@ void BenchmarkEngine::finish(const QList<BenchmarkResult>& results, bool cancell
     bool saved = false;
     if (historyNeedsSettingAside_ && !url.isEmpty()) {
         // The unreadable file is kept under another name, never written over.
-        historyNeedsSettingAside_ = !setUnreadableHistoryAside(url, now).has_value();
+        historyNeedsSettingAside_ = !setUnreadableHistoryAside(url, now, historyPartlyRead_).has_value();
     }
     if (!historyNeedsSettingAside_) saved = saveBenchmarkHistory(history_, url);
     if (!saved) setLastError(QStringLiteral("Results are shown but could not be saved to disk."));
@@ -169,7 +169,8 @@ void BenchmarkEngine::finish(const QList<BenchmarkResult>& results, bool cancell
 void BenchmarkEngine::loadHistory() {
     qCDebug(lifecycle).noquote() << "BenchmarkEngine loadHistory";
     LoadedBenchmarkHistory loaded = loadBenchmarkHistory(benchmarkHistoryURL());
-    historyNeedsSettingAside_ = loaded.unreadable;
+    historyNeedsSettingAside_ = loaded.unreadable || loaded.partlyRead;
+    historyPartlyRead_ = loaded.partlyRead;
     historyLoaded_ = true;
     history_ = std::move(loaded.runs);
     if (history_.isEmpty()) latest_.reset();
