@@ -82,26 +82,39 @@ json encodeCounts(const TokenCounts& c) {
     return out;
 }
 
-// Each member on its own: a bad entry anywhere inside empties that member only.
+// Each entry on its own: a bad one is dropped and noted in `damaged`, and the rest of its member is
+// kept. A member that is there but not an object counts as damaged too.
 template <typename T, typename Decode>
-QMap<QString, T> decodeMap(const json& doc, const char* key, Decode decodeEntry) {
+QMap<QString, T> decodeMap(const json& doc, const char* key, Decode decodeEntry, bool& damaged,
+                           QStringList* dropped = nullptr) {
     const auto it = doc.find(key);
-    if (it == doc.end() || !it->is_object()) return {};
+    if (it == doc.end()) return {};
+    if (!it->is_object()) {
+        damaged = true;
+        return {};
+    }
     QMap<QString, T> out;
     for (const auto& [name, value] : it->items()) {
-        auto entry = decodeEntry(value);
-        if (!entry) return {};
+        auto entry = decodeEntry(value, damaged);
+        if (!entry) {
+            damaged = true;
+            if (dropped) *dropped << qtext(name);
+            continue;
+        }
         out.insert(qtext(name), std::move(*entry));
     }
     return out;
 }
 
-std::optional<QMap<QString, TokenCounts>> decodeInner(const json& value) {
+std::optional<QMap<QString, TokenCounts>> decodeInner(const json& value, bool& damaged) {
     if (!value.is_object()) return std::nullopt;
     QMap<QString, TokenCounts> out;
     for (const auto& [name, counts] : value.items()) {
         auto c = decodeCounts(counts);
-        if (!c) return std::nullopt;
+        if (!c) {
+            damaged = true;
+            continue;
+        }
         out.insert(qtext(name), *c);
     }
     return out;
@@ -134,15 +147,24 @@ std::optional<LastMessage> decodeLastMessage(const json& value) {
         {*messageId, *requestId}, *day, *model, *project, *source, *input, *output, *cacheRead, *w5, *w1};
 }
 
-QHash<MessageIds, QString> decodeCounted(const json& doc) {
+QHash<MessageIds, QString> decodeCounted(const json& doc, bool& damaged) {
     const auto it = doc.find("countedMessages");
-    if (it == doc.end() || !it->is_object()) return {};
+    if (it == doc.end()) return {};
+    if (!it->is_object()) {
+        damaged = true;
+        return {};
+    }
     QHash<MessageIds, QString> out;
     for (const auto& [day, list] : it->items()) {
-        if (!list.is_array()) return {};
+        if (!list.is_array()) {
+            damaged = true;
+            continue;
+        }
         for (const auto& pair : list) {
-            if (!pair.is_array() || pair.size() != 2 || !pair[0].is_string() || !pair[1].is_string())
-                return {};
+            if (!pair.is_array() || pair.size() != 2 || !pair[0].is_string() || !pair[1].is_string()) {
+                damaged = true;
+                continue;
+            }
             out.insert({qtext(pair[0].get<std::string>()), qtext(pair[1].get<std::string>())}, qtext(day));
         }
     }
@@ -246,22 +268,31 @@ void LedgerCheckpoint::pruneDays() {
     lastMessage.removeIf([&earliest](const auto& entry) { return entry.value().day < earliest; });
 }
 
-std::optional<LedgerCheckpoint> LedgerCheckpoint::decode(const QByteArray& bytes) {
+std::optional<LedgerCheckpoint> LedgerCheckpoint::decode(const QByteArray& bytes, bool* damaged,
+                                                         QStringList* badOffsets) {
     const json doc = json::parse(bytes.begin(), bytes.end(), nullptr, false);
     if (!doc.is_object()) return std::nullopt;
     LedgerCheckpoint c;
+    bool bad = false;
     c.version = doc.contains("version") ? signedInt(doc["version"]).value_or(0) : 0;
-    c.offsets = decodeMap<std::uint64_t>(doc, "offsets", [](const json& v) -> std::optional<std::uint64_t> {
-        if (!v.is_number_unsigned()) return std::nullopt;
-        return v.get<std::uint64_t>();
-    });
-    c.byModel = decodeMap<TokenCounts>(doc, "byModel", decodeCounts);
-    c.byDay = decodeMap<QMap<QString, TokenCounts>>(doc, "byDay", decodeInner);
-    c.byProject = decodeMap<QMap<QString, TokenCounts>>(doc, "byProject", decodeInner);
-    c.bySource = decodeMap<QMap<QString, TokenCounts>>(doc, "bySource", decodeInner);
-    c.lastMessage = decodeMap<LastMessage>(doc, "lastMessage", decodeLastMessage);
-    c.countedMessages = decodeCounted(doc);
+    // A byte offset is never negative; a negative one would have the file read again and counted twice.
+    c.offsets = decodeMap<std::uint64_t>(
+        doc, "offsets",
+        [](const json& v, bool&) -> std::optional<std::uint64_t> {
+            if (!v.is_number_unsigned()) return std::nullopt;
+            return v.get<std::uint64_t>();
+        },
+        bad, badOffsets);
+    c.byModel = decodeMap<TokenCounts>(
+        doc, "byModel", [](const json& v, bool&) { return decodeCounts(v); }, bad);
+    c.byDay = decodeMap<QMap<QString, TokenCounts>>(doc, "byDay", decodeInner, bad);
+    c.byProject = decodeMap<QMap<QString, TokenCounts>>(doc, "byProject", decodeInner, bad);
+    c.bySource = decodeMap<QMap<QString, TokenCounts>>(doc, "bySource", decodeInner, bad);
+    c.lastMessage = decodeMap<LastMessage>(
+        doc, "lastMessage", [](const json& v, bool&) { return decodeLastMessage(v); }, bad);
+    c.countedMessages = decodeCounted(doc, bad);
     c.tails = decodeTails(doc);
+    if (damaged) *damaged = bad;
     return c;
 }
 
@@ -313,10 +344,24 @@ LoadedCheckpoint LedgerCheckpoint::load(const QString& path) {
     QFile file(path);
     if (!file.exists()) return out;
     std::optional<LedgerCheckpoint> decoded;
-    if (file.open(QIODevice::ReadOnly)) decoded = decode(file.readAll());
+    bool damaged = false;
+    QStringList badOffsets;
+    if (file.open(QIODevice::ReadOnly)) decoded = decode(file.readAll(), &damaged, &badOffsets);
     file.close();
     if (decoded && decoded->version == currentVersion) {
         out.checkpoint = std::move(*decoded);
+        if (damaged) {
+            // What could be read is used, and the file as it was is kept beside it once; the next save
+            // replaces the file with what was read.
+            out.keptAside = core::copyAside(path, QStringLiteral("ledger"));
+            out.partlyRead = true;
+            // A transcript whose offset was lost counts as read up to its present end: reading it again
+            // from the start would count its turns a second time in the tallies that were kept.
+            for (const QString& transcript : badOffsets) {
+                const QFileInfo info(transcript);
+                if (info.isFile()) out.checkpoint.offsets.insert(transcript, std::uint64_t(info.size()));
+            }
+        }
         return out;
     }
     // Kept instead of letting the next save overwrite it (a newer version's file included).

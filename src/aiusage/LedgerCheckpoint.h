@@ -83,8 +83,11 @@ struct LedgerCheckpoint {
     // Keeps the 400 latest day keys, and the counted messages of those days.
     void pruneDays();
 
-    // Lenient per member; absent when the text is not a JSON object.
-    static std::optional<LedgerCheckpoint> decode(const QByteArray& json);
+    // Lenient per entry: a bad entry is dropped and the rest of its member kept, and `damaged` says
+    // that something was dropped (`badOffsets` names the transcripts whose offset was). Absent when the
+    // text is not a JSON object.
+    static std::optional<LedgerCheckpoint> decode(const QByteArray& json, bool* damaged = nullptr,
+                                                  QStringList* badOffsets = nullptr);
     QByteArray encode() const;
 
     // A missing file, an unreadable one or another version give the empty checkpoint.
@@ -96,8 +99,10 @@ struct LedgerCheckpoint {
 
 struct LoadedCheckpoint {
     LedgerCheckpoint checkpoint;
-    // The file held something that could not be used; it was moved aside rather than overwritten.
+    // The file held something that could not be used; it was moved aside rather than overwritten (or,
+    // when only some entries were bad, copied aside and the rest used).
     std::optional<QString> keptAside;
+    bool partlyRead = false;
 };
 
 } // namespace kestrova::aiusage

@@ -17,6 +17,11 @@ struct ModelRate {
 
     friend bool operator==(const ModelRate&, const ModelRate&) = default;
 
+    // The dearest real price is a few hundred dollars per million tokens; a rate beyond this bound (or
+    // infinite, or negative) is a typing slip or damage and would make every cost unreadable.
+    static constexpr double maxPerMillion = 100000;
+    static bool isPlausible(double perMillion) { return perMillion >= 0 && perMillion <= maxPerMillion; }
+
     static std::optional<QList<ModelRate>> decodeList(const QByteArray& json);
     static QByteArray encodeList(const QList<ModelRate>& rates);
 };

@@ -71,6 +71,12 @@ UsageSourceStore::UsageSourceStore(core::UserDefaults& defaults, QObject* parent
     transcriptSources_ = load<TranscriptSource>(sourcesKey).value_or(QList<TranscriptSource>{});
     providers_ = load<ProviderAccount>(accountsKey).value_or(QList<ProviderAccount>{});
     modelRates_ = load<ModelRate>(ratesKey).value_or(QList<ModelRate>{});
+    // A stored rate no price can be is left out, and the list as stored is kept before it is written
+    // again.
+    if (modelRates_.removeIf([](const ModelRate& r) {
+            return !ModelRate::isPlausible(r.inputPerMillion) || !ModelRate::isPlausible(r.outputPerMillion);
+        }) > 0)
+        unreadable_.insert(ratesKey);
     ensureBuiltInSource();
     refreshAccountsWithKeys();
     applyRates();
@@ -189,6 +195,8 @@ std::optional<QString> UsageSourceStore::upsertRate(const QString& prefix, doubl
     if (key.isEmpty()) return QStringLiteral("Enter a model id or prefix.");
     // Written so that a rate that is not a number fails too.
     if (!(inputPerMillion >= 0 && outputPerMillion >= 0)) return QStringLiteral("Rates cannot be negative.");
+    if (!ModelRate::isPlausible(inputPerMillion) || !ModelRate::isPlausible(outputPerMillion))
+        return QStringLiteral("Rates above $100,000 per million tokens are not accepted.");
     const auto it = std::find_if(modelRates_.begin(), modelRates_.end(),
                                  [&](const ModelRate& r) { return r.prefix == key; });
     if (it != modelRates_.end()) {

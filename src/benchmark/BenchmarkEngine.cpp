@@ -163,7 +163,8 @@ void BenchmarkEngine::finish(const QList<BenchmarkResult>& results, bool cancell
         // The unreadable file is kept under another name, never written over; once it is gone (the user
         // removed it) there is nothing left to keep.
         const QFileInfo stored(url);
-        historyNeedsSettingAside_ = (stored.exists() || stored.isSymLink()) && !setUnreadableHistoryAside(url, now).has_value();
+        historyNeedsSettingAside_ = (stored.exists() || stored.isSymLink()) &&
+                                    !setUnreadableHistoryAside(url, now, historyPartlyRead_).has_value();
     }
     if (!historyNeedsSettingAside_) saved = saveBenchmarkHistory(history_, url);
     if (!saved) setLastError(QStringLiteral("Results are shown but could not be saved to disk."));
@@ -172,7 +173,8 @@ void BenchmarkEngine::finish(const QList<BenchmarkResult>& results, bool cancell
 void BenchmarkEngine::loadHistory() {
     qCDebug(lifecycle).noquote() << "BenchmarkEngine loadHistory";
     LoadedBenchmarkHistory loaded = loadBenchmarkHistory(benchmarkHistoryURL());
-    historyNeedsSettingAside_ = loaded.unreadable;
+    historyNeedsSettingAside_ = loaded.unreadable || loaded.partlyRead;
+    historyPartlyRead_ = loaded.partlyRead;
     historyLoaded_ = true;
     history_ = std::move(loaded.runs);
     if (history_.isEmpty()) latest_.reset();

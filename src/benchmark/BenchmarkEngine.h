@@ -108,6 +108,7 @@ private:
     std::shared_ptr<BenchmarkCancellation> cancellation_;
     // The loaded file could not be read: it is set aside before the next save writes in its place.
     bool historyNeedsSettingAside_ = false;
+    bool historyPartlyRead_ = false; // read with impossible values left out; set aside before the next save
     bool historyLoaded_ = false;
 
     SuiteRunner suite_;

@@ -44,17 +44,19 @@ LoadedBenchmarkHistory loadBenchmarkHistory(const QString& url) {
         return out;
     }
     const QByteArray bytes = file.readAll();
-    auto runs = decodeBenchmarkRuns(bytes.toStdString());
+    bool bounded = false;
+    auto runs = decodeBenchmarkRuns(bytes.toStdString(), &bounded);
     if (!runs) {
         out.unreadable = true;
         return out;
     }
+    out.partlyRead = bounded;
     sortRunsNewestFirst(*runs);
     out.runs = std::move(*runs);
     return out;
 }
 
-std::optional<QString> setUnreadableHistoryAside(const QString& url, const QDateTime& now) {
+std::optional<QString> setUnreadableHistoryAside(const QString& url, const QDateTime& now, bool partlyRead) {
     // The date with its colons replaced, so the name is valid on every filesystem a home may sit on.
     const QString base = url + QStringLiteral(".unreadable-") + core::formatIso8601(now).replace(u':', u'-');
     QFile file(url);
@@ -62,9 +64,12 @@ std::optional<QString> setUnreadableHistoryAside(const QString& url, const QDate
         const QString aside = i == 0 ? base : base + u'.' + QString::number(i);
         if (QFileInfo::exists(aside)) continue;
         if (file.rename(aside)) {
-            core::writeJournal(static_cast<int>(core::JournalLevel::warning), QStringLiteral("benchmark"),
-                               QStringLiteral("benchmark-history.json could not be read; it was kept as ") +
-                                   QFileInfo(aside).fileName() + QStringLiteral(" and a new history starts."));
+            core::writeJournal(
+                static_cast<int>(core::JournalLevel::warning), QStringLiteral("benchmark"),
+                partlyRead ? QStringLiteral("benchmark-history.json held values no run can have; it was kept as ") +
+                                 QFileInfo(aside).fileName() + QStringLiteral(" and the history goes on without them.")
+                           : QStringLiteral("benchmark-history.json could not be read; it was kept as ") +
+                                 QFileInfo(aside).fileName() + QStringLiteral(" and a new history starts."));
             return aside;
         }
         break;

@@ -347,7 +347,12 @@ json encodeConditions(const RunConditions& c) {
     return o;
 }
 
-RunConditions decodeConditions(const json& o) {
+// No real machine scores a million times the reference machine, nor a millionth of it; a stored value
+// that would is damage, and showing it would print a number hundreds of digits long.
+constexpr double maxPlausibleScore = 1e6;
+constexpr double minPlausibleScore = 1e-6;
+
+RunConditions decodeConditions(const json& o, bool& bounded) {
     if (!o.is_object()) throw DecodeError{};
     RunConditions c;
     c.chip = needString(o, "chip");
@@ -360,6 +365,12 @@ RunConditions decodeConditions(const json& o) {
     c.lowPowerMode = needBool(o, "lowPowerMode");
     c.thermalState = needString(o, "thermalState");
     c.preRunCPUPercent = needNumber(o, "preRunCPUPercent");
+    // Every core busy is the most a load can be.
+    const double busiest = 100.0 * std::max<double>(1, std::min<double>(c.logicalCores, 65536));
+    if (!std::isfinite(c.preRunCPUPercent) || c.preRunCPUPercent < 0 || c.preRunCPUPercent > busiest) {
+        c.preRunCPUPercent = std::isfinite(c.preRunCPUPercent) && c.preRunCPUPercent < 0 ? 0 : busiest;
+        bounded = true;
+    }
     c.optimisedBuild = needBool(o, "optimisedBuild");
     return c;
 }
@@ -375,7 +386,7 @@ json encodeResult(const BenchmarkResult& r) {
     return o;
 }
 
-BenchmarkResult decodeResult(const json& o) {
+BenchmarkResult decodeResult(const json& o, bool& bounded) {
     if (!o.is_object()) throw DecodeError{};
     BenchmarkResult r;
     const auto kind = benchmarkKindFromRaw(needString(o, "kind"));
@@ -387,6 +398,22 @@ BenchmarkResult decodeResult(const json& o) {
     r.spread = needNumber(o, "spread");
     r.seconds = needNumber(o, "seconds");
     r.checksum = needUnsigned(o, "checksum");
+    // A reading no machine could give is dropped (the test shows as not run), and a spread beyond any
+    // measurement's is taken as none.
+    if (r.value) {
+        BenchmarkResult probe = r;
+        probe.seconds = 1;
+        probe.repetitions = 1;
+        const auto s = probe.score();
+        if (!std::isfinite(*r.value) || (s && (*s > maxPlausibleScore || *s < minPlausibleScore))) {
+            r.value.reset();
+            bounded = true;
+        }
+    }
+    if (!std::isfinite(r.spread) || r.spread < 0 || r.spread > 100) {
+        r.spread = 0;
+        bounded = true;
+    }
     return r;
 }
 
@@ -405,7 +432,8 @@ std::string encodeBenchmarkRuns(const QList<BenchmarkRun>& runs) {
     return array.dump(2);
 }
 
-std::optional<QList<BenchmarkRun>> decodeBenchmarkRuns(const std::string& text) {
+std::optional<QList<BenchmarkRun>> decodeBenchmarkRuns(const std::string& text, bool* bounded) {
+    bool changed = false;
     const json array = json::parse(text, nullptr, false);
     if (array.is_discarded() || !array.is_array()) return std::nullopt;
     QList<BenchmarkRun> runs;
@@ -418,15 +446,16 @@ std::optional<QList<BenchmarkRun>> decodeBenchmarkRuns(const std::string& text) 
             const auto date = core::parseIso8601(needString(o, "date"));
             if (!date) return std::nullopt;
             run.date = *date;
-            run.conditions = decodeConditions(need(o, "conditions"));
+            run.conditions = decodeConditions(need(o, "conditions"), changed);
             const json& results = need(o, "results");
             if (!results.is_array()) return std::nullopt;
-            for (const json& r : results) run.results.append(decodeResult(r));
+            for (const json& r : results) run.results.append(decodeResult(r, changed));
             runs.append(std::move(run));
         }
     } catch (const DecodeError&) {
         return std::nullopt;
     }
+    if (bounded) *bounded = changed;
     return runs;
 }
 

@@ -122,8 +122,10 @@ void sortRunsOldestFirst(QList<BenchmarkRun>& runs);
 QList<BenchmarkRun> comparableBenchmarkRuns(const QList<BenchmarkRun>& history);
 
 // The stored JSON forms. Decoding fails (nothing) on a missing required key, a wrong type or an
-// unknown kind.
+// unknown kind. Values no real run can have are bounded (a reading scoring beyond a million times the
+// reference, or a millionth of it, is dropped; a load beyond every core busy is capped), and `bounded`
+// says whether any was.
 std::string encodeBenchmarkRuns(const QList<BenchmarkRun>& runs);
-std::optional<QList<BenchmarkRun>> decodeBenchmarkRuns(const std::string& json);
+std::optional<QList<BenchmarkRun>> decodeBenchmarkRuns(const std::string& json, bool* bounded = nullptr);
 
 } // namespace kestrova::benchmark

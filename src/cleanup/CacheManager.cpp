@@ -9,9 +9,11 @@
 #include "platform/DirectoryListing.h"
 #include "platform/Port.h"
 #include "platform/Trash.h"
+#include "platform/UserFolders.h"
 #include "storage/TradeCaches.h"
 
 #include <QDir>
+#include <QFileInfo>
 #include <QProcessEnvironment>
 #include <QtConcurrent/QtConcurrentRun>
 #include <algorithm>
@@ -68,6 +70,22 @@ CacheLocations CacheLocations::session() {
         const QString v = env.value(QLatin1String(name));
         if (QDir::isAbsolutePath(v)) l.baseFolders << v;
     }
+
+    const platform::UserFolderSet f = platform::port<platform::UserFolders>().folders();
+    for (const auto& folder : {f.desktop, f.documents, f.downloads, f.music, f.pictures, f.videos, f.templates,
+                               f.publicShare})
+        if (folder) l.keptOut << *folder;
+    if (!f.dataHome.isEmpty()) l.keptOut << joined(f.dataHome, QStringLiteral("Trash"))
+                                         << joined(f.dataHome, QStringLiteral("keyrings"));
+    if (!l.home.isEmpty()) {
+        for (const char* relative : {".local/share/Trash", ".local/share/keyrings", ".ssh", ".gnupg", ".pki",
+                                     ".password-store", ".aws", ".kube", ".docker", ".mozilla", ".thunderbird"})
+            l.keptOut << joined(l.home, QLatin1String(relative));
+        l.usualPlaces << joined(l.home, QStringLiteral(".cache"));
+    }
+    l.usualPlaces << l.systemCache << l.tempFolders;
+    const QString runtime = env.value(QStringLiteral("XDG_RUNTIME_DIR"));
+    if (QDir::isAbsolutePath(runtime)) l.usualPlaces << runtime;
     return l;
 }
 
@@ -115,6 +133,9 @@ QList<QUrl> CacheManager::roots(const CacheLocations& l) {
     const QString home = canonicalOf(l.home);
     QStringList bases;
     for (const QString& b : l.baseFolders) bases << canonicalOf(b);
+    QStringList keptOut;
+    for (const QString& k : l.keptOut)
+        if (const QString c = canonicalOf(k); !c.isEmpty()) keptOut << c;
     QStringList seen;
     QList<QUrl> result;
     for (const QString& candidate : candidates) {
@@ -123,18 +144,36 @@ QList<QUrl> CacheManager::roots(const CacheLocations& l) {
         // The home or a folder above it would make the user's own files caches.
         if (!home.isEmpty() && core::isPathSameOrInside(home, r)) continue;
         if (bases.contains(r) || systemTopFolders().contains(r)) continue;
+        // A user folder, the Trash or a key folder, a folder inside one, or a folder holding one.
+        if (std::any_of(keptOut.cbegin(), keptOut.cend(), [&](const QString& k) {
+                return core::isPathSameOrInside(r, k) || core::isPathSameOrInside(k, r);
+            }))
+            continue;
         seen << r;
         result << QUrl::fromLocalFile(r);
     }
     return result;
 }
 
+bool CacheManager::isUnusualRoot(const QString& rootPath, const CacheLocations& l) {
+    return std::none_of(l.usualPlaces.cbegin(), l.usualPlaces.cend(), [&](const QString& place) {
+        const QString c = canonicalOf(place);
+        return !c.isEmpty() && core::isPathSameOrInside(rootPath, c);
+    });
+}
+
 // Grading -------------------------------------------------------------------------------------------
 
 core::ReclaimVerdict CacheManager::grade(const QUrl& url, bool isDirectory, quint64 sizeBytes,
                                          const std::optional<QDateTime>& modified, const QSet<core::MacUse>& uses,
-                                         const QDateTime& now) {
-    const core::ReclaimVerdict own = cacheItemVerdict(url, isDirectory, sizeBytes, modified, now);
+                                         const QDateTime& now, bool unusualRoot) {
+    core::ReclaimVerdict own = cacheItemVerdict(url, isDirectory, sizeBytes, modified, now);
+    // Only the environment calls this folder a cache: what lies in it may be anything, so nothing in it
+    // is picked as rebuilding on its own.
+    if (unusualRoot && core::rawValue(own.rank) < core::rawValue(ReclaimRank::rebuildsSlowly))
+        own = {ReclaimRank::rebuildsSlowly,
+               QStringLiteral("Only the session's settings name this folder a cache. Check what it is before "
+                              "moving it.")};
     QString path = url.path();
     while (path.size() > 1 && path.endsWith(QLatin1Char('/'))) path.chop(1);
     const QString name = path.mid(path.lastIndexOf(QLatin1Char('/')) + 1);
@@ -145,7 +184,8 @@ core::ReclaimVerdict CacheManager::grade(const QUrl& url, bool isDirectory, quin
 
 // Scan ----------------------------------------------------------------------------------------------
 
-QList<CacheItem> CacheManager::scanWorker(const QUrl& root, const QSet<core::MacUse>& uses, const QString& home) {
+QList<CacheItem> CacheManager::scanWorker(const QUrl& root, const QSet<core::MacUse>& uses, const QString& home,
+                                          bool unusualRoot) {
     const QString rootPath = root.toLocalFile();
     const auto listed = platform::listDirectory(rootPath, false);
     if (!listed || listed->isEmpty()) return {};
@@ -168,7 +208,7 @@ QList<CacheItem> CacheManager::scanWorker(const QUrl& root, const QSet<core::Mac
         item.lastAccessDate = accessDate(e.facts);
         item.owner = owner;
         item.verdict = grade(item.url, item.isDirectory, item.sizeBytes, item.modificationDate, uses,
-                             QDateTime::currentDateTimeUtc());
+                             QDateTime::currentDateTimeUtc(), unusualRoot);
         items << std::move(item);
     }
     return items;
@@ -190,7 +230,7 @@ QFuture<void> CacheManager::runScan(bool userInitiated) {
     const CacheLocations locations = locations_();
     return QtConcurrent::run([locations] { return roots(locations); })
         .then(this,
-              [this, home = locations.home](QList<QUrl> found) {
+              [this, locations, home = locations.home](QList<QUrl> found) {
                   const int n = int(found.size());
                   setProgress(ui::ScanProgress::determinate(0, n));
                   const QSet<core::MacUse> copied = uses;
@@ -201,7 +241,10 @@ QFuture<void> CacheManager::runScan(bool userInitiated) {
                   for (int i = 0; i < n; ++i) {
                       chain = chain
                                   .then(QtFuture::Launch::Async,
-                                        [root = found[i], copied, home] { return scanWorker(root, copied, home); })
+                                        [root = found[i], copied, home, locations] {
+                                            return scanWorker(root, copied, home,
+                                                              isUnusualRoot(root.toLocalFile(), locations));
+                                        })
                                   .then(this, [this, collected, i, n](QList<CacheItem> items) {
                                       *collected += std::move(items);
                                       setProgress(ui::ScanProgress::determinate(std::min(i + 1, n), n));
@@ -261,13 +304,16 @@ std::optional<QString> CacheManager::trashPath(const QUrl& item, const QStringLi
 }
 
 CacheTrashTally CacheManager::trashWorker(const QList<CacheItem>& items, const QSet<core::MacUse>& uses,
-                                          const QStringList& rootPaths, const core::TrashSafety& safety) {
+                                          const QStringList& rootPaths, const core::TrashSafety& safety,
+                                          const QStringList& unusualRoots) {
     CacheTrashTally tally;
+    tally.asSuperuser = safety.effectiveUid == 0;
     const std::shared_ptr<platform::Trash> bin = platform::portShared<platform::Trash>();
     for (const CacheItem& item : items) {
         // The grade of this moment decides, never the one the page showed.
+        const QString parent = canonicalOf(QFileInfo(item.url.toLocalFile()).absolutePath());
         const ReclaimRank rank = grade(item.url, item.isDirectory, item.sizeBytes, item.modificationDate, uses,
-                                       QDateTime::currentDateTimeUtc())
+                                       QDateTime::currentDateTimeUtc(), unusualRoots.contains(parent))
                                      .rank;
         const auto path = trashPath(item.url, rootPaths, rank, safety);
         if (!path) {
@@ -286,8 +332,11 @@ CacheTrashTally CacheManager::trashWorker(const QList<CacheItem>& items, const Q
 
 std::optional<QString> CacheManager::reportFor(const CacheTrashTally& tally) {
     QStringList lines;
+    // As root every item is refused whatever folder it lies in; saying so names the real reason.
     if (!tally.refused.isEmpty())
-        lines << QStringLiteral("Refused (outside cache folders): ") + tally.refused.join(QStringLiteral(", "));
+        lines << (tally.asSuperuser ? QStringLiteral("Nothing is moved while Kestrova runs as root: ")
+                                    : QStringLiteral("Refused (outside cache folders): ")) +
+                     tally.refused.join(QStringLiteral(", "));
     lines += tally.failures;
     if (lines.isEmpty()) return std::nullopt;
     return lines.join(QLatin1Char('\n'));
@@ -298,9 +347,13 @@ QFuture<void> CacheManager::trash(const QList<CacheItem>& chosen) {
         const CacheLocations locations = locations_();
         const QSet<core::MacUse> copied = uses;
         return QtConcurrent::run([locations, chosen, copied] {
-                   QStringList rootPaths;
-                   for (const QUrl& r : roots(locations)) rootPaths << core::canonicalPath(r);
-                   return trashWorker(chosen, copied, rootPaths, core::TrashSafety::current(locations.home));
+                   QStringList rootPaths, unusual;
+                   for (const QUrl& r : roots(locations)) {
+                       rootPaths << core::canonicalPath(r);
+                       if (isUnusualRoot(rootPaths.last(), locations)) unusual << rootPaths.last();
+                   }
+                   return trashWorker(chosen, copied, rootPaths, core::TrashSafety::current(locations.home),
+                                      unusual);
                })
             .then(this,
                   [this](CacheTrashTally tally) {
@@ -325,7 +378,7 @@ QFuture<void> CacheManager::trash(const QList<CacheItem>& chosen) {
 
 // Folder listing ------------------------------------------------------------------------------------
 
-QList<CacheEntry> CacheManager::listWorker(const QUrl& folder, const QSet<core::MacUse>& uses) {
+QList<CacheEntry> CacheManager::listWorker(const QUrl& folder, const QSet<core::MacUse>& uses, bool unusualRoot) {
     const QString path = folder.toLocalFile();
     const auto facts = platform::entryFacts(path);
     if (!facts || !facts->isDirectory) return {};
@@ -347,7 +400,7 @@ QList<CacheEntry> CacheManager::listWorker(const QUrl& folder, const QSet<core::
         }
         entry.childCount = entry.isDirectory ? platform::directoryNameCount(e.path) : 0;
         entry.verdict = grade(entry.url, entry.isDirectory, entry.sizeBytes, entry.modificationDate, uses,
-                              QDateTime::currentDateTimeUtc());
+                              QDateTime::currentDateTimeUtc(), unusualRoot);
         entries << std::move(entry);
     }
     std::stable_sort(entries.begin(), entries.end(),
@@ -356,7 +409,16 @@ QList<CacheEntry> CacheManager::listWorker(const QUrl& folder, const QSet<core::
 }
 
 QFuture<QList<CacheEntry>> CacheManager::listFolder(const QUrl& folder) const {
-    return QtConcurrent::run([folder, copied = uses] { return listWorker(folder, copied); });
+    return QtConcurrent::run([folder, copied = uses, locations = locations_()] {
+        // A folder inside a root the environment alone named keeps that root's floor.
+        const QString path = canonicalOf(folder.toLocalFile());
+        bool unusual = false;
+        for (const QUrl& r : roots(locations)) {
+            const QString root = core::canonicalPath(r);
+            if (core::isPathSameOrInside(path, root)) unusual = unusual || isUnusualRoot(root, locations);
+        }
+        return listWorker(folder, copied, unusual);
+    });
 }
 
 // State ---------------------------------------------------------------------------------------------

@@ -28,6 +28,13 @@ struct CacheLocations {
     QString systemCache;    // /var/cache
     QStringList tempFolders; // /tmp and /var/tmp
     QStringList baseFolders; // the XDG folders that are never a root: config, data, state, ~/.local
+    // Never a root, nor a folder holding one: the user's own folders (Documents, Pictures …), the Trash
+    // and the folders that hold keys and passwords.
+    QStringList keptOut;
+    // Where caches and scratch files normally live (~/.cache, /var/cache, /tmp, /var/tmp, the runtime
+    // folder). A root elsewhere was named by the environment, and its items grade no lower than slow
+    // to rebuild.
+    QStringList usualPlaces;
 
     static CacheLocations session();
 };
@@ -36,6 +43,7 @@ struct CacheLocations {
 struct CacheTrashTally {
     QStringList failures;
     QStringList refused;
+    bool asSuperuser = false; // the pass ran as root, so nothing could move at all
     quint64 bytes = 0;
     qint64 count = 0;
 };
@@ -93,14 +101,21 @@ public:
     // The parts of the work, public for tests and for the callers that share them.
     // The roots in order, resolved, checked and deduplicated; reads the file system.
     static QList<QUrl> roots(const CacheLocations& locations);
-    static QList<core::CacheItem> scanWorker(const QUrl& root, const QSet<core::MacUse>& uses, const QString& home);
-    static QList<core::CacheEntry> listWorker(const QUrl& folder, const QSet<core::MacUse>& uses);
+    // Whether the items of `rootPath` (canonical) lie outside every usual cache and temp place, so the
+    // environment alone made it a root.
+    static bool isUnusualRoot(const QString& rootPath, const CacheLocations& locations);
+    static QList<core::CacheItem> scanWorker(const QUrl& root, const QSet<core::MacUse>& uses, const QString& home,
+                                             bool unusualRoot = false);
+    static QList<core::CacheEntry> listWorker(const QUrl& folder, const QSet<core::MacUse>& uses,
+                                              bool unusualRoot = false);
+    // `unusualRoots` are the canonical roots whose items grade no lower than slow to rebuild.
     static CacheTrashTally trashWorker(const QList<core::CacheItem>& items, const QSet<core::MacUse>& uses,
-                                       const QStringList& rootPaths, const core::TrashSafety& safety);
+                                       const QStringList& rootPaths, const core::TrashSafety& safety,
+                                       const QStringList& unusualRoots = {});
     // The item's own grade raised to the floor of the user's trades.
     static core::ReclaimVerdict grade(const QUrl& url, bool isDirectory, quint64 sizeBytes,
                                       const std::optional<QDateTime>& modified, const QSet<core::MacUse>& uses,
-                                      const QDateTime& now);
+                                      const QDateTime& now, bool unusualRoot = false);
     // The path to move when the item may go: a direct child of a root (never a root itself), not
     // protected, and allowed by the shared rules; the checked parent plus the item's own name, so a link
     // moves as the link. Absent when refused.

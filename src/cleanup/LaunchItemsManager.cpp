@@ -231,7 +231,7 @@ void LaunchItemsManager::setEnabled(const LaunchItem& item, bool enabled) {
     }
     const QString systemctl = platform::port<LaunchRegistry>().systemctl();
     const QStringList args{QStringLiteral("--user"), enabled ? QStringLiteral("enable") : QStringLiteral("disable"),
-                           QStringLiteral("--now"), item.label};
+                           QStringLiteral("--now"), QStringLiteral("--"), item.label};
     // Not found on PATH: the bare name fails the Shell's executable test with its own text.
     auto future = shell_.run(systemctl.isEmpty() ? QStringLiteral("systemctl") : systemctl, args, false, commandTimeout,
                              /*keepStandardError=*/true);

@@ -1,4 +1,5 @@
 #include "cleanup/UninstallerViewModel.h"
+#include "cleanup/grading/CacheItemVerdict.h"
 
 #include "core/Formatters.h"
 #include "core/WhenFinished.h"
@@ -285,7 +286,15 @@ QString UninstallerViewModel::confirmTitle() const {
 }
 
 QString UninstallerViewModel::confirmMessage() const {
-    return QStringLiteral("Items are moved to the Trash, not deleted — you can restore them from there.");
+    const QString note = QStringLiteral("Items are moved to the Trash, not deleted — you can restore them from there.");
+    const auto app = selectedApp();
+    if (!app || !engine_ || !includeApp_) return note;
+    // The exact file that moves, so a program started through something else is never a surprise.
+    const auto target = UninstallerManager::appTrashURL(engine_->record(app->bundleURL.path()));
+    if (!target) return note;
+    return QStringLiteral("The program file “%1” moves to the Trash.\n\n")
+               .arg(abbreviatedHomePath(*target)) +
+           note;
 }
 
 void UninstallerViewModel::setChecked(const QString& id, bool on) {

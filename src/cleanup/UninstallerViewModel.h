@@ -50,7 +50,7 @@ class UninstallerViewModel : public QAbstractListModel {
     Q_PROPERTY(QString moveLabel READ moveLabel NOTIFY changed)
     Q_PROPERTY(bool canMove READ canMove NOTIFY changed)
     Q_PROPERTY(QString confirmTitle READ confirmTitle NOTIFY changed)
-    Q_PROPERTY(QString confirmMessage READ confirmMessage CONSTANT)
+    Q_PROPERTY(QString confirmMessage READ confirmMessage NOTIFY changed)
     Q_PROPERTY(QString message READ message NOTIFY changed)
     Q_PROPERTY(bool messageIsFailure READ messageIsFailure NOTIFY changed)
     Q_PROPERTY(kestrova::ui::ActionOutcome lastResult READ lastResult NOTIFY changed)

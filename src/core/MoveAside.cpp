@@ -41,4 +41,24 @@ std::optional<QString> moveAside(const QString& path, const QString& category) {
     return std::nullopt;
 }
 
+std::optional<QString> copyAside(const QString& path, const QString& category) {
+    const QString name = QFileInfo(path).fileName();
+    QFile file(path);
+    for (int index = 0; index < 10000; ++index) {
+        const QString aside = asideName(path, index);
+        if (taken(aside)) continue;
+        // The copy refuses an existing target, so an earlier copy is never replaced.
+        if (file.copy(aside)) {
+            writeJournal(static_cast<int>(JournalLevel::warning), category,
+                         name + QStringLiteral(" was partly damaged; it was kept as ") + QFileInfo(aside).fileName() +
+                             QStringLiteral(" and what could be read is used."));
+            return aside;
+        }
+        if (!taken(aside)) break;
+    }
+    writeJournal(static_cast<int>(JournalLevel::error), category,
+                 name + QStringLiteral(" was partly damaged, and no copy could be kept: ") + file.errorString());
+    return std::nullopt;
+}
+
 } // namespace kestrova::core

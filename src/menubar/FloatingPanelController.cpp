@@ -1,5 +1,7 @@
 #include "menubar/FloatingPanelController.h"
 
+#include <algorithm>
+
 #include "core/LifecycleLog.h"
 #include "core/UserDefaults.h"
 #include "menubar/FloatingPanelSettings.h"
@@ -97,13 +99,33 @@ bool FloatingPanelController::windowShouldClose() {
     return isTerminating;
 }
 
+QRect FloatingPanelController::fittedFrame(const QRect& frame, const QList<QRect>& areas) {
+    if (areas.isEmpty() || !frame.isValid()) return frame;
+    QRect area = areas.front();
+    qint64 best = 0;
+    for (const QRect& a : areas) {
+        const QRect common = a.intersected(frame);
+        const qint64 overlap = qint64(common.width()) * common.height();
+        if (!common.isEmpty() && overlap > best) {
+            best = overlap;
+            area = a;
+        }
+    }
+    QRect fitted(frame.topLeft(), frame.size().boundedTo(area.size()));
+    fitted.moveLeft(std::clamp(fitted.left(), area.left(), area.right() - fitted.width() + 1));
+    fitted.moveTop(std::clamp(fitted.top(), area.top(), area.bottom() - fitted.height() + 1));
+    return fitted;
+}
+
 void FloatingPanelController::keepOnScreen() {
     if (!window_) return;
+    const QList<QRect> areas = window_->screenAreas();
+    const bool onAScreen = std::any_of(areas.cbegin(), areas.cend(),
+                                       [frame = window_->frame()](const QRect& a) { return a.intersects(frame); });
+    if (!onAScreen) window_->centre();
     const QRect frame = window_->frame();
-    for (const QRect& area : window_->screenAreas()) {
-        if (area.intersects(frame)) return;
-    }
-    window_->centre();
+    const QRect fitted = fittedFrame(frame, areas);
+    if (fitted != frame) window_->setFrame(fitted);
 }
 
 } // namespace kestrova::menubar

@@ -1,6 +1,8 @@
 #pragma once
 
+#include <QList>
 #include <QObject>
+#include <QRect>
 #include <QTimer>
 #include <functional>
 #include <memory>
@@ -47,6 +49,11 @@ public:
     void applyGround();
     // A close request: hides, then lets the window close only while terminating.
     bool windowShouldClose();
+
+    // `frame` made to fit the screen area it lands on (the one it overlaps most, else the first): no
+    // larger than the area, and moved so all of it, its header and close button included, lies inside.
+    // A frame saved on a larger display, or a damaged one, would otherwise cover the screen.
+    static QRect fittedFrame(const QRect& frame, const QList<QRect>& areas);
 
     // Raises or withdraws the floating panel's monitor demand; set by the container's owner.
     std::function<void(bool shown)> onSurfaceDemand;

@@ -25,6 +25,7 @@ public:
     // The usable area of each screen, in the platform's order.
     virtual QList<QRect> screenAreas() const = 0;
     virtual void centre() = 0;
+    virtual void setFrame(const QRect& frame) = 0;
     // Restores the saved frame; false when there was none to restore.
     virtual bool restoreFrame() = 0;
 

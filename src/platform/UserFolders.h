@@ -12,7 +12,7 @@ namespace kestrova::platform {
 struct UserFolderSet {
     QString home;
     QString dataHome, configHome, cacheHome, stateHome;
-    std::optional<QString> desktop, documents, downloads, music, pictures, videos;
+    std::optional<QString> desktop, documents, downloads, music, pictures, videos, templates, publicShare;
     QStringList swapFiles; // swap held in plain files, not partitions
 };
 

@@ -9,6 +9,8 @@
 #include <QDir>
 #include <QFileInfo>
 #include <nlohmann/json.hpp>
+#include <cctype>
+#include <charconv>
 #include <cmath>
 #include <limits>
 
@@ -83,12 +85,60 @@ std::optional<QMap<QString, QDateTime>> readDates(const json& v) {
     return out;
 }
 
-// Reads `key` of `object` with `read` into `field` when it is there and readable.
+// Reads `key` of `object` with `read` into `field` when it is there and readable; a value that is there
+// but cannot be read marks the record as damaged.
 template <class T, class Read>
-void take(const json& object, const char* key, T& field, Read read) {
+void take(const json& object, const char* key, T& field, Read read, bool& damaged) {
     const auto it = object.find(key);
     if (it == object.end() || it->is_null()) return;
     if (auto value = read(*it)) field = std::move(*value);
+    else damaged = true;
+}
+
+// The text with every number that no double can hold (1e400) turned into null, so one such value
+// costs its own field and not the whole record; `replaced` says whether any was.
+QByteArray withoutOverflowingNumbers(const QByteArray& bytes, bool& replaced) {
+    QByteArray out;
+    out.reserve(bytes.size());
+    bool inString = false;
+    for (qsizetype i = 0; i < bytes.size();) {
+        const char c = bytes[i];
+        if (inString) {
+            out += c;
+            if (c == '\\' && i + 1 < bytes.size()) out += bytes[++i];
+            else if (c == '"') inString = false;
+            ++i;
+            continue;
+        }
+        if (c == '"') {
+            inString = true;
+            out += c;
+            ++i;
+            continue;
+        }
+        if (c == '-' || (c >= '0' && c <= '9')) {
+            qsizetype end = i + 1;
+            while (end < bytes.size() && (std::isdigit(static_cast<unsigned char>(bytes[end])) || bytes[end] == '.' ||
+                                          bytes[end] == 'e' || bytes[end] == 'E' || bytes[end] == '+' ||
+                                          bytes[end] == '-'))
+                ++end;
+            const QByteArray number = bytes.mid(i, end - i);
+            // Read without the session's locale; out of range is what the JSON reader refuses.
+            double d = 0;
+            const auto [parsedTo, error] = std::from_chars(number.constData(), number.constData() + number.size(), d);
+            if (parsedTo == number.constData() + number.size() && error == std::errc::result_out_of_range) {
+                out += "null";
+                replaced = true;
+            } else {
+                out += number;
+            }
+            i = end;
+            continue;
+        }
+        out += c;
+        ++i;
+    }
+    return out;
 }
 
 // Readers for optional fields: an unreadable value leaves the field absent (its default).
@@ -103,29 +153,32 @@ std::optional<std::optional<QDateTime>> readOptionalDate(const json& v) {
     return std::optional<QDateTime>(std::move(*date));
 }
 
-RigStats decodeStats(const json& s) {
+RigStats decodeStats(const json& s, bool& bad) {
     RigStats st;
-    if (!s.is_object()) return st;
-    take(s, "bytesReclaimed", st.bytesReclaimed, readUnsigned);
-    take(s, "itemsReclaimed", st.itemsReclaimed, readSigned);
-    take(s, "benchmarkRuns", st.benchmarkRuns, readSigned);
-    take(s, "bestComposite", st.bestComposite, readDouble);
-    take(s, "sectionsVisited", st.sectionsVisited, readSet);
-    take(s, "dayStreak", st.dayStreak, readSigned);
-    take(s, "bestDayStreak", st.bestDayStreak, readSigned);
-    take(s, "daysActive", st.daysActive, readSigned);
-    take(s, "alertsActioned", st.alertsActioned, readSigned);
-    take(s, "storageSnapshots", st.storageSnapshots, readSigned);
-    take(s, "appsUninstalled", st.appsUninstalled, readSigned);
-    take(s, "memoryFreed", st.memoryFreed, readUnsigned);
-    take(s, "bestMemoryFreed", st.bestMemoryFreed, readUnsigned);
-    take(s, "scanTypesCompleted", st.scanTypesCompleted, readSet);
-    take(s, "scansPaidOn", st.scansPaidOn, readDates);
-    take(s, "slowerRunsSinceBest", st.slowerRunsSinceBest, readSigned);
-    take(s, "comebacks", st.comebacks, readSigned);
-    take(s, "boardsCleared", st.boardsCleared, readSigned);
-    take(s, "lastReclaimDay", st.lastReclaimDay, readOptionalDate);
-    take(s, "lastBenchmarkDay", st.lastBenchmarkDay, readOptionalDate);
+    if (!s.is_object()) {
+        bad = true;
+        return st;
+    }
+    take(s, "bytesReclaimed", st.bytesReclaimed, readUnsigned, bad);
+    take(s, "itemsReclaimed", st.itemsReclaimed, readSigned, bad);
+    take(s, "benchmarkRuns", st.benchmarkRuns, readSigned, bad);
+    take(s, "bestComposite", st.bestComposite, readDouble, bad);
+    take(s, "sectionsVisited", st.sectionsVisited, readSet, bad);
+    take(s, "dayStreak", st.dayStreak, readSigned, bad);
+    take(s, "bestDayStreak", st.bestDayStreak, readSigned, bad);
+    take(s, "daysActive", st.daysActive, readSigned, bad);
+    take(s, "alertsActioned", st.alertsActioned, readSigned, bad);
+    take(s, "storageSnapshots", st.storageSnapshots, readSigned, bad);
+    take(s, "appsUninstalled", st.appsUninstalled, readSigned, bad);
+    take(s, "memoryFreed", st.memoryFreed, readUnsigned, bad);
+    take(s, "bestMemoryFreed", st.bestMemoryFreed, readUnsigned, bad);
+    take(s, "scanTypesCompleted", st.scanTypesCompleted, readSet, bad);
+    take(s, "scansPaidOn", st.scansPaidOn, readDates, bad);
+    take(s, "slowerRunsSinceBest", st.slowerRunsSinceBest, readSigned, bad);
+    take(s, "comebacks", st.comebacks, readSigned, bad);
+    take(s, "boardsCleared", st.boardsCleared, readSigned, bad);
+    take(s, "lastReclaimDay", st.lastReclaimDay, readOptionalDate, bad);
+    take(s, "lastBenchmarkDay", st.lastBenchmarkDay, readOptionalDate, bad);
     return st;
 }
 
@@ -189,15 +242,21 @@ QByteArray RigProfile::encode() const {
     return QByteArray(text.data(), static_cast<qsizetype>(text.size()));
 }
 
-std::optional<RigProfile> RigProfile::decode(const QByteArray& bytes) {
-    const json doc = json::parse(bytes.cbegin(), bytes.cend(), nullptr, false);
+std::optional<RigProfile> RigProfile::decode(const QByteArray& bytes, bool* damaged) {
+    bool bad = false;
+    json doc = json::parse(bytes.cbegin(), bytes.cend(), nullptr, false);
+    if (doc.is_discarded()) {
+        const QByteArray bounded = withoutOverflowingNumbers(bytes, bad);
+        if (bad) doc = json::parse(bounded.cbegin(), bounded.cend(), nullptr, false);
+    }
     if (doc.is_discarded() || !doc.is_object()) return std::nullopt;
     RigProfile p;
-    take(doc, "xp", p.xp, readSigned);
-    if (const auto it = doc.find("stats"); it != doc.end()) p.stats = decodeStats(*it);
-    take(doc, "unlocked", p.unlocked, readDates);
-    take(doc, "firstSeen", p.firstSeen, readOptionalDate);
-    take(doc, "lastSeenDay", p.lastSeenDay, readOptionalDate);
+    take(doc, "xp", p.xp, readSigned, bad);
+    if (const auto it = doc.find("stats"); it != doc.end() && !it->is_null()) p.stats = decodeStats(*it, bad);
+    take(doc, "unlocked", p.unlocked, readDates, bad);
+    take(doc, "firstSeen", p.firstSeen, readOptionalDate, bad);
+    take(doc, "lastSeenDay", p.lastSeenDay, readOptionalDate, bad);
+    if (damaged) *damaged = bad;
     return p;
 }
 

@@ -29,8 +29,10 @@ struct RigProfile {
     // optionals left out.
     QByteArray encode() const;
     // Forgiving per key: a missing or unreadable key takes its default and the rest is still used; one
-    // bad element empties its whole set or map. Nothing only when the bytes are not a JSON object.
-    static std::optional<RigProfile> decode(const QByteArray& bytes);
+    // bad element empties its whole set or map, and a number beyond any double (1e400) costs its own key
+    // only. `damaged` says whether any key that was there could not be read. Nothing only when the bytes
+    // are not a JSON object.
+    static std::optional<RigProfile> decode(const QByteArray& bytes, bool* damaged = nullptr);
     // Encodes and writes atomically (a temporary file in the same folder replaces the target), creating
     // the folder. False, with any old file untouched, on failure or when the path is empty or relative.
     // Any thread.

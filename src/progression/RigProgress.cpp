@@ -126,10 +126,12 @@ void RigProgress::load() {
         QFile file(storeURL_);
         if (file.exists()) {
             std::optional<RigProfile> decoded;
-            if (file.open(QIODevice::ReadOnly)) decoded = RigProfile::decode(file.readAll());
+            bool damaged = false;
+            if (file.open(QIODevice::ReadOnly)) decoded = RigProfile::decode(file.readAll(), &damaged);
             file.close();
             if (decoded) loaded = std::move(*decoded);
-            else setAside();
+            // A record read only in part is used, and kept as it was: the next save writes what was read.
+            if (!decoded || damaged) setAside(/*keepOriginal=*/decoded.has_value());
         }
     }
     // A save waiting for the placeholder profile held before loading would write it over the user's file.
@@ -141,7 +143,7 @@ void RigProgress::load() {
     registerDay();
 }
 
-void RigProgress::setAside() {
+void RigProgress::setAside(bool keepOriginal) {
     // Keep what we could not read: the next save would otherwise replace it and every bit of progress.
     const QFileInfo info(storeURL_);
     const QString base = info.fileName() + QStringLiteral(".corrupt-");
@@ -149,7 +151,7 @@ void RigProgress::setAside() {
     QString target = info.absolutePath() + QLatin1Char('/') + base + stamp;
     for (int n = 2; QFileInfo::exists(target); ++n)
         target = info.absolutePath() + QLatin1Char('/') + base + stamp + QLatin1Char('-') + QString::number(n);
-    if (!QFile::rename(storeURL_, target)) {
+    if (keepOriginal ? !QFile::copy(storeURL_, target) : !QFile::rename(storeURL_, target)) {
         storeBlocked_ = true;
         core::writeJournal(static_cast<int>(core::JournalLevel::error), QStringLiteral("rig"),
                            QStringLiteral("The progress file could not be read or moved aside; progress is not "
@@ -157,13 +159,17 @@ void RigProgress::setAside() {
         return;
     }
     core::writeJournal(static_cast<int>(core::JournalLevel::warning), QStringLiteral("rig"),
-                       QStringLiteral("The progress file could not be read; it was kept as ") +
-                           QFileInfo(target).fileName() + QStringLiteral(" and progress starts afresh."));
-    // The stamps sort by time: the newest copies are kept.
+                       keepOriginal ? QStringLiteral("The progress file was partly damaged; it was kept as ") +
+                                          QFileInfo(target).fileName() +
+                                          QStringLiteral(" and what could be read is used.")
+                                    : QStringLiteral("The progress file could not be read; it was kept as ") +
+                                          QFileInfo(target).fileName() + QStringLiteral(" and progress starts afresh."));
+    // The stamps sort by time. The oldest copy usually holds the real progress (later ones follow a
+    // fresh start), so it stays, with the newest ones; only copies in between go.
     QDir dir(info.absolutePath());
     QStringList copies = dir.entryList({base + QLatin1Char('*')}, QDir::Files, QDir::Name);
     std::sort(copies.begin(), copies.end(), std::greater<>());
-    for (qsizetype i = keptCorruptCopies; i < copies.size(); ++i) dir.remove(copies[i]);
+    for (qsizetype i = keptCorruptCopies - 1; i + 1 < copies.size(); ++i) dir.remove(copies[i]);
 }
 
 void RigProgress::registerDay() {

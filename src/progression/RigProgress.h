@@ -147,7 +147,8 @@ private:
     void finishWrite(bool ok);
     void setLastError(std::optional<QString> error);
     bool canWrite() const;
-    void setAside();
+    // Renames an unreadable record aside, or copies one that was read only in part.
+    void setAside(bool keepOriginal);
 
     QString storeURL_;
     RigProfile profile_;

@@ -104,38 +104,78 @@ TEST(LedgerCheckpointTest, ReadingIsLenientPerMember) {
 
     const QByteArray counts =
         R"({"input":1,"output":2,"cacheRead":3,"cacheWrite5m":4,"cacheWrite1h":5,"turns":6)";
+    // A bad entry drops itself only, and says the file was damaged.
     const struct {
         QByteArray json;
         bool object;
         std::int64_t version;
         qsizetype offsets, models;
+        bool damaged;
     } cases[] = {
-        {R"({"version":2,"offsets":{"/a":1}})", true, 2, 1, 0},
-        {R"({"offsets":{"/a":1}})", true, 0, 1, 0},
-        {R"({"version":"1","offsets":{"/a":1}})", true, 0, 1, 0},
-        {R"([{"version":1}])", false, 0, 0, 0},
-        {"garbage", false, 0, 0, 0},
-        {R"({"version":1,"offsets":{"/a":1,"/b":-1}})", true, 1, 0, 0},
-        {R"({"version":1,"offsets":{"/a":1,"/b":1.5}})", true, 1, 0, 0},
-        {R"({"version":1,"offsets":{"/a":18446744073709551615}})", true, 1, 1, 0},
-        {R"({"version":1,"offsets":[1],"byModel":{"m":)" + counts + "}}}", true, 1, 0, 1},
+        {R"({"version":2,"offsets":{"/a":1}})", true, 2, 1, 0, false},
+        {R"({"offsets":{"/a":1}})", true, 0, 1, 0, false},
+        {R"({"version":"1","offsets":{"/a":1}})", true, 0, 1, 0, false},
+        {R"([{"version":1}])", false, 0, 0, 0, false},
+        {"garbage", false, 0, 0, 0, false},
+        {R"({"version":1,"offsets":{"/a":1,"/b":-1}})", true, 1, 1, 0, true},
+        {R"({"version":1,"offsets":{"/a":1,"/b":1.5}})", true, 1, 1, 0, true},
+        {R"({"version":1,"offsets":{"/a":18446744073709551615}})", true, 1, 1, 0, false},
+        {R"({"version":1,"offsets":[1],"byModel":{"m":)" + counts + "}}}", true, 1, 0, 1, true},
         {R"({"version":1,"byModel":{"m":)" + counts + R"(,"lastActivity":"2025-01-31T09:15:00Z"}}})", true, 1,
-         0, 1},
+         0, 1, false},
         {R"({"version":1,"byModel":{"m":)" + counts + R"(,"lastActivity":"2025-01-31T09:15:00.5Z"}}})", true,
-         1, 0, 0},
+         1, 0, 0, true},
         {R"({"version":1,"byModel":{"m":)" + counts + R"(,"lastActivity":"2025-01-31T10:15:00+01:00"}}})",
-         true, 1, 0, 0},
-        {R"({"version":1,"byModel":{"m":)" + counts + R"(,"lastActivity":null}}})", true, 1, 0, 0},
-        {R"({"version":1,"byModel":{"m":)" + counts + R"(,"extra":[]},"n":{"turns":1}}})", true, 1, 0, 0},
+         true, 1, 0, 0, true},
+        {R"({"version":1,"byModel":{"m":)" + counts + R"(,"lastActivity":null}}})", true, 1, 0, 0, true},
+        {R"({"version":1,"byModel":{"m":)" + counts + R"(,"extra":[]},"n":{"turns":1}}})", true, 1, 0, 1, true},
+        {R"({"version":1,"byDay":{"2025-01-31":{"m":)" + counts + R"(},"x":{"turns":1}}}})", true, 1, 0, 0, true},
+        {R"({"version":1,"countedMessages":{"2025-01-31":[["a","b"],[1]]}})", true, 1, 0, 0, true},
     };
     for (const auto& c : cases) {
-        const auto d = LedgerCheckpoint::decode(c.json);
+        bool damaged = false;
+        const auto d = LedgerCheckpoint::decode(c.json, &damaged);
         ASSERT_EQ(d.has_value(), c.object) << c.json.constData();
         if (!d) continue;
         EXPECT_EQ(d->version, c.version) << c.json.constData();
         EXPECT_EQ(d->offsets.size(), c.offsets) << c.json.constData();
         EXPECT_EQ(d->byModel.size(), c.models) << c.json.constData();
+        EXPECT_EQ(damaged, c.damaged) << c.json.constData();
     }
+}
+
+// A file with bad entries: what could be read is used, the file as it was is kept once, a transcript
+// whose offset was bad is not read again (its turns are already in the tallies), and the next save
+// writes what was read, after which nothing more is set aside.
+TEST(LedgerCheckpointTest, ADamagedEntryIsDroppedAndTheFileKeptOnce) {
+    QTemporaryDir dir;
+    const QString path = dir.path() + "/token-ledger.json";
+    const QString transcript = dir.path() + "/generic.jsonl";
+    ASSERT_TRUE(kestrova::test::writeFile(transcript, QByteArray(5000, 'x')));
+    const QByteArray counts =
+        R"({"input":1,"output":2,"cacheRead":3,"cacheWrite5m":4,"cacheWrite1h":5,"turns":50})";
+    const QByteArray original = R"({"version":1,"offsets":{")" + transcript.toUtf8() + R"(":-1,"/gone.jsonl":-7,"/ok":9},)"
+                                R"("byModel":{"good":)" + counts + R"(,"bad":{"input":1}},)"
+                                R"("bySource":{"Generic":{"good":)" + counts + "}}}";
+    ASSERT_TRUE(kestrova::test::writeFile(path, original));
+
+    const LoadedCheckpoint first = LedgerCheckpoint::load(path);
+    ASSERT_TRUE(first.keptAside);
+    EXPECT_TRUE(first.partlyRead);
+    EXPECT_EQ(readAll(*first.keptAside), original);
+    EXPECT_EQ(readAll(path), original) << "the file stays until a save replaces it";
+    EXPECT_EQ(first.checkpoint.byModel.keys(), QStringList{"good"});
+    EXPECT_EQ(first.checkpoint.byModel["good"].turns, 50);
+    EXPECT_EQ(first.checkpoint.bySource["Generic"]["good"].turns, 50);
+    EXPECT_EQ(first.checkpoint.offsets.value(transcript), 5000u) << "read up to its present end";
+    EXPECT_FALSE(first.checkpoint.offsets.contains("/gone.jsonl"));
+    EXPECT_EQ(first.checkpoint.offsets.value("/ok"), 9u);
+
+    ASSERT_TRUE(first.checkpoint.write(path));
+    const LoadedCheckpoint second = LedgerCheckpoint::load(path);
+    EXPECT_FALSE(second.keptAside);
+    EXPECT_EQ(second.checkpoint, first.checkpoint);
+    EXPECT_EQ(QDir(dir.path()).entryList({"token-ledger.json.corrupt*"}).size(), 1);
 }
 
 TEST(LedgerCheckpointTest, WriteCreatesTheFolderAndReadsBackEqual) {

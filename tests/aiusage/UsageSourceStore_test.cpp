@@ -177,6 +177,9 @@ TEST_F(UsageSourceStoreTest, RatesAreTrimmedLowerCasedSortedAndInstalled) {
         {"gpt-5", -0.01, 1, "Rates cannot be negative."},
         {"gpt-5", 1, -3, "Rates cannot be negative."},
         {"gpt-5", nan, 1, "Rates cannot be negative."},
+        {"gpt-5", std::numeric_limits<double>::infinity(), 1, "Rates above $100,000 per million tokens are not accepted."},
+        {"gpt-5", 1, 1e308, "Rates above $100,000 per million tokens are not accepted."},
+        {"gpt-5", 100000.01, 1, "Rates above $100,000 per million tokens are not accepted."},
     };
     for (const auto& r : refused)
         EXPECT_EQ(store.upsertRate(r.prefix, r.in, r.out), r.message) << r.prefix.toStdString();
@@ -206,6 +209,28 @@ TEST_F(UsageSourceStoreTest, RatesAreTrimmedLowerCasedSortedAndInstalled) {
     EXPECT_EQ(ModelPricing::lookup("claude-opus-4-1"), (ModelPricing{5, 25})) << "back to the built-in price";
     UsageSourceStore reloaded(*defaults_);
     EXPECT_EQ(reloaded.modelRates(), store.modelRates());
+}
+
+// Stored rates no price can be (given to the settings file by hand, or damaged) are left out; the rest
+// stand, and the list as it was is kept once before it is written again.
+TEST_F(UsageSourceStoreTest, StoredRatesNoPriceCanBeAreLeftOutAndKept) {
+    const QString stored =
+        R"([{"id":"0F8FAD5B-D9CB-469F-A165-70867728950E","prefix":"gpt-5","inputPerMillion":1.25,"outputPerMillion":10},)"
+        R"({"id":"1F8FAD5B-D9CB-469F-A165-70867728950E","prefix":"huge","inputPerMillion":1e308,"outputPerMillion":1},)"
+        R"({"id":"2F8FAD5B-D9CB-469F-A165-70867728950E","prefix":"minus","inputPerMillion":1,"outputPerMillion":-5}])";
+    defaults_->setValue(UsageSourceStore::ratesKey, stored);
+    {
+        UsageSourceStore store(*defaults_);
+        ASSERT_EQ(store.modelRates().size(), 1);
+        EXPECT_EQ(store.modelRates().front().prefix, "gpt-5");
+        EXPECT_EQ(defaults_->jsonText(UsageSourceStore::ratesKey), stored) << "nothing written on reading";
+        ASSERT_EQ(store.upsertRate("claude", 3, 15), std::nullopt);
+        EXPECT_EQ(defaults_->jsonText(UsageSourceStore::unreadableKey(UsageSourceStore::ratesKey)), stored);
+    }
+    UsageSourceStore again(*defaults_);
+    EXPECT_EQ(again.modelRates().size(), 2);
+    ASSERT_EQ(again.upsertRate("claude", 4, 15), std::nullopt);
+    EXPECT_FALSE(defaults_->contains(UsageSourceStore::unreadableKey(UsageSourceStore::ratesKey) + ".1"));
 }
 
 TEST_F(UsageSourceStoreTest, AddProviderNamesClampsAndKeepsTheKeyOnlyInTheKeyring) {

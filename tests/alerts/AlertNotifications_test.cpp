@@ -14,6 +14,8 @@
 #include "platform/fake/FakeClock.h"
 #include "TestEnv.h"
 
+#include "platform/linux/DBusUserNotifications.h"
+
 #include <QDBusConnection>
 #include <QDBusConnectionInterface>
 #include <QTest>
@@ -39,12 +41,19 @@ public:
     };
     QList<Call> calls;
     quint32 nextId = 41;
+    // Plain text unless a test makes it read bodies as markup, as most desktops' servers do.
+    QStringList capabilities{QStringLiteral("body")};
+    int asked = 0;
 
 public slots:
     quint32 Notify(const QString&, quint32 replacesId, const QString&, const QString& summary, const QString& body,
                    const QStringList&, const QVariantMap& hints, qint32) {
         calls.append({replacesId, summary, body, hints});
         return replacesId != 0 ? replacesId : ++nextId;
+    }
+    QStringList GetCapabilities() {
+        ++asked;
+        return capabilities;
     }
     QString GetServerInformation(QString& vendor, QString& version, QString& spec) {
         vendor = QStringLiteral("test");
@@ -130,6 +139,38 @@ TEST(AlertNotifications, TheServerGetsTitleBodyUrgencyAndTheIdToReplace) {
     EXPECT_FALSE(center.notificationsAuthorized());
     serverBus.unregisterObject("/org/freedesktop/Notifications");
     QDBusConnection::disconnectFromBus("fake-notification-server");
+}
+
+// Process and app names reach a markup server as text: escaped where the server reads markup, as they
+// are where it does not. The capabilities are asked once.
+TEST(AlertNotifications, OutsideNamesAreEscapedForAServerThatReadsMarkup) {
+    for (const bool markup : {true, false}) {
+        QDBusConnection serverBus = QDBusConnection::connectToBus(QDBusConnection::SessionBus, "fake-markup-server");
+        ASSERT_TRUE(serverBus.isConnected());
+        FakeNotificationServer server;
+        if (markup) server.capabilities << QStringLiteral("body-markup");
+        ASSERT_TRUE(serverBus.registerObject("/org/freedesktop/Notifications", &server, QDBusConnection::ExportAllSlots));
+        ASSERT_TRUE(serverBus.registerService("org.freedesktop.Notifications"));
+        {
+            platform::linux_::DBusUserNotifications post;
+            post.post({"cpu.warning", "CPU use is high", "Load is 99%.", "<i>x&y<b> alone is using 599.6%.", false});
+            post.post({"app.warning", "Another <b>", "", "<img src=\"http://127.0.0.1:9/x.png\">", false});
+            QTRY_COMPARE_WITH_TIMEOUT(server.calls.size(), 2, 5000);
+            if (markup) {
+                EXPECT_EQ(server.calls[0].body, "Load is 99%.\n&lt;i&gt;x&amp;y&lt;b&gt; alone is using 599.6%.");
+                EXPECT_EQ(server.calls[1].body, "&lt;img src=&quot;http://127.0.0.1:9/x.png&quot;&gt;");
+            } else {
+                EXPECT_EQ(server.calls[0].body, "Load is 99%.\n<i>x&y<b> alone is using 599.6%.");
+            }
+            EXPECT_EQ(server.calls[1].summary, "Another <b>"); // the summary is never markup
+            post.post({"cpu.warning", "CPU use is high", "", "again", false});
+            QTRY_COMPARE_WITH_TIMEOUT(server.calls.size(), 3, 5000);
+            EXPECT_EQ(server.asked, 1);
+        }
+        serverBus.unregisterService("org.freedesktop.Notifications");
+        serverBus.unregisterObject("/org/freedesktop/Notifications");
+        QDBusConnection::disconnectFromBus("fake-markup-server");
+    }
 }
 
 #include "AlertNotifications_test.moc"

@@ -307,6 +307,37 @@ TEST_F(EngineTest, AnUnreadableHistoryThatWentAwayIsNoLongerInTheWay) {
     EXPECT_TRUE(QDir(QFileInfo(url).path()).entryList({QStringLiteral("*.unreadable-*")}).isEmpty());
 }
 
+// A history with an impossible value keeps its runs; the file as it was is set aside once, at the next
+// save, and never written over.
+TEST_F(EngineTest, AHistoryWithImpossibleValuesKeepsItsRunsAndTheFile) {
+    QList<BenchmarkRun> runs = storedRuns(3);
+    runs[1].results[0].value = 1e308;
+    const std::string text = encodeBenchmarkRuns(runs);
+    ASSERT_TRUE(kestrova::test::writeFile(url, QByteArray::fromStdString(text)));
+    engine.loadHistory();
+    ASSERT_EQ(engine.history().size(), 3);
+    for (const BenchmarkRun& r : engine.history()) {
+        if (const auto composite = r.composite()) {
+            EXPECT_LE(*composite, 1e6);
+        }
+    }
+    EXPECT_EQ(QFileInfo(url).size(), static_cast<qint64>(text.size())); // loading changes nothing
+
+    engine.run({BenchmarkKind::crypto});
+    waitIdle();
+    EXPECT_FALSE(engine.lastError());
+    EXPECT_EQ(fileRuns().size(), 4);
+    const QStringList aside = QDir(QFileInfo(url).path()).entryList({QStringLiteral("benchmark-history.json.unreadable-*")});
+    ASSERT_EQ(aside.size(), 1);
+    QFile kept(QFileInfo(url).path() + u'/' + aside[0]);
+    ASSERT_TRUE(kept.open(QIODevice::ReadOnly));
+    EXPECT_EQ(kept.readAll().toStdString(), text);
+    engine.run({BenchmarkKind::crypto});
+    waitIdle();
+    EXPECT_EQ(fileRuns().size(), 5);
+    EXPECT_EQ(QDir(QFileInfo(url).path()).entryList({QStringLiteral("*.unreadable-*")}).size(), 1);
+}
+
 // Root writes into a mode-0500 folder anyway, so there the folder is also made immutable.
 TEST(BenchmarkEngineSave, AFolderThatRefusesTheFileKeepsTheRunInMemory) {
     QTemporaryDir root;

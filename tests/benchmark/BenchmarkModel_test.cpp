@@ -234,3 +234,46 @@ TEST(BenchmarkRunJson, OptionalKeysMayBeMissingRequiredOnesMayNot) {
     EXPECT_EQ(decodeBenchmarkRuns(negative), std::nullopt);
     EXPECT_EQ(decodeBenchmarkRuns("not json"), std::nullopt);
 }
+
+// A well-formed file with values no machine gives: the run stays, the impossible reading goes (so no
+// score runs to hundreds of digits), and the caller learns that something was bounded.
+TEST(BenchmarkRunJson, ValuesNoRunCanHaveAreBounded) {
+    auto file = [](const std::string& result, const std::string& load = "1.5") {
+        return R"([{"id":"0F8FAD5B-D9CB-469F-A165-70867728950E","date":"2026-12-01T10:00:00Z","conditions":)"
+               R"({"chip":"c","coreLayout":"8 cores","logicalCores":8,"physicalMemoryBytes":1,"systemVersion":"6",)"
+               R"("onBattery":false,"lowPowerMode":false,"thermalState":"Nominal","preRunCPUPercent":)" +
+               load + R"(,"optimisedBuild":true},"results":[{"repetitions":5,"seconds":1,"checksum":0,)" + result +
+               "}]}]";
+    };
+    const struct {
+        const char* what;
+        std::string json;
+        bool bounded;
+        bool valueKept;
+        double load;
+        double spread;
+    } cases[] = {
+        {"a real reading", file(R"("kind":"crypto","value":25000,"spread":0.02)"), false, true, 1.5, 0.02},
+        {"a huge reading", file(R"("kind":"crypto","value":1e308,"spread":0.02)"), true, false, 1.5, 0.02},
+        {"a tiny latency", file(R"("kind":"memoryLatency","value":1e-300,"spread":0)"), true, false, 1.5, 0},
+        {"a vanishing reading", file(R"("kind":"crypto","value":1e-300,"spread":0)"), true, false, 1.5, 0},
+        {"a huge spread", file(R"("kind":"crypto","value":25000,"spread":1e300)"), true, true, 1.5, 0},
+        {"a huge load", file(R"("kind":"crypto","value":25000,"spread":0)", "1e300"), true, true, 800, 0},
+        {"a negative load", file(R"("kind":"crypto","value":25000,"spread":0)", "-4"), true, true, 0, 0},
+        {"all cores busy", file(R"("kind":"crypto","value":25000,"spread":0)", "800"), false, true, 800, 0},
+    };
+    for (const auto& c : cases) {
+        bool bounded = false;
+        const auto runs = decodeBenchmarkRuns(c.json, &bounded);
+        ASSERT_TRUE(runs) << c.what;
+        ASSERT_EQ(runs->size(), 1) << c.what;
+        const BenchmarkRun& r = runs->at(0);
+        EXPECT_EQ(bounded, c.bounded) << c.what;
+        EXPECT_EQ(r.results[0].value.has_value(), c.valueKept) << c.what;
+        EXPECT_EQ(r.conditions.preRunCPUPercent, c.load) << c.what;
+        EXPECT_EQ(r.results[0].spread, c.spread) << c.what;
+        if (const auto composite = r.composite()) {
+            EXPECT_LE(*composite, 1e6) << c.what;
+        }
+    }
+}

@@ -6,6 +6,7 @@
 #include "platform/fake/FakeAppPaths.h"
 #include "platform/fake/FakeTrash.h"
 #include "platform/linux/GioTrash.h"
+#include "platform/linux/XdgUserFolders.h"
 
 #include <QDir>
 #include <QFile>
@@ -98,6 +99,86 @@ TEST_F(CacheManagerTest, SessionLocationsFollowTheEnvironment) {
     EXPECT_EQ(CacheLocations::session().cacheHome, home + "/.cache");
     oldTmp.isNull() ? qunsetenv("TMPDIR") : qputenv("TMPDIR", oldTmp);
     if (!oldCache.isNull()) qputenv("XDG_CACHE_HOME", oldCache);
+}
+
+// The session's own lists, read through the real XDG reader: whatever TMPDIR or XDG_CACHE_HOME says, a
+// user folder (also one renamed in user-dirs.dirs), a folder holding one, the Trash or a key folder is
+// never a root, and a root the environment alone names grades its items no lower than slow to rebuild.
+TEST_F(CacheManagerTest, EnvironmentCannotMakeUserOrKeyFoldersCacheRoots) {
+    ASSERT_TRUE(writeFile(home + "/.config/user-dirs.dirs",
+                          "XDG_PICTURES_DIR=\"$HOME/Bilder\"\nXDG_DOCUMENTS_DIR=\"$HOME/papers/Docs\"\n"
+                          "XDG_TEMPLATES_DIR=\"$HOME/Vorlagen\"\n"));
+    for (const char* dir : {"Bilder", "papers/Docs/cache", "Vorlagen", "Downloads", "Desktop", "Music", "Videos",
+                            "Public", "Pictures", ".ssh", ".gnupg", ".local/share/Trash/files", ".local/share/keyrings",
+                            "scratch"})
+        ASSERT_TRUE(QDir().mkpath(home + "/" + dir));
+    ScopedPort<kestrova::platform::UserFolders> folders(std::make_shared<kestrova::platform::linux_::XdgUserFolders>(
+        [this](const char* name) -> QByteArray {
+            if (qstrcmp(name, "HOME") == 0) return QFile::encodeName(home);
+            return {};
+        }));
+    const QByteArray oldTmp = qgetenv("TMPDIR");
+    const QByteArray oldCache = qgetenv("XDG_CACHE_HOME");
+    auto sessionWith = [&](const char* variable, const QString& value) {
+        qputenv("TMPDIR", QFile::encodeName(home + "/sys/tmp"));
+        qunsetenv("XDG_CACHE_HOME");
+        qputenv(variable, QFile::encodeName(value));
+        CacheLocations s = CacheLocations::session();
+        s.systemCache = locations.systemCache;
+        s.tempFolders = locations.tempFolders;
+        s.usualPlaces = QStringList{home + "/.cache", locations.systemCache} + locations.tempFolders;
+        return s;
+    };
+    struct Row {
+        const char* folder;
+        bool accepted;
+    };
+    const Row rows[] = {
+        {"Bilder", false},           // the pictures folder as user-dirs.dirs names it
+        {"papers/Docs", false},      // the documents folder, renamed and one level down
+        {"papers/Docs/cache", false}, // a folder inside a user folder
+        {"papers", false},           // a folder holding one
+        {"Vorlagen", false},         {"Downloads", false}, {"Desktop", false}, {"Music", false},
+        {"Videos", false},           {"Public", false},
+        {".ssh", false},             {".gnupg", false},    {".local/share/keyrings", false},
+        {".local/share/Trash", false}, {".local/share/Trash/files", false},
+        {"scratch", true}, // any other folder may be a cache, graded with care below
+    };
+    for (const char* variable : {"XDG_CACHE_HOME", "TMPDIR"}) {
+        for (const Row& r : rows) {
+            const QString folder = home + "/" + r.folder;
+            EXPECT_EQ(CacheManager::roots(sessionWith(variable, folder)).contains(QUrl::fromLocalFile(folder)),
+                      r.accepted)
+                << variable << "=" << r.folder;
+        }
+    }
+
+    // An old file in the environment's root grades slow to rebuild; the same file in ~/.cache rebuilds.
+    write(home + "/scratch/thesis.pdf", 4096);
+    write(home + "/.cache/thesis.pdf", 4096);
+    age(home + "/scratch/thesis.pdf", 30);
+    age(home + "/.cache/thesis.pdf", 30);
+    const CacheLocations s = sessionWith("TMPDIR", home + "/scratch");
+    manager.setLocations([s] { return s; });
+    await(manager.scan(false));
+    const auto* inScratch = find(manager.items(), "thesis.pdf");
+    ASSERT_TRUE(inScratch);
+    for (const CacheItem& i : manager.items()) {
+        if (i.name != "thesis.pdf") continue;
+        const bool scratch = i.url.toLocalFile().contains("/scratch/");
+        EXPECT_EQ(i.verdict.rank, scratch ? ReclaimRank::rebuildsSlowly : ReclaimRank::rebuilds)
+            << qPrintable(i.url.toLocalFile());
+    }
+    // The inspector keeps the floor inside such a root.
+    ASSERT_TRUE(QDir().mkpath(home + "/scratch/sub"));
+    write(home + "/scratch/sub/old.bin", 4096);
+    age(home + "/scratch/sub/old.bin", 30);
+    const QList<CacheEntry> listed = await(manager.listFolder(QUrl::fromLocalFile(home + "/scratch/sub")));
+    ASSERT_EQ(listed.size(), 1);
+    EXPECT_EQ(listed[0].verdict.rank, ReclaimRank::rebuildsSlowly);
+
+    oldTmp.isNull() ? qunsetenv("TMPDIR") : qputenv("TMPDIR", oldTmp);
+    oldCache.isNull() ? qunsetenv("XDG_CACHE_HOME") : qputenv("XDG_CACHE_HOME", oldCache);
 }
 
 // One scan over the fixture with the real du: progress, hidden entries, the stable sort, ages, totals
@@ -325,6 +406,14 @@ TEST_F(CacheManagerTest, TrashReportsRefusalsThenFailuresAfterItsRescan) {
     EXPECT_EQ(reclaimed.last(), (std::pair<quint64, qint64>{0, 0}));
     EXPECT_EQ(manager.lastResult().idText(), previous);
     EXPECT_EQ(manager.lastError(), QString("Refused (outside cache folders): Cookies"));
+
+    // As root the report says why, not that the item lies outside the cache folders.
+    {
+        ScopedPort<UserIdentity> superuser(std::make_shared<FakeUserIdentity>(0));
+        await(manager.trash({*find(manager.items(), "box")}));
+        EXPECT_EQ(manager.lastError(), QString("Nothing is moved while Kestrova runs as root: box"));
+        EXPECT_NE(find(manager.items(), "box"), nullptr);
+    }
 
     // A pass where every move succeeds clears the earlier report.
     await(manager.trash({*find(manager.items(), "box")}));

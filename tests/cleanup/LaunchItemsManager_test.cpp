@@ -8,6 +8,7 @@
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 using kestrova::cleanup::LaunchItemsManager;
 using kestrova::core::LaunchItem;
@@ -118,6 +119,10 @@ TEST(LaunchRegistry, ScansFoldersInOrderWithOwnersKindsAndAutostartRules) {
     QDir().mkpath(r + "/etc/systemd/system/multi-user.target.wants");
     QFile::link(r + "/usr/lib/systemd/system/ssh.service", r + "/etc/systemd/system/sshd.service"); // alias
     QFile::link("/dev/null", r + home + "/systemd/user/masked.service");
+    // Only regular files are read: opening a FIFO would wait for a writer for good.
+    ASSERT_EQ(::mkfifo(QFile::encodeName(r + home + "/autostart/fifo.desktop").constData(), 0600), 0);
+    ASSERT_EQ(::mkfifo(QFile::encodeName(r + home + "/systemd/user/fifo.service").constData(), 0600), 0);
+    QFile::link(r + home + "/autostart/fifo.desktop", r + home + "/autostart/to-fifo.desktop");
 
     LinuxLaunchRegistry reg({r, home, {QStringLiteral("/etc/xdg")}, QStringLiteral("GNOME")});
     using O = LaunchRegistry::Owner;
@@ -257,6 +262,10 @@ TEST(LaunchItems, SwitchesUnitsThroughSystemctlOnPath) {
     item.source = QUrl::fromLocalFile("/c/systemd/user/mine.service");
     m.setEnabled(item, true);
     ASSERT_TRUE(waitForRefresh(m));
+    // A name that looks like an option stays a unit name.
+    item.label = "-H.service";
+    m.setEnabled(item, true);
+    ASSERT_TRUE(waitForRefresh(m));
     item.label = "tmpl@.service";
     m.setEnabled(item, false);
     ASSERT_TRUE(waitForRefresh(m)); // a failed switch refreshes too
@@ -265,8 +274,9 @@ TEST(LaunchItems, SwitchesUnitsThroughSystemctlOnPath) {
     EXPECT_EQ(m.lastError(), "Command exited with code 1. Failed to enable unit: Unit name is a template");
     const QList<QByteArray> calls = readAll(tmp.path() + "/calls").split('\n');
     ASSERT_GE(calls.size(), 2);
-    EXPECT_EQ(calls.first(), "--user enable --now mine.service");
-    EXPECT_TRUE(calls.contains("--user disable --now tmpl@.service"));
+    EXPECT_EQ(calls.first(), "--user enable --now -- mine.service");
+    EXPECT_TRUE(calls.contains("--user enable --now -- -H.service"));
+    EXPECT_TRUE(calls.contains("--user disable --now -- tmpl@.service"));
 }
 
 TEST(LaunchItems, AFailedSwitchStillRefreshesAndKeepsItsError) {

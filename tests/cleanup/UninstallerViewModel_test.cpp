@@ -197,6 +197,12 @@ TEST_F(UninstallerPage, SelectionSearchAndSelectAll) {
     EXPECT_EQ(page.selectAllLabel(), "Select All");
     EXPECT_EQ(page.confirmTitle(), "Move Alpha and 0 leftover item(s) to the Trash?");
     EXPECT_TRUE(page.canMove()); // the app alone
+    // The confirmation names the very file that moves, and only while it moves.
+    EXPECT_TRUE(page.confirmMessage().startsWith("The program file “")) << qPrintable(page.confirmMessage());
+    EXPECT_TRUE(page.confirmMessage().contains("/Applications/Alpha.AppImage” moves to the Trash."));
+    page.setIncludeApp(false);
+    EXPECT_FALSE(page.confirmMessage().contains("Alpha.AppImage"));
+    page.setIncludeApp(true);
     page.toggleSelectAll();
     EXPECT_EQ(page.selectAllLabel(), "Deselect All");
     EXPECT_EQ(page.checkedLeftovers().size(), 2);

@@ -35,6 +35,7 @@ struct FakeWindow : PanelWindow {
     QRect frame() const override { return rect; }
     QList<QRect> screenAreas() const override { return screens; }
     void centre() override { ++centres; rect.moveCenter(QPoint(960, 540)); }
+    void setFrame(const QRect& frame) override { rect = frame; }
     bool restoreFrame() override { return saved; }
 };
 
@@ -250,12 +251,48 @@ TEST(FloatingPanelController, LevelFollowsSettingAndRaisesOnlyWhenOnTop) {
     EXPECT_EQ(p.window->raises, raises + 1);
 }
 
+// The screen a frame lands on is the one it overlaps most; the frame is bounded by that screen's area.
+TEST(FloatingPanelController, FittedFrameLiesWhollyOnItsScreen) {
+    const QList<QRect> two{QRect(0, 0, 1920, 1080), QRect(1920, 0, 1280, 1024)};
+    const struct {
+        QRect frame;
+        QRect fitted;
+    } cases[] = {
+        {QRect(100, 100, 320, 400), QRect(100, 100, 320, 400)},
+        {QRect(1700, 100, 320, 400), QRect(1600, 100, 320, 400)},    // more on the first screen
+        {QRect(1850, 100, 320, 400), QRect(1920, 100, 320, 400)},    // more on the second
+        {QRect(2000, 0, 2000, 2000), QRect(1920, 0, 1280, 1024)},    // larger than its screen
+        {QRect(-50, -30, 320, 400), QRect(0, 0, 320, 400)},
+        {QRect(5000, 5000, 320, 400), QRect(1600, 680, 320, 400)},   // on none: the first
+        {QRect(0, 0, 1 << 20, 1 << 20), QRect(0, 0, 1920, 1080)},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(FloatingPanelController::fittedFrame(c.frame, two), c.fitted)
+            << c.frame.x() << "," << c.frame.y() << " " << c.frame.width() << "x" << c.frame.height();
+    EXPECT_EQ(FloatingPanelController::fittedFrame(QRect(1, 2, 3, 4), {}), QRect(1, 2, 3, 4));
+}
+
 TEST(FloatingPanelController, SavedFrameKeptOnAScreenElseCentred) {
     Panel kept(QStringLiteral("frame-kept"));
-    kept.savedRect = QRect(1800, 900, 320, 400); // overlaps the screen's corner
+    kept.savedRect = QRect(1500, 600, 320, 400); // wholly on the screen
     kept.controller.show();
     EXPECT_EQ(kept.window->centres, 0);
-    EXPECT_EQ(kept.window->rect.topLeft(), QPoint(1800, 900));
+    EXPECT_EQ(kept.window->rect, QRect(1500, 600, 320, 400));
+
+    // Overlapping the corner: moved in, so its header and close button can be reached.
+    Panel corner(QStringLiteral("frame-corner"));
+    corner.savedRect = QRect(1800, 900, 320, 400);
+    corner.controller.show();
+    EXPECT_EQ(corner.window->centres, 0);
+    EXPECT_EQ(corner.window->rect, QRect(1600, 680, 320, 400));
+
+    // From a larger display, or damaged: centred, and no larger than the screen.
+    for (const QRect& saved : {QRect(3000, 100, 2000, 2000), QRect(0, 0, 1 << 20, 1 << 20)}) {
+        Panel big(QStringLiteral("frame-big"));
+        big.savedRect = saved;
+        big.controller.show();
+        EXPECT_TRUE(QRect(0, 0, 1920, 1080).contains(big.window->rect)) << saved.width();
+    }
 
     Panel lost(QStringLiteral("frame-lost"));
     lost.savedRect = QRect(2500, 100, 320, 400); // on a display since disconnected

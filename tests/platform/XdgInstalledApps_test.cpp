@@ -130,6 +130,7 @@ TEST(XdgInstalledApps, KindsIdentifiersAndAliases) {
     const auto script = find("Script");
     EXPECT_EQ(script.kind, AppKind::desktop);
     EXPECT_TRUE(script.aliases.isEmpty()); // python3 is nobody's name
+    EXPECT_TRUE(script.executable.isEmpty()); // nor any app's program
 
     for (const char* refused : {"sh", "bash", "env", "python3.11", "Electron", "wine64", "flatpak", "snap", "java",
                                 "node", "gjs", "mono", "xdg-open", "appimagelauncherd", "", "a/b"})
@@ -142,6 +143,51 @@ TEST(XdgInstalledApps, KindsIdentifiersAndAliases) {
 
 // This machine's own entries and dpkg database, read once: every entry said to be dpkg's is the one
 // `dpkg -S` names as its owner.
+// The program an entry names is its own only when nothing else shares it: an interpreter, a launcher or
+// a binary several entries start is never an app's file to move (its own app folder aside).
+TEST(XdgInstalledApps, InterpretersLaunchersAndSharedProgramsAreNoAppsProgram) {
+    using test::writeFile;
+    const QString root = test::tempRoot() + "/apps-programs";
+    const QString home = root + "/home";
+    const QString local = home + "/.local/share/applications";
+    auto program = [](const QString& path) {
+        writeFile(path, "#!/bin/sh\n");
+        QFile::setPermissions(path, QFile::ReadOwner | QFile::ExeOwner);
+    };
+    for (const char* p : {"miniconda3/bin/python3", "jdk/bin/java", "opt/helper", "Applications/Suite/suite",
+                          "opt/own/app", "wine/bin/wine64"})
+        program(home + "/" + p);
+    struct Row {
+        const char* id;
+        QByteArray exec;
+        QString target; // empty: no app file to move
+    };
+    const QByteArray h = home.toUtf8();
+    const Row rows[] = {
+        {"pytool", h + "/miniconda3/bin/python3 " + h + "/pytool/main.py", ""},
+        {"jtool", h + "/jdk/bin/java -jar " + h + "/j/tool.jar", ""},
+        {"game", h + "/wine/bin/wine64 C:/game.exe", ""},
+        {"bash", "bash -c 'echo hi'", ""},
+        {"one", h + "/opt/helper --one", ""},
+        {"two", h + "/opt/helper --two", ""},
+        {"suite-a", h + "/Applications/Suite/suite --writer", home + "/Applications/Suite/suite"},
+        {"suite-b", h + "/Applications/Suite/suite --calc", home + "/Applications/Suite/suite"},
+        {"own", h + "/opt/own/app %U", home + "/opt/own/app"},
+    };
+    for (const Row& r : rows) writeFile(local + "/" + r.id + ".desktop", entry("Name=" + QByteArray(r.id) + "\nExec=" + r.exec + "\n"));
+    XdgInstalledApps::Layout layout;
+    layout.applicationDirs = {local};
+    layout.appImageDir = home + "/Applications";
+    layout.home = home;
+    layout.root = root;
+    const auto list = XdgInstalledApps(layout).list();
+    for (const Row& r : rows) {
+        const auto it = std::find_if(list.begin(), list.end(), [&](auto& a) { return a.desktopId == r.id; });
+        ASSERT_NE(it, list.end()) << r.id;
+        EXPECT_EQ(it->executable, r.target) << r.id;
+    }
+}
+
 TEST(XdgInstalledApps, ThisMachinesPackagesAgreeWithDpkg) {
     if (!QFile::exists("/var/lib/dpkg/status") || QStandardPaths::findExecutable("dpkg").isEmpty())
         GTEST_SKIP() << "no dpkg here";

@@ -62,6 +62,32 @@ TEST(RigProfileStore, ReadsEachKeyOnItsOwn) {
     EXPECT_FALSE(fractional.lastSeenDay);
 
     EXPECT_EQ(decodeText(R"({"stats": [1, 2]})").stats, RigStats{});
+
+    // A number beyond any double costs its own key, also inside a string-free stretch of the record;
+    // the same text inside a string is left alone. Any key that could not be read says so.
+    const struct {
+        const char* json;
+        qint64 xp;
+        qint64 runs;
+        bool damaged;
+    } partly[] = {
+        {R"({"xp": 1000, "stats": {"benchmarkRuns": 1e400}})", 1000, 0, true},
+        {R"({"xp": -1e400, "stats": {"benchmarkRuns": 4, "sectionsVisited": ["1e400"]}})", 0, 4, true},
+        {R"({"xp": "1000", "stats": {"benchmarkRuns": 4}})", 0, 4, true},
+        {R"({"xp": 1000, "stats": {"benchmarkRuns": 4}, "lastSeenDay": 5})", 1000, 4, true},
+        {R"({"xp": 1000, "stats": {"benchmarkRuns": 4}, "futureKey": [1]})", 1000, 4, false},
+        {R"({"xp": 1000, "stats": {"benchmarkRuns": 4, "bestComposite": 1e308}})", 1000, 4, false},
+    };
+    for (const auto& c : partly) {
+        bool damaged = false;
+        const auto p = RigProfile::decode(QByteArray(c.json), &damaged);
+        ASSERT_TRUE(p) << c.json;
+        EXPECT_EQ(p->xp, c.xp) << c.json;
+        EXPECT_EQ(p->stats.benchmarkRuns, c.runs) << c.json;
+        EXPECT_EQ(damaged, c.damaged) << c.json;
+    }
+    EXPECT_EQ(decodeText(R"({"xp": 3, "stats": {"sectionsVisited": ["1e400"]}})").stats.sectionsVisited,
+              QSet<QString>{"1e400"});
     for (const char* notAnObject : {"", "[]", "300", "{\"xp\": 3", "\xff\xfe"})
         EXPECT_FALSE(RigProfile::decode(QByteArray(notAnObject))) << notAnObject;
 }

@@ -317,11 +317,46 @@ TEST_F(RigProgressTest, AnUnreadableRecordIsMovedAsideBeforeAnythingWritesOverIt
     }
     const QStringList kept = QDir(dir_.filePath("Kestrova")).entryList({"rig-profile.json.corrupt-*"}, QDir::Files,
                                                                       QDir::Name);
-    EXPECT_EQ(kept, stamps.mid(1)); // the newest three
+    // The oldest copy (usually the real progress) and the newest two.
+    EXPECT_EQ(kept, QStringList{stamps[0]} + stamps.mid(2));
     EXPECT_EQ(readAll(dir_.filePath("Kestrova/") + kept.back()), "{\"xp\": 9000, \"stats\": {3");
     const QStringList journal = core::readLastLines(core::DiagnosticsJournal::shared().errorsLogPath(), 4);
     ASSERT_FALSE(journal.isEmpty());
     EXPECT_TRUE(journal.back().contains("kept as " + kept.back())) << journal.back().toStdString();
+}
+
+// A record read only in part keeps what it could read, and a copy of itself once: a wrong-typed key or
+// one number out of range costs that key, never the progress.
+TEST_F(RigProgressTest, APartlyDamagedRecordIsUsedAndKeptOnce) {
+    ASSERT_TRUE(QDir().mkpath(dir_.filePath("Kestrova")));
+    const QByteArray cases[] = {
+        R"({"xp": 1000, "stats": {"benchmarkRuns": 1e400, "daysActive": 9}})",
+        R"({"xp": 1000, "stats": {"benchmarkRuns": "two", "daysActive": 9}})",
+    };
+    for (const QByteArray& damaged : cases) {
+        for (const QString& f : QDir(dir_.filePath("Kestrova")).entryList(QDir::Files))
+            QFile::remove(dir_.filePath("Kestrova/") + f);
+        {
+            QFile f(path());
+            ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+            f.write(damaged);
+        }
+        for (int launch = 0; launch < 2; ++launch) {
+            auto rig = engine();
+            rig->load();
+            EXPECT_GE(rig->profile().xp, 1000) << damaged.constData();
+            EXPECT_GE(rig->profile().stats.daysActive, 9) << damaged.constData();
+            ASSERT_TRUE(rig->flushPendingSave());
+            clock_->advance(86400);
+        }
+        const QStringList kept =
+            QDir(dir_.filePath("Kestrova")).entryList({"rig-profile.json.corrupt-*"}, QDir::Files);
+        ASSERT_EQ(kept.size(), 1) << damaged.constData();
+        EXPECT_EQ(readAll(dir_.filePath("Kestrova/") + kept[0]), damaged);
+        bool stillDamaged = true;
+        ASSERT_TRUE(RigProfile::decode(readAll(path()), &stillDamaged));
+        EXPECT_FALSE(stillDamaged);
+    }
 }
 
 TEST_F(RigProgressTest, APendingSaveIsWrittenAtQuit) {

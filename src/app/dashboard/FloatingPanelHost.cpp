@@ -1,4 +1,5 @@
 #include "app/dashboard/FloatingPanelHost.h"
+#include "menubar/FloatingPanelController.h"
 
 #include "app/AppServices.h"
 #include "app/dashboard/DashboardHost.h"
@@ -8,6 +9,7 @@
 
 #include <QCloseEvent>
 #include <QGuiApplication>
+#include <algorithm>
 #include <QQmlApplicationEngine>
 #include <QQuickWindow>
 #include <QScreen>
@@ -116,6 +118,10 @@ void FloatingPanelHost::setGround(double opacity, bool blur) {
 
 QRect FloatingPanelHost::frame() const { return window_ ? window_->geometry() : QRect(); }
 
+void FloatingPanelHost::setFrame(const QRect& frame) {
+    if (window_) window_->setGeometry(frame);
+}
+
 QList<QRect> FloatingPanelHost::screenAreas() const {
     QList<QRect> areas;
     for (QScreen* screen : QGuiApplication::screens()) areas.append(screen->availableGeometry());
@@ -144,8 +150,12 @@ bool FloatingPanelHost::restoreFrame() {
         if (!ok) return false;
     }
     if (v[2] <= 0 || v[3] <= 0) return false;
+    // Bounded before the window takes it: a window made at a damaged size (2147483647) covers every
+    // screen and takes seconds to draw even once.
+    constexpr int farthest = 1 << 20;
+    for (int& value : v) value = std::clamp(value, -farthest, farthest);
     const QSize size = QSize(v[2], v[3]).expandedTo(window_->minimumSize());
-    window_->setGeometry(QRect(QPoint(v[0], v[1]), size));
+    window_->setGeometry(menubar::FloatingPanelController::fittedFrame(QRect(QPoint(v[0], v[1]), size), screenAreas()));
     return true;
 }
 

@@ -37,6 +37,7 @@ public:
     void setAlwaysOnTop(bool onTop) override;
     void setGround(double opacity, bool blur) override;
     QRect frame() const override;
+    void setFrame(const QRect& frame) override;
     QList<QRect> screenAreas() const override;
     void centre() override;
     bool restoreFrame() override;

@@ -4,6 +4,7 @@
 #include <QDBusPendingCallWatcher>
 #include <QDBusPendingReply>
 #include <QVariantMap>
+#include <utility>
 
 namespace kestrova::platform::linux_ {
 
@@ -11,10 +12,14 @@ DBusUserNotifications::DBusUserNotifications(QDBusConnection bus) : bus_(std::mo
 
 DBusUserNotifications::~DBusUserNotifications() = default;
 
-void DBusUserNotifications::post(const Content& content) {
-    if (!bus_.isConnected()) return;
+namespace {
+
+void notify(QDBusConnection bus, const std::shared_ptr<QHash<QString, quint32>>& ids, bool markup,
+            const UserNotifications::Content& content) {
     QString body = content.subtitle;
     if (!content.body.isEmpty()) body += (body.isEmpty() ? QString() : QStringLiteral("\n")) + content.body;
+    // Names from outside (a process, an app entry) are text, never markup the server would render.
+    if (markup) body = body.toHtmlEscaped();
     QVariantMap hints;
     hints.insert(QStringLiteral("urgency"), QVariant::fromValue<uchar>(content.critical ? 2 : 1));
     if (content.critical)
@@ -26,14 +31,43 @@ void DBusUserNotifications::post(const Content& content) {
     QDBusMessage call = QDBusMessage::createMethodCall(
         QStringLiteral("org.freedesktop.Notifications"), QStringLiteral("/org/freedesktop/Notifications"),
         QStringLiteral("org.freedesktop.Notifications"), QStringLiteral("Notify"));
-    call << QStringLiteral("Kestrova") << ids_->value(content.identifier) << QStringLiteral("utilities-system-monitor")
+    call << QStringLiteral("Kestrova") << ids->value(content.identifier) << QStringLiteral("utilities-system-monitor")
          << content.title << body << QStringList() << hints << qint32(-1);
     // An activatable server starts on this call; the answer comes back on the main thread.
-    auto* watcher = new QDBusPendingCallWatcher(bus_.asyncCall(call, 5000));
+    auto* watcher = new QDBusPendingCallWatcher(bus.asyncCall(call, 5000));
     QObject::connect(watcher, &QDBusPendingCallWatcher::finished, watcher,
-                     [ids = ids_, identifier = content.identifier](QDBusPendingCallWatcher* w) {
+                     [ids, identifier = content.identifier](QDBusPendingCallWatcher* w) {
                          const QDBusPendingReply<quint32> reply = *w;
                          if (!reply.isError() && reply.value() != 0) ids->insert(identifier, reply.value());
+                         w->deleteLater();
+                     });
+}
+
+} // namespace
+
+void DBusUserNotifications::post(const Content& content) {
+    if (!bus_.isConnected()) return;
+    const std::shared_ptr<Capabilities> caps = capabilities_;
+    if (caps->known) {
+        notify(bus_, ids_, caps->markup, content);
+        return;
+    }
+    caps->waiting.append(content);
+    if (caps->asking) return;
+    caps->asking = true;
+    const QDBusMessage ask = QDBusMessage::createMethodCall(
+        QStringLiteral("org.freedesktop.Notifications"), QStringLiteral("/org/freedesktop/Notifications"),
+        QStringLiteral("org.freedesktop.Notifications"), QStringLiteral("GetCapabilities"));
+    auto* watcher = new QDBusPendingCallWatcher(bus_.asyncCall(ask, 5000));
+    QObject::connect(watcher, &QDBusPendingCallWatcher::finished, watcher,
+                     [bus = bus_, ids = ids_, caps](QDBusPendingCallWatcher* w) {
+                         const QDBusPendingReply<QStringList> reply = *w;
+                         // A server that cannot say is taken to show plain text.
+                         caps->markup = !reply.isError() && reply.value().contains(QStringLiteral("body-markup"));
+                         caps->known = !reply.isError();
+                         caps->asking = false;
+                         const QList<Content> waiting = std::exchange(caps->waiting, {});
+                         for (const Content& c : waiting) notify(bus, ids, caps->markup, c);
                          w->deleteLater();
                      });
 }

@@ -8,6 +8,9 @@
 #include <QRegularExpression>
 #include <QSet>
 #include <QStandardPaths>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace kestrova::platform::linux_ {
 namespace {
@@ -27,6 +30,24 @@ QFileInfoList listed(const QString& dir, const QString& suffix) {
         if (fi.fileName().endsWith(suffix, Qt::CaseSensitive) && fi.fileName().size() > suffix.size())
             out.push_back(fi);
     return out;
+}
+
+// The first `limit` bytes of a regular file; absent for anything else. Opening a FIFO for reading waits
+// for a writer, so the file is opened without waiting and judged by what was opened.
+std::optional<QByteArray> readRegular(const QString& path, qint64 limit) {
+    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
+    if (fd < 0) return std::nullopt;
+    struct stat st {};
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+        ::close(fd);
+        return std::nullopt;
+    }
+    QFile f;
+    if (!f.open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) {
+        ::close(fd);
+        return std::nullopt;
+    }
+    return f.read(limit);
 }
 
 QString firstWord(const QString& value) {
@@ -111,15 +132,15 @@ std::vector<LaunchRegistry::Entry> LinuxLaunchRegistry::scan() const {
             const QString canonical = fi.canonicalFilePath();
             if (!canonical.isEmpty() && owner != Owner::user && seen.contains(canonical)) continue;
             seen.insert(canonical);
-            QFile f(fi.filePath());
-            if (!f.open(QIODevice::ReadOnly)) continue;
+            const auto text = readRegular(fi.filePath(), 1 << 20);
+            if (!text) continue;
             Entry e;
             e.path = fi.filePath();
             e.name = fi.fileName();
             e.folderKind = kind;
             e.owner = owner;
             e.format = Format::unit;
-            e.program = unitProgram(f.read(1 << 20));
+            e.program = unitProgram(*text);
             out.push_back(std::move(e));
         }
     };
@@ -127,9 +148,9 @@ std::vector<LaunchRegistry::Entry> LinuxLaunchRegistry::scan() const {
     QSet<QString> autostartIds; // an earlier folder's entry overrides a later one of the same ID
     const auto autostart = [&](const QString& dir, const QString& kind, Owner owner) {
         for (const QFileInfo& fi : listed(inRoot(dir), QStringLiteral(".desktop"))) {
-            QFile f(fi.filePath());
-            if (!f.open(QIODevice::ReadOnly)) continue;
-            const QByteArray text = f.read(1 << 20);
+            const auto read = readRegular(fi.filePath(), 1 << 20);
+            if (!read) continue;
+            const QByteArray& text = *read;
             Entry e;
             e.path = fi.filePath();
             e.name = fi.fileName().chopped(8);

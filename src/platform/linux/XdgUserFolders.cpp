@@ -108,6 +108,8 @@ UserFolderSet XdgUserFolders::folders() const {
     set.music = userDir("XDG_MUSIC_DIR", "Music");
     set.pictures = userDir("XDG_PICTURES_DIR", "Pictures");
     set.videos = userDir("XDG_VIDEOS_DIR", "Videos");
+    set.templates = userDir("XDG_TEMPLATES_DIR", "Templates");
+    set.publicShare = userDir("XDG_PUBLICSHARE_DIR", "Public");
 
     QFile swaps(QDir(root_).filePath(QStringLiteral("proc/swaps")));
     if (swaps.open(QIODevice::ReadOnly)) set.swapFiles = swapFilesIn(swaps.readAll());
