@@ -29,7 +29,7 @@ QList<StorageSnapshot> history(const QList<StorageLocation>& rows) {
     const QDateTime start = QDateTime::currentDateTimeUtc().addDays(-45);
     for (int s = 0; s < snapshotCount; ++s) {
         StorageSnapshot snapshot{
-            start.addSecs(qint64(s) * 21600), {500'000'000'000, 200'000'000'000, 210'000'000'000, 0}, {}};
+            start.addSecs(qint64(s) * 21600), {500'000'000'000, 200'000'000'000, 210'000'000'000, 0, {}}, {}};
         for (int i = 0; i < rows.size(); ++i)
             snapshot.sizes.insert(rows[i].path,
                                   std::uint64_t(1'000'000'000) * (i + 1) + std::uint64_t(s) * 7'340'033);

@@ -68,7 +68,7 @@ void seedStorageHome() {
     for (int i = 0; i < 3; ++i) {
         storage::StorageSnapshot s;
         s.takenAt = now.addSecs(qint64(-daysAgo[i] * 86400));
-        s.volume = {total, available[i], available[i], i == 2 ? 2 : 0};
+        s.volume = {total, available[i], available[i], i == 2 ? 2 : 0, total - available[i]};
         for (const Row& r : rows) s.sizes.insert(r.path, i == 0 ? r.old : i == 1 ? r.mid : r.newest);
         snapshots << s;
     }

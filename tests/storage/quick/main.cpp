@@ -79,7 +79,7 @@ public:
                 {docker, QStringLiteral("Docker"), StorageCategory::packages, kestrova::core::ReclaimRank::holdsState,
                  QStringLiteral("Images and volumes."), ReclaimMethod::command(QStringLiteral("docker system prune"))}},
             this);
-        ledger->setSnapshots({{QDateTime::currentDateTimeUtc(), {1000000000000, 400000000000, 400000000000, 0},
+        ledger->setSnapshots({{QDateTime::currentDateTimeUtc(), {1000000000000, 400000000000, 400000000000, 0, {}},
                                {{folder, 200000000}, {go, 2000000000}, {docker, 3000000000}}}});
         return ledger;
     }
