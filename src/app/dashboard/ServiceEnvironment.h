@@ -15,6 +15,7 @@
 #include "fleet/FleetMonitor.h"
 #include "hardware/AudioMonitor.h"
 #include "hardware/DisplayMonitor.h"
+#include "hardware/PowerMonitor.h"
 #include "cleanup/CacheManager.h"
 #include "cleanup/LaunchItemsManager.h"
 #include "cleanup/UninstallerManager.h"
@@ -55,7 +56,7 @@ class ServiceEnvironment : public QObject {
     Q_PROPERTY(kestrova::cleanup::CacheManager* cache READ cache CONSTANT)
     Q_PROPERTY(kestrova::cleanup::LaunchItemsManager* launchItems READ launchItems CONSTANT)
     Q_PROPERTY(kestrova::hardware::SensorsMonitor* sensors READ sensors CONSTANT)
-    Q_PROPERTY(QObject* power READ power CONSTANT)
+    Q_PROPERTY(kestrova::hardware::PowerMonitor* power READ power CONSTANT)
     Q_PROPERTY(kestrova::disks::DiskIOMonitor* diskIO READ diskIO CONSTANT)
     Q_PROPERTY(kestrova::disks::DriveMonitor* drives READ drives CONSTANT)
     Q_PROPERTY(kestrova::storage::StorageLedger* storage READ storage CONSTANT)
@@ -142,7 +143,7 @@ public:
     kestrova::cleanup::CacheManager* cache() const { return qobject_cast<kestrova::cleanup::CacheManager*>(services_.cache); }
     kestrova::cleanup::LaunchItemsManager* launchItems() const { return qobject_cast<kestrova::cleanup::LaunchItemsManager*>(services_.launchItems); }
     kestrova::hardware::SensorsMonitor* sensors() const { return qobject_cast<kestrova::hardware::SensorsMonitor*>(services_.sensors); }
-    QObject* power() const { return services_.power; }
+    kestrova::hardware::PowerMonitor* power() const { return qobject_cast<kestrova::hardware::PowerMonitor*>(services_.power); }
     kestrova::disks::DiskIOMonitor* diskIO() const { return qobject_cast<kestrova::disks::DiskIOMonitor*>(services_.diskIO); }
     kestrova::disks::DriveMonitor* drives() const { return qobject_cast<kestrova::disks::DriveMonitor*>(services_.drives); }
     kestrova::storage::StorageLedger* storage() const { return qobject_cast<kestrova::storage::StorageLedger*>(services_.storage); }
