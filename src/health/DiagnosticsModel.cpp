@@ -4,6 +4,7 @@
 #include "health/HealthWatchdog.h"
 
 #include <QClipboard>
+#include <QDir>
 #include <QGuiApplication>
 #include <QLocale>
 
@@ -95,6 +96,12 @@ QString DiagnosticsModel::lastSnapshotText() const {
 QString DiagnosticsModel::copyTitle() const { return copied_ ? QStringLiteral("Copied") : QStringLiteral("Copy report"); }
 
 QString DiagnosticsModel::reportFileName() const { return HealthWatchdog::reportFileName(QDateTime::currentDateTimeUtc()); }
+
+QUrl DiagnosticsModel::homeFolder() { return QUrl::fromLocalFile(QDir::homePath()); }
+
+QUrl DiagnosticsModel::defaultReportFile() const {
+    return QUrl::fromLocalFile(QDir(QDir::homePath()).filePath(reportFileName()));
+}
 
 void DiagnosticsModel::copyReport() {
     if (!watchdog_) return;

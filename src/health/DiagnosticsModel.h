@@ -33,6 +33,9 @@ class DiagnosticsModel : public QObject {
     Q_PROPERTY(bool copied READ copied NOTIFY copiedChanged)
     Q_PROPERTY(QString copyTitle READ copyTitle NOTIFY copiedChanged)
     Q_PROPERTY(QString reportFileName READ reportFileName NOTIFY changed)
+    // Where the export's save dialog starts: the home, and the report's default name in it.
+    Q_PROPERTY(QUrl homeFolder READ homeFolder CONSTANT)
+    Q_PROPERTY(QUrl defaultReportFile READ defaultReportFile NOTIFY changed)
 public:
     explicit DiagnosticsModel(QObject* parent = nullptr);
 
@@ -56,6 +59,8 @@ public:
     bool copied() const { return copied_; }
     QString copyTitle() const;
     QString reportFileName() const;
+    static QUrl homeFolder();
+    QUrl defaultReportFile() const;
 
     Q_INVOKABLE void copyReport();
     Q_INVOKABLE void captureNow();
