@@ -15,13 +15,10 @@ namespace kestrova::health {
 
 DiagnosticsModel::DiagnosticsModel(QObject* parent) : QObject(parent) {}
 
-QObject* DiagnosticsModel::watchdog() const { return watchdog_.data(); }
-
-void DiagnosticsModel::setWatchdog(QObject* watchdog) {
-    auto* typed = qobject_cast<HealthWatchdog*>(watchdog);
-    if (typed == watchdog_) return;
+void DiagnosticsModel::setWatchdog(HealthWatchdog* watchdog) {
+    if (watchdog == watchdog_) return;
     if (watchdog_) disconnect(watchdog_, nullptr, this, nullptr);
-    watchdog_ = typed;
+    watchdog_ = watchdog;
     if (watchdog_) connect(watchdog_, &HealthWatchdog::changed, this, &DiagnosticsModel::changed);
     emit changed();
 }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "health/HealthWatchdog.h"
+
 #include <QColor>
 #include <QObject>
 #include <QPointer>
@@ -9,13 +11,11 @@
 
 namespace kestrova::health {
 
-class HealthWatchdog;
-
 // What the health panel shows of the watchdog, as texts; the panel only draws them.
 class DiagnosticsModel : public QObject {
     Q_OBJECT
     QML_ELEMENT
-    Q_PROPERTY(QObject* watchdog READ watchdog WRITE setWatchdog NOTIFY changed)
+    Q_PROPERTY(kestrova::health::HealthWatchdog* watchdog READ watchdog WRITE setWatchdog NOTIFY changed)
     Q_PROPERTY(QString statusTitle READ statusTitle NOTIFY changed)
     Q_PROPERTY(QColor statusColor READ statusColor NOTIFY changed)
     Q_PROPERTY(QString previousRunWarning READ previousRunWarning NOTIFY changed)
@@ -39,8 +39,8 @@ class DiagnosticsModel : public QObject {
 public:
     explicit DiagnosticsModel(QObject* parent = nullptr);
 
-    QObject* watchdog() const;
-    void setWatchdog(QObject* watchdog);
+    HealthWatchdog* watchdog() const { return watchdog_; }
+    void setWatchdog(HealthWatchdog* watchdog);
 
     QString statusTitle() const;
     QColor statusColor() const;

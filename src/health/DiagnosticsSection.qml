@@ -11,7 +11,7 @@ import Kestrova.Health
 // it, the journals' tails and the four actions.
 ColumnLayout {
     id: root
-    required property QtObject watchdog
+    required property HealthWatchdog watchdog
     objectName: "diagnosticsSection"
     Layout.fillWidth: true
     spacing: 8

@@ -14,6 +14,7 @@
 #include "fleet/FleetBroadcaster.h"
 #include "fleet/FleetMonitor.h"
 #include "hardware/AudioMonitor.h"
+#include "health/HealthWatchdog.h"
 #include "hardware/DisplayMonitor.h"
 #include "hardware/PowerMonitor.h"
 #include "cleanup/CacheManager.h"
@@ -47,7 +48,7 @@ class ServiceEnvironment : public QObject {
     QML_UNCREATABLE("A window root is given its service environment")
     Q_PROPERTY(kestrova::onboarding::OnboardingService* onboarding READ onboardingService CONSTANT)
     Q_PROPERTY(QObject* legal READ legal CONSTANT)
-    Q_PROPERTY(QObject* health READ health CONSTANT)
+    Q_PROPERTY(kestrova::health::HealthWatchdog* health READ health CONSTANT)
     // Services whose views declare them by type are typed here too; the rest are plain objects until theirs do.
     Q_PROPERTY(kestrova::core::SystemMonitor* monitor READ monitor CONSTANT)
     Q_PROPERTY(QObject* disk READ disk CONSTANT)
@@ -135,7 +136,7 @@ public:
         return qobject_cast<onboarding::OnboardingService*>(services_.onboarding);
     }
     QObject* legal() const { return services_.legal; }
-    QObject* health() const { return services_.health; }
+    kestrova::health::HealthWatchdog* health() const { return qobject_cast<kestrova::health::HealthWatchdog*>(services_.health); }
     kestrova::core::SystemMonitor* monitor() const { return qobject_cast<kestrova::core::SystemMonitor*>(services_.monitor); }
     QObject* disk() const { return services_.disk; }
     QObject* network() const { return services_.network; }
