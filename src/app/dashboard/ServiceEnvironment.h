@@ -21,6 +21,8 @@
 #include "cleanup/LaunchItemsManager.h"
 #include "cleanup/UninstallerManager.h"
 #include "hardware/SensorsMonitor.h"
+#include "network/NetworkMonitor.h"
+#include "network/PacketMonitor.h"
 #include "onboarding/OnboardingService.h"
 #include "overview/MemoryCleaner.h"
 #include "progression/RigProgress.h"
@@ -52,8 +54,8 @@ class ServiceEnvironment : public QObject {
     // Services whose views declare them by type are typed here too; the rest are plain objects until theirs do.
     Q_PROPERTY(kestrova::core::SystemMonitor* monitor READ monitor CONSTANT)
     Q_PROPERTY(QObject* disk READ disk CONSTANT)
-    Q_PROPERTY(QObject* network READ network CONSTANT)
-    Q_PROPERTY(QObject* packets READ packets CONSTANT)
+    Q_PROPERTY(kestrova::network::NetworkMonitor* network READ network CONSTANT)
+    Q_PROPERTY(kestrova::network::PacketMonitor* packets READ packets CONSTANT)
     Q_PROPERTY(kestrova::cleanup::CacheManager* cache READ cache CONSTANT)
     Q_PROPERTY(kestrova::cleanup::LaunchItemsManager* launchItems READ launchItems CONSTANT)
     Q_PROPERTY(kestrova::hardware::SensorsMonitor* sensors READ sensors CONSTANT)
@@ -139,8 +141,8 @@ public:
     kestrova::health::HealthWatchdog* health() const { return qobject_cast<kestrova::health::HealthWatchdog*>(services_.health); }
     kestrova::core::SystemMonitor* monitor() const { return qobject_cast<kestrova::core::SystemMonitor*>(services_.monitor); }
     QObject* disk() const { return services_.disk; }
-    QObject* network() const { return services_.network; }
-    QObject* packets() const { return services_.packets; }
+    kestrova::network::NetworkMonitor* network() const { return qobject_cast<kestrova::network::NetworkMonitor*>(services_.network); }
+    kestrova::network::PacketMonitor* packets() const { return qobject_cast<kestrova::network::PacketMonitor*>(services_.packets); }
     kestrova::cleanup::CacheManager* cache() const { return qobject_cast<kestrova::cleanup::CacheManager*>(services_.cache); }
     kestrova::cleanup::LaunchItemsManager* launchItems() const { return qobject_cast<kestrova::cleanup::LaunchItemsManager*>(services_.launchItems); }
     kestrova::hardware::SensorsMonitor* sensors() const { return qobject_cast<kestrova::hardware::SensorsMonitor*>(services_.sensors); }
