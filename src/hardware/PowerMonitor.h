@@ -5,6 +5,7 @@
 
 #include <QList>
 #include <QObject>
+#include <QtQml/qqmlregistration.h>
 #include <QTimer>
 #include <QVariant>
 #include <optional>
@@ -22,6 +23,8 @@ struct BatteryHealthInfo {
 // The GPU, battery and battery-health sampler.
 class PowerMonitor : public QObject, public core::TimedMonitor {
     Q_OBJECT
+    QML_ELEMENT
+    QML_UNCREATABLE("The power monitor is one of the program's services")
     // Views read absent values as undefined.
     Q_PROPERTY(QVariant gpuUsage READ gpuUsageVariant NOTIFY sampleChanged)
     Q_PROPERTY(QList<double> gpuHistory READ gpuHistory NOTIFY sampleChanged)

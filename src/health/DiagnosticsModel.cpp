@@ -4,6 +4,7 @@
 #include "health/HealthWatchdog.h"
 
 #include <QClipboard>
+#include <QDir>
 #include <QGuiApplication>
 #include <QLocale>
 
@@ -14,13 +15,10 @@ namespace kestrova::health {
 
 DiagnosticsModel::DiagnosticsModel(QObject* parent) : QObject(parent) {}
 
-QObject* DiagnosticsModel::watchdog() const { return watchdog_.data(); }
-
-void DiagnosticsModel::setWatchdog(QObject* watchdog) {
-    auto* typed = qobject_cast<HealthWatchdog*>(watchdog);
-    if (typed == watchdog_) return;
+void DiagnosticsModel::setWatchdog(HealthWatchdog* watchdog) {
+    if (watchdog == watchdog_) return;
     if (watchdog_) disconnect(watchdog_, nullptr, this, nullptr);
-    watchdog_ = typed;
+    watchdog_ = watchdog;
     if (watchdog_) connect(watchdog_, &HealthWatchdog::changed, this, &DiagnosticsModel::changed);
     emit changed();
 }
@@ -95,6 +93,12 @@ QString DiagnosticsModel::lastSnapshotText() const {
 QString DiagnosticsModel::copyTitle() const { return copied_ ? QStringLiteral("Copied") : QStringLiteral("Copy report"); }
 
 QString DiagnosticsModel::reportFileName() const { return HealthWatchdog::reportFileName(QDateTime::currentDateTimeUtc()); }
+
+QUrl DiagnosticsModel::homeFolder() { return QUrl::fromLocalFile(QDir::homePath()); }
+
+QUrl DiagnosticsModel::defaultReportFile() const {
+    return QUrl::fromLocalFile(QDir(QDir::homePath()).filePath(reportFileName()));
+}
 
 void DiagnosticsModel::copyReport() {
     if (!watchdog_) return;

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "health/HealthWatchdog.h"
+
 #include <QColor>
 #include <QObject>
 #include <QPointer>
@@ -9,13 +11,11 @@
 
 namespace kestrova::health {
 
-class HealthWatchdog;
-
 // What the health panel shows of the watchdog, as texts; the panel only draws them.
 class DiagnosticsModel : public QObject {
     Q_OBJECT
     QML_ELEMENT
-    Q_PROPERTY(QObject* watchdog READ watchdog WRITE setWatchdog NOTIFY changed)
+    Q_PROPERTY(kestrova::health::HealthWatchdog* watchdog READ watchdog WRITE setWatchdog NOTIFY changed)
     Q_PROPERTY(QString statusTitle READ statusTitle NOTIFY changed)
     Q_PROPERTY(QColor statusColor READ statusColor NOTIFY changed)
     Q_PROPERTY(QString previousRunWarning READ previousRunWarning NOTIFY changed)
@@ -33,11 +33,14 @@ class DiagnosticsModel : public QObject {
     Q_PROPERTY(bool copied READ copied NOTIFY copiedChanged)
     Q_PROPERTY(QString copyTitle READ copyTitle NOTIFY copiedChanged)
     Q_PROPERTY(QString reportFileName READ reportFileName NOTIFY changed)
+    // Where the export's save dialog starts: the home, and the report's default name in it.
+    Q_PROPERTY(QUrl homeFolder READ homeFolder CONSTANT)
+    Q_PROPERTY(QUrl defaultReportFile READ defaultReportFile NOTIFY changed)
 public:
     explicit DiagnosticsModel(QObject* parent = nullptr);
 
-    QObject* watchdog() const;
-    void setWatchdog(QObject* watchdog);
+    HealthWatchdog* watchdog() const { return watchdog_; }
+    void setWatchdog(HealthWatchdog* watchdog);
 
     QString statusTitle() const;
     QColor statusColor() const;
@@ -56,6 +59,8 @@ public:
     bool copied() const { return copied_; }
     QString copyTitle() const;
     QString reportFileName() const;
+    static QUrl homeFolder();
+    QUrl defaultReportFile() const;
 
     Q_INVOKABLE void copyReport();
     Q_INVOKABLE void captureNow();

@@ -11,7 +11,7 @@ import Kestrova.Health
 // it, the journals' tails and the four actions.
 ColumnLayout {
     id: root
-    required property QtObject watchdog
+    required property HealthWatchdog watchdog
     objectName: "diagnosticsSection"
     Layout.fillWidth: true
     spacing: 8
@@ -154,9 +154,15 @@ ColumnLayout {
         spacing: 8
         lineSpacing: 8
         ActionButton {
+            objectName: "exportReportButton"
             text: "Export report…"
             tip: "Saves one text file with recent errors and health readings — send it to whoever is fixing the problem."
-            onClicked: saveDialog.open()
+            // Each time in the home, under a name of this moment.
+            onClicked: {
+                saveDialog.currentFolder = model.homeFolder
+                saveDialog.selectedFile = model.defaultReportFile
+                saveDialog.open()
+            }
         }
         ActionButton {
             text: "Save a snapshot now"
@@ -186,9 +192,10 @@ ColumnLayout {
 
     FileDialog {
         id: saveDialog
+        objectName: "reportSaveDialog"
         title: "This file lists Kestrova's recent errors and health readings. It contains no process names or personal files."
         fileMode: FileDialog.SaveFile
-        currentFile: "file:///" + model.reportFileName
+        acceptLabel: "Save"
         nameFilters: ["Text files (*.txt)"]
         onAccepted: model.exportReport(saveDialog.selectedFile)
     }

@@ -8,6 +8,7 @@
 #include <QObject>
 #include <QStringList>
 #include <QTimer>
+#include <QtQml/qqmlregistration.h>
 #include <memory>
 #include <optional>
 
@@ -21,6 +22,8 @@ class HeartbeatClock;
 // program runs poorly. Everything published here is read and written on the main thread.
 class HealthWatchdog : public QObject {
     Q_OBJECT
+    QML_ELEMENT
+    QML_UNCREATABLE("The health watchdog is one of the program's services")
 public:
     explicit HealthWatchdog(QObject* parent = nullptr);
     ~HealthWatchdog() override;

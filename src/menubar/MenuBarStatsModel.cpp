@@ -43,6 +43,18 @@ void MenuBarStatsModel::attach(QPointer<QObject>& slot, QObject* object) {
     rebuild();
 }
 
+void MenuBarStatsModel::setSensors(hardware::SensorsMonitor* sensors) {
+    if (sensors_ == sensors) return;
+    if (sensors_) disconnect(sensors_, nullptr, this, nullptr);
+    sensors_ = sensors;
+    if (sensors_) {
+        connect(sensors_, &hardware::SensorsMonitor::temperaturesChanged, this, &MenuBarStatsModel::rebuild);
+        connect(sensors_, &hardware::SensorsMonitor::fansChanged, this, &MenuBarStatsModel::rebuild);
+    }
+    emit inputsChanged();
+    rebuild();
+}
+
 bool MenuBarStatsModel::isLoading() const {
     const auto* m = qobject_cast<core::SystemMonitor*>(monitor_);
     return m && m->isLoading();
@@ -78,7 +90,10 @@ StatRowInputs MenuBarStatsModel::inputs() const {
         in.hasProviderSnapshots = !u->snapshots().isEmpty();
         in.providerTotalCost = u->totalCost();
     }
-    // The sensors monitor publishes no readings yet: the row shows its unavailable texts.
+    if (sensors_) {
+        in.temperatures = sensors_->temperatures();
+        for (const core::FanReading& fan : sensors_->fans()) in.fanRPMs.append(fan.actualRPM);
+    }
     in.temperatureUnit = core::UserDefaults::standard().stringValue(QStringLiteral("temperatureUnit")).value_or("C");
     return in;
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "hardware/SensorsMonitor.h"
 #include "menubar/PopoverStatRows.h"
 
 #include <QObject>
@@ -25,6 +26,8 @@ class MenuBarStatsModel : public QObject {
     Q_PROPERTY(QObject* ledger READ ledger WRITE setLedger NOTIFY inputsChanged)
     Q_PROPERTY(QObject* providerUsage READ providerUsage WRITE setProviderUsage NOTIFY inputsChanged)
     Q_PROPERTY(QObject* cleaner READ cleaner WRITE setCleaner NOTIFY inputsChanged)
+    // The Sensors row: the hottest temperature and the fans' speeds.
+    Q_PROPERTY(kestrova::hardware::SensorsMonitor* sensors READ sensors WRITE setSensors NOTIFY inputsChanged)
     // The memory row: the cleaner's status while it has one, else the invitation; busy while a boost runs.
     Q_PROPERTY(QString memoryRowText READ memoryRowText NOTIFY cleanerChanged)
     Q_PROPERTY(bool boosting READ boosting NOTIFY cleanerChanged)
@@ -43,6 +46,8 @@ public:
     QObject* ledger() const { return ledger_; }
     QObject* providerUsage() const { return providerUsage_; }
     QObject* cleaner() const;
+    hardware::SensorsMonitor* sensors() const { return sensors_; }
+    void setSensors(hardware::SensorsMonitor* sensors);
     void setCleaner(QObject* object);
     QString memoryRowText() const;
     bool boosting() const;
@@ -74,6 +79,7 @@ private:
 
     QPointer<QObject> monitor_, network_, packets_, cache_, ledger_, providerUsage_;
     QPointer<overview::MemoryCleaner> cleaner_;
+    QPointer<hardware::SensorsMonitor> sensors_;
     QVariantList rows_;
 };
 

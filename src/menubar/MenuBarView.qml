@@ -4,6 +4,7 @@ import QtQuick.Controls.Basic
 import QtQuick.Layouts
 import Kestrova.UI
 import Kestrova.Overview
+import Kestrova.Hardware
 import Kestrova.Menubar
 import Kestrova.Progression
 
@@ -19,6 +20,7 @@ Item {
     property QtObject ledger
     property QtObject providerUsage
     property QtObject cleaner
+    property SensorsMonitor sensors
     // The progression engine behind the header's level tag; no tag without one.
     property RigProgress rig: null
     property bool accepted: false
@@ -45,6 +47,7 @@ Item {
         ledger: root.ledger
         providerUsage: root.providerUsage
         cleaner: root.cleaner
+        sensors: root.sensors
     }
 
     MemoryCleanerOutcome {

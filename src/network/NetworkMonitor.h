@@ -8,6 +8,7 @@
 #include <QHash>
 #include <QList>
 #include <QObject>
+#include <QtQml/qqmlregistration.h>
 #include <QString>
 #include <QTimer>
 #include <QVariant>
@@ -26,6 +27,8 @@ namespace kestrova::network {
 // per process and publishes the lists, two machine-wide rates and their short histories.
 class NetworkMonitor : public QObject, public core::TimedMonitor {
     Q_OBJECT
+    QML_ELEMENT
+    QML_UNCREATABLE("The network monitor is one of the program's services")
     Q_PROPERTY(QList<kestrova::core::NetworkProcess> processes READ processes NOTIFY sampleChanged)
     Q_PROPERTY(double totalRateIn READ totalRateIn NOTIFY sampleChanged)
     Q_PROPERTY(double totalRateOut READ totalRateOut NOTIFY sampleChanged)

@@ -10,8 +10,8 @@ import Kestrova.Network
 ColumnLayout {
     id: root
     objectName: "networkView"
-    property QtObject network: null
-    property QtObject packets: null
+    property NetworkMonitor network: null
+    property PacketMonitor packets: null
     property int pane: 0
     property string search: ""
     spacing: 0

@@ -484,18 +484,13 @@ QVariantMap processRow(const core::NetworkProcess& p, double peakRate, const QUr
 // --- NetworkOverviewModel
 
 NetworkOverviewModel::NetworkOverviewModel(QObject* parent) : QObject(parent) {}
-QObject* NetworkOverviewModel::networkObject() const { return network_; }
-QObject* NetworkOverviewModel::packetsObject() const { return packets_; }
-
-void NetworkOverviewModel::setNetwork(QObject* o) {
-    auto* m = qobject_cast<NetworkMonitor*>(o);
+void NetworkOverviewModel::setNetwork(NetworkMonitor* m) {
     if (m == network_) return;
     network_ = m;
     rewire();
 }
 
-void NetworkOverviewModel::setPackets(QObject* o) {
-    auto* m = qobject_cast<PacketMonitor*>(o);
+void NetworkOverviewModel::setPackets(PacketMonitor* m) {
     if (m == packets_) return;
     packets_ = m;
     rewire();
@@ -563,10 +558,7 @@ NetworkInterfacesModel::NetworkInterfacesModel(QObject* parent) : QObject(parent
         if (key == QLatin1String(showIdleKey)) emit changed();
     });
 }
-QObject* NetworkInterfacesModel::packetsObject() const { return packets_; }
-
-void NetworkInterfacesModel::setPackets(QObject* o) {
-    auto* m = qobject_cast<PacketMonitor*>(o);
+void NetworkInterfacesModel::setPackets(PacketMonitor* m) {
     if (m == packets_) return;
     disconnect(wire_);
     packets_ = m;
@@ -613,10 +605,7 @@ NetworkConnectionsModel::NetworkConnectionsModel(QObject* parent) : QObject(pare
         if (key == QLatin1String(filterKey)) emit changed();
     });
 }
-QObject* NetworkConnectionsModel::networkObject() const { return network_; }
-
-void NetworkConnectionsModel::setNetwork(QObject* o) {
-    auto* m = qobject_cast<NetworkMonitor*>(o);
+void NetworkConnectionsModel::setNetwork(NetworkMonitor* m) {
     if (m == network_) return;
     disconnect(wire_);
     network_ = m;
@@ -671,10 +660,7 @@ NetworkProcessesModel::NetworkProcessesModel(QObject* parent) : QObject(parent) 
         if (key == QLatin1String(hideIdleKey)) emit changed();
     });
 }
-QObject* NetworkProcessesModel::networkObject() const { return network_; }
-
-void NetworkProcessesModel::setNetwork(QObject* o) {
-    auto* m = qobject_cast<NetworkMonitor*>(o);
+void NetworkProcessesModel::setNetwork(NetworkMonitor* m) {
     if (m == network_) return;
     disconnect(wire_);
     network_ = m;

@@ -6,6 +6,8 @@
 
 #include "network/NetworkConnection.h"
 #include "network/NetworkInterfaceSample.h"
+#include "network/NetworkMonitor.h"
+#include "network/PacketMonitor.h"
 #include "network/PacketTotals.h"
 #include "core/NetworkProcess.h"
 
@@ -21,8 +23,6 @@
 
 namespace kestrova::network {
 
-class NetworkMonitor;
-class PacketMonitor;
 
 namespace view {
 
@@ -153,8 +153,8 @@ private:
 class NetworkOverviewModel : public QObject {
     Q_OBJECT
     QML_ELEMENT
-    Q_PROPERTY(QObject* network READ networkObject WRITE setNetwork NOTIFY monitorsChanged)
-    Q_PROPERTY(QObject* packets READ packetsObject WRITE setPackets NOTIFY monitorsChanged)
+    Q_PROPERTY(kestrova::network::NetworkMonitor* network READ networkObject WRITE setNetwork NOTIFY monitorsChanged)
+    Q_PROPERTY(kestrova::network::PacketMonitor* packets READ packetsObject WRITE setPackets NOTIFY monitorsChanged)
     Q_PROPERTY(QString rateInText READ rateInText NOTIFY changed)
     Q_PROPERTY(QString rateOutText READ rateOutText NOTIFY changed)
     Q_PROPERTY(QString packetsInText READ packetsInText NOTIFY changed)
@@ -172,10 +172,10 @@ class NetworkOverviewModel : public QObject {
     Q_PROPERTY(QString footnoteSockets READ footnoteSockets CONSTANT)
 public:
     explicit NetworkOverviewModel(QObject* parent = nullptr);
-    QObject* networkObject() const;
-    QObject* packetsObject() const;
-    void setNetwork(QObject* o);
-    void setPackets(QObject* o);
+    NetworkMonitor* networkObject() const { return network_; }
+    PacketMonitor* packetsObject() const { return packets_; }
+    void setNetwork(NetworkMonitor* m);
+    void setPackets(PacketMonitor* m);
 
     QString rateInText() const;
     QString rateOutText() const;
@@ -208,7 +208,7 @@ private:
 class NetworkInterfacesModel : public QObject {
     Q_OBJECT
     QML_ELEMENT
-    Q_PROPERTY(QObject* packets READ packetsObject WRITE setPackets NOTIFY packetsChanged)
+    Q_PROPERTY(kestrova::network::PacketMonitor* packets READ packetsObject WRITE setPackets NOTIFY packetsChanged)
     Q_PROPERTY(bool showIdle READ showIdle WRITE setShowIdle NOTIFY changed)
     Q_PROPERTY(QVariantList cards READ cards NOTIFY changed)
     Q_PROPERTY(bool reading READ reading NOTIFY changed)
@@ -220,8 +220,8 @@ class NetworkInterfacesModel : public QObject {
 public:
     static constexpr const char* showIdleKey = "networkShowIdleInterfaces";
     explicit NetworkInterfacesModel(QObject* parent = nullptr);
-    QObject* packetsObject() const;
-    void setPackets(QObject* o);
+    PacketMonitor* packetsObject() const { return packets_; }
+    void setPackets(PacketMonitor* m);
     bool showIdle() const;
     void setShowIdle(bool on);
     QVariantList cards() const;
@@ -246,7 +246,7 @@ private:
 class NetworkConnectionsModel : public QObject {
     Q_OBJECT
     QML_ELEMENT
-    Q_PROPERTY(QObject* network READ networkObject WRITE setNetwork NOTIFY networkChanged)
+    Q_PROPERTY(kestrova::network::NetworkMonitor* network READ networkObject WRITE setNetwork NOTIFY networkChanged)
     Q_PROPERTY(QString search READ search WRITE setSearch NOTIFY changed)
     Q_PROPERTY(int filterIndex READ filterIndex WRITE setFilterIndex NOTIFY changed)
     Q_PROPERTY(QStringList filterLabels READ filterLabels CONSTANT)
@@ -257,8 +257,8 @@ class NetworkConnectionsModel : public QObject {
 public:
     static constexpr const char* filterKey = "networkConnectionFilter";
     explicit NetworkConnectionsModel(QObject* parent = nullptr);
-    QObject* networkObject() const;
-    void setNetwork(QObject* o);
+    NetworkMonitor* networkObject() const { return network_; }
+    void setNetwork(NetworkMonitor* m);
     QString search() const { return search_; }
     void setSearch(const QString& s);
     QString filterRaw() const;
@@ -285,7 +285,7 @@ private:
 class NetworkProcessesModel : public QObject {
     Q_OBJECT
     QML_ELEMENT
-    Q_PROPERTY(QObject* network READ networkObject WRITE setNetwork NOTIFY networkChanged)
+    Q_PROPERTY(kestrova::network::NetworkMonitor* network READ networkObject WRITE setNetwork NOTIFY networkChanged)
     Q_PROPERTY(QString search READ search WRITE setSearch NOTIFY changed)
     Q_PROPERTY(bool hideIdle READ hideIdle WRITE setHideIdle NOTIFY changed)
     Q_PROPERTY(QVariantList rows READ rows NOTIFY changed)
@@ -297,8 +297,8 @@ class NetworkProcessesModel : public QObject {
 public:
     static constexpr const char* hideIdleKey = "networkHideIdleProcesses";
     explicit NetworkProcessesModel(QObject* parent = nullptr);
-    QObject* networkObject() const;
-    void setNetwork(QObject* o);
+    NetworkMonitor* networkObject() const { return network_; }
+    void setNetwork(NetworkMonitor* m);
     QString search() const { return search_; }
     void setSearch(const QString& s);
     bool hideIdle() const;

@@ -9,6 +9,7 @@
 #include <QHash>
 #include <QList>
 #include <QObject>
+#include <QtQml/qqmlregistration.h>
 #include <QStringList>
 #include <QTimer>
 #include <QVariant>
@@ -22,6 +23,8 @@ namespace kestrova::network {
 // Main thread only.
 class PacketMonitor : public QObject, public core::TimedMonitor {
     Q_OBJECT
+    QML_ELEMENT
+    QML_UNCREATABLE("The packet monitor is one of the program's services")
     Q_PROPERTY(QList<double> packetsInHistory READ packetsInHistory NOTIFY sampleChanged)
     Q_PROPERTY(QList<double> packetsOutHistory READ packetsOutHistory NOTIFY sampleChanged)
     Q_PROPERTY(QVariant lastError READ lastErrorVariant NOTIFY sampleChanged)

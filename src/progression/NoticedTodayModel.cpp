@@ -5,8 +5,6 @@
 #include "cleanup/CacheManager.h"
 #include "ui/Theme.h"
 
-#include <QMetaMethod>
-#include <QSequentialIterable>
 
 namespace kestrova::progression {
 
@@ -64,52 +62,31 @@ NoticedTodayModel::NoticedTodayModel(QObject* parent) : QObject(parent) {
     });
 }
 
-void NoticedTodayModel::watch(QObject* source, const char* signal) {
-    if (!source) return;
-    const int index = source->metaObject()->indexOfSignal(signal);
-    if (index < 0) return; // a service that does not publish this (yet)
-    connect(source, source->metaObject()->method(index), this,
-            metaObject()->method(metaObject()->indexOfMethod("inputsChanged()")));
-}
-
-void NoticedTodayModel::setRig(RigProgress* rig) {
-    if (rig_ == rig) return;
-    if (rig_) disconnect(rig_, nullptr, this, nullptr);
-    rig_ = rig;
-    watch(rig_, "profileChanged()");
+template <typename Service, typename Signal>
+void NoticedTodayModel::follow(QPointer<Service>& slot, Service* service, Signal changed) {
+    if (slot == service) return;
+    if (slot) disconnect(slot, nullptr, this, nullptr);
+    slot = service;
+    if (slot) connect(slot, changed, this, &NoticedTodayModel::inputsChanged);
     emit inputsChanged();
 }
+
+void NoticedTodayModel::setRig(RigProgress* rig) { follow(rig_, rig, &RigProgress::profileChanged); }
 
 void NoticedTodayModel::setStorage(storage::StorageLedger* storage) {
-    if (storage_ == storage) return;
-    if (storage_) disconnect(storage_, nullptr, this, nullptr);
-    storage_ = storage;
-    watch(storage_, "snapshotsChanged()");
-    emit inputsChanged();
+    follow(storage_, storage, &storage::StorageLedger::snapshotsChanged);
 }
 
-void NoticedTodayModel::setCache(QObject* cache) {
-    if (cache_ == cache) return;
-    if (cache_) disconnect(cache_, nullptr, this, nullptr);
-    cache_ = cache;
-    watch(cache_, "itemsChanged()");
-    emit inputsChanged();
+void NoticedTodayModel::setCache(cleanup::CacheManager* cache) {
+    follow(cache_, cache, &cleanup::CacheManager::itemsChanged);
 }
 
-void NoticedTodayModel::setBenchmarks(QObject* benchmarks) {
-    if (benchmarks_ == benchmarks) return;
-    if (benchmarks_) disconnect(benchmarks_, nullptr, this, nullptr);
-    benchmarks_ = benchmarks;
-    watch(benchmarks_, "historyChanged()");
-    emit inputsChanged();
+void NoticedTodayModel::setBenchmarks(benchmark::BenchmarkEngine* benchmarks) {
+    follow(benchmarks_, benchmarks, &benchmark::BenchmarkEngine::historyChanged);
 }
 
-void NoticedTodayModel::setAdvisor(QObject* advisor) {
-    if (advisor_ == advisor) return;
-    if (advisor_) disconnect(advisor_, nullptr, this, nullptr);
-    advisor_ = advisor;
-    watch(advisor_, "advicesChanged()");
-    emit inputsChanged();
+void NoticedTodayModel::setAdvisor(alerts::AdvisorEngine* advisor) {
+    follow(advisor_, advisor, &alerts::AdvisorEngine::advicesChanged);
 }
 
 void NoticedTodayModel::setSectionGroups(const QVariantList& groups) {
@@ -119,21 +96,20 @@ void NoticedTodayModel::setSectionGroups(const QVariantList& groups) {
 
 ObjectiveSources NoticedTodayModel::sources() const {
     ObjectiveSources s;
-    if (auto* cache = qobject_cast<cleanup::CacheManager*>(cache_.data())) {
-        s.hasCacheItems = !cache->items().isEmpty();
+    if (cache_) {
+        s.hasCacheItems = !cache_->items().isEmpty();
         // What the cleaner itself says rebuilds, a nested cache counted once.
-        s.cacheBytes = cache->rebuildableBytes();
+        s.cacheBytes = cache_->rebuildableBytes();
     }
     if (storage_) {
         if (auto latest = storage_->latestSnapshot()) s.latestSnapshotAt = latest->takenAt;
         s.weekComparison = storage_->comparison(7);
     }
-    if (auto* engine = qobject_cast<benchmark::BenchmarkEngine*>(benchmarks_.data())) s.history = engine->history();
+    if (benchmarks_) s.history = benchmarks_->history();
     s.systemVersion = benchmark::systemVersionString();
     if (advisor_) {
-        const QVariant advices = advisor_->property("advices");
-        if (advices.isValid()) s.adviceCount = advices.value<QSequentialIterable>().size();
-        s.adviceReclaimableBytes = advisor_->property("reclaimableBytes").toULongLong();
+        s.adviceCount = advisor_->adviceCount();
+        s.adviceReclaimableBytes = advisor_->reclaimableBytes();
     }
     return s;
 }

@@ -1,6 +1,9 @@
 #pragma once
 
+#include "alerts/AdvisorEngine.h"
+#include "benchmark/BenchmarkEngine.h"
 #include "benchmark/BenchmarkModel.h"
+#include "cleanup/CacheManager.h"
 #include "progression/RigObjectives.h"
 #include "progression/RigProgress.h"
 #include "storage/StorageChange.h"
@@ -38,9 +41,10 @@ class NoticedTodayModel : public QObject {
     QML_ELEMENT
     Q_PROPERTY(kestrova::progression::RigProgress* rig READ rig WRITE setRig NOTIFY inputsChanged)
     Q_PROPERTY(kestrova::storage::StorageLedger* storage READ storage WRITE setStorage NOTIFY inputsChanged)
-    Q_PROPERTY(QObject* cache READ cache WRITE setCache NOTIFY inputsChanged)
-    Q_PROPERTY(QObject* benchmarks READ benchmarks WRITE setBenchmarks NOTIFY inputsChanged)
-    Q_PROPERTY(QObject* advisor READ advisor WRITE setAdvisor NOTIFY inputsChanged)
+    Q_PROPERTY(kestrova::cleanup::CacheManager* cache READ cache WRITE setCache NOTIFY inputsChanged)
+    // An object for QML until the benchmark engine has a QML type below this module; a BenchmarkEngine.
+    Q_PROPERTY(QObject* benchmarks READ benchmarksObject WRITE setBenchmarksObject NOTIFY inputsChanged)
+    Q_PROPERTY(kestrova::alerts::AdvisorEngine* advisor READ advisor WRITE setAdvisor NOTIFY inputsChanged)
     // The dashboard's section groups ({items: [{name, title, tint}]}), for each row's section title and tint.
     Q_PROPERTY(QVariantList sectionGroups READ sectionGroups WRITE setSectionGroups NOTIFY inputsChanged)
     // {id, title, detail, symbol, section, sectionTitle, tint, isDone}, in board order.
@@ -53,12 +57,14 @@ public:
     void setRig(RigProgress* rig);
     storage::StorageLedger* storage() const { return storage_; }
     void setStorage(storage::StorageLedger* storage);
-    QObject* cache() const { return cache_; }
-    void setCache(QObject* cache);
-    QObject* benchmarks() const { return benchmarks_; }
-    void setBenchmarks(QObject* benchmarks);
-    QObject* advisor() const { return advisor_; }
-    void setAdvisor(QObject* advisor);
+    cleanup::CacheManager* cache() const { return cache_; }
+    void setCache(cleanup::CacheManager* cache);
+    benchmark::BenchmarkEngine* benchmarks() const { return benchmarks_; }
+    void setBenchmarks(benchmark::BenchmarkEngine* benchmarks);
+    QObject* benchmarksObject() const { return benchmarks_; }
+    void setBenchmarksObject(QObject* benchmarks) { setBenchmarks(qobject_cast<benchmark::BenchmarkEngine*>(benchmarks)); }
+    alerts::AdvisorEngine* advisor() const { return advisor_; }
+    void setAdvisor(alerts::AdvisorEngine* advisor);
     QVariantList sectionGroups() const { return sectionGroups_; }
     void setSectionGroups(const QVariantList& groups);
 
@@ -74,13 +80,15 @@ signals:
 
 private:
     void rebuild();
-    void watch(QObject* source, const char* signal);
+    // Follows one service: drops the old one's connections, rebuilds on `changed` of the new one.
+    template <typename Service, typename Signal>
+    void follow(QPointer<Service>& slot, Service* service, Signal changed);
 
     QPointer<RigProgress> rig_;
     QPointer<storage::StorageLedger> storage_;
-    QPointer<QObject> cache_;
-    QPointer<QObject> benchmarks_;
-    QPointer<QObject> advisor_;
+    QPointer<cleanup::CacheManager> cache_;
+    QPointer<benchmark::BenchmarkEngine> benchmarks_;
+    QPointer<alerts::AdvisorEngine> advisor_;
     QVariantList sectionGroups_;
     QList<DailyObjective> board_;
 };

@@ -4,6 +4,9 @@ import QtQuick.Controls.Basic
 import QtQuick.Layouts
 import Kestrova.UI
 import Kestrova.Arcade
+import Kestrova.Alerts
+import Kestrova.Cleanup
+import Kestrova.Hardware
 import Kestrova.Overview
 import Kestrova.Storage
 import Kestrova.Progression
@@ -14,11 +17,11 @@ ScrollView {
     id: root
     objectName: "rigView"
     property SystemMonitor monitor: null
-    property QtObject power: null
+    property PowerMonitor power: null
     property RigProgress rig: null
-    property QtObject advisor: null
+    property AdvisorEngine advisor: null
     property StorageLedger storage: null
-    property QtObject cache: null
+    property CacheManager cache: null
     property QtObject benchmarks: null
     // The dashboard's section groups, for the objectives' section titles and colours.
     property var sectionGroups: []

@@ -7,8 +7,6 @@
 #include "progression/RigPresentation.h"
 #include "ui/Theme.h"
 
-#include <QMetaProperty>
-#include <QSequentialIterable>
 #include <algorithm>
 #include <cmath>
 #include <limits>
@@ -22,45 +20,10 @@ QString percentText(double percent) { return QString::asprintf("%.1f%%", percent
 
 double share(quint64 part, quint64 total) { return total == 0 ? 0.0 : double(part) / double(total); }
 
-// A field of a map or of a gadget held in a QVariant.
-QVariant fieldOf(const QVariant& value, const char* name) {
-    if (value.canConvert<QVariantMap>() && value.metaType().id() == QMetaType::QVariantMap)
-        return value.toMap().value(QString::fromLatin1(name));
-    if (const QMetaObject* meta = value.metaType().metaObject()) {
-        const int index = meta->indexOfProperty(name);
-        if (index >= 0) return meta->property(index).readOnGadget(value.constData());
-    }
-    return {};
-}
-
-std::optional<quint64> impactOf(const QVariant& v) {
-    if (!v.isValid() || v.isNull()) return std::nullopt;
-    bool ok = false;
-    const qulonglong n = v.toULongLong(&ok);
-    if (ok) return n;
-    const double d = v.toDouble(&ok);
-    if (!ok || !std::isfinite(d) || d < 0) return std::nullopt;
-    return d >= 18446744073709551615.0 ? std::numeric_limits<quint64>::max() : static_cast<quint64>(d);
-}
-
 } // namespace
 
-QList<RigAdvice> readAdvices(const QObject* advisor) {
-    QList<RigAdvice> out;
-    if (!advisor) return out;
-    const QVariant list = advisor->property("advices");
-    if (!list.isValid()) return out;
-    const QSequentialIterable items = list.value<QSequentialIterable>();
-    for (const QVariant& item : items) {
-        out.append({fieldOf(item, "id").toString(), fieldOf(item, "icon").toString(),
-                    fieldOf(item, "title").toString(), fieldOf(item, "detail").toString(),
-                    impactOf(fieldOf(item, "impactBytes"))});
-    }
-    return out;
-}
-
-QList<RigAdvice> topSuggestions(QList<RigAdvice> advices) {
-    std::stable_sort(advices.begin(), advices.end(), [](const RigAdvice& a, const RigAdvice& b) {
+QList<core::Advice> topSuggestions(QList<core::Advice> advices) {
+    std::stable_sort(advices.begin(), advices.end(), [](const core::Advice& a, const core::Advice& b) {
         return a.impactBytes.value_or(0) > b.impactBytes.value_or(0);
     });
     if (advices.size() > 4) advices.resize(4);
@@ -119,14 +82,6 @@ RigViewModel::RigViewModel(QObject* parent) : QObject(parent) {
     });
 }
 
-void RigViewModel::watch(QObject* source, const char* signal, const char* ownSignal) {
-    if (!source) return;
-    const int index = source->metaObject()->indexOfSignal(signal);
-    if (index < 0) return; // a service that does not publish this (yet)
-    connect(source, source->metaObject()->method(index), this,
-            metaObject()->method(metaObject()->indexOfSignal(ownSignal)));
-}
-
 void RigViewModel::setMonitor(core::SystemMonitor* monitor) {
     if (monitor_ == monitor) return;
     if (monitor_) disconnect(monitor_, nullptr, this, nullptr);
@@ -136,11 +91,11 @@ void RigViewModel::setMonitor(core::SystemMonitor* monitor) {
     emit vitalsChanged();
 }
 
-void RigViewModel::setPower(QObject* power) {
+void RigViewModel::setPower(hardware::PowerMonitor* power) {
     if (power_ == power) return;
     if (power_) disconnect(power_, nullptr, this, nullptr);
     power_ = power;
-    watch(power_, "sampleChanged()", "vitalsChanged()");
+    if (power_) connect(power_, &hardware::PowerMonitor::sampleChanged, this, &RigViewModel::vitalsChanged);
     emit inputsChanged();
     emit vitalsChanged();
 }
@@ -157,12 +112,14 @@ void RigViewModel::setRig(RigProgress* rig) {
     emit profileChanged();
 }
 
-void RigViewModel::setAdvisor(QObject* advisor) {
+void RigViewModel::setAdvisor(alerts::AdvisorEngine* advisor) {
     if (advisor_ == advisor) return;
     if (advisor_) disconnect(advisor_, nullptr, this, nullptr);
     advisor_ = advisor;
-    watch(advisor_, "advicesChanged()", "advisorChanged()");
-    watch(advisor_, "isScanningChanged()", "advisorChanged()");
+    if (advisor_) {
+        connect(advisor_, &alerts::AdvisorEngine::advicesChanged, this, &RigViewModel::advisorChanged);
+        connect(advisor_, &alerts::AdvisorEngine::isScanningChanged, this, &RigViewModel::advisorChanged);
+    }
     emit inputsChanged();
     emit advisorChanged();
 }
@@ -253,9 +210,9 @@ QString RigViewModel::lastError() const { return rig_ ? rig_->lastErrorText() : 
 QVariantList RigViewModel::vitals() const {
     std::optional<double> gpu;
     std::optional<core::BatteryStatus> battery;
-    if (auto* power = qobject_cast<hardware::PowerMonitor*>(power_.data())) {
-        gpu = power->gpuUsage();
-        battery = power->battery();
+    if (power_) {
+        gpu = power_->gpuUsage();
+        battery = power_->battery();
     }
     QVariantList out;
     for (const RigVital& v : rigVitals(monitor_ ? monitor_->snapshot() : core::ResourceSnapshot{}, gpu, battery))
@@ -272,7 +229,7 @@ QVariantList RigViewModel::vitals() const {
 
 QVariantList RigViewModel::suggestions() const {
     QVariantList out;
-    for (const RigAdvice& a : topSuggestions(readAdvices(advisor_))) {
+    for (const core::Advice& a : topSuggestions(advisor_ ? advisor_->advices() : QList<core::Advice>{})) {
         const quint64 impact = a.impactBytes.value_or(0);
         out.append(QVariantMap{{QStringLiteral("id"), a.id},
                                {QStringLiteral("icon"), a.icon},
@@ -284,11 +241,10 @@ QVariantList RigViewModel::suggestions() const {
     return out;
 }
 
-bool RigViewModel::isScanning() const { return advisor_ && advisor_->property("isScanning").toBool(); }
+bool RigViewModel::isScanning() const { return advisor_ && advisor_->isScanning(); }
 
 void RigViewModel::startScan() {
-    if (advisor_ && advisor_->metaObject()->indexOfMethod("scan()") >= 0)
-        QMetaObject::invokeMethod(advisor_, "scan", Qt::QueuedConnection);
+    if (advisor_) advisor_->requestScan();
 }
 
 void RigViewModel::syncStorageSnapshots() {

@@ -1,8 +1,11 @@
 #pragma once
 
+#include "alerts/AdvisorEngine.h"
+#include "core/Advice.h"
 #include "core/BatteryStatus.h"
 #include "core/ResourceSnapshot.h"
 #include "core/SystemMonitor.h"
+#include "hardware/PowerMonitor.h"
 #include "progression/RigProgress.h"
 #include "storage/StorageLedger.h"
 
@@ -21,21 +24,9 @@ struct CPUTopology;
 
 namespace kestrova::progression {
 
-// One advisor suggestion as the start section shows it.
-struct RigAdvice {
-    QString id;
-    QString icon;
-    QString title;
-    QString detail;
-    std::optional<quint64> impactBytes;
-    friend bool operator==(const RigAdvice&, const RigAdvice&) = default;
-};
-
-// The advisor's published suggestions, read by property name ("advices": maps or gadgets with id, icon,
-// title, detail, impactBytes), so the section follows the advisor whatever list type it publishes.
-QList<RigAdvice> readAdvices(const QObject* advisor);
-// Largest impact first (none counts as 0), equal impacts in the advisor's order; at most four.
-QList<RigAdvice> topSuggestions(QList<RigAdvice> advices);
+// The advisor's advice as the start section lists it: largest impact first (none counts as 0), equal
+// impacts in the advisor's order; at most four.
+QList<core::Advice> topSuggestions(QList<core::Advice> advices);
 
 // One gauge tile of the vitals grid.
 struct RigVital {
@@ -61,9 +52,9 @@ class RigViewModel : public QObject {
     Q_OBJECT
     QML_ELEMENT
     Q_PROPERTY(kestrova::core::SystemMonitor* monitor READ monitor WRITE setMonitor NOTIFY inputsChanged)
-    Q_PROPERTY(QObject* power READ power WRITE setPower NOTIFY inputsChanged)
+    Q_PROPERTY(kestrova::hardware::PowerMonitor* power READ power WRITE setPower NOTIFY inputsChanged)
     Q_PROPERTY(kestrova::progression::RigProgress* rig READ rig WRITE setRig NOTIFY inputsChanged)
-    Q_PROPERTY(QObject* advisor READ advisor WRITE setAdvisor NOTIFY inputsChanged)
+    Q_PROPERTY(kestrova::alerts::AdvisorEngine* advisor READ advisor WRITE setAdvisor NOTIFY inputsChanged)
     Q_PROPERTY(kestrova::storage::StorageLedger* storage READ storage WRITE setStorage NOTIFY inputsChanged)
 
     Q_PROPERTY(QString brand READ brand CONSTANT)
@@ -90,12 +81,12 @@ public:
 
     core::SystemMonitor* monitor() const { return monitor_; }
     void setMonitor(core::SystemMonitor* monitor);
-    QObject* power() const { return power_; }
-    void setPower(QObject* power);
+    hardware::PowerMonitor* power() const { return power_; }
+    void setPower(hardware::PowerMonitor* power);
     RigProgress* rig() const { return rig_; }
     void setRig(RigProgress* rig);
-    QObject* advisor() const { return advisor_; }
-    void setAdvisor(QObject* advisor);
+    alerts::AdvisorEngine* advisor() const { return advisor_; }
+    void setAdvisor(alerts::AdvisorEngine* advisor);
     storage::StorageLedger* storage() const { return storage_; }
     void setStorage(storage::StorageLedger* storage);
 
@@ -132,13 +123,10 @@ signals:
     void advisorChanged();
 
 private:
-    // Connects a service's change signal, by name, to one of ours; nothing when it has none.
-    void watch(QObject* source, const char* signal, const char* ownSignal);
-
     QPointer<core::SystemMonitor> monitor_;
-    QPointer<QObject> power_;
+    QPointer<hardware::PowerMonitor> power_;
     QPointer<RigProgress> rig_;
-    QPointer<QObject> advisor_;
+    QPointer<alerts::AdvisorEngine> advisor_;
     QPointer<storage::StorageLedger> storage_;
     bool synced_ = false;
 };

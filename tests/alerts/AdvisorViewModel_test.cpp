@@ -23,14 +23,17 @@ using core::AdviceButton;
 
 namespace {
 
-// Stands in for the app state: the two properties the section writes.
+// Stands in for the app state: the two properties the section writes, each announced as the real one is.
 class State : public QObject {
     Q_OBJECT
-    Q_PROPERTY(QString selection MEMBER selection)
-    Q_PROPERTY(QString uninstallTarget MEMBER uninstallTarget)
+    Q_PROPERTY(QString selection MEMBER selection NOTIFY selectionChanged)
+    Q_PROPERTY(QString uninstallTarget MEMBER uninstallTarget NOTIFY uninstallTargetChanged)
 public:
     QString selection = "advisor";
     QString uninstallTarget;
+signals:
+    void selectionChanged();
+    void uninstallTargetChanged();
 };
 
 class AdvisorViewModelTest : public testing::Test {

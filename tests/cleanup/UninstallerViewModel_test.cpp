@@ -1,5 +1,7 @@
 #include "../storage/TrashSandbox.h"
+#include "ShapeOf.h"
 #include "TestEnv.h"
+#include "disks/DiskMonitor.h"
 #include "cleanup/UninstallerViewModel.h"
 #include "platform/Port.h"
 #include "platform/fake/FakeAppPaths.h"
@@ -137,6 +139,8 @@ protected:
     UninstallerViewModel page;
     int scans = 0;
 };
+
+TEST(UninstallerStandIns, TheDiskStandInHasTheRealMonitorsShape) { test::expectShapeOf<disks::DiskMonitor>(StandInDisk{}); }
 
 TEST_F(UninstallerPage, ListsWhatMayGoOrWhatItsPackageManagerRemoves) {
     // The monitor's order; never this program, an app outside the home that nothing packages, or one no

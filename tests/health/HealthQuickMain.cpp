@@ -10,9 +10,9 @@ using namespace kestrova;
 
 class Feed : public QObject {
     Q_OBJECT
-    Q_PROPERTY(QObject* watchdog READ watchdog CONSTANT)
+    Q_PROPERTY(kestrova::health::HealthWatchdog* watchdog READ watchdog CONSTANT)
 public:
-    QObject* watchdog() { return &watchdog_; }
+    health::HealthWatchdog* watchdog() { return &watchdog_; }
     Q_INVOKABLE void reading(double uptime, int severity) {
         health::HealthReading r;
         r.threads = 21;

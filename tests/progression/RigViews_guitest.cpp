@@ -5,7 +5,14 @@
 #include "progression/RigViewModel.h"
 #include "progression/arcade/ArcadeRules.h"
 
+#include "alerts/AdvisorEngine.h"
+#include "cleanup/CacheManager.h"
+#include "cleanup/LaunchItemsManager.h"
 #include "core/Formatters.h"
+#include "core/SystemMonitor.h"
+#include "disks/DiskMonitor.h"
+#include "hardware/PowerMonitor.h"
+#include "hardware/SensorsMonitor.h"
 #include "overview/CPUTopology.h"
 #include "platform/Port.h"
 #include "platform/fake/FakeClock.h"
@@ -15,6 +22,7 @@
 
 #include <QSignalSpy>
 #include <QTemporaryDir>
+#include <QTest>
 #include <gtest/gtest.h>
 #include <cmath>
 
@@ -27,6 +35,52 @@ using platform::fake::FakeClock;
 namespace {
 
 constexpr quint64 GB = 1000000000;
+
+// The real advisor over idle services; its scan finds the given advice and nothing else.
+struct ScanningAdvisor {
+    explicit ScanningAdvisor(QList<core::Advice> found) {
+        auto& in = engine.inputs();
+        in.appDisks = [] { return QList<core::AppDiskUsage>{}; };
+        in.refreshAppDisks = [](std::function<void()> done) { done(); };
+        in.cacheScanning = [] { return false; };
+        in.cacheBytes = [] { return quint64(0); };
+        in.launchItems = [] { return QList<core::LaunchItem>{}; };
+        in.refreshLaunchItems = [](std::function<void()> done) { done(); };
+        in.storageProviders.clear();
+        for (const core::Advice& a : found)
+            in.storageProviders.append([a] { return QtFuture::makeReadyFuture(std::optional<core::Advice>(a)); });
+        in.unusedApps = [](const QList<core::AppDiskUsage>&, const QSet<QString>&, qint64) {
+            return QList<storage::AppUsageScanner::UnusedApp>{};
+        };
+        in.snapshot = [] { return core::ResourceSnapshot{}; };
+        in.appUsages = [] { return QList<core::AppUsage>{}; };
+        in.swapOutRate = [] { return 0.0; };
+        in.vmReading = [] { return std::optional<platform::VmReading>{}; };
+        in.bootTime = [] { return std::optional<QDateTime>{}; };
+        in.temperatures = [] { return QList<core::SensorReading>{}; };
+        in.batteryHealth = [] { return std::optional<hardware::BatteryHealthInfo>{}; };
+        in.sleep = [](double, std::function<void()> done) { done(); };
+    }
+    // Runs a scan to its end.
+    void scan() {
+        const QFuture<void> f = engine.scan();
+        for (int i = 0; i < 2000 && !f.isFinished(); ++i) QTest::qWait(5);
+    }
+    core::SystemMonitor monitor;
+    disks::DiskMonitor disk;
+    cleanup::CacheManager cache;
+    hardware::SensorsMonitor sensors;
+    hardware::PowerMonitor power;
+    cleanup::LaunchItemsManager launch;
+    alerts::AdvisorEngine engine{monitor, disk, cache, sensors, power, launch};
+};
+
+core::Advice advice(const QString& id, std::optional<quint64> impact) {
+    core::Advice a;
+    a.id = id;
+    a.impactBytes = impact;
+    return a;
+}
 
 class RigViewsTest : public ::testing::Test {
 protected:
@@ -74,26 +128,39 @@ TEST_F(RigViewsTest, TheBestScoreTintsTheHeroWithItsTier) {
 }
 
 TEST(RigSuggestions, LargestImpactFirstEqualOnesInTheAdvisorsOrderAtMostFour) {
-    const QList<RigAdvice> five{{"none", "", "", "", std::nullopt},
-                                {"a3", "", "", "", 3 * GB},
-                                {"b1", "", "", "", 1 * GB},
-                                {"c3", "", "", "", 3 * GB},
-                                {"d500", "", "", "", GB / 2}};
+    const QList<core::Advice> five{advice("none", std::nullopt), advice("a3", 3 * GB), advice("b1", 1 * GB),
+                                   advice("c3", 3 * GB), advice("d500", GB / 2)};
     QStringList ids;
     for (const auto& a : topSuggestions(five)) ids << a.id;
     EXPECT_EQ(ids, (QStringList{"a3", "c3", "b1", "d500"}));
 }
 
-TEST(RigSuggestions, AdviceIsReadFromTheAdvisorsPublishedList) {
-    QObject advisor;
-    advisor.setProperty("advices", QVariantList{QVariantMap{{"id", "x"}, {"icon", "trash"}, {"title", "T"},
-                                                            {"detail", "D"}, {"impactBytes", 0}}});
+TEST(RigSuggestions, TheScanButtonScansAndTheAdvisorsAdviceIsListed) {
+    core::Advice found = advice("x", 0);
+    found.icon = "trash";
+    found.title = "T";
+    found.detail = "D";
+    ScanningAdvisor advisor({found, advice("y", 2 * GB)});
     RigViewModel m;
-    m.setAdvisor(&advisor);
-    ASSERT_EQ(m.suggestions().size(), 1);
+    m.setAdvisor(&advisor.engine);
+    EXPECT_TRUE(m.suggestions().isEmpty()) << "nothing scanned yet";
+    QSignalSpy changed(&m, &RigViewModel::advisorChanged);
+    m.startScan();
+    EXPECT_TRUE(m.isScanning()) << "the button starts the advisor's scan";
+    for (int i = 0; i < 2000 && advisor.engine.isScanning(); ++i) QTest::qWait(5);
+    EXPECT_FALSE(m.isScanning());
+    EXPECT_GE(changed.count(), 2) << "scanning, then the advice";
+    const QVariantList rows = m.suggestions();
+    ASSERT_EQ(rows.size(), std::min(4, advisor.engine.adviceCount()));
+    QVariantMap x;
+    for (const QVariant& row : rows)
+        if (row.toMap().value("id") == "x") x = row.toMap();
+    EXPECT_EQ(x.value("title").toString(), "T");
+    EXPECT_EQ(x.value("icon").toString(), "trash");
+    EXPECT_EQ(x.value("detail").toString(), "D");
     // An impact of 0 shows no size.
-    EXPECT_EQ(m.suggestions().first().toMap().value("impactText").toString(), "");
-    EXPECT_EQ(readAdvices(&advisor).first().impactBytes, std::optional<quint64>(0));
+    EXPECT_EQ(x.value("impactText").toString(), "");
+    EXPECT_EQ(rows.first().toMap().value("impactText").toString(), core::formatBytes(2 * GB));
 }
 
 TEST(RigVitals, ThreeMetersWithoutGpuOrBatteryAndZeroTotalsReadZero) {
@@ -302,9 +369,9 @@ TEST_F(RigViewsTest, TheBoardListsItsRowsWithTheirSectionsAndDoneMarks) {
     EXPECT_EQ(storageRow.value("sectionTitle").toString(), "Storage");
     EXPECT_EQ(storageRow.value("tint").value<QColor>(), QColor(Qt::blue));
 
-    QObject advisor;
-    advisor.setProperty("advices", QVariantList{QVariantMap{{"id", "a"}}});
-    board.setAdvisor(&advisor);
+    ScanningAdvisor advisor({advice("a", std::nullopt)});
+    advisor.scan();
+    board.setAdvisor(&advisor.engine);
     rig_.recordScan(RigScanKind::storage); // done today: the row stays, checked and green
     QVariantMap optimize, storageDone;
     for (const QVariant& r : board.rows()) {

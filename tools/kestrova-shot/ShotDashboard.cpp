@@ -4,6 +4,7 @@
 #include "app/AppState.h"
 #include "app/LegalService.h"
 #include "app/NavItem.h"
+#include "alerts/AdvisorEngine.h"
 #include "alerts/AlertCenter.h"
 #include "benchmark/BenchmarkEngine.h"
 #include "app/dashboard/DashboardHost.h"
@@ -340,6 +341,34 @@ QList<ShotPage> dashboardPages() {
                       core::UserDefaults::standard().setValue(QStringLiteral("alertWarnPercent"), 1);
                       return renderSection(app::NavItem::overview, options, 0, [](app::AppServices& services, QQuickWindow*) {
                           for (int i = 0; i < 3; ++i) services.alerts().tick();
+                      });
+                  }});
+    // This Computer after a scan of the advisor over this machine, with two storage advice of known size
+    // beside what it finds here.
+    pages.append({QStringLiteral("rig-suggestions"),
+                  QStringLiteral("the dashboard on This Computer listing the advisor's suggestions after a scan"),
+                  [](ShotOptions& options) {
+                      return renderSection(app::NavItem::rig, options, 0, [](app::AppServices& services, QQuickWindow*) {
+                          alerts::AdvisorInputs& in = services.advisor().inputs();
+                          in.cacheScanning = [] { return false; };
+                          in.sleep = [](double, std::function<void()> done) { done(); };
+                          const QList<std::tuple<QString, QString, QString, quint64>> found{
+                              {QStringLiteral("storage.trash"), QStringLiteral("trash"), QStringLiteral("Empty the Trash"), 1536ull << 20},
+                              {QStringLiteral("storage.downloads"), QStringLiteral("arrow.down.circle"),
+                               QStringLiteral("Old files in Downloads"), 820ull << 20}};
+                          in.storageProviders.clear();
+                          for (const auto& [id, icon, title, bytes] : found)
+                              in.storageProviders.append([id, icon, title, bytes] {
+                                  core::Advice a;
+                                  a.id = id;
+                                  a.icon = icon;
+                                  a.title = title;
+                                  a.detail = QStringLiteral("Found by the scan");
+                                  a.impactBytes = bytes;
+                                  return QtFuture::makeReadyFuture(std::optional<core::Advice>(a));
+                              });
+                          // What the section's Scan button asks for.
+                          services.advisor().requestScan();
                       });
                   }});
     // This Computer with celebrations raised: a first scored benchmark (gold) pays its achievement and the

@@ -38,6 +38,7 @@ Window {
         ledger: window.services.tokens
         providerUsage: window.services.providerUsage
         cleaner: window.services.memoryCleaner
+        sensors: window.services.sensors
         rig: window.services.rig
         accepted: window.host.accepted
         density: window.density

@@ -14,11 +14,15 @@
 #include "fleet/FleetBroadcaster.h"
 #include "fleet/FleetMonitor.h"
 #include "hardware/AudioMonitor.h"
+#include "health/HealthWatchdog.h"
 #include "hardware/DisplayMonitor.h"
+#include "hardware/PowerMonitor.h"
 #include "cleanup/CacheManager.h"
 #include "cleanup/LaunchItemsManager.h"
 #include "cleanup/UninstallerManager.h"
 #include "hardware/SensorsMonitor.h"
+#include "network/NetworkMonitor.h"
+#include "network/PacketMonitor.h"
 #include "onboarding/OnboardingService.h"
 #include "overview/MemoryCleaner.h"
 #include "progression/RigProgress.h"
@@ -46,16 +50,16 @@ class ServiceEnvironment : public QObject {
     QML_UNCREATABLE("A window root is given its service environment")
     Q_PROPERTY(kestrova::onboarding::OnboardingService* onboarding READ onboardingService CONSTANT)
     Q_PROPERTY(QObject* legal READ legal CONSTANT)
-    Q_PROPERTY(QObject* health READ health CONSTANT)
+    Q_PROPERTY(kestrova::health::HealthWatchdog* health READ health CONSTANT)
     // Services whose views declare them by type are typed here too; the rest are plain objects until theirs do.
     Q_PROPERTY(kestrova::core::SystemMonitor* monitor READ monitor CONSTANT)
     Q_PROPERTY(QObject* disk READ disk CONSTANT)
-    Q_PROPERTY(QObject* network READ network CONSTANT)
-    Q_PROPERTY(QObject* packets READ packets CONSTANT)
+    Q_PROPERTY(kestrova::network::NetworkMonitor* network READ network CONSTANT)
+    Q_PROPERTY(kestrova::network::PacketMonitor* packets READ packets CONSTANT)
     Q_PROPERTY(kestrova::cleanup::CacheManager* cache READ cache CONSTANT)
     Q_PROPERTY(kestrova::cleanup::LaunchItemsManager* launchItems READ launchItems CONSTANT)
     Q_PROPERTY(kestrova::hardware::SensorsMonitor* sensors READ sensors CONSTANT)
-    Q_PROPERTY(QObject* power READ power CONSTANT)
+    Q_PROPERTY(kestrova::hardware::PowerMonitor* power READ power CONSTANT)
     Q_PROPERTY(kestrova::disks::DiskIOMonitor* diskIO READ diskIO CONSTANT)
     Q_PROPERTY(kestrova::disks::DriveMonitor* drives READ drives CONSTANT)
     Q_PROPERTY(kestrova::storage::StorageLedger* storage READ storage CONSTANT)
@@ -134,15 +138,15 @@ public:
         return qobject_cast<onboarding::OnboardingService*>(services_.onboarding);
     }
     QObject* legal() const { return services_.legal; }
-    QObject* health() const { return services_.health; }
+    kestrova::health::HealthWatchdog* health() const { return qobject_cast<kestrova::health::HealthWatchdog*>(services_.health); }
     kestrova::core::SystemMonitor* monitor() const { return qobject_cast<kestrova::core::SystemMonitor*>(services_.monitor); }
     QObject* disk() const { return services_.disk; }
-    QObject* network() const { return services_.network; }
-    QObject* packets() const { return services_.packets; }
+    kestrova::network::NetworkMonitor* network() const { return qobject_cast<kestrova::network::NetworkMonitor*>(services_.network); }
+    kestrova::network::PacketMonitor* packets() const { return qobject_cast<kestrova::network::PacketMonitor*>(services_.packets); }
     kestrova::cleanup::CacheManager* cache() const { return qobject_cast<kestrova::cleanup::CacheManager*>(services_.cache); }
     kestrova::cleanup::LaunchItemsManager* launchItems() const { return qobject_cast<kestrova::cleanup::LaunchItemsManager*>(services_.launchItems); }
     kestrova::hardware::SensorsMonitor* sensors() const { return qobject_cast<kestrova::hardware::SensorsMonitor*>(services_.sensors); }
-    QObject* power() const { return services_.power; }
+    kestrova::hardware::PowerMonitor* power() const { return qobject_cast<kestrova::hardware::PowerMonitor*>(services_.power); }
     kestrova::disks::DiskIOMonitor* diskIO() const { return qobject_cast<kestrova::disks::DiskIOMonitor*>(services_.diskIO); }
     kestrova::disks::DriveMonitor* drives() const { return qobject_cast<kestrova::disks::DriveMonitor*>(services_.drives); }
     kestrova::storage::StorageLedger* storage() const { return qobject_cast<kestrova::storage::StorageLedger*>(services_.storage); }
