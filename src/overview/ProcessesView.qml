@@ -1,5 +1,6 @@
 import QtQuick
 import QtQuick.Controls.Basic
+import QtQuick.Controls.Basic.impl
 import QtQuick.Layouts
 import Kestrova.Arcade
 import Kestrova.UI
@@ -154,10 +155,18 @@ Item {
                 sourceComponent: MemoryCleanButton { cleaner: root.cleaner; showsStatus: true } // qmllint disable unqualified
             }
             BusyIndicator {
+                id: passIndicator
                 visible: root.monitor ? root.monitor.isLoading : false
                 running: visible
                 implicitWidth: 16
                 implicitHeight: 16
+                // The style's spinner fades out over 250 ms after every pass, drawing frames for an item
+                // that is already hidden; this one simply stops.
+                contentItem: BusyIndicatorImpl {
+                    pen: passIndicator.palette.dark
+                    fill: passIndicator.palette.dark
+                    running: passIndicator.running
+                }
             }
             Item { Layout.fillWidth: true }
             TextField {
