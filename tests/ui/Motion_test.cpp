@@ -68,6 +68,34 @@ TEST(SharedAnimations, EasesFollowTheirCubicBezier) {
     }
 }
 
+TEST(SharedAnimations, PacedCurvesStepTogetherOnTheSharedBeat) {
+    // Curves of different lengths started together change value only on the same beats, and each one
+    // still ends exactly at its target.
+    const struct {
+        KitEasing easing;
+        int ms;
+    } curves[] = {{KitEasing::Ease, 600}, {KitEasing::Ease, 400}, {KitEasing::SoftSpring, 550},
+                  {KitEasing::SnappySpring, 464}};
+    for (const auto& c : curves) {
+        SCOPED_TRACE(c.ms);
+        const QEasingCurve curve = pacedEasingCurve(c.easing, c.ms);
+        double last = curve.valueForProgress(0);
+        for (int t = 1; t <= c.ms; ++t) {
+            const double v = curve.valueForProgress(double(t) / c.ms);
+            if (v != last) {
+                // The value moves at the first millisecond of a beat, and nowhere else.
+                EXPECT_EQ((t - 1) % kPaceMs, 0) << t;
+            }
+            last = v;
+        }
+        EXPECT_EQ(curve.valueForProgress(1), 1.0);
+        // Each beat shows where the unpaced curve is at the beat's end.
+        EXPECT_DOUBLE_EQ(curve.valueForProgress(1.0 / c.ms), kitEasingValue(c.easing, double(kPaceMs) / c.ms));
+    }
+    EXPECT_EQ(pacedEasingValue(KitEasing::Ease, 600, -1), 0.0);
+    EXPECT_EQ(pacedEasingValue(KitEasing::Ease, 50, 0.5), 1.0); // shorter than a beat: one step
+}
+
 TEST(SharedAnimations, QmlAnimationsUseOurOwnCurves) {
     // Qt 6.4's spline easing writes past its ten-segment store, so the kit's curves must reach QML
     // animations as our own functions, whole.
