@@ -1,6 +1,5 @@
 import QtQuick
 import QtQuick.Controls.Basic
-import QtQuick.Controls.Basic.impl
 import QtQuick.Layouts
 import Kestrova.Arcade
 import Kestrova.UI
@@ -154,18 +153,15 @@ Item {
                 // Qt 6.4 refuses a bound component in a Loader, so this one reaches the ids around it through the file's context.
                 sourceComponent: MemoryCleanButton { cleaner: root.cleaner; showsStatus: true } // qmllint disable unqualified
             }
-            BusyIndicator {
-                id: passIndicator
-                visible: root.monitor ? root.monitor.isLoading : false
-                running: visible
-                implicitWidth: 16
-                implicitHeight: 16
-                // The style's spinner fades out over 250 ms after every pass, drawing frames for an item
-                // that is already hidden; this one simply stops.
-                contentItem: BusyIndicatorImpl {
-                    pen: passIndicator.palette.dark
-                    fill: passIndicator.palette.dark
-                    running: passIndicator.running
+            // Made for the pass and gone after it: a hidden indicator would still fade its spinner out over
+            // 250 ms after every pass, drawing frames for an item that is not shown.
+            Loader {
+                active: root.monitor ? root.monitor.isLoading : false
+                visible: active
+                sourceComponent: BusyIndicator {
+                    running: true
+                    implicitWidth: 16
+                    implicitHeight: 16
                 }
             }
             Item { Layout.fillWidth: true }
