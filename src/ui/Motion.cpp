@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <array>
+#include <chrono>
 #include <cmath>
 #include <mutex>
 #include <numbers>
@@ -93,13 +94,26 @@ QEasingCurve kitEasingCurve(KitEasing easing) {
     return curve;
 }
 
-double pacedEasingValue(KitEasing easing, int durationMs, double u) {
+namespace {
+constexpr double kPaceStartGrainMs = 5;
+} // namespace
+
+double pacedEasingValue(KitEasing easing, int durationMs, double u, double nowMs) {
     if (!(u > 0)) return kitEasingValue(easing, 0);
-    if (!(u < 1) || durationMs <= kPaceMs) return kitEasingValue(easing, 1);
-    // Each beat shows where the curve is at its end, so the first frame already moves.
-    const double beats = double(durationMs) / kPaceMs;
-    return kitEasingValue(easing, std::min(1.0, std::ceil(u * beats - 1e-9) / beats));
+    if (!(u < 1) || durationMs <= kPaceMs || !std::isfinite(nowMs)) return kitEasingValue(easing, 1);
+    // Where the curve is at the beat's end on the clock: the first frame already moves. The start is
+    // rounded so the clock's jitter between frames does not move the value within a beat.
+    const double start = std::round((nowMs - u * durationMs) / kPaceStartGrainMs) * kPaceStartGrainMs;
+    const double beatEnd = (std::floor(nowMs / kPaceMs) + 1) * kPaceMs;
+    return kitEasingValue(easing, std::clamp((beatEnd - start) / durationMs, 0.0, 1.0));
 }
+
+namespace {
+double steadyMs() {
+    using namespace std::chrono;
+    return duration<double, std::milli>(steady_clock::now().time_since_epoch()).count();
+}
+} // namespace
 
 namespace {
 // Qt calls an easing function without context, so each paced curve in use gets one of a few slots.
@@ -112,7 +126,7 @@ std::array<PaceSlot, kPaceSlots> paceSlots;
 std::size_t paceSlotsUsed = 0;
 std::mutex paceMutex;
 template <std::size_t N> qreal pacedFunction(qreal u) {
-    return pacedEasingValue(paceSlots[N].easing, paceSlots[N].durationMs, u);
+    return pacedEasingValue(paceSlots[N].easing, paceSlots[N].durationMs, u, steadyMs());
 }
 template <std::size_t... N> constexpr auto pacedFunctions(std::index_sequence<N...>) {
     return std::array<QEasingCurve::EasingFunction, sizeof...(N)>{&pacedFunction<N>...};

@@ -37,11 +37,13 @@ double kitEasingValue(KitEasing easing, double u);
 QEasingCurve kitEasingCurve(KitEasing easing);
 
 // Figures that a sampling pass moves all at once (values, gauges, bars, charts) step on one shared beat
-// instead of on every frame: a curve of `durationMs` whose value changes only every kPaceMs from its
-// start, so animations started by the same pass draw on the same few frames.
+// instead of on every frame: a curve of `durationMs` whose value changes only when the steady clock
+// crosses a whole kPaceMs, so animations that a pass started a frame or two apart draw on the same few
+// frames.
 inline constexpr int kPaceMs = 100;
-// The value a paced curve holds at the share u of its duration.
-double pacedEasingValue(KitEasing easing, int durationMs, double u);
+// The value a paced curve holds at the share u of its duration when the steady clock reads nowMs: where
+// the curve will be at the end of the current beat.
+double pacedEasingValue(KitEasing easing, int durationMs, double u, double nowMs);
 QEasingCurve pacedEasingCurve(KitEasing easing, int durationMs);
 
 // The stillness flag: the desktop's Reduce Motion, or else the "reduceAppMotion" setting (default off).
