@@ -33,7 +33,7 @@ Item {
             }
             Behavior on height {
                 enabled: !Motion.still
-                SoftSpringAnimation {}
+                SoftSpringAnimation { paced: true }
             }
         }
     }

@@ -182,19 +182,23 @@ void drawText(QPainter& painter, const QRectF& box, const QString& text, const Q
 }
 
 void drawFlow(QPainter& painter, const TraceApp& app, TraceResource resource, const QRectF& resourceBox,
-              const QRectF& appBox, const Frame& frame, const Palette& palette) {
+              const QRectF& appBox, const Frame& frame, const Palette& palette, unsigned layers) {
     const std::optional<Ribbon> r = ribbon(app.share(resource, frame.totals), resourceBox, appBox);
     if (!r) return;
+    const bool dots = (layers & kDots) && resource != TraceResource::memory && app.isFlowing();
+    if (!(layers & kBelowDots) && !dots) return;
     painter.save();
     if (!frame.selectedID.isEmpty() && frame.selectedID != app.id) painter.setOpacity(kDimmedFlow);
     const QColor tint = resourceTint(palette, resource);
-    QPainterPath path(r->start);
-    path.cubicTo(r->control1, r->control2, r->end);
-    QPen pen(withAlpha(tint, r->opacity), r->width, Qt::SolidLine, Qt::RoundCap, Qt::MiterJoin);
-    pen.setMiterLimit(10);
-    painter.strokePath(path, pen);
+    if (layers & kBelowDots) {
+        QPainterPath path(r->start);
+        path.cubicTo(r->control1, r->control2, r->end);
+        QPen pen(withAlpha(tint, r->opacity), r->width, Qt::SolidLine, Qt::RoundCap, Qt::MiterJoin);
+        pen.setMiterLimit(10);
+        painter.strokePath(path, pen);
+    }
 
-    if (resource != TraceResource::memory && app.isFlowing()) {
+    if (dots) {
         const double intensity = app.flowIntensity(resource);
         const double radius = dotRadius(r->width);
         painter.setPen(Qt::NoPen);
@@ -282,22 +286,29 @@ void drawAppBox(QPainter& painter, const TraceApp& app, const QRectF& box, const
 
 } // namespace
 
-void drawFlows(QPainter& painter, const Frame& frame, const Palette& palette, QSizeF size) {
+void drawFlows(QPainter& painter, const Frame& frame, const Palette& palette, QSizeF size, unsigned layers) {
     if (!std::isfinite(size.width()) || !std::isfinite(size.height()) || !(size.width() > 0) || !(size.height() > 0))
         return;
     painter.save();
     painter.setRenderHint(QPainter::Antialiasing, true);
     painter.setRenderHint(QPainter::TextAntialiasing, true);
-    drawGrid(painter, palette, size);
+    if (layers & kBelowDots) drawGrid(painter, palette, size);
 
     const QList<TraceResource> resources = traceModeResources(frame.mode);
     const QList<TraceApp> shown = topApps(frame.apps, frame.mode, frame.totals);
     const Layout boxes = layout(resources, int(shown.size()), size);
-    for (const auto& [resource, box] : boxes.resources)
-        for (qsizetype i = 0; i < shown.size(); ++i)
-            drawFlow(painter, shown[i], resource, box, boxes.apps[i], frame, palette);
-    for (const auto& [resource, box] : boxes.resources) drawResourceBox(painter, resource, box, frame, palette);
-    for (qsizetype i = 0; i < shown.size(); ++i) drawAppBox(painter, shown[i], boxes.apps[i], frame, palette);
+    // Every ribbon, then every dot: the dots ride above all ribbons, so a frame drawn in one go and one
+    // put together from the kept layers look the same.
+    for (const unsigned layer : {kBelowDots, kDots}) {
+        if (!(layers & layer)) continue;
+        for (const auto& [resource, box] : boxes.resources)
+            for (qsizetype i = 0; i < shown.size(); ++i)
+                drawFlow(painter, shown[i], resource, box, boxes.apps[i], frame, palette, layer);
+    }
+    if (layers & kAboveDots) {
+        for (const auto& [resource, box] : boxes.resources) drawResourceBox(painter, resource, box, frame, palette);
+        for (qsizetype i = 0; i < shown.size(); ++i) drawAppBox(painter, shown[i], boxes.apps[i], frame, palette);
+    }
     painter.restore();
 }
 

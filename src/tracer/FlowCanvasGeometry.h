@@ -99,8 +99,13 @@ struct Palette {
 };
 QColor resourceTint(const Palette& palette, TraceResource resource);
 
-// Paints one frame: grid, ribbons with their dots, resource boxes, app boxes. A size that is empty or
-// not finite draws nothing.
-void drawFlows(QPainter& painter, const Frame& frame, const Palette& palette, QSizeF size);
+// The layers of a frame, bottom to top: grid and ribbons, the moving dots, the boxes. Only the dots
+// move between two tracer passes, so the canvas keeps the other two drawn.
+enum Layer : unsigned { kBelowDots = 1, kDots = 2, kAboveDots = 4, kAllLayers = 7 };
+
+// Paints the given layers of one frame: grid, ribbons with their dots, resource boxes, app boxes. A size
+// that is empty or not finite draws nothing.
+void drawFlows(QPainter& painter, const Frame& frame, const Palette& palette, QSizeF size,
+               unsigned layers = kAllLayers);
 
 } // namespace kestrova::tracer::canvas

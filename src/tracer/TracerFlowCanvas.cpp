@@ -39,7 +39,10 @@ TracerFlowCanvas::TracerFlowCanvas(QQuickItem* parent) : QQuickPaintedItem(paren
     timer_.setInterval(canvas::kFrameIntervalMs);
     connect(&timer_, &QTimer::timeout, this, [this] { update(); });
     connect(this, &QQuickItem::visibleChanged, this, &TracerFlowCanvas::updateTimer);
-    connect(&ui::Theme::instance(), &ui::Theme::changed, this, [this] { update(); });
+    connect(&ui::Theme::instance(), &ui::Theme::changed, this, [this] {
+        layersValid_ = false;
+        update();
+    });
     clock = [] { return QDateTime::currentMSecsSinceEpoch() / 1000.0 - kReferenceDate; };
 }
 
@@ -64,6 +67,7 @@ void TracerFlowCanvas::setSelectedID(const QString& id) {
     if (id == selectedID_) return;
     selectedID_ = id;
     emit selectedIDChanged();
+    layersValid_ = false;
     update();
 }
 
@@ -75,6 +79,7 @@ void TracerFlowCanvas::setStill(bool still) {
 }
 
 void TracerFlowCanvas::inputsChanged() {
+    layersValid_ = false;
     updateTimer();
     update();
 }
@@ -120,7 +125,35 @@ canvas::Frame TracerFlowCanvas::frame() const {
 
 void TracerFlowCanvas::paint(QPainter* painter) {
     ++paintCount_;
-    canvas::drawFlows(*painter, frame(), kitPalette(), size());
+    const canvas::Frame f = frame();
+    const canvas::Palette palette = kitPalette();
+    if (!timer_.isActive()) {
+        // A still picture is drawn once per change: nothing to keep.
+        belowDots_ = aboveDots_ = QImage();
+        layersValid_ = false;
+        canvas::drawFlows(*painter, f, palette, size());
+        emit painted();
+        return;
+    }
+    // Ribbons, boxes and their texts are most of a frame's cost and change only with a tracer pass, so
+    // frames between passes draw the dots alone between the two kept layers.
+    const qreal ratio = window() ? window()->effectiveDevicePixelRatio() : 1.0;
+    const QSize pixels = (size() * ratio).toSize();
+    if (!layersValid_ || belowDots_.size() != pixels || belowDots_.devicePixelRatio() != ratio) {
+        const auto draw = [&](QImage& image, unsigned layers) {
+            image = QImage(pixels, QImage::Format_ARGB32_Premultiplied);
+            image.setDevicePixelRatio(ratio);
+            image.fill(Qt::transparent);
+            QPainter p(&image);
+            canvas::drawFlows(p, f, palette, size(), layers);
+        };
+        draw(belowDots_, canvas::kBelowDots);
+        draw(aboveDots_, canvas::kAboveDots);
+        layersValid_ = true;
+    }
+    painter->drawImage(QPointF(0, 0), belowDots_);
+    canvas::drawFlows(*painter, f, palette, size(), canvas::kDots);
+    painter->drawImage(QPointF(0, 0), aboveDots_);
     emit painted();
 }
 

@@ -3,6 +3,7 @@
 #include "tracer/FlowCanvasGeometry.h"
 #include "tracer/FlowTracer.h"
 
+#include <QImage>
 #include <QPointer>
 #include <QQuickPaintedItem>
 #include <QQuickWindow>
@@ -78,6 +79,10 @@ private:
     bool still_ = false;
     QTimer timer_;
     int paintCount_ = 0;
+    // While the dots move, the layers below and above them as last drawn; a tracer pass, another mode,
+    // selection, theme or size draws them again.
+    QImage belowDots_, aboveDots_;
+    bool layersValid_ = false;
 };
 
 } // namespace kestrova::tracer

@@ -55,7 +55,7 @@ Row {
                                 color: Theme[bar.modelData.colorName]
                                 Behavior on shownHeight {
                                     enabled: !Motion.still
-                                    NumberAnimation { duration: 400; easing: Motion.ease }
+                                    NumberAnimation { duration: 400; easing: Motion.pacedEase(400) }
                                 }
                             }
                             HoverHandler { id: hover }

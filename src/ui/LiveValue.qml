@@ -44,7 +44,7 @@ Item {
         from: 0
         to: 1
         duration: Motion.snappySpringDuration
-        easing: Motion.snappySpring
+        easing: Motion.pacedSnappySpring()
     }
 
     PlainLabel {

@@ -27,12 +27,12 @@ Item {
     NumberAnimation {
         id: downloadMorph
         target: geo; property: "downloadMorph"; from: 0; to: 1; duration: 600
-        easing: Motion.ease
+        easing: Motion.pacedEase(600)
     }
     NumberAnimation {
         id: uploadMorph
         target: geo; property: "uploadMorph"; from: 0; to: 1; duration: 600
-        easing: Motion.ease
+        easing: Motion.pacedEase(600)
     }
 
     Shape {

@@ -33,8 +33,8 @@ Item {
     }
     property real shown: toPixel(safe)
     property real shownPeak: hasPeak ? toPixel(KitGeometry.safeFraction(peak)) : 0
-    Behavior on shown { enabled: !Motion.still; SoftSpringAnimation {} }
-    Behavior on shownPeak { enabled: !Motion.still; SoftSpringAnimation {} }
+    Behavior on shown { enabled: !Motion.still; SoftSpringAnimation { paced: true } }
+    Behavior on shownPeak { enabled: !Motion.still; SoftSpringAnimation { paced: true } }
     // The spring's own frames in whole pixels too: its tail moves by less than one, and redrawing the
     // same arc there costs a frame each.
     readonly property real drawn: toPixel(shown)

@@ -41,12 +41,12 @@ Item {
     NumberAnimation {
         id: morph
         target: geo; property: "morph"; from: 0; to: 1; duration: Motion.slowEaseDuration
-        easing: Motion.ease
+        easing: Motion.pacedEase(Motion.slowEaseDuration)
     }
     NumberAnimation {
         id: bandMorph
         target: geo; property: "bandMorph"; from: 0; to: 1; duration: Motion.slowEaseDuration
-        easing: Motion.ease
+        easing: Motion.pacedEase(Motion.slowEaseDuration)
     }
 
     CutCornerClip {

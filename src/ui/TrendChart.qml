@@ -35,7 +35,7 @@ Item {
         from: 0
         to: 1
         duration: 600
-        easing: Motion.ease
+        easing: Motion.pacedEase(600)
     }
 
     Item {

@@ -2,7 +2,9 @@
 
 #include "TestEnv.h"
 
+#include <QDir>
 #include <QProcess>
+#include <QTemporaryDir>
 #include <QThread>
 #include <csignal>
 #include <gtest/gtest.h>
@@ -86,6 +88,32 @@ TEST(ProcProcessTable, BadEntriesAreLeftOut) {
     EXPECT_EQ(table.listPids(), std::vector<qint32>{10});
     EXPECT_FALSE(table.taskInfo(15));
     EXPECT_FALSE(table.shortName(12));
+}
+
+TEST(ProcProcessTable, KernelThreadIdsTakenByUserProcessesAreListed) {
+    // Kernel threads are remembered rather than read every sweep; an id a user process takes over must
+    // still show up within a few sweeps, and at once when the id left /proc in between.
+    QTemporaryDir root;
+    ASSERT_TRUE(root.isValid());
+    const QString proc = root.path() + QStringLiteral("/proc");
+    const auto stat = [&](int pid, const char* line) {
+        ASSERT_TRUE(kestrova::test::writeFile(proc + QStringLiteral("/%1/stat").arg(pid), line));
+    };
+    stat(1, "1 (init) S 0 1 1 0 -1 4194560 0 0 0 0 5 5 0 0 20 0 1 0 1 0 100 0");
+    stat(2, "2 (kthreadd) S 0 0 0 0 -1 2129984 0 0 0 0 1 0 0 0 20 0 1 0 25 0 0 0");
+    stat(3, "3 (kworker/0:0) I 2 0 0 0 -1 69238880 0 0 0 0 0 0 0 0 20 0 1 0 26 0 0 0");
+    ProcProcessTable table(root.path());
+    EXPECT_EQ(pidsOf(table.readAll()), std::vector<qint32>{1});
+
+    stat(2, "2 (sleep) S 1 2 2 0 -1 4194304 0 0 0 0 0 0 0 0 20 0 1 0 9000 0 40 0");
+    ASSERT_TRUE(QDir(proc + QStringLiteral("/3")).removeRecursively());
+    EXPECT_EQ(pidsOf(table.readAll()), std::vector<qint32>{1}); // pid 3 is forgotten
+    stat(3, "3 (cat) S 1 3 3 0 -1 4194304 0 0 0 0 0 0 0 0 20 0 1 0 9100 0 40 0");
+    EXPECT_EQ(pidsOf(table.readAll()), (std::vector<qint32>{1, 3}));
+    std::vector<qint32> last;
+    for (int i = 0; i < 10; ++i)
+        last = pidsOf(table.readAll());
+    EXPECT_EQ(last, (std::vector<qint32>{1, 2, 3}));
 }
 
 TEST(ProcProcessTable, AppScopeOfCgroupText) {

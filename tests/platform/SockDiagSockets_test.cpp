@@ -7,6 +7,7 @@
 #include <QStringList>
 #include <arpa/inet.h>
 #include <cstring>
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <linux/inet_diag.h>
 #include <linux/netlink.h>
@@ -337,6 +338,31 @@ TEST(SockDiagSockets, WithoutSockDiagTheProcTextListsSocketsWithoutCounters) {
     SockDiagSockets nothing(kestrova::test::fixture("missing"), false);
     EXPECT_FALSE(nothing.sample(error));
     EXPECT_EQ(error.rfind("Socket statistics are unavailable: ", 0), 0u) << error;
+}
+
+TEST(SockDiagSockets, ASocketInPlaceOfAnotherDescriptorStillFindsItsOwner) {
+    // Descriptors are read again only when their count changes; a socket opened in the place of a closed
+    // file leaves the count as it was and must still be ours.
+    SockDiagSockets reader(QStringLiteral("/"), false);
+    std::string error;
+    Fd spare;
+    spare.fd = ::open("/dev/null", O_RDONLY | O_CLOEXEC);
+    ASSERT_GE(spare.fd, 0);
+    ASSERT_TRUE(reader.sample(error)) << error;
+    spare.reset();
+    Fd udp;
+    udp.fd = ::socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0);
+    sockaddr_in a{};
+    a.sin_family = AF_INET;
+    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    ASSERT_EQ(::bind(udp.fd, reinterpret_cast<sockaddr*>(&a), sizeof a), 0);
+    for (int round = 0; round < 2; ++round) { // and once more, from what the first sample remembered
+        const auto snapshot = reader.sample(error);
+        ASSERT_TRUE(snapshot) << error;
+        const SocketRecord* record = find(*snapshot, SocketProtocol::udp, localPort(udp.fd));
+        ASSERT_TRUE(record);
+        EXPECT_EQ(record->ownerPid, ::getpid());
+    }
 }
 
 TEST(SockDiagSockets, ProcNetTextTable) {

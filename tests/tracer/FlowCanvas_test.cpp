@@ -150,6 +150,65 @@ TEST(FlowCanvasGeometry, DrawsWithoutSizeOrWithNonFiniteInputs) {
     SUCCEED();
 }
 
+TEST(FlowCanvasGeometry, TheLayersMakeTheWholeFrame) {
+    // The canvas keeps the layers below and above the dots while they move: put together they must give
+    // the frame drawn in one go.
+    cv::Frame f;
+    f.apps = {app("a", 40, 1 << 28, 300'000, 0, 50'000), app("b", 8, 1 << 26), app("c", 0.5, 1 << 20)};
+    f.totals.cpuPercent = 48.5;
+    f.totals.memUsedBytes = quint64(1) << 29;
+    f.totals.memTotalBytes = quint64(1) << 30;
+    f.totals.diskReadRate = 300'000;
+    f.totals.netOutRate = 50'000;
+    f.selectedID = QStringLiteral("b");
+    f.clock = 12.3;
+    cv::Palette palette;
+    palette.primary = Qt::black;
+    palette.cpu = Qt::blue;
+    palette.memory = Qt::magenta;
+    palette.disk = Qt::darkYellow;
+    palette.network = Qt::green;
+    const QSizeF size(640, 400);
+    const auto blank = [] {
+        QImage image(640, 400, QImage::Format_ARGB32_Premultiplied);
+        image.fill(Qt::transparent);
+        return image;
+    };
+    QImage whole = blank();
+    {
+        QPainter p(&whole);
+        cv::drawFlows(p, f, palette, size);
+    }
+    QImage below = blank(), above = blank(), layered = blank();
+    {
+        QPainter p(&below);
+        cv::drawFlows(p, f, palette, size, cv::kBelowDots);
+    }
+    {
+        QPainter p(&above);
+        cv::drawFlows(p, f, palette, size, cv::kAboveDots);
+    }
+    {
+        QPainter p(&layered);
+        p.drawImage(0, 0, below);
+        cv::drawFlows(p, f, palette, size, cv::kDots);
+        p.drawImage(0, 0, above);
+    }
+    EXPECT_NE(below, whole); // the dots and boxes are not in the lower layer
+    int off = 0;
+    for (int y = 0; y < whole.height(); ++y) {
+        const auto* a = reinterpret_cast<const QRgb*>(whole.constScanLine(y));
+        const auto* b = reinterpret_cast<const QRgb*>(layered.constScanLine(y));
+        for (int x = 0; x < whole.width(); ++x) {
+            // Blending a layer of its own rounds differently by a step or two.
+            if (std::abs(qAlpha(a[x]) - qAlpha(b[x])) > 3 || std::abs(qRed(a[x]) - qRed(b[x])) > 3 ||
+                std::abs(qGreen(a[x]) - qGreen(b[x])) > 3 || std::abs(qBlue(a[x]) - qBlue(b[x])) > 3)
+                ++off;
+        }
+    }
+    EXPECT_EQ(off, 0);
+}
+
 // The item over a tracer whose published apps the test sets through a computation.
 class FlowCanvasItem : public ::testing::Test {
 protected:

@@ -4,6 +4,7 @@
 
 #include "core/UserDefaults.h"
 
+#include <cmath>
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -66,6 +67,38 @@ TEST(SharedAnimations, EasesFollowTheirCubicBezier) {
         EXPECT_GE(v, last);
         last = v;
     }
+}
+
+TEST(SharedAnimations, PacedCurvesStepTogetherOnTheSharedBeat) {
+    // Curves of different lengths, started a frame or two apart, change value only when the clock
+    // crosses a beat, and each one still ends exactly at its target.
+    const struct {
+        KitEasing easing;
+        int ms;
+        double startMs;
+    } curves[] = {{KitEasing::Ease, 600, 1000}, {KitEasing::Ease, 400, 1033}, {KitEasing::SoftSpring, 550, 1067},
+                  {KitEasing::SnappySpring, 464, 1012}};
+    for (const auto& c : curves) {
+        SCOPED_TRACE(c.ms);
+        double last = pacedEasingValue(c.easing, c.ms, 0, c.startMs);
+        for (int t = 1; t < c.ms; ++t) {
+            const double now = c.startMs + t;
+            const double v = pacedEasingValue(c.easing, c.ms, double(t) / c.ms, now);
+            if (v != last && t > 1) { // the first frame moves at once
+                EXPECT_EQ(std::fmod(now, kPaceMs), 0.0) << t; // then a new beat, and nowhere else
+            }
+            last = v;
+        }
+        EXPECT_EQ(pacedEasingValue(c.easing, c.ms, 1, c.startMs + c.ms), 1.0);
+        // The first frame shows where the curve is when the clock's beat ends.
+        EXPECT_DOUBLE_EQ(pacedEasingValue(c.easing, c.ms, 1.0 / c.ms, c.startMs + 1),
+                         kitEasingValue(c.easing, (1100 - std::round(c.startMs / 5) * 5) / c.ms));
+    }
+    EXPECT_EQ(pacedEasingValue(KitEasing::Ease, 600, -1, 0), 0.0);
+    EXPECT_EQ(pacedEasingValue(KitEasing::Ease, 50, 0.5, 0), 1.0); // shorter than a beat: one step
+    const QEasingCurve curve = pacedEasingCurve(KitEasing::Ease, 600);
+    EXPECT_EQ(curve.valueForProgress(1), 1.0);
+    EXPECT_GT(curve.valueForProgress(0.01), 0.0);
 }
 
 TEST(SharedAnimations, QmlAnimationsUseOurOwnCurves) {

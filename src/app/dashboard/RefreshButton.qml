@@ -11,6 +11,15 @@ Button {
     objectName: "refreshButton"
     text: "Refresh"
     enabled: !button.dashboard.isLoading
+    // A pass takes a few milliseconds: the greyed look waits a moment, so the button is not redrawn twice
+    // on every pass, while clicks are refused for the whole pass.
+    property bool looksDisabled: false
+    onEnabledChanged: if (enabled) looksDisabled = false
+    Timer {
+        interval: 250
+        running: !button.enabled
+        onTriggered: button.looksDisabled = true
+    }
     flat: true
     hoverEnabled: true
     ToolTip.visible: hovered
@@ -24,14 +33,14 @@ Button {
             size: Theme.bodySize
             width: size
             height: size
-            color: button.enabled ? Theme.primary : Theme.tertiary
+            color: button.looksDisabled ? Theme.tertiary : Theme.primary
         }
         PlainLabel {
             anchors.verticalCenter: parent.verticalCenter
             text: button.text
             font.family: Theme.fontFamily
             font.pixelSize: Theme.bodySize
-            color: button.enabled ? Theme.primary : Theme.tertiary
+            color: button.looksDisabled ? Theme.tertiary : Theme.primary
         }
     }
     background: Rectangle {

@@ -7,7 +7,11 @@
 namespace kestrova::platform::linux_ {
 
 bool readInto(const char* path, std::string& buf) {
-    const int fd = ::open(path, O_RDONLY | O_CLOEXEC);
+    return readIntoAt(AT_FDCWD, path, buf);
+}
+
+bool readIntoAt(int dirFd, const char* path, std::string& buf) {
+    const int fd = ::openat(dirFd, path, O_RDONLY | O_CLOEXEC);
     if (fd < 0) return false;
     buf.clear();
     size_t used = 0;

@@ -16,6 +16,8 @@ std::optional<std::string> readSmallFile(const std::string& path);
 
 // Reads into buf (reused across calls so a sweep does not allocate per file); false on failure.
 bool readInto(const char* path, std::string& buf);
+// The same, with a relative path taken from the open directory dirFd.
+bool readIntoAt(int dirFd, const char* path, std::string& buf);
 
 // Parses an unsigned decimal number at the start of text; absent on no digits or overflow.
 std::optional<quint64> parseUnsigned(std::string_view text);

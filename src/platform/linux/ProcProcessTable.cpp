@@ -20,6 +20,8 @@ namespace linux_ {
 namespace {
 
 constexpr quint64 kPfKthread = 0x00200000;
+// Every this many sweeps the remembered kernel threads are read again.
+constexpr unsigned kKernelRecheckEvery = 10;
 
 // Called through syscall(2): glibc 2.36's <sys/pidfd.h> lacks C linkage for C++.
 int openPidfd(pid_t pid) {
@@ -102,6 +104,13 @@ std::optional<ProcStat> ProcProcessTable::readStat(qint32 pid, std::string& buf)
     return parseStat(buf);
 }
 
+std::optional<ProcStat> ProcProcessTable::readStatAt(int dirFd, qint32 pid, std::string& buf) const {
+    char path[32];
+    std::snprintf(path, sizeof path, "%d/stat", pid);
+    if (!readIntoAt(dirFd, path, buf)) return std::nullopt;
+    return parseStat(buf);
+}
+
 TaskInfo ProcProcessTable::toTaskInfo(const ProcStat& s) const {
     TaskInfo t;
     const quint64 ticks = s.utimeTicks + s.stimeTicks;
@@ -115,8 +124,9 @@ TaskInfo ProcProcessTable::toTaskInfo(const ProcStat& s) const {
 template <class F> void ProcProcessTable::forEachPid(F&& f) {
     DIR* d = ::opendir(procDir_.c_str());
     if (!d) return;
+    const int fd = ::dirfd(d);
     while (const dirent* e = ::readdir(d)) {
-        if (const auto pid = pidOfName(e->d_name)) f(*pid);
+        if (const auto pid = pidOfName(e->d_name)) f(fd, *pid);
     }
     ::closedir(d);
 }
@@ -124,8 +134,8 @@ template <class F> void ProcProcessTable::forEachPid(F&& f) {
 std::vector<qint32> ProcProcessTable::listPids() {
     std::vector<qint32> pids;
     std::string buf;
-    forEachPid([&](qint32 pid) {
-        const auto s = readStat(pid, buf);
+    forEachPid([&](int dirFd, qint32 pid) {
+        const auto s = readStatAt(dirFd, pid, buf);
         if (s && !s->kernelThread) pids.push_back(pid);
     });
     return pids;
@@ -136,11 +146,33 @@ std::vector<ProcessReading> ProcProcessTable::readAll() {
     out.reserve(512);
     std::string buf;
     buf.reserve(1024);
-    forEachPid([&](qint32 pid) {
-        const auto s = readStat(pid, buf);
-        if (!s || s->kernelThread) return;
+    std::unordered_map<qint32, quint64> known;
+    bool recheck = false;
+    {
+        const std::lock_guard lock(kernelMutex_);
+        known = kernelThreads_;
+        recheck = sweeps_++ % kKernelRecheckEvery == 0;
+    }
+    // Rebuilt from this listing, so an id that left /proc is forgotten.
+    std::unordered_map<qint32, quint64> kernel;
+    kernel.reserve(known.size() + 16);
+    forEachPid([&](int dirFd, qint32 pid) {
+        if (!recheck) {
+            if (const auto k = known.find(pid); k != known.end()) {
+                kernel.insert(*k);
+                return;
+            }
+        }
+        const auto s = readStatAt(dirFd, pid, buf);
+        if (!s) return;
+        if (s->kernelThread) {
+            kernel.emplace(pid, s->startTicks);
+            return;
+        }
         out.push_back(ProcessReading{pid, toTaskInfo(*s), s->name});
     });
+    const std::lock_guard lock(kernelMutex_);
+    kernelThreads_ = std::move(kernel);
     return out;
 }
 

@@ -3,7 +3,9 @@
 #include "platform/ProcessTable.h"
 
 #include <QString>
+#include <mutex>
 #include <string_view>
+#include <unordered_map>
 
 namespace kestrova::platform::linux_ {
 
@@ -40,14 +42,22 @@ public:
     static std::optional<QString> appScopeOf(std::string_view cgroupText);
 
 private:
+    // f(dirFd, pid) for each pid under /proc; dirFd is the open /proc, for reads relative to it.
     template <class F> void forEachPid(F&& f);
     std::optional<ProcStat> readStat(qint32 pid, std::string& buf) const;
+    std::optional<ProcStat> readStatAt(int dirFd, qint32 pid, std::string& buf) const;
     TaskInfo toTaskInfo(const ProcStat& s) const;
 
     QString root_;
     std::string procDir_;
     quint64 clockTicks_;
     quint64 pageSize_;
+    // Kernel threads are most of /proc on a quiet machine and never become user processes: the sweep
+    // remembers them (id → start time) and reads them again only every few passes, which catches an id
+    // reused by a user process long before the kernel's id counter could wrap round to it twice.
+    std::mutex kernelMutex_;
+    std::unordered_map<qint32, quint64> kernelThreads_;
+    unsigned sweeps_ = 0;
 };
 
 } // namespace kestrova::platform::linux_

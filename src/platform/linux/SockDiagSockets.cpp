@@ -8,6 +8,7 @@
 #include <cerrno>
 #include <cstring>
 #include <dirent.h>
+#include <fcntl.h>
 #include <ifaddrs.h>
 #include <limits>
 #include <linux/inet_diag.h>
@@ -316,36 +317,90 @@ std::string SockDiagSockets::userName(quint32 uid) {
     return name;
 }
 
+void SockDiagSockets::readSocketDescriptors(int procFd, const char* pid, FdScan& scan) const {
+    scan.sockets.clear();
+    scan.fresh = true;
+    char fdDir[sizeof(dirent::d_name) + 8];
+    std::snprintf(fdDir, sizeof fdDir, "%s/fd", pid);
+    // Other users' processes give EACCES; exited ones ENOENT.
+    const int dirFd = ::openat(procFd, fdDir, O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (dirFd < 0) return;
+    DIR* fds = ::fdopendir(dirFd);
+    if (!fds) {
+        ::close(dirFd);
+        return;
+    }
+    char link[64];
+    while (const dirent* fd = ::readdir(fds)) {
+        if (fd->d_name[0] == '.') continue;
+        const ssize_t n = ::readlinkat(dirFd, fd->d_name, link, sizeof link);
+        if (n <= 9 || std::strncmp(link, "socket:[", 8) != 0 || link[n - 1] != ']') continue;
+        if (const auto inode = parseUnsigned(std::string_view(link + 8, static_cast<std::size_t>(n) - 9)))
+            scan.sockets.push_back(*inode);
+    }
+    ::closedir(fds);
+}
+
 void SockDiagSockets::attributeOwners(std::vector<SocketRecord>& sockets) {
     std::unordered_map<quint64, qint32> owner; // inode → lowest pid holding it
     for (const auto& s : sockets)
         if (s.inode) owner.emplace(s.inode, 0);
+    // Reading the link of every descriptor of every process is most of a sample's cost, so a process's
+    // descriptors are read again only when their count or the process changed; a socket that still has
+    // no owner after that has every other process read, in case one swapped a descriptor for a socket.
     const std::string procDir = joinRoot(root_, "/proc");
-    if (DIR* proc = ::opendir(procDir.c_str())) {
-        std::string path, link(64, '\0');
+    const int procFd = ::open(procDir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    DIR* proc = procFd < 0 ? nullptr : ::fdopendir(procFd);
+    if (!proc && procFd >= 0) ::close(procFd);
+    for (auto& [pid, scan] : fdScans_)
+        scan.seen = scan.fresh = false;
+    if (proc) {
+        char fdDir[sizeof(dirent::d_name) + 8];
         while (const dirent* entry = ::readdir(proc)) {
             const auto pid = parseUnsigned(entry->d_name);
-            if (!pid || *pid == 0 || *pid > 0x7fffffff || std::strspn(entry->d_name, "0123456789") != std::strlen(entry->d_name))
+            if (!pid || *pid == 0 || *pid > 0x7fffffff ||
+                std::strspn(entry->d_name, "0123456789") != std::strlen(entry->d_name))
                 continue;
-            const std::string fdDir = procDir + "/" + entry->d_name + "/fd";
-            // Other users' processes give EACCES; exited ones ENOENT.
-            DIR* fds = ::opendir(fdDir.c_str());
-            if (!fds) continue;
-            while (const dirent* fd = ::readdir(fds)) {
-                if (fd->d_name[0] == '.') continue;
-                path = fdDir + "/" + fd->d_name;
-                const ssize_t n = ::readlink(path.c_str(), link.data(), link.size());
-                if (n <= 9 || std::strncmp(link.data(), "socket:[", 8) != 0 || link[static_cast<std::size_t>(n) - 1] != ']') continue;
-                const auto inode = parseUnsigned(std::string_view(link.data() + 8, static_cast<std::size_t>(n) - 9));
-                if (!inode) continue;
-                const auto it = owner.find(*inode);
-                if (it == owner.end()) continue;
-                if (it->second == 0 || static_cast<qint32>(*pid) < it->second) it->second = static_cast<qint32>(*pid);
+            std::snprintf(fdDir, sizeof fdDir, "%s/fd", entry->d_name);
+            struct stat info{};
+            if (::fstatat(procFd, fdDir, &info, 0) != 0) continue;
+            auto [it, added] = fdScans_.try_emplace(static_cast<qint32>(*pid));
+            FdScan& scan = it->second;
+            scan.seen = true;
+            if (added || scan.dirInode != info.st_ino || scan.fdCount != info.st_size) {
+                scan.dirInode = info.st_ino;
+                scan.fdCount = info.st_size;
+                readSocketDescriptors(procFd, entry->d_name, scan);
             }
-            ::closedir(fds);
         }
-        ::closedir(proc);
     }
+    std::erase_if(fdScans_, [](const auto& e) { return !e.second.seen; });
+    const auto assign = [&] {
+        for (const auto& [pid, scan] : fdScans_) {
+            for (const quint64 inode : scan.sockets) {
+                const auto it = owner.find(inode);
+                if (it != owner.end() && (it->second == 0 || pid < it->second)) it->second = pid;
+            }
+        }
+    };
+    assign();
+    const bool newUnowned = std::any_of(owner.begin(), owner.end(), [&](const auto& e) {
+        return e.second == 0 && !unowned_.count(e.first);
+    });
+    if (newUnowned && proc) {
+        char pidText[16];
+        for (auto& [pid, scan] : fdScans_) {
+            if (scan.fresh) continue;
+            std::snprintf(pidText, sizeof pidText, "%d", pid);
+            readSocketDescriptors(procFd, pidText, scan);
+        }
+        assign();
+    }
+    if (proc) ::closedir(proc);
+    unowned_.clear();
+    for (const auto& [inode, pid] : owner)
+        if (pid == 0) unowned_.insert(inode);
+
     std::unordered_map<qint32, std::optional<Process>> processes;
     for (auto& s : sockets) {
         const auto it = s.inode ? owner.find(s.inode) : owner.end();

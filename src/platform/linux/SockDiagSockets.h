@@ -12,7 +12,9 @@
 #include <optional>
 #include <set>
 #include <string>
+#include <sys/types.h>
 #include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 namespace kestrova::platform::linux_ {
@@ -101,11 +103,20 @@ private:
         std::string name;
         quint32 uid = 0;
     };
+    // A process's socket descriptors as last read, with what tells whether they could have changed.
+    struct FdScan {
+        ino_t dirInode = 0; // of /proc/PID/fd: a new process under a reused id has a new one
+        off_t fdCount = 0;  // the kernel gives the number of open descriptors as the directory's size
+        std::vector<quint64> sockets;
+        bool seen = false; // listed in this sample
+        bool fresh = false; // read in this sample
+    };
 
     bool dumpSockDiag(std::vector<SocketRecord>& out, std::string& error);
     bool readProcText(std::vector<SocketRecord>& out, bool tcpAndUdp, std::string& error);
     void attributeOwners(std::vector<SocketRecord>& sockets);
     void keepOwners(std::vector<SocketRecord>& sockets) const;
+    void readSocketDescriptors(int procFd, const char* pid, FdScan& scan) const;
     void assignInterfaces(std::vector<SocketRecord>& sockets) const;
     void drainDestroyed();
     std::optional<Process> readProcess(qint32 pid) const;
@@ -120,6 +131,10 @@ private:
     std::unordered_map<quint64, Seen> seen_; // live TCP sockets of the last sample, by cookie
     std::map<OwnerKey, Carry> carry_;
     std::map<quint32, std::string> userNames_;
+    std::unordered_map<qint32, FdScan> fdScans_;
+    // Sockets no process we may read was found holding after a full read: they do not send us reading
+    // every process's descriptors again on the next sample.
+    std::unordered_set<quint64> unowned_;
     quint64 lostDestroyEvents_ = 0;
 };
 
