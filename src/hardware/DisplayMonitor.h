@@ -14,7 +14,10 @@
 #include <optional>
 
 class QScreen;
-namespace kestrova::platform { struct DisplayOutput; struct OutputMode; }
+namespace kestrova::platform {
+struct DisplayOutput;
+struct OutputMode;
+} // namespace kestrova::platform
 
 namespace kestrova::hardware {
 

@@ -18,7 +18,7 @@ struct DisplayOutput {
 
 // The mode an output of the X server scans out, as RandR gives it.
 struct OutputMode {
-    QString output;     // RandR's output name, as the window system names the screen ("HDMI-1")
+    QString output;       // RandR's output name, as the window system names the screen ("HDMI-1")
     double refreshHz = 0; // from the mode's dot clock and totals; 0 when the server gives none of them
     bool operator==(const OutputMode&) const = default;
 };

@@ -151,15 +151,16 @@ TEST(XRandrModes, RateFromTheModeTimings) {
         quint32 clock, htotal, vtotal, flags;
         double hz;
     } cases[] = {
-        {148500000, 2200, 1125, 0, 60.0},              // 1920 × 1080 at 60 Hz
+        {148500000, 2200, 1125, 0, 60.0},                 // 1920 × 1080 at 60 Hz
         {74250000, 2200, 1125, 0x10 /*interlace*/, 60.0}, // 1080i: half the lines per field
         {25175000, 800, 525, 0x20 /*double scan*/, 29.97},
-        {0, 2200, 1125, 0, 0},                         // Xvfb's modes: no dot clock
+        {0, 2200, 1125, 0, 0}, // Xvfb's modes: no dot clock
         {148500000, 0, 1125, 0, 0},
         {148500000, 2200, 0, 0, 0},
     };
     for (const Case& c : cases)
-        EXPECT_NEAR(platform::modeRefreshHz(c.clock, c.htotal, c.vtotal, c.flags), c.hz, 0.01) << c.clock << " " << c.vtotal;
+        EXPECT_NEAR(platform::modeRefreshHz(c.clock, c.htotal, c.vtotal, c.flags), c.hz, 0.01)
+            << c.clock << " " << c.vtotal;
 }
 
 // Qt reads a mode without a dot clock as 60 Hz; the server's mode decides what was reported.
@@ -171,11 +172,11 @@ TEST(DisplayMonitorDescribe, TheServersModeDecidesWhetherTheRateWasReported) {
         bool reported;
         const char* text;
     } cases[] = {
-        {"screen", 60, {{"screen", 0}}, false, "800 × 600 · 60 Hz (assumed)"},           // Xvfb
+        {"screen", 60, {{"screen", 0}}, false, "800 × 600 · 60 Hz (assumed)"}, // Xvfb
         {"HDMI-1", 59.94, {{"HDMI-A-1", 59.94}}, true, "800 × 600 · 60 Hz"},
-        {"DP-1", 0, {{"DP-1", 74.97}}, true, "800 × 600 · 75 Hz"},                      // Qt said nothing
-        {"DP-1", 60, {{"HDMI-1", 0}}, true, "800 × 600 · 60 Hz"},                        // another output's mode
-        {"DP-1", 60, {}, true, "800 × 600 · 60 Hz"},                                     // no RandR: Qt's rate
+        {"DP-1", 0, {{"DP-1", 74.97}}, true, "800 × 600 · 75 Hz"}, // Qt said nothing
+        {"DP-1", 60, {{"HDMI-1", 0}}, true, "800 × 600 · 60 Hz"},  // another output's mode
+        {"DP-1", 60, {}, true, "800 × 600 · 60 Hz"},               // no RandR: Qt's rate
         {"DP-1", 0, {}, false, "800 × 600 · 60 Hz (assumed)"},
     };
     for (const Case& c : cases) {

@@ -68,14 +68,15 @@ public:
 
     SecretStatus read(const QString& service, const QString& account, QByteArray* value) override {
         QByteArray data;
-        const SecretStatus status =
-            run([service, account] { return prepare(new QKeychain::ReadPasswordJob(service), account); }, &data);
+        const SecretStatus status = run(
+            [service, account] { return prepare(new QKeychain::ReadPasswordJob(service), account); }, &data);
         if (status.ok() && value) *value = data;
         return status;
     }
 
     SecretStatus remove(const QString& service, const QString& account) override {
-        return run([service, account] { return prepare(new QKeychain::DeletePasswordJob(service), account); });
+        return run(
+            [service, account] { return prepare(new QKeychain::DeletePasswordJob(service), account); });
     }
 
 private:
@@ -89,12 +90,12 @@ private:
     // Creates and starts the job on the keyring thread and waits at most `wait_` for its end: a keyring
     // that does not answer (a locked one showing its prompt, a hung daemon) must not hold the caller for
     // ever. A job given up on still runs to its end on that thread and then deletes itself.
-    template <typename MakeJob>
-    SecretStatus run(MakeJob makeJob, QByteArray* data = nullptr) const {
+    template <typename MakeJob> SecretStatus run(MakeJob makeJob, QByteArray* data = nullptr) const {
         auto outcome = std::make_shared<JobOutcome>();
         const KeyringThread& keyring = keyringThread();
         if (keyring.thread->isFinished())
-            return {static_cast<int>(QKeychain::OtherError), QStringLiteral("The keyring is no longer reachable.")};
+            return {static_cast<int>(QKeychain::OtherError),
+                    QStringLiteral("The keyring is no longer reachable.")};
         const bool posted = QMetaObject::invokeMethod(keyring.anchor, [makeJob, outcome] {
             QKeychain::Job* job = makeJob();
             QObject::connect(job, &QKeychain::Job::finished, job, [outcome](QKeychain::Job* ended) {
@@ -102,13 +103,15 @@ private:
                 outcome->finished = true;
                 outcome->error = ended->error();
                 outcome->message = ended->errorString();
-                if (auto* read = qobject_cast<QKeychain::ReadPasswordJob*>(ended)) outcome->data = read->binaryData();
+                if (auto* read = qobject_cast<QKeychain::ReadPasswordJob*>(ended))
+                    outcome->data = read->binaryData();
                 outcome->done.notify_all();
             });
             job->start();
         });
         if (!posted)
-            return {static_cast<int>(QKeychain::OtherError), QStringLiteral("The keyring is no longer reachable.")};
+            return {static_cast<int>(QKeychain::OtherError),
+                    QStringLiteral("The keyring is no longer reachable.")};
 
         std::unique_lock guard(outcome->lock);
         if (!outcome->done.wait_for(guard, wait_, [&] { return outcome->finished; }))
@@ -124,7 +127,8 @@ private:
         guard.unlock();
         // libsecret's own words ("Could not connect: …") do not say what is missing.
         if (!secretServiceRunning())
-            message = QStringLiteral("No keyring is running (the Secret Service is not available): ") + message;
+            message =
+                QStringLiteral("No keyring is running (the Secret Service is not available): ") + message;
         return {static_cast<int>(error), message};
     }
 

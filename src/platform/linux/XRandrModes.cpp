@@ -20,11 +20,9 @@ double modeRefreshHz(quint32 dotClock, quint32 htotal, quint32 vtotal, quint32 f
 namespace linux_ {
 namespace {
 
-template <typename T>
-using Reply = std::unique_ptr<T, decltype(&std::free)>;
+template <typename T> using Reply = std::unique_ptr<T, decltype(&std::free)>;
 
-template <typename T>
-Reply<T> own(T* reply) {
+template <typename T> Reply<T> own(T* reply) {
     return Reply<T>(reply, &std::free);
 }
 
@@ -50,21 +48,23 @@ QList<OutputMode> SysfsDisplayOutputs::modes() {
         const auto resources = own(xcb_randr_get_screen_resources_current_reply(
             c, xcb_randr_get_screen_resources_current(c, screen.data->root), nullptr));
         if (!resources) continue;
-        const xcb_randr_mode_info_t* modeInfos = xcb_randr_get_screen_resources_current_modes(resources.get());
+        const xcb_randr_mode_info_t* modeInfos =
+            xcb_randr_get_screen_resources_current_modes(resources.get());
         const int modeCount = xcb_randr_get_screen_resources_current_modes_length(resources.get());
         const xcb_randr_output_t* outputs = xcb_randr_get_screen_resources_current_outputs(resources.get());
         const int outputCount = xcb_randr_get_screen_resources_current_outputs_length(resources.get());
         const xcb_timestamp_t stamp = resources->config_timestamp;
         for (int i = 0; i < outputCount; ++i) {
-            const auto output = own(xcb_randr_get_output_info_reply(
-                c, xcb_randr_get_output_info(c, outputs[i], stamp), nullptr));
+            const auto output = own(
+                xcb_randr_get_output_info_reply(c, xcb_randr_get_output_info(c, outputs[i], stamp), nullptr));
             if (!output || output->crtc == XCB_NONE) continue;
-            const auto crtc =
-                own(xcb_randr_get_crtc_info_reply(c, xcb_randr_get_crtc_info(c, output->crtc, stamp), nullptr));
+            const auto crtc = own(
+                xcb_randr_get_crtc_info_reply(c, xcb_randr_get_crtc_info(c, output->crtc, stamp), nullptr));
             if (!crtc || crtc->mode == XCB_NONE) continue;
             OutputMode mode;
-            mode.output = QString::fromUtf8(reinterpret_cast<const char*>(xcb_randr_get_output_info_name(output.get())),
-                                            xcb_randr_get_output_info_name_length(output.get()));
+            mode.output =
+                QString::fromUtf8(reinterpret_cast<const char*>(xcb_randr_get_output_info_name(output.get())),
+                                  xcb_randr_get_output_info_name_length(output.get()));
             for (int m = 0; m < modeCount; ++m)
                 if (modeInfos[m].id == crtc->mode) {
                     mode.refreshHz = modeRefreshHz(modeInfos[m].dot_clock, modeInfos[m].htotal,

@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QCoreApplication>
 #include <QDBusConnection>
 #include <QDBusError>
 #include <QDBusMessage>
@@ -13,7 +14,6 @@
 #include <QDBusObjectPath>
 #include <QDBusReply>
 #include <QDBusVirtualObject>
-#include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QEventLoop>
 #include <QThread>
@@ -44,11 +44,11 @@ QString freshAccount(const char* kind) {
 }
 
 // Counts how often the caller's own event loop ran a queued call while `calls` ran.
-template <typename Calls>
-int queuedCallsRunDuring(Calls calls) {
+template <typename Calls> int queuedCallsRunDuring(Calls calls) {
     int ran = 0;
     QTimer::singleShot(0, [&ran] { ++ran; });
-    QMetaObject::invokeMethod(QCoreApplication::instance(), [&ran] { ++ran; }, Qt::QueuedConnection);
+    QMetaObject::invokeMethod(
+        QCoreApplication::instance(), [&ran] { ++ran; }, Qt::QueuedConnection);
     calls();
     const int during = ran;
     QCoreApplication::processEvents();
