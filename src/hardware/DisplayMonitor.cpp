@@ -80,6 +80,13 @@ QList<ScreenReading> applicationScreens() {
 
 double finiteOr(double value, double fallback) { return std::isfinite(value) ? value : fallback; }
 
+const platform::OutputMode* modeOf(const ScreenReading& s, const QList<platform::OutputMode>& modes) {
+    if (s.name.isEmpty()) return nullptr;
+    for (const platform::OutputMode& m : modes)
+        if (normalisedConnector(m.output) == normalisedConnector(s.name)) return &m;
+    return nullptr;
+}
+
 } // namespace
 
 QString DisplayInfo::modeText() const {
@@ -112,7 +119,8 @@ quint32 DisplayMonitor::idFor(const QString& screenName) {
 }
 
 QList<DisplayInfo> DisplayMonitor::describe(const QList<ScreenReading>& screens,
-                                            const QList<platform::DisplayOutput>& raw) {
+                                            const QList<platform::DisplayOutput>& raw,
+                                            const QList<platform::OutputMode>& modes) {
     QList<Output> outputs;
     int connected = 0;
     for (const auto& o : raw) {
@@ -142,7 +150,12 @@ QList<DisplayInfo> DisplayMonitor::describe(const QList<ScreenReading>& screens,
         d.pointHeight = s.geometry.height();
         d.pixelWidth = std::llround(s.geometry.width() * ratio);
         d.pixelHeight = std::llround(s.geometry.height() * ratio);
-        const double reported = finiteOr(s.refreshRate, 0);
+        double reported = finiteOr(s.refreshRate, 0);
+        // Qt's X11 screens say 60 Hz for a mode without a dot clock: the server's mode tells.
+        if (const platform::OutputMode* mode = modeOf(s, modes)) {
+            const double fromMode = finiteOr(mode->refreshHz, 0);
+            reported = fromMode > 0 ? (reported > 0 ? reported : fromMode) : 0;
+        }
         d.refreshIsReported = reported > 0;
         d.refreshHz = reported > 0 ? reported : 60.0;
         d.widthMM = finiteOr(s.physicalSizeMM.width(), 0);
@@ -169,7 +182,10 @@ QList<DisplayInfo> DisplayMonitor::describe(const QList<ScreenReading>& screens,
 QList<DisplayInfo> DisplayMonitor::readDisplays() const {
     const QList<ScreenReading> screens = screenSource ? screenSource() : applicationScreens();
     if (screens.isEmpty()) return {};
-    return describe(screens, platform::port<platform::DisplayOutputs>().outputs());
+    auto& outputs = platform::port<platform::DisplayOutputs>();
+    // The X server's modes only describe screens Qt took from that server.
+    const bool onX11 = screenSource || QGuiApplication::platformName() == QStringLiteral("xcb");
+    return describe(screens, outputs.outputs(), onX11 ? outputs.modes() : QList<platform::OutputMode>{});
 }
 
 void DisplayMonitor::setDisplays(QList<DisplayInfo> displays) {

@@ -14,7 +14,10 @@
 #include <optional>
 
 class QScreen;
-namespace kestrova::platform { struct DisplayOutput; }
+namespace kestrova::platform {
+struct DisplayOutput;
+struct OutputMode;
+} // namespace kestrova::platform
 
 namespace kestrova::hardware {
 
@@ -78,8 +81,11 @@ public:
     // The screens to describe; the default reads the application's screens. Tests give their own.
     std::function<QList<ScreenReading>()> screenSource;
 
+    // `modes` are the X server's modes of its outputs (none off X11): where a screen's output is among
+    // them, its mode decides whether the rate was reported.
     static QList<DisplayInfo> describe(const QList<ScreenReading>& screens,
-                                       const QList<platform::DisplayOutput>& outputs);
+                                       const QList<platform::DisplayOutput>& outputs,
+                                       const QList<platform::OutputMode>& modes = {});
     static quint32 idFor(const QString& screenName);
 
     void setDisplays(QList<DisplayInfo> displays);

@@ -145,6 +145,49 @@ TEST(DisplayMonitorDescribe, FallbacksMirrorsAndCorruptEdid) {
     EXPECT_EQ(twins[1].name, QStringLiteral("Display %1").arg(twins[1].id));
 }
 
+// RandR's mode timings: the rate the X server would report, or none when the clock or a total is 0.
+TEST(XRandrModes, RateFromTheModeTimings) {
+    struct Case {
+        quint32 clock, htotal, vtotal, flags;
+        double hz;
+    } cases[] = {
+        {148500000, 2200, 1125, 0, 60.0},                 // 1920 × 1080 at 60 Hz
+        {74250000, 2200, 1125, 0x10 /*interlace*/, 60.0}, // 1080i: half the lines per field
+        {25175000, 800, 525, 0x20 /*double scan*/, 29.97},
+        {0, 2200, 1125, 0, 0}, // Xvfb's modes: no dot clock
+        {148500000, 0, 1125, 0, 0},
+        {148500000, 2200, 0, 0, 0},
+    };
+    for (const Case& c : cases)
+        EXPECT_NEAR(platform::modeRefreshHz(c.clock, c.htotal, c.vtotal, c.flags), c.hz, 0.01)
+            << c.clock << " " << c.vtotal;
+}
+
+// Qt reads a mode without a dot clock as 60 Hz; the server's mode decides what was reported.
+TEST(DisplayMonitorDescribe, TheServersModeDecidesWhetherTheRateWasReported) {
+    struct Case {
+        const char* screenName;
+        double qtRate;
+        QList<platform::OutputMode> modes;
+        bool reported;
+        const char* text;
+    } cases[] = {
+        {"screen", 60, {{"screen", 0}}, false, "800 × 600 · 60 Hz (assumed)"}, // Xvfb
+        {"HDMI-1", 59.94, {{"HDMI-A-1", 59.94}}, true, "800 × 600 · 60 Hz"},
+        {"DP-1", 0, {{"DP-1", 74.97}}, true, "800 × 600 · 75 Hz"}, // Qt said nothing
+        {"DP-1", 60, {{"HDMI-1", 0}}, true, "800 × 600 · 60 Hz"},  // another output's mode
+        {"DP-1", 60, {}, true, "800 × 600 · 60 Hz"},               // no RandR: Qt's rate
+        {"DP-1", 0, {}, false, "800 × 600 · 60 Hz (assumed)"},
+    };
+    for (const Case& c : cases) {
+        const auto list =
+            DisplayMonitor::describe({screen(c.screenName, {0, 0, 800, 600}, 1, c.qtRate)}, {}, c.modes);
+        ASSERT_EQ(list.size(), 1);
+        EXPECT_EQ(list[0].refreshIsReported, c.reported) << c.text;
+        EXPECT_EQ(list[0].modeText(), c.text);
+    }
+}
+
 TEST(DisplayMonitor, ScanoutCountsAwakeDisplaysOnly) {
     DisplayInfo uhd;
     uhd.id = 1;

@@ -2,6 +2,7 @@
 #include "hardware/StreamsPageModel.h"
 #include "platform/Port.h"
 #include "platform/fake/FakeDisplayOutputs.h"
+#include "platform/linux/SysfsDisplayOutputs.h"
 #include "ui/Theme.h"
 #include "TestEnv.h"
 
@@ -178,12 +179,20 @@ TEST(StreamsPage, DisplaysTileRowsAndMirrorName) {
 // Run as a child on the test's X server: prints every published list, and ends once two screens are seen.
 TEST(DisplaysOnX, Child) {
     if (qEnvironmentVariableIsEmpty("KESTROVA_XVFB_CHILD")) GTEST_SKIP() << "only as the X server test's child";
-    platform::ScopedPort<platform::DisplayOutputs> port(std::make_shared<platform::fake::FakeDisplayOutputs>());
+    // No connectors, but the X server's own modes.
+    auto outputs = std::make_shared<platform::fake::FakeDisplayOutputs>();
+    outputs->modeValue = platform::linux_::SysfsDisplayOutputs().modes();
+    platform::ScopedPort<platform::DisplayOutputs> port(outputs);
     DisplayMonitor m;
     const auto print = [&m] {
         QStringList parts;
         for (const auto& d : m.displays())
-            parts << QStringLiteral("%1,%2,%3,%4").arg(d.pixelWidth).arg(d.pixelHeight).arg(d.refreshHz).arg(d.name);
+            parts << QStringLiteral("%1,%2,%3,%4,%5")
+                         .arg(d.pixelWidth)
+                         .arg(d.pixelHeight)
+                         .arg(d.refreshHz)
+                         .arg(d.refreshIsReported ? "reported" : "assumed")
+                         .arg(d.name);
         std::printf("displays %lld %s\n", qint64(parts.size()), qPrintable(parts.join(';')));
         std::fflush(stdout);
     };
@@ -269,6 +278,10 @@ TEST(DisplaysOnX, ASecondMonitorIsPublishedWithoutATick) {
     const auto rate = current.match(modes);
     if (rate.hasMatch() && rate.captured(1).toDouble() > 0) {
         EXPECT_NEAR(lines.first().section(' ', 2).section(',', 2, 2).toDouble(), rate.captured(1).toDouble(), 0.5);
+        EXPECT_EQ(lines.first().section(' ', 2).section(',', 3, 3), "reported");
+    } else {
+        // Xvfb's mode has no dot clock: the 60 Hz is assumed, as xrandr shows no rate.
+        EXPECT_EQ(lines.first().section(' ', 2).section(',', 3, 3), "assumed") << modes.toStdString();
     }
     // The added monitor, published by the screen signal alone.
     const QString last = lines.last();

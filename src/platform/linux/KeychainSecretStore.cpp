@@ -1,14 +1,56 @@
 #include "platform/SecretStore.h"
 
+#include <QCoreApplication>
 #include <QDBusConnection>
 #include <QDBusConnectionInterface>
-#include <QEventLoop>
-#include <QTimer>
+#include <QMetaObject>
+#include <QThread>
+#include <condition_variable>
 #include <memory>
+#include <mutex>
 #include <qt6keychain/keychain.h>
 
 namespace kestrova::platform {
 namespace {
+
+// What a finished job left behind, handed from the keyring thread to the waiting caller.
+struct JobOutcome {
+    std::mutex lock;
+    std::condition_variable done;
+    bool finished = false;
+    QKeychain::Error error = QKeychain::NoError;
+    QString message;
+    QByteArray data;
+};
+
+// The one thread every keyring job runs on, with its own event loop (and GLib context, where libsecret's
+// answers arrive). Callers block on the outcome instead of spinning their own event loop, so nothing else
+// queued for the caller's thread runs inside a keyring call. It is shared by every store for the whole
+// process: QtKeychain runs its jobs one at a time through an executor that lives on the thread of the
+// first job, and would never hear of later jobs' ends on another thread.
+struct KeyringThread {
+    QThread* thread;
+    QObject* anchor; // lives on `thread`: jobs are created from calls queued to it
+};
+
+const KeyringThread& keyringThread() {
+    static const KeyringThread keyring = [] {
+        auto* thread = new QThread;
+        thread->setObjectName(QStringLiteral("Kestrova.keyring"));
+        auto* anchor = new QObject;
+        anchor->moveToThread(thread);
+        thread->start();
+        // Ends the thread with the application; a job still waiting on the keyring is left behind, since
+        // the process is going.
+        qAddPostRoutine([] {
+            QThread* running = keyringThread().thread;
+            running->quit();
+            running->wait(QDeadlineTimer(1000));
+        });
+        return KeyringThread{thread, anchor};
+    }();
+    return keyring;
+}
 
 // QtKeychain over the Secret Service (gnome-keyring, KWallet's bridge). Its plaintext fallback stays off:
 // without a secret service a call fails instead of writing the secret into a settings file.
@@ -17,73 +59,77 @@ public:
     explicit KeychainSecretStore(std::chrono::milliseconds wait) : wait_(wait) {}
 
     SecretStatus save(const QString& service, const QString& account, const QByteArray& value) override {
-        auto* job = new QKeychain::WritePasswordJob(service);
-        prepare(*job, account);
-        job->setBinaryData(value);
-        return finish(job, [](QKeychain::Job&) {});
-    }
-
-    SecretStatus read(const QString& service, const QString& account, QByteArray* value) override {
-        auto* job = new QKeychain::ReadPasswordJob(service);
-        prepare(*job, account);
-        return finish(job, [job, value](QKeychain::Job&) {
-            if (value) *value = job->binaryData();
+        return run([service, account, value]() -> QKeychain::Job* {
+            auto* job = new QKeychain::WritePasswordJob(service);
+            job->setBinaryData(value);
+            return prepare(job, account);
         });
     }
 
+    SecretStatus read(const QString& service, const QString& account, QByteArray* value) override {
+        QByteArray data;
+        const SecretStatus status = run(
+            [service, account] { return prepare(new QKeychain::ReadPasswordJob(service), account); }, &data);
+        if (status.ok() && value) *value = data;
+        return status;
+    }
+
     SecretStatus remove(const QString& service, const QString& account) override {
-        auto* job = new QKeychain::DeletePasswordJob(service);
-        prepare(*job, account);
-        return finish(job, [](QKeychain::Job&) {});
+        return run(
+            [service, account] { return prepare(new QKeychain::DeletePasswordJob(service), account); });
     }
 
 private:
-    static void prepare(QKeychain::Job& job, const QString& account) {
-        job.setAutoDelete(false);
-        job.setInsecureFallback(false);
-        job.setKey(account);
+    static QKeychain::Job* prepare(QKeychain::Job* job, const QString& account) {
+        job->setAutoDelete(true);
+        job->setInsecureFallback(false);
+        job->setKey(account);
+        return job;
     }
 
-    // Waits for the job at most `wait_`: a keyring that does not answer (a locked one showing its prompt,
-    // a hung daemon) must not hold the caller for ever. A job given up on still runs to its end and then
-    // deletes itself; it cannot be deleted earlier, as the keyring's answer is delivered to it.
-    template <typename OnSuccess>
-    SecretStatus finish(QKeychain::Job* job, OnSuccess onSuccess) const {
-        // Completion is the job's own signal: a quit while the keyring is slow ends the nested loop too,
-        // and the job's error then still reads NoError although nothing was done.
-        bool finished = false;
-        {
-            QEventLoop loop;
-            QTimer deadline;
-            deadline.setSingleShot(true);
-            QObject::connect(job, &QKeychain::Job::finished, &loop, [&finished, &loop] {
-                finished = true;
-                loop.quit();
+    // Creates and starts the job on the keyring thread and waits at most `wait_` for its end: a keyring
+    // that does not answer (a locked one showing its prompt, a hung daemon) must not hold the caller for
+    // ever. A job given up on still runs to its end on that thread and then deletes itself.
+    template <typename MakeJob> SecretStatus run(MakeJob makeJob, QByteArray* data = nullptr) const {
+        auto outcome = std::make_shared<JobOutcome>();
+        const KeyringThread& keyring = keyringThread();
+        if (keyring.thread->isFinished())
+            return {static_cast<int>(QKeychain::OtherError),
+                    QStringLiteral("The keyring is no longer reachable.")};
+        const bool posted = QMetaObject::invokeMethod(keyring.anchor, [makeJob, outcome] {
+            QKeychain::Job* job = makeJob();
+            QObject::connect(job, &QKeychain::Job::finished, job, [outcome](QKeychain::Job* ended) {
+                std::lock_guard guard(outcome->lock);
+                outcome->finished = true;
+                outcome->error = ended->error();
+                outcome->message = ended->errorString();
+                if (auto* read = qobject_cast<QKeychain::ReadPasswordJob*>(ended))
+                    outcome->data = read->binaryData();
+                outcome->done.notify_all();
             });
-            QObject::connect(&deadline, &QTimer::timeout, &loop, &QEventLoop::quit);
             job->start();
-            if (!finished) {
-                deadline.start(wait_);
-                loop.exec();
-            }
-        }
-        if (!finished) {
-            QObject::connect(job, &QKeychain::Job::finished, job, &QObject::deleteLater);
+        });
+        if (!posted)
+            return {static_cast<int>(QKeychain::OtherError),
+                    QStringLiteral("The keyring is no longer reachable.")};
+
+        std::unique_lock guard(outcome->lock);
+        if (!outcome->done.wait_for(guard, wait_, [&] { return outcome->finished; }))
             return {static_cast<int>(QKeychain::OtherError),
                     QStringLiteral("The keyring did not answer before the call was given up.")};
-        }
-        const std::unique_ptr<QKeychain::Job> owned(job);
-        if (job->error() == QKeychain::NoError) {
-            onSuccess(*job);
+        if (outcome->error == QKeychain::NoError) {
+            if (data) *data = outcome->data;
             return {};
         }
-        if (job->error() == QKeychain::EntryNotFound) return {notFound, job->errorString()};
-        QString message = job->errorString();
+        if (outcome->error == QKeychain::EntryNotFound) return {notFound, outcome->message};
+        QString message = outcome->message;
+        const auto error = outcome->error;
+        guard.unlock();
         // libsecret's own words ("Could not connect: …") do not say what is missing.
         if (!secretServiceRunning())
             message =
                 QStringLiteral("No keyring is running (the Secret Service is not available): ") + message;
-        return {static_cast<int>(job->error()), message};
+        return {static_cast<int>(error), message};
     }
 
     static bool secretServiceRunning() {
