@@ -23,6 +23,7 @@ ScrollView {
     implicitWidth: 900
     implicitHeight: 700
     contentWidth: availableWidth
+    contentHeight: pageColumn.implicitHeight + 2 * pageColumn.inset
     clip: true
     ScrollBar.vertical.policy: ScrollBar.AsNeeded
 
@@ -35,6 +36,7 @@ ScrollView {
     onOnScreenChanged: if (root.onScreen) page.loadHistoryOnAppear()
 
     ColumnLayout {
+        id: pageColumn
         readonly property int inset: [10, 14, 18][Math.max(0, Math.min(2, root.density))]
         width: root.availableWidth - 2 * inset
         x: inset

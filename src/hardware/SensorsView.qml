@@ -44,9 +44,8 @@ ScrollView {
                     delegate: FanDial {
                         required property var modelData
                         fan: modelData
-                        Layout.fillWidth: true
                         Layout.minimumWidth: 208
-                        Layout.preferredWidth: 208
+                        Layout.preferredWidth: (fanGrid.width - (fanGrid.columns - 1) * 12) / fanGrid.columns
                     }
                 }
             }
