@@ -212,8 +212,11 @@ ListView {
                         maximumLineCount: 1
                     }
                     Repeater {
-                        model: [processLine.modelData.cpu, processLine.modelData.memory,
-                                processLine.modelData.disk, processLine.modelData.net]
+                        // Four figures that change every pass: updated in place, by position, not rebuilt in the row.
+                        model: KeyedListModel {
+                            values: [processLine.modelData.cpu, processLine.modelData.memory,
+                                     processLine.modelData.disk, processLine.modelData.net]
+                        }
                         delegate: PlainLabel {
                             id: figure
                             required property string modelData
