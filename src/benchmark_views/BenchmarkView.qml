@@ -91,7 +91,8 @@ ScrollView {
                 spacing: 2
                 Layout.fillWidth: true
                 Repeater {
-                    model: page.pendingWarnings
+                    // The conditions follow the load on every sample: lines updated in place, not rebuilt in the column.
+                    model: KeyedListModel { values: Array.from(page.pendingWarnings) }
                     delegate: WarningLine {
                         required property string modelData
                         text: modelData
@@ -238,7 +239,7 @@ ScrollView {
                 spacing: 6
                 Layout.fillWidth: true
                 Repeater {
-                    model: page.chips
+                    model: KeyedListModel { values: page.chips }
                     delegate: StatusChip {
                         required property var modelData
                         text: modelData.text
@@ -252,7 +253,7 @@ ScrollView {
                 spacing: 1
                 Layout.fillWidth: true
                 Repeater {
-                    model: page.runWarnings
+                    model: KeyedListModel { values: Array.from(page.runWarnings) }
                     delegate: PlainLabel {
                         required property string modelData
                         text: "• " + modelData
