@@ -135,7 +135,7 @@ Item {
             }
 
             Repeater {
-                model: vm.showsEmptyState ? [] : vm.groups
+                model: KeyedListModel { values: vm.showsEmptyState ? [] : vm.groups; key: "category" }
                 delegate: ColumnLayout {
                     id: group
                     required property var modelData
@@ -167,7 +167,7 @@ Item {
                         }
                     }
                     Repeater {
-                        model: group.modelData.cards
+                        model: KeyedListModel { values: group.modelData.cards; key: "id" }
                         delegate: AdviceCardView {
                             required property var modelData
                             advice: modelData

@@ -11,7 +11,8 @@ import Kestrova.UI
 GridLayout {
     id: root
     required property FloatingBenchmarkController page
-    readonly property bool stacked: root.width < controls.implicitWidth + readoutColumn.implicitWidth + 6 + 8
+    readonly property real available: root.parent ? root.parent.width : root.width
+    readonly property bool stacked: root.available < controls.implicitWidth + readoutColumn.implicitWidth + 6 + 8
 
     columns: root.stacked ? 1 : 2
     columnSpacing: 8

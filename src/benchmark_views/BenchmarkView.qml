@@ -23,6 +23,7 @@ ScrollView {
     implicitWidth: 900
     implicitHeight: 700
     contentWidth: availableWidth
+    contentHeight: pageColumn.implicitHeight + 2 * pageColumn.inset
     clip: true
     ScrollBar.vertical.policy: ScrollBar.AsNeeded
 
@@ -35,6 +36,7 @@ ScrollView {
     onOnScreenChanged: if (root.onScreen) page.loadHistoryOnAppear()
 
     ColumnLayout {
+        id: pageColumn
         readonly property int inset: [10, 14, 18][Math.max(0, Math.min(2, root.density))]
         width: root.availableWidth - 2 * inset
         x: inset
@@ -89,7 +91,8 @@ ScrollView {
                 spacing: 2
                 Layout.fillWidth: true
                 Repeater {
-                    model: page.pendingWarnings
+                    // The conditions follow the load on every sample: lines updated in place, not rebuilt in the column.
+                    model: KeyedListModel { values: Array.from(page.pendingWarnings) }
                     delegate: WarningLine {
                         required property string modelData
                         text: modelData
@@ -236,7 +239,7 @@ ScrollView {
                 spacing: 6
                 Layout.fillWidth: true
                 Repeater {
-                    model: page.chips
+                    model: KeyedListModel { values: page.chips }
                     delegate: StatusChip {
                         required property var modelData
                         text: modelData.text
@@ -250,7 +253,7 @@ ScrollView {
                 spacing: 1
                 Layout.fillWidth: true
                 Repeater {
-                    model: page.runWarnings
+                    model: KeyedListModel { values: Array.from(page.runWarnings) }
                     delegate: PlainLabel {
                         required property string modelData
                         text: "• " + modelData

@@ -39,7 +39,7 @@ ColumnLayout {
             Layout.fillWidth: true
         }
         Repeater {
-            model: root.warnings.slice(0, 2)
+            model: KeyedListModel { values: root.warnings.slice(0, 2) }
             delegate: WarningLine {
                 required property string modelData
                 text: modelData
@@ -98,7 +98,7 @@ ColumnLayout {
             }
             Item { visible: root.scopeLabel !== ""; Layout.fillWidth: true; Layout.minimumWidth: 4 }
             Repeater {
-                model: root.chips
+                model: KeyedListModel { values: root.chips }
                 delegate: Rectangle {
                     id: chip
                     required property var modelData

@@ -212,12 +212,14 @@ Item {
             Layout.rightMargin: 12
             spacing: 8
             Repeater {
-                model: [["Rank", 116], ["Name", -1], ["Location", 200], ["Size", 84], ["Modified", 96], ["Age", 84]]
+                model: [["Rank", 116], ["Name", -1], ["Location", 0], ["Size", 84], ["Modified", 96], ["Age", 84]]
                 PlainLabel {
                     id: heading
                     required property var modelData
                     text: heading.modelData[0]
-                    Layout.preferredWidth: heading.modelData[1] > 0 ? heading.modelData[1] : -1
+                    // 0 stands for the location column's width, which follows the window.
+                    Layout.preferredWidth: heading.modelData[1] > 0 ? heading.modelData[1]
+                                                                    : heading.modelData[1] === 0 ? table.locationWidth : -1
                     Layout.fillWidth: heading.modelData[1] < 0
                     font.pixelSize: Theme.captionSize
                     font.weight: Font.DemiBold
@@ -228,6 +230,8 @@ Item {
         ListView {
             id: table
             objectName: "table"
+            // The location column narrows on a small window so the name keeps room of its own.
+            readonly property int locationWidth: table.width < 820 ? 110 : 200
             Layout.fillWidth: true
             Layout.fillHeight: true
             clip: true
@@ -276,7 +280,7 @@ Item {
                         }
                     }
                     PlainLabel {
-                        Layout.preferredWidth: 200
+                        Layout.preferredWidth: table.locationWidth
                         text: row.owner
                         elide: Text.ElideLeft
                         maximumLineCount: 1

@@ -52,21 +52,15 @@ QHash<int, QByteArray> CacheItemRows::roleNames() const {
 }
 
 void CacheItemRows::update(const QList<CacheItem>& rows, const QSet<QString>& selection) {
-    bool same = rows.size() == rows_.size();
-    for (qsizetype i = 0; same && i < rows.size(); ++i)
-        same = rows[i].identity() == rows_[i].identity() && rows[i].sizeBytes == rows_[i].sizeBytes &&
-               rows[i].verdict == rows_[i].verdict;
-    if (same) {
-        // The same rows in the same order: redraw in place, so the list keeps its scroll position.
-        rows_ = rows;
-        selection_ = selection;
-        if (!rows_.isEmpty()) emit dataChanged(index(0), index(int(rows_.size()) - 1));
-        return;
-    }
-    beginResetModel();
-    rows_ = rows;
+    const bool selectionChanged = selection != selection_;
     selection_ = selection;
-    endResetModel();
+    ui::KeyedRows::apply(*this, rows_, rows, [](const CacheItem& i) { return i.identity(); },
+                         [](const CacheItem& a, const CacheItem& b) {
+                             return a.name == b.name && a.sizeBytes == b.sizeBytes &&
+                                    a.modificationDate == b.modificationDate && a.lastAccessDate == b.lastAccessDate &&
+                                    a.isDirectory == b.isDirectory && a.owner == b.owner && a.verdict == b.verdict;
+                         });
+    if (selectionChanged && !rows_.isEmpty()) emit dataChanged(index(0), index(int(rows_.size()) - 1), {Selected});
 }
 
 CacheCleanerModel::CacheCleanerModel(QObject* parent) : QObject(parent), defaults_(&core::UserDefaults::standard()) {}

@@ -4,6 +4,7 @@
 // selection, the summary and warning lines and the confirmation texts are made here; the view only draws.
 
 #include "cleanup/CacheManager.h"
+#include "ui/KeyedRows.h"
 
 #include <QAbstractListModel>
 #include <QPointer>
@@ -27,6 +28,7 @@ public:
     void update(const QList<core::CacheItem>& rows, const QSet<QString>& selection);
 
 private:
+    friend struct ui::KeyedRows;
     QList<core::CacheItem> rows_;
     QSet<QString> selection_;
 };

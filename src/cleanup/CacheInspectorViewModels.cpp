@@ -51,19 +51,15 @@ QHash<int, QByteArray> CacheEntryRows::roleNames() const {
 }
 
 void CacheEntryRows::update(const QList<CacheEntry>& rows, const QSet<QString>& selection) {
-    bool same = rows.size() == rows_.size();
-    for (qsizetype i = 0; same && i < rows.size(); ++i) same = rows[i].identity() == rows_[i].identity();
-    if (same) {
-        rows_ = rows;
-        if (selection == selection_) return;
-        selection_ = selection;
-        if (!rows_.isEmpty()) emit dataChanged(index(0), index(int(rows_.size()) - 1), {Selected});
-        return;
-    }
-    beginResetModel();
-    rows_ = rows;
+    const bool selectionChanged = selection != selection_;
     selection_ = selection;
-    endResetModel();
+    ui::KeyedRows::apply(*this, rows_, rows, [](const CacheEntry& e) { return e.identity(); },
+                         [](const CacheEntry& a, const CacheEntry& b) {
+                             return a.name == b.name && a.sizeBytes == b.sizeBytes && a.isDirectory == b.isDirectory &&
+                                    a.childCount == b.childCount && a.modificationDate == b.modificationDate &&
+                                    a.verdict == b.verdict;
+                         });
+    if (selectionChanged && !rows_.isEmpty()) emit dataChanged(index(0), index(int(rows_.size()) - 1), {Selected});
 }
 
 CacheInspectorModel::CacheInspectorModel(QObject* parent) : QObject(parent) {}

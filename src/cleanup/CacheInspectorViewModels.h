@@ -4,6 +4,7 @@
 // the sheet shows is made here; the sheet only draws.
 
 #include "cleanup/CacheManager.h"
+#include "ui/KeyedRows.h"
 
 #include <QAbstractListModel>
 #include <QPointer>
@@ -28,6 +29,7 @@ public:
     void update(const QList<core::CacheEntry>& rows, const QSet<QString>& selection);
 
 private:
+    friend struct ui::KeyedRows;
     QList<core::CacheEntry> rows_;
     QSet<QString> selection_;
 };

@@ -53,7 +53,10 @@ ColumnLayout {
             implicitWidth: searchRow.implicitWidth + 14
             implicitHeight: searchRow.implicitHeight + 8
             radius: 8
-            color: Qt.alpha(Theme.quaternary, 0.4)
+            // A light well in either theme, under the theme's own ink.
+            color: Theme.alpha(Theme.primary, 0.06)
+            border.width: 1
+            border.color: Theme.alpha(Theme.primary, 0.12)
             Row {
                 id: searchRow
                 anchors.centerIn: parent
@@ -67,6 +70,8 @@ ColumnLayout {
                     text: startup.query
                     onTextEdited: startup.query = search.text
                     Keys.onEscapePressed: startup.query = ""
+                    color: Theme.primary
+                    placeholderTextColor: Theme.secondary
                     background: null
                 }
                 ToolButton {

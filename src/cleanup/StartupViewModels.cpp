@@ -80,9 +80,11 @@ void StartupModel::setScopeRaw(const QString& raw) {
 }
 
 void StartupModel::rebuild() {
-    beginResetModel();
-    rows_ = manager_ ? view::filtered(manager_->items(), launchItemScopeFromRaw(scopeRaw()), query_) : QList<LaunchItem>();
-    endResetModel();
+    // Rows kept by id, and every kept row read again: its texts also follow the manager's state.
+    ui::KeyedRows::apply(
+        *this, rows_,
+        manager_ ? view::filtered(manager_->items(), launchItemScopeFromRaw(scopeRaw()), query_) : QList<LaunchItem>(),
+        [](const LaunchItem& item) { return item.identity(); }, [](const LaunchItem&, const LaunchItem&) { return false; });
     emit changed();
 }
 

@@ -4,6 +4,7 @@
 // here; the view only draws.
 
 #include "cleanup/LaunchItemsManager.h"
+#include "ui/KeyedRows.h"
 
 #include <QAbstractListModel>
 #include <QPointer>
@@ -68,6 +69,7 @@ signals:
 
 private:
     void rebuild();
+    friend struct ui::KeyedRows;
     QPointer<LaunchItemsManager> manager_;
     QString query_;
     QList<core::LaunchItem> rows_;

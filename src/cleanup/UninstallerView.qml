@@ -64,6 +64,12 @@ Item {
                     width: ListView.view.width
                     highlighted: appRow.selected
                     onClicked: page.selectedAppID = appRow.path
+                    // The chosen app on an accent wash that reads in both themes.
+                    background: Rectangle {
+                        radius: 6
+                        color: appRow.selected ? Theme.alpha(Theme.accent, 0.24)
+                                               : Theme.alpha(Theme.primary, appRow.hovered ? 0.06 : 0)
+                    }
                     contentItem: RowLayout {
                         spacing: 8
                         AppIconView { url: appRow.url; size: 20 }
@@ -231,7 +237,7 @@ Item {
                         Layout.fillHeight: true
                         clip: true
                         spacing: 2
-                        model: page.leftovers
+                        model: KeyedListModel { values: page.leftovers; key: "id" }
                         delegate: Item {
                             id: leftoverRow
                             required property var modelData

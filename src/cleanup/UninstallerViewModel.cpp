@@ -125,17 +125,9 @@ void UninstallerViewModel::rebuild() {
     if (disk_)
         for (const QVariant& v : disk_->property("appDisks").toList()) all << v.value<core::AppDiskUsage>();
     QList<core::AppDiskUsage> next = engine_ ? view::filteredApps(all, *engine_, search_) : QList<core::AppDiskUsage>{};
-    bool sameKeys = next.size() == rows_.size();
-    for (qsizetype i = 0; sameKeys && i < next.size(); ++i) sameKeys = next[i].bundleURL == rows_[i].bundleURL;
-    if (sameKeys) {
-        // The same rows in the same order: changed in place, so the scroll position and selection stay.
-        rows_ = std::move(next);
-        if (!rows_.isEmpty()) emit dataChanged(index(0), index(count() - 1));
-    } else {
-        beginResetModel();
-        rows_ = std::move(next);
-        endResetModel();
-    }
+    // Kept rows are read again: whether one is the selected app is not part of the row.
+    ui::KeyedRows::apply(*this, rows_, next, [](const core::AppDiskUsage& app) { return app.identity(); },
+                         [](const core::AppDiskUsage&, const core::AppDiskUsage&) { return false; });
     emit changed();
 }
 

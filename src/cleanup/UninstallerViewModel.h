@@ -5,6 +5,7 @@
 
 #include "cleanup/UninstallerManager.h"
 #include "core/AppDiskUsage.h"
+#include "ui/KeyedRows.h"
 
 #include <QAbstractListModel>
 #include <QPointer>
@@ -137,6 +138,7 @@ private:
     bool includeApp_ = true;
     bool scanPending_ = false; // the engine ignored a scan of the chosen app while another ran
     QList<core::AppDiskUsage> rows_;
+    friend struct ui::KeyedRows;
     QList<QMetaObject::Connection> diskConnections_, engineConnections_, stateConnections_;
 };
 

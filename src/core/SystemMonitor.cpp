@@ -142,15 +142,8 @@ void SystemMonitor::finishPass() {
 void SystemMonitor::setProcessDetail(ProcessDetail detail) {
     if (detail == processDetail_) return;
     processDetail_ = detail;
-    if (detail == ProcessDetail::totals) {
-        processes_.clear();
-        emit processesChanged();
-        busiest_.clear();
-        emit busiestChanged();
-        return;
-    }
-    // No baseline date: the first sweep shows every process at 0 %, the next real shares.
-    cpuBaseline_ = {};
+    // Totals only: the sweeps pause, and the lists keep what they last showed until they resume.
+    if (detail == ProcessDetail::totals) return;
     QMetaObject::invokeMethod(this, &SystemMonitor::refreshProcesses, Qt::QueuedConnection);
 }
 

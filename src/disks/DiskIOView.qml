@@ -26,11 +26,15 @@ Item {
             Layout.fillWidth: true
             Layout.margins: 16
             spacing: 24
+            // The rates change on every sample: the two figures are updated in place, not rebuilt in the row.
             Repeater {
-                model: [
-                    { "objectName": "readRate", "text": pageModel.readRateText, "symbol": "arrow.up.doc", "tint": Theme.orange },
-                    { "objectName": "writeRate", "text": pageModel.writeRateText, "symbol": "arrow.down.doc", "tint": Theme.purple }
-                ]
+                model: KeyedListModel {
+                    key: "objectName"
+                    values: [
+                        { "objectName": "readRate", "text": pageModel.readRateText, "symbol": "arrow.up.doc", "tint": Theme.orange },
+                        { "objectName": "writeRate", "text": pageModel.writeRateText, "symbol": "arrow.down.doc", "tint": Theme.purple }
+                    ]
+                }
                 delegate: RowLayout {
                     id: rate
                     required property var modelData

@@ -104,7 +104,7 @@ Item {
             spacing: 6
             Layout.fillWidth: true
             Repeater {
-                model: card.member.bars ?? []
+                model: KeyedListModel { values: card.member.bars ?? [] }
                 delegate: ColumnLayout {
                     id: barItem
                     required property var modelData
@@ -135,7 +135,7 @@ Item {
                 spacing: 10
                 Layout.fillWidth: true
                 Repeater {
-                    model: card.member.rates ?? []
+                    model: KeyedListModel { values: card.member.rates ?? [] }
                     delegate: RowLayout {
                         id: rateItem
                         required property var modelData

@@ -179,8 +179,9 @@ ScrollView {
                     readonly property real cardWidth: Math.min(424, (machines.width - (grid.columns - 1) * 12) / grid.columns)
                     spacing: 12
                     Layout.fillWidth: true
+                    Layout.preferredWidth: 1
                     Repeater {
-                        model: section.cards
+                        model: KeyedListModel { values: section.cards; key: "id" }
                         delegate: FleetMemberCard {
                             required property var modelData
                             member: modelData

@@ -35,8 +35,10 @@ ScrollView {
             GridLayout {
                 id: fanGrid
                 Layout.fillWidth: true
-                // Adaptive columns of at least 208 points, 12 apart.
-                columns: Math.max(1, Math.floor((width + 12) / (208 + 12)))
+                // Adaptive columns of at least 208 points, 12 apart, counted on the page's width so the
+                // dials' widths never feed back into it.
+                readonly property real room: root.availableWidth - 32
+                columns: Math.max(1, Math.floor((fanGrid.room + 12) / (208 + 12)))
                 columnSpacing: 12
                 rowSpacing: 12
                 Repeater {
@@ -44,9 +46,8 @@ ScrollView {
                     delegate: FanDial {
                         required property var modelData
                         fan: modelData
-                        Layout.fillWidth: true
                         Layout.minimumWidth: 208
-                        Layout.preferredWidth: 208
+                        Layout.preferredWidth: (fanGrid.room - (fanGrid.columns - 1) * 12) / fanGrid.columns
                     }
                 }
             }

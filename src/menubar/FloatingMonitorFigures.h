@@ -81,6 +81,6 @@ QString microTileSpokenValue(const QString& value, const std::optional<QString>&
 inline int floatingColumnCount(double width) { return width < 260 ? 1 : 2; }
 inline bool floatingBusiestMayShow(double height) { return height > 300; }
 inline bool floatingFooterShowsTexts(double width) { return width >= 470; }
-inline bool floatingBenchmarkCompact(double width) { return width < 356; }
+inline bool floatingBenchmarkCompact(double pageWidth) { return pageWidth < 420; }
 
 } // namespace kestrova::menubar

@@ -238,7 +238,7 @@ Item {
                 objectName: "benchmarkPage"
                 visible: figures.isBenchmarkPage
                 width: pageArea.width
-                compact: figures.benchmarkCompact(root.width)
+                compact: figures.benchmarkCompact(pageArea.width)
                 benchmarks: root.benchmarks
                 monitor: root.monitor
                 appState: root.appState

@@ -139,7 +139,7 @@ Item {
             Layout.margins: root.compact ? 7 : 10
             spacing: root.compact ? 4 : 7
             Repeater {
-                model: stats.rows
+                model: KeyedListModel { values: stats.rows; key: "title" }
                 delegate: StatRow {
                     required property var modelData
                     Layout.fillWidth: true

@@ -12,7 +12,7 @@ Column {
     topPadding: 2
 
     Repeater {
-        model: [root.counting, root.excluded, root.sockets]
+        model: KeyedListModel { values: [root.counting, root.excluded, root.sockets] }
         delegate: PlainLabel {
             required property string modelData
             visible: modelData !== ""

@@ -44,6 +44,7 @@ ScrollView {
     component InterfaceCard: SectionCard {
         id: card
         required property var modelData
+        objectName: "interfaceCard_" + modelData.key
         title: modelData.title
         symbol: modelData.symbol
         Layout.fillWidth: true
@@ -101,7 +102,7 @@ ScrollView {
             visible: card.modelData.hasFaults
             spacing: cardMetrics.trafficSpacing
             Repeater {
-                model: card.modelData.faults
+                model: KeyedListModel { values: card.modelData.faults; key: "label" }
                 delegate: ColumnLayout {
                     id: fault
                     required property var modelData
@@ -140,7 +141,7 @@ ScrollView {
             color: Theme.secondary
         }
         Repeater {
-            model: interfaces.cards
+            model: KeyedListModel { values: interfaces.cards }
             delegate: InterfaceCard {}
         }
         Switch {

@@ -42,7 +42,7 @@ ScrollView {
             rowSpacing: metrics.tileSpacing
             Layout.fillWidth: true
             Repeater {
-                model: root.model.tiles
+                model: KeyedListModel { values: root.model.tiles; key: "title" }
                 delegate: MetricTile {
                     required property var modelData
                     objectName: "tile_" + modelData.title
@@ -52,7 +52,9 @@ ScrollView {
                     symbol: modelData.symbol
                     tint: Theme[modelData.tint]
                     history: modelData.history
+                    // One height for every tile of a row, so a tile without a trend lines up with its neighbours.
                     Layout.fillWidth: true
+                    Layout.fillHeight: true
                     Layout.preferredWidth: 150
                 }
             }

@@ -16,7 +16,7 @@ SectionCard {
     }
 
     Repeater {
-        model: root.connections
+        model: KeyedListModel { values: root.connections }
         delegate: RowLayout {
             id: line
             required property var modelData

@@ -14,6 +14,8 @@ ColumnLayout {
     property PacketMonitor packets: null
     property int pane: 0
     property string search: ""
+    // The host sets the width, so the header may follow it without feeding back into it.
+    readonly property bool roomy: root.width >= 780
     spacing: 0
 
     NetworkMetrics { id: metrics; density: root.DensityScope.density }
@@ -58,6 +60,11 @@ ColumnLayout {
                     checked: root.pane === index
                     onClicked: root.pane = index
                     font.pixelSize: Theme.captionSize
+                    background: Rectangle {
+                        radius: 6
+                        color: tab.checked ? Theme.alpha(Theme.accent, 0.2)
+                                           : Theme.alpha(Theme.primary, tab.down ? 0.12 : tab.hovered ? 0.06 : 0)
+                    }
                     contentItem: RowLayout {
                         spacing: 4
                         SymbolImage { symbol: tab.modelData.symbol; size: Theme.captionSize; color: Theme.primary }
@@ -69,9 +76,10 @@ ColumnLayout {
         Item { Layout.fillWidth: true; Layout.minimumWidth: 8 }
         Figure { objectName: "figureDown"; symbol: "arrow.down"; tint: Theme.blue; value: overview.rateInText }
         Figure { objectName: "figureUp"; symbol: "arrow.up"; tint: Theme.green; value: overview.rateOutText }
-        Rectangle { implicitWidth: 1; implicitHeight: 14; color: Theme.quaternary }
-        Figure { symbol: "square.stack.3d.down.right"; tint: Theme.networkTint; value: overview.packetsInText }
-        Figure { symbol: "square.stack.3d.up"; tint: Theme.teal; value: overview.packetsOutText }
+        // The packet rates give way first on a narrow window; the Overview's tiles still show them.
+        Rectangle { visible: root.roomy; implicitWidth: 1; implicitHeight: 14; color: Theme.quaternary }
+        Figure { visible: root.roomy; symbol: "square.stack.3d.down.right"; tint: Theme.networkTint; value: overview.packetsInText }
+        Figure { visible: root.roomy; symbol: "square.stack.3d.up"; tint: Theme.teal; value: overview.packetsOutText }
         LiveDot {
             objectName: "samplingDot"
             tint: Theme.green

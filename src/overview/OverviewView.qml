@@ -69,128 +69,144 @@ Item {
         }
     }
 
-    ColumnLayout {
+    // The page scrolls when the window is too short for the cards and a usable application list.
+    Flickable {
+        id: scroller
+        objectName: "overviewScroller"
         anchors.fill: parent
-        anchors.margins: 16
-        spacing: 16
+        contentWidth: width
+        contentHeight: column.height + 32
+        interactive: contentHeight > height + 0.5
+        boundsBehavior: Flickable.StopAtBounds
+        clip: true
+        ScrollBar.vertical: ScrollBar { policy: ScrollBar.AsNeeded }
 
-        PlainLabel {
-            objectName: "message"
-            visible: ov.quitFlow.hasMessage
-            text: ov.quitFlow.message
-            wrapMode: Text.Wrap
-            maximumLineCount: 2
-            Layout.fillWidth: true
-            font.family: Theme.fontFamily
-            font.pixelSize: Theme.captionSize
-            color: ov.quitFlow.messageFailed ? Theme.red : Theme.secondary
-        }
+        ColumnLayout {
+            id: column
+            x: 16
+            y: 16
+            width: scroller.width - 32
+            height: Math.max(scroller.height - 32, column.implicitHeight)
+            spacing: 16
 
-        GridLayout {
-            id: grid
-            objectName: "resourceGrid"
-            Layout.fillWidth: true
-            columns: Math.max(1, Math.floor((width + 16) / (212 + 16)))
-            rowSpacing: 16
-            columnSpacing: 16
-            ResourceCard {
-                card: ov.resourceCards[0]
+            PlainLabel {
+                objectName: "message"
+                visible: ov.quitFlow.hasMessage
+                text: ov.quitFlow.message
+                wrapMode: Text.Wrap
+                maximumLineCount: 2
                 Layout.fillWidth: true
-                Layout.minimumWidth: 212
+                font.family: Theme.fontFamily
+                font.pixelSize: Theme.captionSize
+                color: ov.quitFlow.messageFailed ? Theme.red : Theme.secondary
             }
-            MemoryCard {
-                model: ov
+
+            GridLayout {
+                id: grid
+                objectName: "resourceGrid"
                 Layout.fillWidth: true
-                Layout.minimumWidth: 212
-            }
-            Repeater {
-                model: KeyedListModel { values: ov.laterResourceCards }
+                columns: Math.max(1, Math.floor((width + 16) / (212 + 16)))
+                rowSpacing: 16
+                columnSpacing: 16
                 ResourceCard {
-                    required property var modelData
-                    card: modelData
+                    card: ov.resourceCards[0]
                     Layout.fillWidth: true
                     Layout.minimumWidth: 212
                 }
+                MemoryCard {
+                    model: ov
+                    Layout.fillWidth: true
+                    Layout.minimumWidth: 212
+                }
+                Repeater {
+                    model: KeyedListModel { values: ov.laterResourceCards }
+                    ResourceCard {
+                        required property var modelData
+                        card: modelData
+                        Layout.fillWidth: true
+                        Layout.minimumWidth: 212
+                    }
+                }
             }
-        }
 
-        RowLayout {
-            spacing: 8
-            Segments {
-                objectName: "rangePicker"
-                width: 260
-                Layout.preferredWidth: 260
-                titles: ["Live", "24 h", "7 d"]
-                current: ov.windowIndex
-                onPicked: index => ov.windowIndex = index
-                Accessible.name: "Chart time range"
-            }
-            Item { Layout.fillWidth: true }
-        }
-
-        OverviewHistoryRow {
-            model: ov
-            Layout.fillWidth: true
-        }
-
-        Segments {
-            objectName: "tabPicker"
-            Layout.fillWidth: true
-            titles: ov.tabs
-            current: ov.tabIndex
-            onPicked: index => ov.tabIndex = index
-        }
-
-        ColumnLayout {
-            Layout.fillWidth: true
-            Layout.fillHeight: true
-            spacing: 8
             RowLayout {
                 spacing: 8
-                PlainLabel {
-                    objectName: "listTitle"
-                    text: ov.listTitle
-                    font.family: Theme.fontFamily
-                    font.pixelSize: Theme.headlineSize
-                    font.weight: Font.DemiBold
-                    color: Theme.primary
-                    Layout.alignment: Qt.AlignBaseline
+                Segments {
+                    objectName: "rangePicker"
+                    width: 260
+                    Layout.preferredWidth: 260
+                    titles: ["Live", "24 h", "7 d"]
+                    current: ov.windowIndex
+                    onPicked: index => ov.windowIndex = index
+                    Accessible.name: "Chart time range"
                 }
-                PlainLabel {
-                    visible: ov.listHint !== ""
-                    text: ov.listHint
-                    font.family: Theme.fontFamily
-                    font.pixelSize: Theme.captionSize
-                    color: Theme.tertiary
-                    Layout.alignment: Qt.AlignBaseline
-                }
+                Item { Layout.fillWidth: true }
             }
-            TopAppsList {
-                objectName: "appList"
+
+            OverviewHistoryRow {
+                model: ov
+                Layout.fillWidth: true
+            }
+
+            Segments {
+                objectName: "tabPicker"
+                Layout.fillWidth: true
+                titles: ov.tabs
+                current: ov.tabIndex
+                onPicked: index => ov.tabIndex = index
+            }
+
+            ColumnLayout {
                 Layout.fillWidth: true
                 Layout.fillHeight: true
-                Layout.minimumHeight: 80
-                rows: ov.rows
-                tint: Theme[ov.listTint]
-                canQuit: ov.listQuits
-                onQuitRequested: (row, force) => ov.handleQuit(row, force)
-                onRevealRequested: location => ov.revealInFileManager(location)
+                spacing: 8
+                RowLayout {
+                    spacing: 8
+                    PlainLabel {
+                        objectName: "listTitle"
+                        text: ov.listTitle
+                        font.family: Theme.fontFamily
+                        font.pixelSize: Theme.headlineSize
+                        font.weight: Font.DemiBold
+                        color: Theme.primary
+                        Layout.alignment: Qt.AlignBaseline
+                    }
+                    PlainLabel {
+                        visible: ov.listHint !== ""
+                        text: ov.listHint
+                        font.family: Theme.fontFamily
+                        font.pixelSize: Theme.captionSize
+                        color: Theme.tertiary
+                        Layout.alignment: Qt.AlignBaseline
+                    }
+                }
+                TopAppsList {
+                    objectName: "appList"
+                    Layout.fillWidth: true
+                    Layout.fillHeight: true
+                    Layout.minimumHeight: 220
+                    rows: ov.rows
+                    tint: Theme[ov.listTint]
+                    canQuit: ov.listQuits
+                    onQuitRequested: (row, force) => ov.handleQuit(row, force)
+                    onRevealRequested: location => ov.revealInFileManager(location)
+                }
             }
-        }
 
-        PlainLabel {
-            visible: ov.samplerError !== ""
-            text: ov.samplerError
-            color: Theme.red
-            font.family: Theme.fontFamily
-            font.pixelSize: Theme.captionSize
-        }
-        PlainLabel {
-            visible: ov.diskError !== ""
-            text: ov.diskError
-            color: Theme.red
-            font.family: Theme.fontFamily
-            font.pixelSize: Theme.captionSize
+            PlainLabel {
+                visible: ov.samplerError !== ""
+                text: ov.samplerError
+                color: Theme.red
+                font.family: Theme.fontFamily
+                font.pixelSize: Theme.captionSize
+            }
+            PlainLabel {
+                visible: ov.diskError !== ""
+                text: ov.diskError
+                color: Theme.red
+                font.family: Theme.fontFamily
+                font.pixelSize: Theme.captionSize
+            }
         }
     }
 

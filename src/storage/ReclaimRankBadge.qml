@@ -23,6 +23,8 @@ Rectangle {
     color: Theme.alpha(badge.tint, badge.fillOpacity)
     Accessible.role: Accessible.StaticText
     Accessible.name: badge.accessibleName
+    // On the light ground the tint itself is too pale to read (yellow is about 1.3:1); its deep shade is not.
+    readonly property color ink: Theme.dark ? badge.tint : Qt.darker(badge.tint, 2.2)
 
     Row {
         id: row
@@ -33,7 +35,7 @@ Rectangle {
             anchors.verticalCenter: parent.verticalCenter
             symbol: badge.symbol
             size: Theme.captionSize
-            color: badge.tint
+            color: root.ink
         }
         PlainLabel {
             objectName: "label"
@@ -43,7 +45,7 @@ Rectangle {
             font.family: Theme.fontFamily
             font.pixelSize: Theme.captionSize
             font.weight: Font.Medium
-            color: badge.tint
+            color: root.ink
             maximumLineCount: 1
         }
     }

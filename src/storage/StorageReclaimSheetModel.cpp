@@ -51,16 +51,10 @@ QHash<int, QByteArray> ReclaimEntryRows::roleNames() const {
 }
 
 void ReclaimEntryRows::update(const QList<ReclaimEntry>& rows, const QSet<QString>& selection) {
-    if (rows == rows_) {
-        if (selection == selection_) return;
-        selection_ = selection;
-        if (!rows_.isEmpty()) emit dataChanged(index(0), index(int(rows_.size()) - 1), {Selected});
-        return;
-    }
-    beginResetModel();
-    rows_ = rows;
+    const bool selectionChanged = selection != selection_;
     selection_ = selection;
-    endResetModel();
+    ui::KeyedRows::apply(*this, rows_, rows, [](const ReclaimEntry& e) { return e.id(); });
+    if (selectionChanged && !rows_.isEmpty()) emit dataChanged(index(0), index(int(rows_.size()) - 1), {Selected});
 }
 
 StorageReclaimSheetModel::StorageReclaimSheetModel(QObject* parent) : QObject(parent) {}

@@ -2,6 +2,7 @@
 
 #include "storage/ReclaimEntry.h"
 #include "storage/StorageReclaimer.h"
+#include "ui/KeyedRows.h"
 
 #include <QAbstractListModel>
 #include <QObject>
@@ -25,6 +26,7 @@ public:
     void update(const QList<ReclaimEntry>& rows, const QSet<QString>& selection);
 
 private:
+    friend struct ui::KeyedRows;
     QList<ReclaimEntry> rows_;
     QSet<QString> selection_;
 };

@@ -55,6 +55,11 @@ QList<TraceApp> topApps(const QList<TraceApp>& apps, TraceMode mode, const Trace
     return shown;
 }
 
+int appsThatFit(double height) {
+    constexpr double gap = 4;
+    return std::max(1, int(std::floor((height - 2 * kMargin + gap) / (kAppBoxHeight + gap))));
+}
+
 bool isAnimating(TraceMode mode, const QList<TraceApp>& shown) {
     if (mode == TraceMode::memory) return false;
     return std::any_of(shown.begin(), shown.end(), [](const TraceApp& a) { return a.isFlowing(); });
@@ -295,7 +300,7 @@ void drawFlows(QPainter& painter, const Frame& frame, const Palette& palette, QS
     if (layers & kBelowDots) drawGrid(painter, palette, size);
 
     const QList<TraceResource> resources = traceModeResources(frame.mode);
-    const QList<TraceApp> shown = topApps(frame.apps, frame.mode, frame.totals);
+    const QList<TraceApp> shown = topApps(frame.apps, frame.mode, frame.totals).mid(0, appsThatFit(size.height()));
     const Layout boxes = layout(resources, int(shown.size()), size);
     // Every ribbon, then every dot: the dots ride above all ribbons, so a frame drawn in one go and one
     // put together from the kept layers look the same.

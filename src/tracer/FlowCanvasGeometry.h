@@ -48,6 +48,9 @@ Layout layout(const QList<TraceResource>& resources, int shownApps, QSizeF size)
 double rankScore(const TraceApp& app, TraceMode mode, const TraceTotals& totals);
 // At most eight apps, highest score first, equal scores in the given order.
 QList<TraceApp> topApps(const QList<TraceApp>& apps, TraceMode mode, const TraceTotals& totals);
+// How many app boxes stack in a canvas this tall without overlapping (at least one): a short window
+// shows the top apps only, the rest stay in the list below.
+int appsThatFit(double height);
 // Dots can move: a mode other than memory and a flowing shown app.
 bool isAnimating(TraceMode mode, const QList<TraceApp>& shown);
 

@@ -159,7 +159,7 @@ void TracerFlowCanvas::paint(QPainter* painter) {
 
 void TracerFlowCanvas::handleTap(QPointF point) {
     const canvas::Frame f = frame();
-    const QList<TraceApp> shown = canvas::topApps(f.apps, f.mode, f.totals);
+    const QList<TraceApp> shown = canvas::topApps(f.apps, f.mode, f.totals).mid(0, canvas::appsThatFit(height()));
     const canvas::Layout boxes = canvas::layout(traceModeResources(f.mode), int(shown.size()), size());
     std::optional<QString> hit;
     if (const auto index = canvas::hitApp(boxes, point)) hit = shown[*index].id;

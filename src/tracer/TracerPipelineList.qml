@@ -21,7 +21,7 @@ ListView {
     spacing: 2
     boundsBehavior: Flickable.StopAtBounds
     bottomMargin: 8
-    model: list.rows
+    model: KeyedListModel { values: list.rows; key: "key" }
     ScrollBar.vertical: ScrollBar { policy: ScrollBar.AsNeeded }
 
     // The header of the group whose rows are at the top, pinned there while the group scrolls under it.
@@ -161,7 +161,7 @@ ListView {
                     RowLayout {
                         spacing: 14
                         Repeater {
-                            model: entry.modelData.meters ?? []
+                            model: KeyedListModel { values: entry.modelData.meters ?? []; key: "label" }
                             delegate: MiniMeter {
                                 id: meterDelegate
                                 required property var modelData
@@ -177,7 +177,7 @@ ListView {
             }
 
             Repeater {
-                model: appColumn.unfolded ? entry.modelData.processes : []
+                model: KeyedListModel { values: appColumn.unfolded ? entry.modelData.processes : []; key: "pid" }
                 delegate: RowLayout {
                     id: processLine
                     required property var modelData
@@ -212,8 +212,11 @@ ListView {
                         maximumLineCount: 1
                     }
                     Repeater {
-                        model: [processLine.modelData.cpu, processLine.modelData.memory,
-                                processLine.modelData.disk, processLine.modelData.net]
+                        // Four figures that change every pass: updated in place, by position, not rebuilt in the row.
+                        model: KeyedListModel {
+                            values: [processLine.modelData.cpu, processLine.modelData.memory,
+                                     processLine.modelData.disk, processLine.modelData.net]
+                        }
                         delegate: PlainLabel {
                             id: figure
                             required property string modelData

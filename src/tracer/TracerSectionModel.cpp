@@ -57,7 +57,8 @@ QVariantList TracerSectionModel::listRows(const QList<TraceApp>& apps, const Tra
     auto group = [&rows, &totals](const QString& symbol, const QString& title, const QList<const TraceApp*>& apps,
                                   bool flowing) {
         const int header = int(rows.size());
-        rows.append(QVariantMap{{QStringLiteral("kind"), QStringLiteral("header")},
+        rows.append(QVariantMap{{QStringLiteral("key"), QStringLiteral("header:") + title},
+                                {QStringLiteral("kind"), QStringLiteral("header")},
                                 {QStringLiteral("symbol"), symbol},
                                 {QStringLiteral("title"), title},
                                 {QStringLiteral("count"), int(apps.size())},
@@ -101,7 +102,8 @@ QVariantMap TracerSectionModel::appRow(const TraceApp& app, const TraceTotals& t
     };
     QVariantList processes;
     for (const TraceProcess& p : app.processes) processes.append(processRow(p));
-    return {{QStringLiteral("kind"), QStringLiteral("app")},
+    return {{QStringLiteral("key"), QStringLiteral("app:") + app.id},
+            {QStringLiteral("kind"), QStringLiteral("app")},
             {QStringLiteral("id"), app.id},
             {QStringLiteral("name"), app.name},
             {QStringLiteral("bundleURL"), app.bundleURL.value_or(QUrl())},

@@ -4,6 +4,7 @@
 #include "core/Formatters.h"
 #include "core/UserDefaults.h"
 
+#include <QAbstractItemModelTester>
 #include <QPromise>
 #include <QUuid>
 
@@ -46,6 +47,7 @@ protected:
 
     std::optional<UserDefaults> defaults;
     CacheCleanerModel model;
+    QAbstractItemModelTester tester{model.rows(), QAbstractItemModelTester::FailureReportingMode::Fatal};
 };
 
 TEST_F(CacheCleanerTest, StoredCeilingOutsideItsRangeActsAsOne) {
@@ -196,6 +198,7 @@ protected:
     QStringList asked;
     QList<std::shared_ptr<QPromise<QList<CacheEntry>>>> promises;
     CacheInspectorModel model;
+    QAbstractItemModelTester tester{model.rows(), QAbstractItemModelTester::FailureReportingMode::Fatal};
 };
 
 TEST_F(CacheInspectorTest, BreadcrumbBackAndTheThreeStates) {

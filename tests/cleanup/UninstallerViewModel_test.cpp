@@ -9,6 +9,7 @@
 #include "platform/fake/FakeTrash.h"
 #include "platform/linux/XdgUserFolders.h"
 
+#include <QAbstractItemModelTester>
 #include <QCoreApplication>
 #include <QDir>
 #include <QElapsedTimer>
@@ -137,6 +138,8 @@ protected:
     StandInState state;
     UninstallerManager engine;
     UninstallerViewModel page;
+    // Every change the page makes to its app list is a sound insert, move, remove or change.
+    QAbstractItemModelTester tester{&page, QAbstractItemModelTester::FailureReportingMode::Fatal};
     int scans = 0;
 };
 

@@ -224,21 +224,23 @@ TEST(SystemMonitor, DetailSwitching) {
     ASSERT_EQ(m.processes().size(), 2);
     ASSERT_EQ(m.busiest().size(), 2);
     const auto apps = m.appUsages();
+    const auto shown = m.processes();
     m.setProcessDetail(ProcessDetail::totals);
-    EXPECT_TRUE(m.processes().isEmpty());
-    EXPECT_TRUE(m.busiest().isEmpty());
+    // Paused, not cleared: the lists still show the last sweep.
+    EXPECT_EQ(m.processes(), shown);
+    EXPECT_EQ(m.busiest().size(), 2);
     EXPECT_EQ(m.appUsages().size(), apps.size());
     s.log.clear();
     pass(m);
     EXPECT_EQ(std::count(s.log.begin(), s.log.end(), "sweep"), 0);
 
-    // Back to full: a process-only pass with a fresh baseline, snapshot and histories untouched.
+    // Back to full: a process-only pass measured from the last sweep, snapshot and histories untouched.
     const auto history = m.cpuHistory();
     QSignalSpy done(&m, &SystemMonitor::passFinished);
     m.setProcessDetail(ProcessDetail::full);
     ASSERT_TRUE(done.wait(5000));
     EXPECT_EQ(m.processes().size(), 2);
-    EXPECT_EQ(s.sweepBaselineHadDate, (std::vector<bool>{false, false}));
+    EXPECT_EQ(s.sweepBaselineHadDate, (std::vector<bool>{false, true}));
     EXPECT_EQ(m.cpuHistory(), history);
     EXPECT_EQ(std::count(s.log.begin(), s.log.end(), "cores"), 1);
 }

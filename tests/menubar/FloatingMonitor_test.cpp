@@ -54,8 +54,8 @@ TEST(FloatingMonitorFigures, HeaderVerdictAndReadoutThresholds) {
 TEST(FloatingMonitorFigures, LayoutThresholds) {
     EXPECT_TRUE(floatingFooterShowsTexts(470));
     EXPECT_FALSE(floatingFooterShowsTexts(469.9));
-    EXPECT_FALSE(floatingBenchmarkCompact(356));
-    EXPECT_TRUE(floatingBenchmarkCompact(355.9));
+    EXPECT_FALSE(floatingBenchmarkCompact(420));
+    EXPECT_TRUE(floatingBenchmarkCompact(419.9));
     EXPECT_EQ(floatingColumnCount(260), 2);
     EXPECT_EQ(floatingColumnCount(259.9), 1);
     EXPECT_FALSE(floatingBusiestMayShow(300));

@@ -1,10 +1,13 @@
 #!/usr/bin/env bash
 # The release program as users run it: the real `kestrova` on Xvfb (xcb) with a throw-away home and the
-# agreement accepted walks every section, stays a minute on Overview and a minute on CPU, and must still be
-# running with no heap, QML or binding error in its log; then the release `kestrova-shot` renders every
-# page. Debug sanitizer runs and single offscreen frames miss what only time and the release allocator show.
+# agreement accepted walks every section, its window resized back and forth between the smallest and a large
+# size while the section's monitors publish; arms and cancels the floating panel's benchmark page at several
+# panel widths; stays a minute on Overview and a minute on CPU, and must still be running with no heap,
+# QML, binding or layout error in its log; then the release `kestrova-shot` renders every page. Debug
+# sanitizer runs and single offscreen frames miss what only time and the release allocator show.
 #
-#   release_smoke.sh RELEASE_BUILD_DIR      (KESTROVA_SMOKE_DWELL=seconds shortens the two long stays)
+#   release_smoke.sh RELEASE_BUILD_DIR      (KESTROVA_SMOKE_DWELL=seconds shortens the two long stays,
+#                                            KESTROVA_SMOKE_RESIZE=seconds the resizing on each section)
 set -u
 release=$(cd "${1:?release build folder}" && pwd)
 here=$(cd "$(dirname "$0")" && pwd)
@@ -21,6 +24,7 @@ fi
 
 source "$here/../../tools/desktop/session.sh"
 dwell=${KESTROVA_SMOKE_DWELL:-60}
+resizing=${KESTROVA_SMOKE_RESIZE:-8}
 work=$(mktemp -d)
 trap 'kill "$KS_PID" 2>/dev/null; rm -rf "$work"' EXIT
 log=$work/kestrova.log
@@ -32,7 +36,7 @@ fail() { echo "FAIL: $*"; failures=$((failures + 1)); }
 
 # What a broken heap or a broken view leaves in the log.
 bad_lines() {
-  grep -E -i 'double free|malloc\(\)|free\(\)|corrupted|AddressSanitizer|segmentation fault|stack smashing|qrc:/|\.qml:|TypeError|ReferenceError|Binding loop|Unable to assign|Cannot assign|is not a type' "$1"
+  grep -E -i 'double free|malloc\(\)|free\(\)|corrupted|AddressSanitizer|segmentation fault|SIGSEGV|stack smashing|qrc:/|\.qml:|TypeError|ReferenceError|Binding loop|Polish loop|Unable to assign|Cannot assign|is not a type' "$1"
 }
 
 # stay SECONDS WHAT: watches the program for that long.
@@ -44,22 +48,47 @@ stay() {
   done
 }
 
-ks_home "$work/home"
+# resize SECONDS WINDOW WHAT W1 H1 W2 H2: sizes the window back and forth for that long, a size every
+# fifth of a second, as a user dragging its corner does, then leaves it at the first size.
+resize() {
+  local end=$((SECONDS + $1)) window=$2
+  while [ $SECONDS -lt $end ]; do
+    ks_alive || { fail "the program died while resizing $3"; return 1; }
+    xdotool windowsize "$window" "$4" "$5" 2>/dev/null
+    sleep 0.2
+    xdotool windowsize "$window" "$6" "$7" 2>/dev/null
+    sleep 0.2
+  done
+  xdotool windowsize "$window" "$4" "$5" 2>/dev/null
+  sleep 0.5
+  ks_alive || { fail "the program died while resizing $3"; return 1; }
+}
+
+ks_home "$work/home" "" ', "floatingPage": "benchmark"'
 ks_launch "$work/home" "$binary" "$log"
 if ! ks_window; then
   fail "no dashboard window came up"
 else
-  # Every section once round, by the menu's Next Section, a few seconds each.
+  # Every section once round, by the menu's Next Section, each resized for a while as it publishes.
   first=$(ks_title)
   walked=("$first")
   for i in $(seq 1 30); do
-    stay 3 "${walked[-1]}" || break
+    stay 2 "${walked[-1]}" || break
+    resize "$resizing" "$KS_WINDOW" "${walked[-1]}" 1400 900 840 540 || break
     title=$(ks_next)
     [ "$title" = "$first" ] && break
     walked+=("$title")
   done
   echo "walked ${#walked[@]} sections: ${walked[*]}" | tee -a "$summary"
   [ ${#walked[@]} -ge 21 ] || fail "the walk reached only ${#walked[@]} sections"
+  if ks_alive; then
+    xdotool windowsize "$KS_WINDOW" 1100 700 2>/dev/null
+    if ks_benchmark_panel; then
+      echo "armed and cancelled the floating benchmark page at $KS_PANEL_WIDTHS px" | tee -a "$summary"
+    else
+      fail "$KS_WHY"
+    fi
+  fi
   for section in Overview CPU; do
     if ks_alive && ks_goto "$section"; then
       stay "$dwell" "$section"

@@ -35,6 +35,11 @@ TEST(FlowCanvasGeometry, SpreadCentresOneAndSpansTheRestWithoutClamping) {
     EXPECT_EQ(cv::spread(1, 58, 60, 10), QList<double>{1});
     const QList<double> low = cv::spread(4, 58, 200, 10); // below 252: the boxes overlap
     EXPECT_LT(low[1] - low[0], 58);
+    // So a short canvas shows only the app boxes that stack apart: 3 of 48 in 200, 8 in 700, never none.
+    EXPECT_EQ(cv::appsThatFit(200), 3);
+    EXPECT_EQ(cv::spread(3, 48, 200, 10)[1] - cv::spread(3, 48, 200, 10)[0] >= 48, true);
+    EXPECT_GE(cv::appsThatFit(700), 8);
+    EXPECT_EQ(cv::appsThatFit(10), 1);
 
     const cv::Layout l = cv::layout(traceModeResources(TraceMode::all), 1, QSizeF(1100, 700));
     ASSERT_EQ(l.resources.size(), 4);

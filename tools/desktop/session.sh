@@ -2,11 +2,11 @@
 # accepted, keyboard section steps, and the process's own processor time. Sourced by the release smoke
 # test and the watching-cost benchmark; needs xdotool and a running X server ($DISPLAY).
 
-# ks_home DIR [reduce]: a fresh home in DIR with the agreement accepted and the welcome done, as a
-# returning user's (and motion reduced).
+# ks_home DIR [reduce] [SETTINGS]: a fresh home in DIR with the agreement accepted and the welcome done,
+# as a returning user's (and motion reduced); SETTINGS are further JSON members, each led by a comma.
 ks_home() {
-  local dir=$1 extra=""
-  [ "${2:-}" = reduce ] && extra=', "reduceAppMotion": true'
+  local dir=$1 extra=${3:-}
+  [ "${2:-}" = reduce ] && extra="$extra"', "reduceAppMotion": true'
   mkdir -p "$dir/config/vond" "$dir/data" "$dir/cache" "$dir/runtime"
   chmod 700 "$dir/runtime"
   # The brief is stored as JSON bytes: {"uses":[],"worries":[],"isComplete":true,"didGuidedPass":true}.
@@ -64,6 +64,43 @@ ks_goto() {
     ks_next >/dev/null
   done
   return 1
+}
+
+# ks_panel: opens the floating panel (the menu's Ctrl+Alt+F) and waits for its window; sets KS_PANEL.
+ks_panel() {
+  local i
+  xdotool windowfocus "$KS_WINDOW" 2>/dev/null || true
+  xdotool key --clearmodifiers ctrl+alt+f
+  for i in $(seq 1 20); do
+    KS_PANEL=$(xdotool search --pid "$KS_PID" --onlyvisible --name '.' 2>/dev/null | grep -v -x "$KS_WINDOW" | head -n 1)
+    [ -n "$KS_PANEL" ] && return 0
+    sleep 0.5
+  done
+  return 1
+}
+
+# ks_benchmark_panel: with the panel's benchmark page stored as its page, arms the fuse and cancels it
+# at several panel widths, across the compact and the full layout (the main button is the rail's first
+# control, just under the scope picker, at the same place on every width). On failure KS_WHY says why.
+KS_PANEL_WIDTHS="330 360 390 420 480"
+KS_ARM_X=50
+KS_ARM_Y=103
+ks_benchmark_panel() {
+  local width cycle
+  ks_panel || { KS_WHY="the floating panel did not open"; return 1; }
+  for width in $KS_PANEL_WIDTHS; do
+    xdotool windowsize "$KS_PANEL" "$width" 560 2>/dev/null
+    sleep 1
+    for cycle in 1 2; do
+      xdotool mousemove --window "$KS_PANEL" "$KS_ARM_X" "$KS_ARM_Y" click 1
+      sleep 1.5
+      xdotool mousemove --window "$KS_PANEL" "$KS_ARM_X" "$KS_ARM_Y" click 1
+      sleep 1
+      ks_alive || { KS_WHY="the program died arming the floating benchmark page at $width px"; return 1; }
+    done
+  done
+  xdotool mousemove 0 0
+  xdotool key --clearmodifiers ctrl+alt+f
 }
 
 # ks_cpu PID: processor seconds (user + system) the process and its waited-for children have used.

@@ -55,7 +55,7 @@ ColumnLayout {
         Layout.fillWidth: true
     }
     Repeater {
-        model: root.model.connections
+        model: KeyedListModel { values: root.model.connections; key: "id" }
         delegate: RowLayout {
             id: row
             required property var modelData

@@ -16,7 +16,7 @@ Item {
 
     // Money marks and their grid lines.
     Repeater {
-        model: root.marks
+        model: KeyedListModel { values: root.marks }
         delegate: Item {
             id: mark
             required property var modelData
@@ -49,7 +49,7 @@ Item {
         height: root.height
         readonly property real slot: root.bars.length > 0 ? width / root.bars.length : 0
         Repeater {
-            model: root.bars
+            model: KeyedListModel { values: root.bars; key: "id" }
             delegate: Item {
                 id: bar
                 required property var modelData

@@ -41,7 +41,7 @@ ColumnLayout {
         }
     }
     Repeater {
-        model: root.server.models
+        model: KeyedListModel { values: root.server.models; key: "name" }
         delegate: RowLayout {
             id: line
             required property var modelData

@@ -33,7 +33,7 @@ ColumnLayout {
     }
 
     Repeater {
-        model: root.model.providerBlocks
+        model: KeyedListModel { values: root.model.providerBlocks; key: "id" }
         delegate: ColumnLayout {
             id: block
             required property var modelData
@@ -73,7 +73,7 @@ ColumnLayout {
                 color: Theme.secondary
             }
             Repeater {
-                model: block.modelData.models
+                model: KeyedListModel { values: block.modelData.models; key: "name" }
                 delegate: RowLayout {
                     id: line
                     required property var modelData

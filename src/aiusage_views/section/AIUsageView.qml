@@ -21,6 +21,7 @@ ScrollView {
     implicitWidth: 900
     implicitHeight: 700
     contentWidth: availableWidth
+    contentHeight: pageColumn.implicitHeight + 32
     clip: true
     ScrollBar.vertical.policy: ScrollBar.AlwaysOn
 
@@ -45,6 +46,7 @@ ScrollView {
     }
 
     ColumnLayout {
+        id: pageColumn
         width: root.availableWidth - 32
         x: 16
         y: 16
@@ -56,7 +58,7 @@ ScrollView {
             spacing: 12
             Layout.fillWidth: true
             Repeater {
-                model: viewModel.tiles
+                model: KeyedListModel { values: viewModel.tiles; key: "title" }
                 delegate: StreamStatTile {
                     required property var modelData
                     objectName: "tile-" + modelData.title
@@ -91,7 +93,7 @@ ScrollView {
             spacing: 12
             Layout.fillWidth: true
             Repeater {
-                model: viewModel.rollupCards
+                model: KeyedListModel { values: viewModel.rollupCards; key: "title" }
                 delegate: StreamSection {
                     id: card
                     required property var modelData
@@ -151,7 +153,7 @@ ScrollView {
             symbol: "desktopcomputer"
             Layout.fillWidth: true
             Repeater {
-                model: viewModel.localServers
+                model: KeyedListModel { values: viewModel.localServers; key: "name" }
                 delegate: AIUsageLocalServerRow {
                     required property var modelData
                     server: modelData

@@ -53,6 +53,12 @@ public slots:
         packets_->sample();
         engine->rootContext()->setContextProperty(QStringLiteral("testNetwork"), network_.get());
         engine->rootContext()->setContextProperty(QStringLiteral("testPackets"), packets_.get());
+        engine->rootContext()->setContextProperty(QStringLiteral("testFeed"), this);
+    }
+    // One more pass of both monitors, as their timers run it.
+    Q_INVOKABLE void pass() {
+        network_->refresh();
+        packets_->sample();
     }
     void cleanupTestCase() {
         source_->release();

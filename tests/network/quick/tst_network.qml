@@ -40,6 +40,21 @@ Item {
             return null
         }
 
+        // A pass changes the tiles' values and histories in place: each tile and card keeps its item.
+        function test_passesKeepTilesAndCards() {
+            let view = createTemporaryObject(viewComponent, top)
+            verify(view)
+            const tile = find(view, "tile_Download")
+            verify(tile)
+            for (let i = 0; i < 3; ++i) testFeed.pass() // qmllint disable unqualified
+            verify(find(view, "tile_Download") === tile, "the tile kept its item")
+            view.pane = 1
+            tryVerify(() => find(view, "interfaceCard_lo") !== null, 5000)
+            const card = find(view, "interfaceCard_lo")
+            testFeed.pass() // qmllint disable unqualified
+            verify(find(view, "interfaceCard_lo") === card, "the card kept its item")
+        }
+
         function test_searchIsSharedAndResetWhenReopened() {
             let view = createTemporaryObject(viewComponent, top)
             verify(view)
