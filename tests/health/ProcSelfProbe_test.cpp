@@ -75,14 +75,22 @@ TEST(ProcSelfProbeLive, AgreesWithWhatThisProcessHolds) {
     std::mutex m;
     std::condition_variable cv;
     bool release = false;
+    int named = 0;
     std::vector<std::thread> threads;
     // Named, as the program names every thread it starts: an unnamed one is a library's.
     for (int i = 0; i < 40; ++i)
         threads.emplace_back([&] {
             ::pthread_setname_np(::pthread_self(), "test.idle");
             std::unique_lock lock(m);
+            ++named;
+            cv.notify_all();
             cv.wait(lock, [&] { return release; });
         });
+    {
+        // Until a thread has taken its name it still carries the program's, and counts as a library's.
+        std::unique_lock lock(m);
+        cv.wait(lock, [&] { return named == 40; });
+    }
     EXPECT_GE(probe.threads(), baseThreads + 40);
     {
         std::lock_guard lock(m);
