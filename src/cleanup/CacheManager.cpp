@@ -7,6 +7,7 @@
 #include "core/PathCanonical.h"
 #include "platform/AppPaths.h"
 #include "platform/DirectoryListing.h"
+#include "platform/NativePath.h"
 #include "platform/Port.h"
 #include "platform/Trash.h"
 #include "platform/UserFolders.h"
@@ -199,7 +200,7 @@ QList<CacheItem> CacheManager::scanWorker(const QUrl& root, const QSet<core::Mac
     for (const platform::ListedEntry& e : *listed) {
         CacheItem item;
         item.url = QUrl::fromLocalFile(e.path);
-        item.name = e.name;
+        item.name = platform::displayPath(e.name);
         item.sizeBytes = sizes.value(e.path, 0);
         if (e.facts) {
             item.modificationDate = e.facts->modified;
@@ -392,7 +393,7 @@ QList<CacheEntry> CacheManager::listWorker(const QUrl& folder, const QSet<core::
     for (const platform::ListedEntry& e : *listed) {
         CacheEntry entry;
         entry.url = QUrl::fromLocalFile(e.path);
-        entry.name = e.name;
+        entry.name = platform::displayPath(e.name);
         entry.sizeBytes = sizes.value(e.path, 0);
         if (e.facts) {
             entry.isDirectory = e.facts->isDirectory;

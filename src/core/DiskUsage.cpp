@@ -2,9 +2,11 @@
 
 #include "core/Log.h"
 #include "core/Shell.h"
+#include "platform/NativePath.h"
 
 #include <QDir>
 #include <QPromise>
+#include <QTemporaryFile>
 
 #include <memory>
 
@@ -43,17 +45,35 @@ void measureNext(const std::shared_ptr<Measurement>& m) {
         return;
     }
     const QStringList& batch = m->batches[m->next++];
+    const qsizetype count = batch.size();
     QStringList args{QStringLiteral("-sk"), QStringLiteral("-0")};
     if (m->scope == DiskUsageScope::oneFileSystem) args << QStringLiteral("-x");
-    args << QStringLiteral("--");
-    args += batch;
-    const qsizetype count = batch.size();
+    // An argument is text to the process launcher, so a name that is not UTF-8 would reach du as some
+    // other name: such a batch goes to du as a NUL-separated list of the names' own bytes instead.
+    std::shared_ptr<QTemporaryFile> list;
+    QByteArray names;
+    for (const QString& path : batch) {
+        const QByteArray bytes = platform::nativePath(path);
+        if (!list && bytes != path.toUtf8()) list = std::make_shared<QTemporaryFile>();
+        names += bytes + '\0';
+    }
+    if (list) {
+        if (!list->open() || list->write(names) != names.size() || !list->flush()) {
+            logDiskUsageFailed(count, QStringLiteral("the list of names could not be written"));
+            measureNext(m);
+            return;
+        }
+        args << QStringLiteral("--files0-from=") + list->fileName();
+    } else {
+        args << QStringLiteral("--");
+        args += batch;
+    }
     // Each batch waits for the one before, so one measurement holds at most one slot of the shared gate.
-    Shell::shared().runRaw(duPath, args, true, duTimeout).then([m, count](QFuture<QByteArray> done) {
+    Shell::shared().runRaw(duPath, args, true, duTimeout).then([m, count, list](QFuture<QByteArray> done) {
         try {
             const QHash<QByteArray, std::uint64_t> sizes = parseDiskUsageOutput(done.result());
             for (auto it = sizes.cbegin(); it != sizes.cend(); ++it)
-                m->table.insert(m->keyOfBytes.value(it.key(), QString::fromUtf8(it.key())), it.value());
+                m->table.insert(m->keyOfBytes.value(it.key(), platform::pathFromNative(it.key())), it.value());
         } catch (const ShellError& error) {
             logDiskUsageFailed(count, error.description());
         }
@@ -107,7 +127,7 @@ QFuture<DiskUsageTable> measureDiskUsage(const QStringList& paths, DiskUsageScop
         // A relative path would be measured against whatever the current folder is; it is left out.
         if (!QDir::isAbsolutePath(path)) continue;
         absolute << path;
-        m->keyOfBytes.insert(path.toUtf8(), path);
+        m->keyOfBytes.insert(platform::nativePath(path), path);
     }
     m->batches = diskUsageBatches(absolute);
     QFuture<DiskUsageTable> future = m->promise.future();

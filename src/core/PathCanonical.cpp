@@ -1,5 +1,7 @@
 #include "core/PathCanonical.h"
 
+#include "platform/NativePath.h"
+
 #include <QDir>
 #include <QFile>
 #include <QList>
@@ -53,7 +55,7 @@ QByteArray resolve(const QByteArray& path, int depth = 0) {
         if (collapsed && depth < 8) return resolve(result, depth + 1);
         return result;
     }
-    return QFile::encodeName(QDir::cleanPath(QFile::decodeName(path)));
+    return platform::nativePath(QDir::cleanPath(platform::pathFromNative(path)));
 }
 
 QString withoutTrailingSlashes(QString path) {
@@ -69,7 +71,7 @@ QString canonicalPath(const QUrl& fileUrl) {
     QString local = fileUrl.toLocalFile();
     if (local.isEmpty()) return {};
     if (!QDir::isAbsolutePath(local)) local = QDir::currentPath() + QLatin1Char('/') + local;
-    return QFile::decodeName(resolve(QFile::encodeName(local)));
+    return platform::pathFromNative(resolve(platform::nativePath(local)));
 }
 
 bool isPathStrictlyInside(const QString& path, const QString& root) {

@@ -5,6 +5,8 @@
 #include "core/LifecycleLog.h"
 #include "core/TrashSafety.h"
 #include "platform/AppPaths.h"
+#include "platform/DirectoryListing.h"
+#include "platform/NativePath.h"
 #include "platform/Port.h"
 #include "platform/Trash.h"
 #include "storage/ReclaimGuard.h"
@@ -35,15 +37,15 @@ std::optional<QString> ownBundlePath() {
 }
 
 QStringList childPaths(const QString& folder) {
-    const QFileInfo info(folder);
-    if (!info.exists() || !info.isDir()) return {};
-    QDir dir(folder);
-    // Hidden and special files too: the review shows everything the folder holds.
-    const QStringList names =
-        dir.entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot, QDir::NoSort);
+    const auto facts = platform::entryFacts(folder);
+    if (!facts || !facts->isDirectory) return {};
+    // Hidden and special files too, and names that are not UTF-8: the review shows everything the folder
+    // holds.
+    const auto listed = platform::listDirectory(folder, true);
+    if (!listed) return {};
     QStringList paths;
-    paths.reserve(names.size());
-    for (const QString& name : names) paths << dir.absoluteFilePath(name);
+    paths.reserve(listed->size());
+    for (const platform::ListedEntry& e : *listed) paths << e.path;
     return paths;
 }
 
@@ -132,20 +134,14 @@ ReclaimEntry StorageReclaimer::makeEntry(const QString& path, const core::DiskUs
                                          const StorageLocation& location, const QDateTime& now) {
     ReclaimEntry e;
     e.url = QUrl::fromLocalFile(path);
-    const QFileInfo info(path);
     // A link is never a folder here: it moves as the link.
-    e.isDirectory = info.isDir() && !info.isSymLink();
-    const QDateTime modified = info.lastModified().toUTC();
-    if (info.exists() || info.isSymLink()) {
-        if (modified.isValid()) e.modificationDate = modified;
+    if (const auto facts = platform::entryFacts(path)) {
+        e.isDirectory = facts->isDirectory;
+        e.modificationDate = facts->modified;
     }
     e.sizeBytes = sizes.value(path, 0);
-    e.name = info.fileName();
-    if (e.isDirectory)
-        e.childCount = QDir(path)
-                           .entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot,
-                                      QDir::NoSort)
-                           .size();
+    e.name = platform::displayPath(path.mid(path.lastIndexOf(QLatin1Char('/')) + 1));
+    if (e.isDirectory) e.childCount = platform::directoryNameCount(path);
     e.verdict = grade(e.url, e.isDirectory, e.sizeBytes, e.modificationDate, location, now);
     return e;
 }

@@ -59,6 +59,9 @@ Item {
         font.weight: root.weight
         color: root.tint
         maximumLineCount: 1
+        // Past its room (after any shrinking) the value is cut with an ellipsis rather than drawn over
+        // what stands beside it.
+        elide: Text.ElideRight
         fontSizeMode: root.minimumScale < 1 ? Text.HorizontalFit : Text.FixedSize
         minimumPixelSize: Math.floor(root.pixelSize * root.minimumScale)
     }
@@ -71,6 +74,7 @@ Item {
         font: current.font
         color: root.tint
         maximumLineCount: 1
+        elide: Text.ElideRight
         fontSizeMode: current.fontSizeMode
         minimumPixelSize: current.minimumPixelSize
     }

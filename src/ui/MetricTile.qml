@@ -51,6 +51,10 @@ CardBackground {
                 pixelSize: root.metrics.tileValueIsTitle2 ? Theme.title2Size : Theme.titleSize
                 tint: root.tint
                 minimumScale: 0.6
+                // However long the value, the tile asks for no more room than about ten digits, so a
+                // grid of tiles never grows wider than the page and pushes its neighbours off it.
+                Layout.preferredWidth: Math.min(implicitWidth, pixelSize * 6)
+                Layout.minimumWidth: 0
                 Layout.fillWidth: true
                 Layout.alignment: Qt.AlignVCenter
             }

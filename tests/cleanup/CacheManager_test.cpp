@@ -2,6 +2,8 @@
 #include "cleanup/CacheManager.h"
 #include "core/Formatters.h"
 #include "core/PathCanonical.h"
+#include "platform/DirectoryListing.h"
+#include "platform/NativePath.h"
 #include "platform/Port.h"
 #include "platform/fake/FakeAppPaths.h"
 #include "platform/fake/FakeTrash.h"
@@ -519,3 +521,64 @@ TEST_F(CacheManagerTest, RandomPathsNeverEscape) {
 }
 
 } // namespace
+
+// A name that is not UTF-8, as a file and as a folder: the scan and the folder listing give its real
+// size, and the trash moves it into the freedesktop Trash through GIO under its own bytes.
+TEST_F(CacheManagerTest, ANameThatIsNotUtf8IsSizedListedAndMoved) {
+    const QByteArray badName("bad-\xff\xfe.cache");
+    const QString shown = kestrova::platform::displayPath(kestrova::platform::pathFromNative(badName));
+    const QByteArray cacheBytes = QFile::encodeName(home + "/.cache");
+    const QByteArray trashBytes = QFile::encodeName(kestrova::test::trashSandboxHome() + "/.local/share/Trash");
+    for (const bool asFolder : {false, true}) {
+        SCOPED_TRACE(asFolder ? "folder" : "file");
+        const QByteArray item = cacheBytes + '/' + badName;
+        const QByteArray file = asFolder ? item + "/blob" : item;
+        if (asFolder) {
+            ASSERT_EQ(::mkdir(item.constData(), 0700), 0);
+        }
+        const int fd = ::open(file.constData(), O_WRONLY | O_CREAT | O_EXCL, 0600);
+        ASSERT_GE(fd, 0);
+        const QByteArray body(90'000, 'x');
+        ASSERT_EQ(::write(fd, body.constData(), body.size()), body.size());
+        ::close(fd);
+        const timespec t{::time(nullptr) - 2 * 86400, 0};
+        const timespec times[2] = {t, t};
+        ASSERT_EQ(::utimensat(AT_FDCWD, item.constData(), times, AT_SYMLINK_NOFOLLOW), 0);
+
+        await(manager.scan(false));
+        const CacheItem* found = find(manager.items(), shown);
+        ASSERT_NE(found, nullptr);
+        EXPECT_GE(found->sizeBytes, 90'000u);
+        EXPECT_EQ(found->isDirectory, asFolder);
+        const QList<CacheEntry> listed = await(manager.listFolder(QUrl::fromLocalFile(home + "/.cache")));
+        ASSERT_EQ(listed.size(), 1);
+        EXPECT_EQ(listed[0].name, shown);
+        EXPECT_EQ(listed[0].sizeBytes, found->sizeBytes);
+        EXPECT_EQ(listed[0].childCount, asFolder ? 1 : 0);
+
+        await(manager.trash({*found}));
+        EXPECT_EQ(manager.lastError(), std::nullopt);
+        EXPECT_EQ(manager.lastResult().detailText(), "1 item moved to the Trash");
+        struct stat st {};
+        EXPECT_NE(::lstat(item.constData(), &st), 0);
+        EXPECT_TRUE(manager.items().isEmpty());
+        // GIO keeps the name's bytes in the Trash and percent-encodes them in the info file.
+        bool inTrash = false;
+        const auto files = kestrova::platform::listDirectory(QFile::decodeName(trashBytes + "/files"), true);
+        ASSERT_TRUE(files.has_value());
+        for (const auto& e : *files)
+            inTrash = inTrash || kestrova::platform::nativePath(e.path).startsWith(trashBytes + "/files/" + badName);
+        EXPECT_TRUE(inTrash);
+        bool infoNamesIt = false;
+        const auto infos = kestrova::platform::listDirectory(QFile::decodeName(trashBytes + "/info"), true);
+        ASSERT_TRUE(infos.has_value());
+        for (const auto& e : *infos) {
+            // The info file is named after the item, so it is opened by its bytes too.
+            QFile info;
+            const int fd = ::open(kestrova::platform::nativePath(e.path).constData(), O_RDONLY);
+            if (fd >= 0 && info.open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle))
+                infoNamesIt = infoNamesIt || info.readAll().contains("/bad-%FF%FE.cache");
+        }
+        EXPECT_TRUE(infoNamesIt);
+    }
+}

@@ -1,9 +1,11 @@
 #include "platform/DirectoryListing.h"
+#include "platform/NativePath.h"
 
 #include <QDir>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -76,4 +78,51 @@ TEST(DirectoryListing, AgreesWithFindOnDev) {
         if (e.facts) got << e.name + " " + QLatin1Char(kindOf(*e.facts));
     got.sort();
     EXPECT_EQ(got, expected);
+}
+
+// Names as bytes: each one comes back from its text unchanged, valid UTF-8 reads as usual, and the
+// bytes that do not decode read as replacement characters only where the user reads them.
+TEST(NativePath, EveryNameComesBackAsItsOwnBytes) {
+    const struct {
+        QByteArray bytes;
+        QString display;
+    } cases[] = {
+        {"plain.cache", "plain.cache"},
+        {"caf\xc3\xa9", QString::fromUtf8("caf\xc3\xa9")},
+        {"bad-\xff\xfe.cache", QString::fromUtf8("bad-\xef\xbf\xbd\xef\xbf\xbd.cache")},
+        {"lead-\xc3", QString::fromUtf8("lead-\xef\xbf\xbd")},
+        {"overlong-\xc0\xaf", QString::fromUtf8("overlong-\xef\xbf\xbd\xef\xbf\xbd")},
+        {"surrogate-\xed\xa0\x80", QString::fromUtf8("surrogate-\xef\xbf\xbd\xef\xbf\xbd\xef\xbf\xbd")},
+        // A valid name holding a character of the escape range is escaped too, so it cannot pass for one.
+        {"pua-\xef\x9f\xbf", QString::fromUtf8("pua-\xef\xbf\xbd\xef\xbf\xbd\xef\xbf\xbd")},
+        {"\xf0\x9f\x98\x80-\xfe", QString::fromUtf8("\xf0\x9f\x98\x80-\xef\xbf\xbd")},
+    };
+    for (const auto& c : cases) {
+        const QString text = pathFromNative(c.bytes);
+        EXPECT_EQ(nativePath(text), c.bytes) << c.bytes.toHex().constData();
+        EXPECT_EQ(displayPath(text), c.display) << c.bytes.toHex().constData();
+        if (QString::fromUtf8(c.bytes).toUtf8() == c.bytes && !c.bytes.startsWith("pua")) {
+            EXPECT_EQ(text, QFile::decodeName(c.bytes));
+        }
+    }
+    // Two names that differ only in bytes that do not decode stay two names.
+    EXPECT_NE(pathFromNative("a\xff"), pathFromNative("a\xfe"));
+}
+
+// A name that is not UTF-8 is listed under a path that reaches the file.
+TEST(DirectoryListing, ListsANameThatIsNotUtf8) {
+    QTemporaryDir dir(QDir::currentPath() + "/listing-XXXXXX");
+    ASSERT_TRUE(dir.isValid());
+    const QByteArray file = QFile::encodeName(dir.path()) + "/bad-\xff\xfe.cache";
+    const int fd = ::open(file.constData(), O_WRONLY | O_CREAT, 0600);
+    ASSERT_GE(fd, 0);
+    ASSERT_EQ(::write(fd, "12345", 5), 5);
+    ::close(fd);
+    const auto listed = listDirectory(dir.path(), false);
+    ASSERT_TRUE(listed.has_value());
+    ASSERT_EQ(listed->size(), 1);
+    const ListedEntry& e = listed->first();
+    EXPECT_EQ(nativePath(e.path), file);
+    ASSERT_TRUE(e.facts.has_value());
+    EXPECT_TRUE(e.facts->isRegular);
 }

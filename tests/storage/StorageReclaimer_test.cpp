@@ -1,15 +1,21 @@
 #include "TrashSandbox.h"
 #include "TestEnv.h"
 #include "core/Formatters.h"
+#include "platform/DirectoryListing.h"
+#include "platform/NativePath.h"
 #include "platform/Port.h"
 #include "platform/fake/FakeAppPaths.h"
 #include "platform/fake/FakeTrash.h"
+#include "storage/StorageReclaimSheetModel.h"
 #include "storage/StorageReclaimer.h"
 
 #include <QDir>
 #include <QFile>
 #include <QTest>
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 using namespace kestrova::storage;
 using kestrova::core::ReclaimRank;
@@ -194,3 +200,49 @@ TEST(StorageReclaimerMessage, OneItemAndNothing) {
 }
 
 } // namespace
+
+// A name that is not UTF-8 keeps its real size into the review sheet, and the sheet's move takes it to
+// the freedesktop Trash through GIO.
+TEST_F(StorageReclaimerTest, ANameThatIsNotUtf8SurvivesIntoTheSheetAndMoves) {
+    const QByteArray bad = QFile::encodeName(folder) + "/bad-\xff\xfe.cache";
+    ASSERT_TRUE(QDir().mkpath(folder));
+    const int fd = ::open(bad.constData(), O_WRONLY | O_CREAT | O_EXCL, 0600);
+    ASSERT_GE(fd, 0);
+    const QByteArray body(70'000, 'x');
+    ASSERT_EQ(::write(fd, body.constData(), body.size()), body.size());
+    ::close(fd);
+    struct stat st {};
+    ASSERT_EQ(::lstat(bad.constData(), &st), 0);
+    const quint64 onDisk = quint64(st.st_blocks) * 512;
+
+    trashPort.reset();
+    kestrova::test::trashSandboxHome();
+    StorageReclaimer r;
+    await(r.begin(located(folder)));
+    ASSERT_EQ(r.entries().size(), 1);
+    EXPECT_EQ(r.entries()[0].sizeBytes, onDisk);
+    EXPECT_EQ(r.entries()[0].name, QString::fromUtf8("bad-\xef\xbf\xbd\xef\xbf\xbd.cache"));
+
+    StorageReclaimSheetModel sheet;
+    sheet.setReclaimer(&r);
+    ASSERT_EQ(sheet.rows()->rowCount(), 1);
+    const QModelIndex row = sheet.rows()->index(0);
+    EXPECT_EQ(row.data(ReclaimEntryRows::SizeText).toString(), kestrova::core::formatBytes(onDisk));
+    sheet.setSelected(row.data(ReclaimEntryRows::EntryId).toString(), true);
+    ASSERT_TRUE(sheet.canTrash());
+    sheet.confirmTrash();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !r.isTrashing(); }, 60000));
+    EXPECT_TRUE(r.lastMessageText().startsWith("Moved 1 item (")) << qPrintable(r.lastMessageText());
+    EXPECT_NE(::lstat(bad.constData(), &st), 0);
+    bool infoNamesIt = false;
+    const auto infos = kestrova::platform::listDirectory(qEnvironmentVariable("XDG_DATA_HOME") + "/Trash/info", true);
+    ASSERT_TRUE(infos.has_value());
+    for (const auto& e : *infos) {
+        // The info file is named after the item, so it is opened by its bytes too.
+        QFile info;
+        const int fd = ::open(kestrova::platform::nativePath(e.path).constData(), O_RDONLY);
+        if (fd >= 0 && info.open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle))
+            infoNamesIt = infoNamesIt || info.readAll().contains("/bad-%FF%FE.cache");
+    }
+    EXPECT_TRUE(infoNamesIt);
+}

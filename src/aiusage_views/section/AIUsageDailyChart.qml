@@ -37,6 +37,9 @@ Item {
                 font.family: Theme.fontFamily
                 font.pixelSize: Theme.caption2Size
                 color: Theme.secondary
+                // The axis keeps its width: a longer mark is cut, never drawn into the plot.
+                maximumLineCount: 1
+                elide: Text.ElideRight
             }
         }
     }

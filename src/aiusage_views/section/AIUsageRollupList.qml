@@ -47,10 +47,15 @@ ColumnLayout {
                     Layout.fillWidth: true
                 }
                 Text {
+                    objectName: "rollupCost"
                     text: row.modelData.cost
                     font.family: Theme.fontFamily
                     font.pixelSize: Theme.calloutSize
                     color: Theme.secondary
+                    // At most half the row, so an absurd cost never pushes the label out of the card.
+                    maximumLineCount: 1
+                    elide: Text.ElideRight
+                    Layout.maximumWidth: Math.max(60, row.width / 2)
                 }
             }
             Item {

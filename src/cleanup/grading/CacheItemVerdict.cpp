@@ -1,5 +1,7 @@
 #include "cleanup/grading/CacheItemVerdict.h"
 
+#include "platform/NativePath.h"
+
 #include <QDir>
 #include <QFileInfo>
 #include <QProcessEnvironment>
@@ -186,7 +188,7 @@ ReclaimVerdict cacheItemVerdict(const QUrl& url, bool isDirectory, quint64 sizeB
     for (const QString& root : temporaryRoots()) {
         if (!path.startsWith(root)) continue;
         struct stat st {};
-        const QByteArray local = QFile::encodeName(url.toLocalFile());
+        const QByteArray local = platform::nativePath(url.toLocalFile());
         if (::lstat(local.constData(), &st) == 0) {
             if (S_ISLNK(st.st_mode) || (!S_ISREG(st.st_mode) && !S_ISDIR(st.st_mode)) ||
                 (S_ISDIR(st.st_mode) && holdsSocket(local)))

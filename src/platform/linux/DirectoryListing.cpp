@@ -1,5 +1,7 @@
 #include "platform/DirectoryListing.h"
 
+#include "platform/NativePath.h"
+
 #include <QFile>
 #include <algorithm>
 #include <dirent.h>
@@ -14,7 +16,7 @@ QDateTime fromTimespec(const timespec& t) {
 
 template <class F>
 bool eachName(const QString& folder, F&& f) {
-    DIR* dir = ::opendir(QFile::encodeName(folder).constData());
+    DIR* dir = ::opendir(nativePath(folder).constData());
     if (!dir) return false;
     while (const dirent* e = ::readdir(dir)) {
         const char* n = e->d_name;
@@ -29,7 +31,7 @@ bool eachName(const QString& folder, F&& f) {
 
 std::optional<EntryFacts> entryFacts(const QString& path) {
     struct stat st {};
-    if (path.isEmpty() || ::lstat(QFile::encodeName(path).constData(), &st) != 0) return std::nullopt;
+    if (path.isEmpty() || ::lstat(nativePath(path).constData(), &st) != 0) return std::nullopt;
     EntryFacts f;
     f.isSymlink = S_ISLNK(st.st_mode);
     f.isDirectory = S_ISDIR(st.st_mode);
@@ -52,7 +54,7 @@ std::optional<QList<ListedEntry>> listDirectory(const QString& folder, bool incl
     entries.reserve(names.size());
     for (const QByteArray& n : names) {
         ListedEntry e;
-        e.name = QFile::decodeName(n);
+        e.name = pathFromNative(n);
         e.path = base + e.name;
         e.facts = entryFacts(e.path);
         entries << std::move(e);

@@ -2,6 +2,7 @@
 #include <gio/gio.h>
 
 #include "platform/linux/GioTrash.h"
+#include "platform/NativePath.h"
 
 #include <QFile>
 #include <cerrno>
@@ -11,7 +12,7 @@ namespace kestrova::platform::linux_ {
 
 std::optional<QString> GioTrash::moveToTrash(const QString& path) {
     if (path.isEmpty()) return QStringLiteral("No such file or directory");
-    const QByteArray local = QFile::encodeName(path);
+    const QByteArray local = nativePath(path);
     GFile* file = g_file_new_for_path(local.constData());
     GError* error = nullptr;
     const gboolean moved = g_file_trash(file, nullptr, &error);

@@ -14,6 +14,16 @@ Item {
         width: 200
         title: "CPU"; value: "42.0%"; symbol: "cpu"; fraction: 0.42; history: [1, 2, 3]; detail: "8 cores"
     }
+    // A 155-digit value in a tile that sizes itself, and beside a button in a row of fixed width.
+    MetricTile { id: absurd; y: 140; title: "Composite"; value: "9".repeat(155) }
+    Row {
+        id: beside
+        y: 140
+        x: 220
+        width: 360
+        MetricTile { id: squeezed; width: beside.width - 80; title: "Composite"; value: "9".repeat(155) }
+        Item { id: besideButton; width: 80; height: 20 }
+    }
     CardLabel { id: label; y: 200; text: "cpu"; symbol: "cpu" }
     CardBackground { id: unpadded; y: 240; density: UIDensity.Compact; padding: 0; Item { implicitWidth: 10; implicitHeight: 10 } }
     CardBackground { id: compactCard; x: 100; y: 240; density: UIDensity.Compact; Item { implicitWidth: 10; implicitHeight: 10 } }
@@ -48,6 +58,16 @@ Item {
             verify(findChild(full, "tileGauge").visible)
             verify(findChild(full, "tileSparkline").visible)
             verify(findChild(full, "tileDetail").visible)
+        }
+
+        // However long the number, the tile asks for about what ten digits take, and the text is cut to
+        // the tile rather than drawn past it.
+        function test_anAbsurdValueNeitherWidensTheTileNorSpillsOutOfIt() {
+            verify(absurd.implicitWidth < 400, "implicit width " + absurd.implicitWidth)
+            var text = findChild(findChild(squeezed, "tileValue"), "currentText")
+            verify(text.truncated)
+            verify(text.width <= squeezed.width)
+            compare(besideButton.x + besideButton.width, beside.width)
         }
 
         function test_labelIsUpperCaseButReadInItsOwnCase() {
