@@ -11,7 +11,7 @@ import Kestrova.Alerts
 Item {
     id: root
     property AdvisorEngine engine
-    property QtObject appState
+    property Navigation appState
     property QtObject processManager
     // Whether the section is shown: each time it comes on screen with no advice, a scan starts.
     property bool onScreen: true

@@ -75,7 +75,7 @@ void AdvisorViewModel::setEngine(AdvisorEngine* engine) {
     emit lastResultChanged();
 }
 
-void AdvisorViewModel::setAppState(QObject* appState) {
+void AdvisorViewModel::setAppState(core::Navigation* appState) {
     if (appState_ == appState) return;
     appState_ = appState;
     emit appStateChanged();
@@ -192,7 +192,7 @@ void AdvisorViewModel::perform(const AdviceAction& action) {
         [this](const auto& a) {
             using T = std::decay_t<decltype(a)>;
             if constexpr (std::is_same_v<T, AdviceAction::OpenSection>) {
-                if (appState_) appState_->setProperty("selection", a.section);
+                if (appState_) appState_->setSelectionName(a.section);
             } else if constexpr (std::is_same_v<T, AdviceAction::Reveal>) {
                 if (const auto failure = platform::port<platform::FileManager>().showItem(a.url)) setMessage(*failure);
             } else if constexpr (std::is_same_v<T, AdviceAction::Trash>) {
@@ -208,8 +208,8 @@ void AdvisorViewModel::perform(const AdviceAction& action) {
                 setMessage(failure ? *failure : QStringLiteral("Quit sent to ") + a.name + QStringLiteral("."));
             } else if constexpr (std::is_same_v<T, AdviceAction::Uninstall>) {
                 if (!appState_) return;
-                appState_->setProperty("uninstallTarget", a.bundlePath);
-                appState_->setProperty("selection", QStringLiteral("uninstall"));
+                appState_->setUninstallTargetText(a.bundlePath);
+                appState_->setSelectionName(QStringLiteral("uninstall"));
             }
         },
         action.value);

@@ -2,6 +2,7 @@
 
 #include "alerts/AdviceTrash.h"
 #include "alerts/AdvisorEngine.h"
+#include "core/Navigation.h"
 #include "core/ProcessManager.h"
 
 #include <QList>
@@ -21,7 +22,7 @@ class AdvisorViewModel : public QObject {
     Q_OBJECT
     QML_ELEMENT
     Q_PROPERTY(kestrova::alerts::AdvisorEngine* engine READ engine WRITE setEngine NOTIFY engineChanged)
-    Q_PROPERTY(QObject* appState READ appState WRITE setAppState NOTIFY appStateChanged)
+    Q_PROPERTY(kestrova::core::Navigation* appState READ appState WRITE setAppState NOTIFY appStateChanged)
     // The program's ProcessManager (untyped: the process manager has no QML type).
     Q_PROPERTY(QObject* processManager READ processManagerObject WRITE setProcessManagerObject NOTIFY
                    processManagerChanged)
@@ -41,8 +42,8 @@ public:
 
     AdvisorEngine* engine() const { return engine_; }
     void setEngine(AdvisorEngine* engine);
-    QObject* appState() const { return appState_; }
-    void setAppState(QObject* appState);
+    core::Navigation* appState() const { return appState_; }
+    void setAppState(core::Navigation* appState);
     core::ProcessManager* processManager() const { return processManager_; }
     void setProcessManager(core::ProcessManager* manager);
     QObject* processManagerObject() const { return processManager_; }
@@ -91,7 +92,7 @@ private:
     void setConfirming(bool on);
 
     QPointer<AdvisorEngine> engine_;
-    QPointer<QObject> appState_;
+    QPointer<core::Navigation> appState_;
     QPointer<core::ProcessManager> processManager_;
     QList<QUrl> pending_;
     bool confirming_ = false;

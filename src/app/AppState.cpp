@@ -2,22 +2,15 @@
 
 namespace kestrova::app {
 
-AppState::AppState(QObject* parent) : QObject(parent) {}
-
-void AppState::setSelection(NavItem item) {
-    if (item == selection_) return;
-    selection_ = item;
-    emit selectionChanged();
+namespace {
+QStringList sectionNames() {
+    QStringList names{NavItem(NavItem::rig).rawValue()}; // the first is the start
+    for (const NavItem item : NavItem::allCases())
+        if (!(item == NavItem::rig)) names << item.rawValue();
+    return names;
 }
+} // namespace
 
-void AppState::setSelectionName(const QString& raw) {
-    if (const auto item = NavItem::fromRawValue(raw)) setSelection(*item);
-}
-
-void AppState::setUninstallTarget(std::optional<QString> path) {
-    if (path == uninstallTarget_) return;
-    uninstallTarget_ = std::move(path);
-    emit uninstallTargetChanged();
-}
+AppState::AppState(QObject* parent) : core::Navigation(sectionNames(), parent) {}
 
 } // namespace kestrova::app

@@ -268,7 +268,7 @@ void FloatingBenchmarkController::setMonitor(QObject* monitor) {
     engineSaid();
 }
 
-void FloatingBenchmarkController::setAppState(QObject* state) {
+void FloatingBenchmarkController::setAppState(core::Navigation* state) {
     if (appState_ == state) return;
     appState_ = state;
     emit appStateChanged();
@@ -565,7 +565,7 @@ void FloatingBenchmarkController::loadHistoryIfNeeded() {
 
 void FloatingBenchmarkController::openBenchmark() {
     emit showMainRequested();
-    if (appState_) appState_->setProperty("selection", QStringLiteral("benchmark"));
+    if (appState_) appState_->setSelectionName(QStringLiteral("benchmark"));
 }
 
 QString FloatingBenchmarkController::elapsedAt(const QDateTime& now, const QDateTime& shownAt) const {

@@ -6,6 +6,7 @@
 #include "benchmark_views/BenchFuse.h"
 #include "benchmark_views/BenchmarkComponents.h"
 #include "benchmark_views/JobFlow.h"
+#include "core/Navigation.h"
 #include "core/SystemMonitor.h"
 
 #include <QColor>
@@ -95,7 +96,7 @@ class FloatingBenchmarkController : public QObject {
     // The system monitor whose latest load goes into the pending run's conditions.
     Q_PROPERTY(QObject* monitor READ monitor WRITE setMonitor NOTIFY monitorChanged)
     // The application state whose section selection openBenchmark sets.
-    Q_PROPERTY(QObject* appState READ appState WRITE setAppState NOTIFY appStateChanged)
+    Q_PROPERTY(kestrova::core::Navigation* appState READ appState WRITE setAppState NOTIFY appStateChanged)
     Q_PROPERTY(bool reduceMotion READ reduceMotion WRITE setReduceMotion NOTIFY reduceMotionChanged)
     // The page on screen: coming on screen loads the history when none is shown; leaving it disarms the fuse.
     Q_PROPERTY(bool showing READ showing WRITE setShowing NOTIFY showingChanged)
@@ -156,8 +157,8 @@ public:
     void setEngine(benchmark::BenchmarkEngine* engine);
     QObject* monitor() const { return monitor_; }
     void setMonitor(QObject* monitor);
-    QObject* appState() const { return appState_; }
-    void setAppState(QObject* state);
+    core::Navigation* appState() const { return appState_; }
+    void setAppState(core::Navigation* state);
     bool reduceMotion() const { return reduceMotion_; }
     void setReduceMotion(bool on);
     bool showing() const { return showing_; }
@@ -253,7 +254,7 @@ private:
     QTimer frameClock_;
     QPointer<benchmark::BenchmarkEngine> engine_;
     QPointer<QObject> monitor_;
-    QPointer<QObject> appState_;
+    QPointer<core::Navigation> appState_;
     bool reduceMotion_ = false;
     bool showing_ = false;
     bool wasRunning_ = false;

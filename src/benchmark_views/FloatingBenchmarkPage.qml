@@ -14,7 +14,7 @@ ColumnLayout {
     id: root
     property BenchmarkEngine benchmarks
     property QtObject monitor
-    property QtObject appState
+    property Navigation appState
     property bool compact: false
     readonly property alias model: page
     readonly property color accent: page.tierAccent !== undefined ? page.tierAccent : Theme.cyan

@@ -15,7 +15,7 @@ Item {
     id: root
     property QtObject disk
     property UninstallerManager uninstaller
-    property QtObject appState
+    property Navigation appState
     readonly property UninstallerViewModel model: page
 
     UninstallerViewModel {

@@ -86,22 +86,22 @@ void UninstallerViewModel::setUninstaller(UninstallerManager* engine) {
     rebuild();
 }
 
-void UninstallerViewModel::setAppState(QObject* state) {
+void UninstallerViewModel::setAppState(core::Navigation* state) {
     if (appState_ == state) return;
     for (const auto& c : stateConnections_) disconnect(c);
     stateConnections_.clear();
     appState_ = state;
-    if (appState_) stateConnections_ << connect(appState_, SIGNAL(uninstallTargetChanged()), this, SLOT(adoptPendingTarget()));
+    if (appState_) stateConnections_ << connect(appState_, &core::Navigation::uninstallTargetChanged, this, &UninstallerViewModel::adoptPendingTarget);
     emit changed();
     adoptPendingTarget();
 }
 
 void UninstallerViewModel::adoptPendingTarget() {
     if (!appState_) return;
-    const QString target = appState_->property("uninstallTarget").toString();
+    const QString target = appState_->uninstallTargetText();
     if (target.isEmpty()) return;
     // Taken even when no listed app has that path: the pane then shows nothing selected.
-    appState_->setProperty("uninstallTarget", QString());
+    appState_->setUninstallTargetText(QString());
     setSelectedAppID(target);
 }
 

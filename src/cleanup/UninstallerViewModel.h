@@ -5,6 +5,7 @@
 
 #include "cleanup/UninstallerManager.h"
 #include "core/AppDiskUsage.h"
+#include "core/Navigation.h"
 #include "ui/KeyedRows.h"
 
 #include <QAbstractListModel>
@@ -28,7 +29,7 @@ class UninstallerViewModel : public QAbstractListModel {
     QML_ELEMENT
     Q_PROPERTY(QObject* disk READ disk WRITE setDisk NOTIFY changed)
     Q_PROPERTY(kestrova::cleanup::UninstallerManager* uninstaller READ uninstaller WRITE setUninstaller NOTIFY changed)
-    Q_PROPERTY(QObject* appState READ appState WRITE setAppState NOTIFY changed)
+    Q_PROPERTY(kestrova::core::Navigation* appState READ appState WRITE setAppState NOTIFY changed)
     Q_PROPERTY(QString searchText READ searchText WRITE setSearchText NOTIFY changed)
     Q_PROPERTY(QString selectedAppID READ selectedAppID WRITE setSelectedAppID NOTIFY changed)
     Q_PROPERTY(bool includeApp READ includeApp WRITE setIncludeApp NOTIFY changed)
@@ -68,9 +69,9 @@ public:
     void setDisk(QObject* disk);
     UninstallerManager* uninstaller() const { return engine_; }
     void setUninstaller(UninstallerManager* engine);
-    QObject* appState() const { return appState_; }
+    core::Navigation* appState() const { return appState_; }
     // Taking the state is the page coming on screen: a pending hand-off is taken at once.
-    void setAppState(QObject* state);
+    void setAppState(core::Navigation* state);
     QString searchText() const { return search_; }
     void setSearchText(const QString& text);
     QString selectedAppID() const { return selectedId_; }
@@ -131,7 +132,7 @@ private:
 
     QPointer<QObject> disk_;
     QPointer<UninstallerManager> engine_;
-    QPointer<QObject> appState_;
+    QPointer<core::Navigation> appState_;
     QString search_;
     QString selectedId_;
     QSet<QString> checked_;

@@ -77,6 +77,9 @@ void logRigBestCompositeCorrected() {
                QStringLiteral("corrected the stored best composite after an invalid benchmark reading"));
 }
 
+void logUnknownSection(const QString& name) {
+    error(Log::shell(), QStringLiteral("no section is named ") + name);
+}
 void logShellLostExitRecovered(const QString& command) {
     error(Log::shell(), QStringLiteral("recovered a lost exit notification for ") + command);
 }

@@ -43,6 +43,7 @@ void logShellLostExitRecovered(const QString& command);
 void logShellTimedOut(const QString& command, qint64 wholeSeconds);
 void logDiskUsageFailed(qint64 pathCount, const QString& failure);
 void logSettingsWriteFailed(const QString& failure);
+void logUnknownSection(const QString& name);
 // health
 void logSessionMarkerWriteFailed(const QString& failure);
 void logHealthUnwell(qint64 threads, double stallSeconds, qint64 state);

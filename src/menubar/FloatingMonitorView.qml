@@ -19,7 +19,7 @@ Item {
     property QtObject ledger
     property QtObject drives
     property BenchmarkEngine benchmarks
-    property QtObject appState
+    property Navigation appState
     property int density: DensityScope.density
     // Set by the window from the desktop's transparency preference.
     property bool reduceTransparency: false

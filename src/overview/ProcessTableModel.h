@@ -3,6 +3,7 @@
 #include "core/ListedProcess.h"
 #include "core/ProcessSample.h"
 #include "overview/QuitFlow.h"
+#include "ui/DeleteTarget.h"
 
 #include <QAbstractListModel>
 #include <QList>
@@ -28,9 +29,10 @@ namespace kestrova::overview {
 // their modifier keys. Whatever may be quit (the selection, the pending force quit, a row menu's
 // targets) is held as pid and start time, and each sweep drops what it no longer lists, so a process
 // that took over an id is never the one quit. Main thread only.
-class ProcessTableModel : public QAbstractListModel {
+class ProcessTableModel : public QAbstractListModel, public ui::DeleteTarget {
     Q_OBJECT
     QML_ELEMENT
+    Q_INTERFACES(kestrova::ui::DeleteTarget)
     Q_PROPERTY(Resource resource READ resource WRITE setResource NOTIFY resourceChanged)
     Q_PROPERTY(QString resourceName READ resourceName WRITE setResourceName NOTIFY resourceChanged)
     Q_PROPERTY(int sortColumnIndex READ sortColumnIndex NOTIFY sortChanged)
@@ -136,8 +138,11 @@ public:
     Q_INVOKABLE void quitSelection() { quitSelected(selection_); }
     Q_INVOKABLE void requestForceQuitSelection() { requestForceQuit(selection_); }
     // The Delete command: a plain quit of the selection; nothing with an empty selection.
-    Q_INVOKABLE void deletePressed() { quitSelected(selection_); }
-    bool canDelete() const { return !selection_.isEmpty(); }
+    Q_INVOKABLE void deletePressed() override { quitSelected(selection_); }
+    bool canDelete() const override { return !selection_.isEmpty(); }
+    QMetaObject::Connection watchCanDelete(QObject* context, std::function<void()> changed) override {
+        return connect(this, &ProcessTableModel::selectionChanged, context, std::move(changed));
+    }
     void quitSelected(const QSet<core::ListedProcess>& processes);
     void requestForceQuit(const QSet<core::ListedProcess>& processes);
     QuitFlow* quitFlow() const { return quitFlow_; }

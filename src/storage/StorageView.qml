@@ -13,7 +13,7 @@ Item {
     id: root
     property StorageLedger ledger: null
     property StorageReclaimer reclaimer: null
-    property QtObject appState: null
+    property Navigation appState: null
     readonly property StorageViewModel model: storage
 
     StorageViewModel {

@@ -77,7 +77,7 @@ void StorageViewModel::rewire() {
     refresh();
 }
 
-void StorageViewModel::setAppState(QObject* appState) {
+void StorageViewModel::setAppState(core::Navigation* appState) {
     if (appState_ == appState) return;
     appState_ = appState;
     emit appStateChanged();
@@ -338,7 +338,7 @@ void StorageViewModel::reviewAndReclaim(const QString& path) {
 }
 
 void StorageViewModel::openCacheCleaner() {
-    if (appState_) appState_->setProperty("selection", QStringLiteral("cache"));
+    if (appState_) appState_->setSelectionName(QStringLiteral("cache"));
 }
 
 void StorageViewModel::reveal(const QString& path) {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/Navigation.h"
 #include "storage/StorageChange.h"
 #include "storage/StorageLedger.h"
 #include "storage/StorageReclaimer.h"
@@ -26,7 +27,7 @@ class StorageViewModel : public QObject {
     Q_PROPERTY(kestrova::storage::StorageLedger* ledger READ ledger WRITE setLedger NOTIFY ledgerChanged)
     Q_PROPERTY(kestrova::storage::StorageReclaimer* reclaimer READ reclaimer WRITE setReclaimer NOTIFY reclaimerChanged)
     // The application state, whose `selection` names the dashboard's section.
-    Q_PROPERTY(QObject* appState READ appState WRITE setAppState NOTIFY appStateChanged)
+    Q_PROPERTY(kestrova::core::Navigation* appState READ appState WRITE setAppState NOTIFY appStateChanged)
     Q_PROPERTY(int window READ window WRITE setWindow NOTIFY changed)
     Q_PROPERTY(QString copiedCommand READ copiedCommand NOTIFY changed)
 
@@ -86,8 +87,8 @@ public:
     void setLedger(StorageLedger* ledger);
     StorageReclaimer* reclaimer() const { return reclaimer_; }
     void setReclaimer(StorageReclaimer* reclaimer);
-    QObject* appState() const { return appState_; }
-    void setAppState(QObject* appState);
+    core::Navigation* appState() const { return appState_; }
+    void setAppState(core::Navigation* appState);
     int window() const { return window_; }
     // Only 1, 7 and 30 days are offered; anything else is refused.
     void setWindow(int days);
@@ -169,7 +170,7 @@ private:
 
     QPointer<StorageLedger> ledger_;
     QPointer<StorageReclaimer> reclaimer_;
-    QPointer<QObject> appState_;
+    QPointer<core::Navigation> appState_;
     int window_ = 7;
     std::optional<QString> copiedCommand_;
     ui::KeyedListModel locationRows_;

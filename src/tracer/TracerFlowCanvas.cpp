@@ -26,8 +26,8 @@ canvas::Palette kitPalette() {
     p.primary = theme.primary();
     p.secondary = theme.secondary();
     p.fontFamily = theme.fontFamily();
-    p.calloutSize = theme.property("calloutSize").toInt();
-    p.caption2Size = theme.property("caption2Size").toInt();
+    p.calloutSize = theme.calloutSize();
+    p.caption2Size = theme.caption2Size();
     return p;
 }
 

@@ -1,7 +1,6 @@
 #include "ui/EditCommands.h"
 
 #include <QJSEngine>
-#include <QMetaProperty>
 
 namespace kestrova::ui {
 
@@ -15,19 +14,18 @@ EditCommands* EditCommands::create(QQmlEngine*, QJSEngine*) {
     return &instance();
 }
 
-bool EditCommands::canDelete() const { return target_ && target_->property("canDelete").toBool(); }
+bool EditCommands::canDelete() const { return object_ && target_ && target_->canDelete(); }
 
 void EditCommands::offerDelete(QObject* target) {
-    if (target == target_) return;
+    DeleteTarget* asTarget = qobject_cast<DeleteTarget*>(target);
+    if (!asTarget) target = nullptr;
+    if (target == object_) return;
     disconnect(watch_);
     disconnect(gone_);
-    target_ = target;
+    object_ = target;
+    target_ = asTarget;
     if (target) {
-        const QMetaObject* meta = target->metaObject();
-        const int index = meta->indexOfProperty("canDelete");
-        if (index >= 0 && meta->property(index).hasNotifySignal())
-            watch_ = connect(target, meta->property(index).notifySignal(), this,
-                             metaObject()->method(metaObject()->indexOfSignal("changed()")));
+        watch_ = asTarget->watchCanDelete(this, [this] { emit changed(); });
         // A target that goes away takes its offer with it.
         gone_ = connect(target, &QObject::destroyed, this, [this, target] { withdrawDelete(target); });
     }
@@ -36,15 +34,16 @@ void EditCommands::offerDelete(QObject* target) {
 
 void EditCommands::withdrawDelete(QObject* target) {
     // A target being destroyed no longer compares equal: it has already left the pointer.
-    if (target_ && target != target_) return;
+    if (object_ && target != object_) return;
     disconnect(watch_);
     disconnect(gone_);
+    object_ = nullptr;
     target_ = nullptr;
     emit changed();
 }
 
 void EditCommands::performDelete() {
-    if (canDelete()) QMetaObject::invokeMethod(target_, "deletePressed");
+    if (canDelete()) target_->deletePressed();
 }
 
 } // namespace kestrova::ui

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "ui/DeleteTarget.h"
+
 #include <QMetaObject>
 #include <QObject>
 #include <QPointer>
@@ -11,22 +13,22 @@ class QJSEngine;
 namespace kestrova::ui {
 
 // Where the window's Edit menu sends its commands: the view that holds the focus offers a target
-// while it does. A Delete target has a `canDelete` property (with a change signal) and a
-// `deletePressed()` method, the same ones its own Delete key uses. Main thread only.
+// while it does. A Delete target implements DeleteTarget. Main thread only.
 class EditCommands : public QObject {
     Q_OBJECT
     QML_ELEMENT
     QML_SINGLETON
-    Q_PROPERTY(QObject* deleteTarget READ deleteTarget NOTIFY changed)
     Q_PROPERTY(bool canDelete READ canDelete NOTIFY changed)
 public:
     static EditCommands& instance();
     static EditCommands* create(QQmlEngine*, QJSEngine*);
 
-    QObject* deleteTarget() const { return target_; }
+    // The object on offer, or null.
+    QObject* deleteTarget() const { return object_; }
     bool canDelete() const;
 
-    // A focused view offers itself; a view that loses the focus withdraws only its own offer.
+    // A focused view offers its model; a view that loses the focus withdraws only its own offer. An object
+    // that is no DeleteTarget offers nothing.
     Q_INVOKABLE void offerDelete(QObject* target);
     Q_INVOKABLE void withdrawDelete(QObject* target);
     // The menu's Delete: the target's own Delete, when it has something to delete.
@@ -38,7 +40,8 @@ signals:
 private:
     // Private, so QML's singleton is instance() too: it would build its own from a public one.
     EditCommands() = default;
-    QPointer<QObject> target_;
+    QPointer<QObject> object_;
+    DeleteTarget* target_ = nullptr; // object_ as its interface, while object_ lives
     QMetaObject::Connection watch_, gone_;
 };
 

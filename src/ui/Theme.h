@@ -118,6 +118,9 @@ public:
     QColor window() const { return colors_.window; }
     QColor secondaryBackground() const { return colors_.secondaryBackground; }
     QString fontFamily() const;
+    // The text sizes C++ painters draw with.
+    int calloutSize() const { return calloutSize_; }
+    int caption2Size() const { return caption2Size_; }
     // The colour with its opacity multiplied (the colour's own alpha is kept in the product).
     Q_INVOKABLE QColor alpha(const QColor& color, double opacity) const;
 

@@ -1,4 +1,5 @@
 #include "alerts/AdvisorViewModel.h"
+#include "core/Navigation.h"
 
 #include "cleanup/CacheManager.h"
 #include "cleanup/LaunchItemsManager.h"
@@ -22,19 +23,6 @@ using core::AdviceAction;
 using core::AdviceButton;
 
 namespace {
-
-// Stands in for the app state: the two properties the section writes, each announced as the real one is.
-class State : public QObject {
-    Q_OBJECT
-    Q_PROPERTY(QString selection MEMBER selection NOTIFY selectionChanged)
-    Q_PROPERTY(QString uninstallTarget MEMBER uninstallTarget NOTIFY uninstallTargetChanged)
-public:
-    QString selection = "advisor";
-    QString uninstallTarget;
-signals:
-    void selectionChanged();
-    void uninstallTargetChanged();
-};
 
 class AdvisorViewModelTest : public testing::Test {
 protected:
@@ -80,7 +68,7 @@ protected:
     hardware::PowerMonitor power;
     cleanup::LaunchItemsManager launch;
     AdvisorEngine engine{monitor, disk, cache, sensors, power, launch};
-    State state;
+    core::Navigation state{{"advisor", "cache", "uninstall"}};
     Advice storage;
     AdvisorViewModel model;
 };
@@ -115,7 +103,7 @@ TEST_F(AdvisorViewModelTest, BeforeAndAfterTheFirstScan) {
 TEST_F(AdvisorViewModelTest, ButtonsCarryOutTheirActions) {
     scan();
     model.perform("storage.caches.scan", "", "Open Cache Cleaner");
-    EXPECT_EQ(state.selection, "cache");
+    EXPECT_EQ(state.selectionName(), "cache");
 
     model.perform("storage.downloads", "", "Open Downloads");
     EXPECT_EQ(files->shown, QList<QUrl>{QUrl::fromLocalFile("/dl")});
@@ -129,18 +117,18 @@ TEST_F(AdvisorViewModelTest, ButtonsCarryOutTheirActions) {
     EXPECT_EQ(model.pendingTrash().size(), 1);
 
     model.perform(AdviceAction::uninstall("/usr/share/applications/gimp.desktop"));
-    EXPECT_EQ(state.uninstallTarget, "/usr/share/applications/gimp.desktop");
-    EXPECT_EQ(state.selection, "uninstall");
+    EXPECT_EQ(state.uninstallTargetText(), "/usr/share/applications/gimp.desktop");
+    EXPECT_EQ(state.selectionName(), "uninstall");
 
     // A quit without the start times the scan read signals nothing.
     model.perform(AdviceAction::quit("Editor", {12345}));
     EXPECT_EQ(model.message(), core::ProcessManager::kAlreadyQuit);
 
     // An unknown button does nothing.
-    state.selection = "advisor";
+    state.setSelectionName("advisor");
     model.perform("storage.downloads", "", "Nope");
     model.perform("nope", "", "Open Cache Cleaner");
-    EXPECT_EQ(state.selection, "advisor");
+    EXPECT_EQ(state.selectionName(), "advisor");
 }
 
 TEST_F(AdvisorViewModelTest, AMoveReportsItsCountsAndScansAgain) {

@@ -1,4 +1,5 @@
 #include "benchmark_views/FloatingBenchmarkPage.h"
+#include "core/Navigation.h"
 
 #include "benchmark/BenchmarkHistory.h"
 #include "core/SystemMonitor.h"
@@ -338,16 +339,15 @@ TEST_F(PageTest, HooksKickOpenAndHistory) {
     EXPECT_EQ(kicks, (QList<std::pair<int, int>>{{0, 1}}));
 
     // Open: the dashboard first, then its Benchmark section.
-    QObject appState;
-    appState.setProperty("selection", "rig");
+    kestrova::core::Navigation appState{{"rig", "benchmark"}};
     QStringList order;
     QObject::connect(page.get(), &FloatingBenchmarkController::showMainRequested, [&] {
-        order.append("show:" + appState.property("selection").toString());
+        order.append("show:" + appState.selectionName());
     });
     page->setAppState(&appState);
     page->openBenchmark();
     EXPECT_EQ(order, QStringList{"show:rig"});
-    EXPECT_EQ(appState.property("selection"), "benchmark");
+    EXPECT_EQ(appState.selectionName(), "benchmark");
 }
 
 TEST_F(PageTest, AtRestShowsTheSummaryResultsAndHistoryFromTheFile) {

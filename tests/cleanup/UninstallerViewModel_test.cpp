@@ -3,6 +3,7 @@
 #include "TestEnv.h"
 #include "disks/DiskMonitor.h"
 #include "cleanup/UninstallerViewModel.h"
+#include "core/Navigation.h"
 #include "platform/Port.h"
 #include "platform/fake/FakeAppPaths.h"
 #include "platform/fake/FakeInstalledApps.h"
@@ -32,19 +33,6 @@ public:
     QVariantList appDisks;
 signals:
     void appDisksChanged();
-};
-
-class StandInState : public QObject {
-    Q_OBJECT
-    Q_PROPERTY(QString uninstallTarget MEMBER uninstallTarget NOTIFY uninstallTargetChanged)
-public:
-    QString uninstallTarget;
-    void hand(const QString& path) {
-        uninstallTarget = path;
-        emit uninstallTargetChanged();
-    }
-signals:
-    void uninstallTargetChanged();
 };
 
 namespace {
@@ -135,7 +123,7 @@ protected:
     std::shared_ptr<platform::fake::FakeInstalledApps> records;
     std::optional<ScopedPort<platform::InstalledApps>> recordPort;
     StandInDisk disk;
-    StandInState state;
+    core::Navigation state{{"uninstall"}};
     UninstallerManager engine;
     UninstallerViewModel page;
     // Every change the page makes to its app list is a sound insert, move, remove or change.
@@ -170,15 +158,15 @@ TEST_F(UninstallerPage, ListsWhatMayGoOrWhatItsPackageManagerRemoves) {
 }
 
 TEST_F(UninstallerPage, HandOffIsTakenEvenForAnUnlistedApp) {
-    state.uninstallTarget = "/usr/share/applications/system-thing.desktop";
+    state.setUninstallTargetText("/usr/share/applications/system-thing.desktop");
     page.setAppState(&state); // the page coming on screen
-    EXPECT_TRUE(state.uninstallTarget.isEmpty());
+    EXPECT_TRUE(state.uninstallTargetText().isEmpty());
     EXPECT_EQ(page.selectedAppID(), "/usr/share/applications/system-thing.desktop");
     EXPECT_FALSE(page.hasSelection());
     EXPECT_FALSE(engine.isScanning());
 
-    state.hand(alpha());
-    EXPECT_TRUE(state.uninstallTarget.isEmpty());
+    state.setUninstallTargetText(alpha());
+    EXPECT_TRUE(state.uninstallTargetText().isEmpty());
     EXPECT_TRUE(page.hasSelection());
     settle([&] { return !engine.isScanning(); });
     EXPECT_EQ(scans, 1);
@@ -187,8 +175,8 @@ TEST_F(UninstallerPage, HandOffIsTakenEvenForAnUnlistedApp) {
     // Handing over the app already chosen only consumes the hand-off.
     page.setChecked(h + "/.cache/alpha", true);
     page.setIncludeApp(false);
-    state.hand(alpha());
-    EXPECT_TRUE(state.uninstallTarget.isEmpty());
+    state.setUninstallTargetText(alpha());
+    EXPECT_TRUE(state.uninstallTargetText().isEmpty());
     QElapsedTimer waited;
     waited.start();
     settle([&] { return waited.elapsed() > 300; });

@@ -1,4 +1,5 @@
 #include "core/Log.h"
+#include "core/Navigation.h"
 
 #include <QList>
 #include <gtest/gtest.h>
@@ -73,4 +74,19 @@ TEST(Log, EventsKeepTheirWordingLevelAndPrivacy) {
     EXPECT_EQ(l[6].message, QStringLiteral("unwell: threads=42 stall=2.500000s state=3"));
     EXPECT_EQ(l[6].category, QStringLiteral("com.vond.Kestrova.health"));
     EXPECT_EQ(l[7].category, QStringLiteral("com.vond.Kestrova.storage"));
+}
+
+// A view asking for a section that does not exist keeps the dashboard where it is, and says so.
+TEST(Log, AnUnknownSectionIsLoggedAndIgnored) {
+    Navigation navigation({"rig", "cache"});
+    int changes = 0;
+    QObject::connect(&navigation, &Navigation::selectionChanged, [&] { ++changes; });
+    LogCapture log;
+    navigation.setSelectionName("cache");
+    navigation.setSelectionName("caches");
+    EXPECT_EQ(navigation.selectionName(), "cache");
+    EXPECT_EQ(changes, 1);
+    ASSERT_EQ(log.lines.size(), 1);
+    EXPECT_EQ(log.lines[0].message, QStringLiteral("no section is named caches"));
+    EXPECT_EQ(log.lines[0].category, QStringLiteral("com.vond.Kestrova.shell"));
 }

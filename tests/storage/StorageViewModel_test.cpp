@@ -8,6 +8,7 @@
 #include "platform/fake/FakeTrash.h"
 #include "storage/StorageReclaimSheetModel.h"
 #include "storage/StorageViewModel.h"
+#include "core/Navigation.h"
 
 #include <QClipboard>
 #include <QGuiApplication>
@@ -232,8 +233,7 @@ TEST_F(StorageViewModelTest, ReclaimRowsActAsTheirMethodAndTheCopyMarkMoves) {
         loc(npm, ReclaimMethod::trashContents()), loc(pip, ReclaimMethod::trashContents(), ReclaimRank::protected_),
         loc(go, ReclaimMethod::command("go clean -modcache")), loc(cache, ReclaimMethod::cacheCleaner()),
         loc(docker, ReclaimMethod::command("docker system prune"), ReclaimRank::holdsState)});
-    QObject appState;
-    appState.setProperty("selection", "storage");
+    kestrova::core::Navigation appState{{"storage", "cache"}};
     StorageViewModel page;
     page.setLedger(&ledger);
     page.setAppState(&appState);
@@ -255,7 +255,7 @@ TEST_F(StorageViewModelTest, ReclaimRowsActAsTheirMethodAndTheCopyMarkMoves) {
     EXPECT_EQ(QGuiApplication::clipboard()->text(), "docker system prune");
 
     page.openCacheCleaner();
-    EXPECT_EQ(appState.property("selection"), "cache");
+    EXPECT_EQ(appState.selectionName(), "cache");
 
     ledger.setSnapshots({snap(0, GiB, {{go, 3 * GiB}})});
     EXPECT_TRUE(page.showsReclaimCard());

@@ -7,6 +7,7 @@
 #include "alerts/AdvisorEngine.h"
 #include "alerts/AlertCenter.h"
 #include "benchmark/BenchmarkEngine.h"
+#include "core/Navigation.h"
 #include "core/ProcessManager.h"
 #include "core/SystemMonitor.h"
 #include "disks/DiskIOMonitor.h"
@@ -70,7 +71,7 @@ class ServiceEnvironment : public QObject {
     Q_PROPERTY(QObject* login READ login CONSTANT)
     Q_PROPERTY(kestrova::core::ProcessManager* processManager READ processManager CONSTANT)
     Q_PROPERTY(kestrova::overview::MemoryCleaner* memoryCleaner READ memoryCleaner CONSTANT)
-    Q_PROPERTY(QObject* appState READ appState CONSTANT)
+    Q_PROPERTY(kestrova::core::Navigation* appState READ appState CONSTANT)
     Q_PROPERTY(kestrova::tracer::FlowTracer* tracer READ tracer CONSTANT)
     Q_PROPERTY(kestrova::hardware::AudioMonitor* audio READ audio CONSTANT)
     Q_PROPERTY(kestrova::hardware::DisplayMonitor* displays READ displays CONSTANT)
@@ -157,7 +158,7 @@ public:
     QObject* login() const { return services_.login; }
     kestrova::core::ProcessManager* processManager() const { return qobject_cast<kestrova::core::ProcessManager*>(services_.processManager); }
     kestrova::overview::MemoryCleaner* memoryCleaner() const { return qobject_cast<kestrova::overview::MemoryCleaner*>(services_.memoryCleaner); }
-    QObject* appState() const { return services_.appState; }
+    kestrova::core::Navigation* appState() const { return qobject_cast<kestrova::core::Navigation*>(services_.appState); }
     kestrova::tracer::FlowTracer* tracer() const { return qobject_cast<kestrova::tracer::FlowTracer*>(services_.tracer); }
     kestrova::hardware::AudioMonitor* audio() const { return qobject_cast<kestrova::hardware::AudioMonitor*>(services_.audio); }
     kestrova::hardware::DisplayMonitor* displays() const { return qobject_cast<kestrova::hardware::DisplayMonitor*>(services_.displays); }
