@@ -21,9 +21,11 @@
 #include "ui/DesktopSettings.h"
 
 #include <QApplication>
+#include <QThreadPool>
 #include <QTimer>
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 
 #include <sys/resource.h>
 
@@ -104,5 +106,10 @@ int main(int argc, char** argv) {
     }
     const int status = QApplication::exec();
     WindowBridge::shared() = WindowBridge{};
-    return status;
+    // Everything the program keeps was saved as it quit (aboutToQuit). Tearing the QML scenes down
+    // after a long session has crashed inside Qt's own engine teardown, turning a clean quit into a
+    // crash report, so once background work has finished the process ends here.
+    QThreadPool::globalInstance()->waitForDone(3000);
+    std::fflush(nullptr);
+    std::_Exit(status);
 }
