@@ -95,7 +95,15 @@ int main(int argc, char** argv) {
     QObject::connect(&channel, &InstanceChannel::showDashboardRequested, &delegate, &AppDelegate::showDashboard);
     QuitSignals quitSignals;
     QObject::connect(&quitSignals, &QuitSignals::quitRequested, &delegate, [&delegate](int) { delegate.quit(); });
-    QObject::connect(&app, &QCoreApplication::aboutToQuit, &delegate, [&delegate] { delegate.willTerminate(); });
+    // Everything the program keeps is saved here. Tearing the QML scenes down after a long session has
+    // crashed inside Qt's own teardown, turning a clean quit into a crash report, so once background
+    // work has finished the process ends here.
+    QObject::connect(&app, &QCoreApplication::aboutToQuit, &delegate, [&delegate] {
+        delegate.willTerminate();
+        QThreadPool::globalInstance()->waitForDone(3000);
+        std::fflush(nullptr);
+        std::_Exit(0);
+    });
 
     if (delegate.opensDashboardAtLaunch()) dashboard.present();
     QTimer::singleShot(0, &delegate, [&delegate] { delegate.didFinishLaunching(); });
@@ -106,9 +114,6 @@ int main(int argc, char** argv) {
     }
     const int status = QApplication::exec();
     WindowBridge::shared() = WindowBridge{};
-    // Everything the program keeps was saved as it quit (aboutToQuit). Tearing the QML scenes down
-    // after a long session has crashed inside Qt's own engine teardown, turning a clean quit into a
-    // crash report, so once background work has finished the process ends here.
     QThreadPool::globalInstance()->waitForDone(3000);
     std::fflush(nullptr);
     std::_Exit(status);
