@@ -114,7 +114,5 @@ int main(int argc, char** argv) {
     }
     const int status = QApplication::exec();
     WindowBridge::shared() = WindowBridge{};
-    QThreadPool::globalInstance()->waitForDone(3000);
-    std::fflush(nullptr);
-    std::_Exit(status);
+    return status;
 }
