@@ -169,6 +169,10 @@ void StorageLedger::runMeasurement(bool userInitiated) {
 }
 
 void StorageLedger::cancelMeasurement() {
+    // Qt 6.4 walks a future's continuation chain on every cancel, through raw pointers that outlive the
+    // continuations once they have run: cancelling a measurement that has already finished reads freed
+    // memory (the quit after a long session crashed here). Only a measurement still under way is cancelled.
+    if (!scanning_ || measuring_.isFinished()) return;
     measuring_.cancel();
 }
 

@@ -172,6 +172,23 @@ TEST_F(StorageLedgerTest, ACancelledMeasurementStoresNothingAndTheNextOneRuns) {
     EXPECT_EQ(ledger.snapshotCount(), 1);
 }
 
+TEST_F(StorageLedgerTest, TheQuitAfterAFinishedMeasurementCancelsNothing) {
+    // The quit cancels whatever measurement is under way; one that finished long ago has continuations that
+    // are gone, and reaching them read freed memory.
+    const QString home = root_.path() + "/home";
+    QDir().mkpath(home + "/a");
+    StorageLedger ledger(QList<StorageLocation>{loc(home + "/a")});
+    ledger.start();
+    for (int round = 0; round < 2; ++round) {
+        ledger.runMeasurement(true);
+        waitIdle(ledger);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QCoreApplication::processEvents();
+        ledger.cancelMeasurement();
+        EXPECT_EQ(ledger.snapshotCount(), round + 1);
+    }
+}
+
 TEST_F(StorageLedgerTest, TheHundredAndEightyFirstMeasurementDropsTheOldest) {
     QList<StorageSnapshot> history;
     for (int i = 0; i < 180; ++i)
