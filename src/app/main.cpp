@@ -21,11 +21,9 @@
 #include "ui/DesktopSettings.h"
 
 #include <QApplication>
-#include <QThreadPool>
 #include <QTimer>
 #include <algorithm>
 #include <cstdio>
-#include <cstdlib>
 
 #include <sys/resource.h>
 
@@ -95,15 +93,7 @@ int main(int argc, char** argv) {
     QObject::connect(&channel, &InstanceChannel::showDashboardRequested, &delegate, &AppDelegate::showDashboard);
     QuitSignals quitSignals;
     QObject::connect(&quitSignals, &QuitSignals::quitRequested, &delegate, [&delegate](int) { delegate.quit(); });
-    // Everything the program keeps is saved here. Tearing the QML scenes down after a long session has
-    // crashed inside Qt's own teardown, turning a clean quit into a crash report, so once background
-    // work has finished the process ends here.
-    QObject::connect(&app, &QCoreApplication::aboutToQuit, &delegate, [&delegate] {
-        delegate.willTerminate();
-        QThreadPool::globalInstance()->waitForDone(3000);
-        std::fflush(nullptr);
-        std::_Exit(0);
-    });
+    QObject::connect(&app, &QCoreApplication::aboutToQuit, &delegate, [&delegate] { delegate.willTerminate(); });
 
     if (delegate.opensDashboardAtLaunch()) dashboard.present();
     QTimer::singleShot(0, &delegate, [&delegate] { delegate.didFinishLaunching(); });
