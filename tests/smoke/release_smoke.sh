@@ -113,7 +113,8 @@ if bad_lines "$log" >/dev/null; then
   bad_lines "$log" | head -n 20
 fi
 
-# Every page of the screenshot tool, offscreen, each in a fresh home; any QML warning fails it.
+# Every page of the screenshot tool, offscreen, each in a fresh home; any QML warning fails it. The Benchmark
+# page runs real memory benchmarks first, which take minutes on a loaded machine.
 pages=$(QT_QPA_PLATFORM=offscreen "$shot" --list 2>/dev/null | cut -f1)
 [ -n "$pages" ] || fail "kestrova-shot lists no pages"
 render() {
@@ -122,7 +123,7 @@ render() {
   local what=(--section "$page")
   [ "$page" = gallery ] && what=(--gallery)
   if ! HOME="$home" XDG_CONFIG_HOME="$home/config" XDG_DATA_HOME="$home/data" XDG_CACHE_HOME="$home/cache" \
-      XDG_RUNTIME_DIR="$home" QT_QPA_PLATFORM=offscreen timeout 120 "$shot" "${what[@]}" \
+      XDG_RUNTIME_DIR="$home" QT_QPA_PLATFORM=offscreen timeout 300 "$shot" "${what[@]}" \
       --out "$home/$page.png" >"$home/log" 2>&1; then
     echo "FAIL: kestrova-shot --section $page:"; tail -n 5 "$home/log"; return 1
   fi
