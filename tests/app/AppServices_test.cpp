@@ -30,6 +30,7 @@
 #include "onboarding/OnboardingService.h"
 #include "overview/MemoryCleaner.h"
 #include "platform/Port.h"
+#include "platform/fake/FakeAppPaths.h"
 #include "platform/fake/FakeClock.h"
 #include "platform/fake/FakeSecretStore.h"
 #include "progression/MilestoneSound.h"
@@ -61,7 +62,9 @@
 
 using kestrova::app::AppServices;
 using kestrova::core::UserDefaults;
+using kestrova::platform::AppPaths;
 using kestrova::platform::ScopedPort;
+using kestrova::platform::fake::FakeAppPaths;
 using kestrova::platform::SecretStore;
 using kestrova::platform::fake::FakeSecretStore;
 using kestrova::test::LifecycleTrace;
@@ -73,12 +76,17 @@ constexpr quint64 MiB = 1024 * 1024;
 class AppServicesTest : public ::testing::Test {
 protected:
     AppServicesTest()
-        : secrets_(std::make_shared<FakeSecretStore>()), scopedSecrets_(secrets_),
+        : paths_(std::make_shared<FakeAppPaths>(root_.path())), scopedPaths_(paths_),
+          secrets_(std::make_shared<FakeSecretStore>()), scopedSecrets_(secrets_),
           defaults_(kestrova::test::tempRoot() + "/services-" + QUuid::createUuid().toString(QUuid::WithoutBraces) +
                     ".json") {}
 
     void setToken(const QString& token) { kestrova::core::Keychain::save(token, "fleet-pairing-token"); }
 
+    // Each case starts from an empty profile and history, also when the cases share one process.
+    QTemporaryDir root_;
+    std::shared_ptr<FakeAppPaths> paths_;
+    ScopedPort<AppPaths> scopedPaths_;
     std::shared_ptr<FakeSecretStore> secrets_;
     ScopedPort<SecretStore> scopedSecrets_;
     UserDefaults defaults_;
