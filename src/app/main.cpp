@@ -95,8 +95,13 @@ int main(int argc, char** argv) {
     QObject::connect(&quitSignals, &QuitSignals::quitRequested, &delegate, [&delegate](int) { delegate.quit(); });
     QObject::connect(&app, &QCoreApplication::aboutToQuit, &delegate, [&delegate] { delegate.willTerminate(); });
 
-    if (delegate.opensDashboardAtLaunch()) dashboard.present();
-    QTimer::singleShot(0, &delegate, [&delegate] { delegate.didFinishLaunching(); });
+    // The dashboard shows once the services hold the user's state, so its first frame is already
+    // decided: the section primer, for one, needs the sections visited before this launch.
+    const bool opensDashboard = delegate.opensDashboardAtLaunch();
+    QTimer::singleShot(0, &delegate, [&delegate, &dashboard, opensDashboard] {
+        delegate.didFinishLaunching();
+        if (opensDashboard) dashboard.present();
+    });
     // Tests restart the real program this way; the new copy must not restart again.
     if (const int after = qEnvironmentVariableIntValue("KESTROVA_TEST_RELAUNCH_MS"); after > 0) {
         qunsetenv("KESTROVA_TEST_RELAUNCH_MS");

@@ -259,7 +259,7 @@ ScrollView {
                         text: "• " + modelData
                         font.family: Theme.fontFamily
                         font.pixelSize: Theme.captionSize
-                        color: Theme.orange
+                        color: Theme.dark ? Theme.orange : Qt.darker(Theme.orange, 1.6)
                         wrapMode: Text.Wrap
                         Layout.fillWidth: true
                     }

@@ -43,6 +43,7 @@ ColumnLayout {
             delegate: WarningLine {
                 required property string modelData
                 text: modelData
+                ink: Theme.orange // the card sits on the panel's dark surface
                 pixelSize: 12
                 weight: Font.Medium
                 maximumLines: 2

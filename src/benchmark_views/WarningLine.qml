@@ -11,6 +11,9 @@ RowLayout {
     property real pixelSize: Theme.captionSize
     property int weight: Font.Normal
     property int maximumLines: 0
+    // Orange caption text is about 2:1 on the light ground; its deep shade reads there. A card on a dark
+    // surface gives the orange itself.
+    property color ink: Theme.dark ? Theme.orange : Qt.darker(Theme.orange, 1.6)
     spacing: 5
     SymbolImage {
         symbol: "exclamationmark.triangle.fill"
@@ -23,7 +26,7 @@ RowLayout {
         font.family: Theme.fontFamily
         font.pixelSize: root.pixelSize
         font.weight: root.weight
-        color: Theme.orange
+        color: root.ink
         wrapMode: Text.Wrap
         maximumLineCount: root.maximumLines > 0 ? root.maximumLines : 1000000
         elide: root.maximumLines > 0 ? Text.ElideRight : Text.ElideNone

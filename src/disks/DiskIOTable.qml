@@ -12,9 +12,19 @@ import Kestrova.Disks
 Item {
     id: root
     required property DiskIOPageModel page
-    // Ideal widths of the four number columns; the process column takes the rest (at least 220).
-    readonly property var numberWidths: [96, 96, 100, 108]
-    readonly property real processWidth: Math.max(220, width - 32 - 4 * 8 - numberWidths.reduce((a, b) => a + b, 0))
+    // The four number columns at their ideal widths while the process column keeps its 220; on a
+    // narrower table they give way together down to their minimums, and the process column takes the rest.
+    readonly property var numberIdeal: [96, 96, 100, 108]
+    readonly property var numberMinimum: [80, 80, 84, 90]
+    readonly property real columnsWidth: width - 32 - 4 * 8
+    readonly property real numberGive: {
+        const ideal = numberIdeal.reduce((a, b) => a + b, 0)
+        const least = numberMinimum.reduce((a, b) => a + b, 0)
+        return Math.max(0, Math.min(1, (columnsWidth - 220 - least) / (ideal - least)))
+    }
+    readonly property var numberWidths: numberIdeal.map((ideal, i) =>
+        Math.floor(numberMinimum[i] + (ideal - numberMinimum[i]) * numberGive))
+    readonly property real processWidth: Math.max(220, columnsWidth - numberWidths.reduce((a, b) => a + b, 0))
 
     // A number cell: fixed-width digits, right-aligned in its column.
     component NumberCell: PlainLabel {

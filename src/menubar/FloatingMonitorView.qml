@@ -66,13 +66,19 @@ Item {
                 size: 6
                 Layout.alignment: Qt.AlignTop
             }
+            // The title column gives way on a narrow panel (its texts elide); the CPU figure never does.
             ColumnLayout {
                 spacing: 1
+                Layout.fillWidth: true
+                Layout.minimumWidth: 0
                 PlainLabel {
                     text: figures.title
                     font.pixelSize: Theme.calloutSize
                     font.weight: Font.DemiBold
                     color: SurfacePalette.label
+                    maximumLineCount: 1
+                    elide: Text.ElideRight
+                    Layout.fillWidth: true
                 }
                 PlainLabel {
                     visible: !figures.isBenchmarkPage
@@ -85,8 +91,9 @@ Item {
                     Layout.fillWidth: true
                 }
             }
-            Item { Layout.fillWidth: true }
             LiveValue {
+                objectName: "headerCpu"
+                Layout.minimumWidth: implicitWidth
                 text: figures.cpuText
                 pixelSize: Theme.calloutSize
                 tint: Theme[figures.readoutTint]

@@ -170,7 +170,11 @@ Item {
                 placeholderText: "Search"
                 text: model.searchText
                 onTextEdited: model.searchText = text
-                Layout.preferredWidth: 180
+                // 180 wide where there is room; on a narrow window the field gives way first, so the
+                // buttons and the Memory section's extra one still fit.
+                Layout.fillWidth: true
+                Layout.maximumWidth: 180
+                Layout.minimumWidth: 80
             }
             PlainLabel {
                 objectName: "quitMessage"

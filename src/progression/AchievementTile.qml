@@ -22,6 +22,9 @@ ArcadePanel {
     prominent: unlocked
     density: DensityScope.density
     opacity: unlocked ? 1 : 0.72
+    // The grade colours are pale on the light ground (silver and gold about 2:1); small text takes their
+    // deep shade there, while the symbol and the panel keep the colour itself.
+    readonly property color ink: Theme.dark ? tileTint : Qt.darker(tileTint, 2.2)
 
     ColumnLayout {
         width: parent.width
@@ -55,7 +58,7 @@ ArcadePanel {
                     font.family: Theme.fontFamily
                     font.pixelSize: 9
                     font.weight: Font.DemiBold
-                    color: root.tileTint
+                    color: root.ink
                 }
             }
         }
@@ -83,7 +86,7 @@ ArcadePanel {
                 font.family: Theme.fontFamily
                 font.pixelSize: 9
                 font.weight: Font.Medium
-                color: root.tileTint
+                color: root.ink
             }
         }
         SegmentedMeter {

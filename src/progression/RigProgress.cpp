@@ -139,6 +139,7 @@ void RigProgress::load() {
     pending_.reset();
     profile_ = std::move(loaded);
     sectionsVisitedAtLaunch_ = profile_.stats.sectionsVisited;
+    loaded_ = true;
     emit profileChanged();
     registerDay();
 }

@@ -98,6 +98,8 @@ public:
     const std::optional<RigAward>& lastAward() const { return lastAward_; }
     const std::optional<QString>& lastError() const { return lastError_; }
     const QSet<QString>& sectionsVisitedAtLaunch() const { return sectionsVisitedAtLaunch_; }
+    // Whether load() has read the user's record; before it, nothing is known about past visits.
+    bool isLoaded() const { return loaded_; }
     QString storeURL() const { return storeURL_; }
 
     // The start of the current calendar day, as a UTC instant.
@@ -156,6 +158,7 @@ private:
     std::optional<RigAward> lastAward_;
     std::optional<QString> lastError_;
     QSet<QString> sectionsVisitedAtLaunch_;
+    bool loaded_ = false;
     std::optional<QTimeZone> timeZone_;
     QTimer saveTimer_;
     std::optional<RigProfile> pending_;

@@ -46,6 +46,7 @@ DesktopSettings::DesktopSettings(QDBusConnection bus, QObject* parent) : QObject
             [this](const QString&, const QString&, const QString& owner) {
                 if (owner.isEmpty()) {
                     prefs_ = {}; // the portal went away: nothing asks for reduced motion any more
+                    prefs_.colorScheme = pinnedScheme_;
                     emit preferencesChanged();
                 } else {
                     readAll();
@@ -57,6 +58,13 @@ DesktopSettings::DesktopSettings(QDBusConnection bus, QObject* parent) : QObject
 DesktopSettings& DesktopSettings::instance() {
     static DesktopSettings* settings = new DesktopSettings; // one reader for the process
     return *settings;
+}
+
+void DesktopSettings::pinColorScheme(quint32 scheme) {
+    pinnedScheme_ = scheme;
+    if (prefs_.colorScheme == scheme) return;
+    prefs_.colorScheme = scheme;
+    emit preferencesChanged();
 }
 
 void DesktopSettings::readAll() {
@@ -112,6 +120,7 @@ void DesktopSettings::store(const QString& ns, const QString& key, const QVarian
         const uint v = value.toUInt(&ok);
         next.reducedMotion = ok ? std::optional<quint32>(v) : std::nullopt;
     } else if (ns == kAppearance && key == QLatin1String("color-scheme")) {
+        if (pinnedScheme_) return;
         const uint v = value.toUInt(&ok);
         next.colorScheme = ok ? std::optional<quint32>(v) : std::nullopt;
     } else if (ns == kAppearance && key == QLatin1String("contrast")) {

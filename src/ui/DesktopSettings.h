@@ -46,6 +46,9 @@ public:
     const DesktopPreferences& preferences() const { return prefs_; }
     bool reduceMotion() const { return systemReducesMotion(prefs_); }
     bool highContrast() const { return prefs_.contrast == 1u; }
+    // Developer tools (the screenshot tool) state the colour scheme themselves (1 dark, 2 light): it is
+    // reported from now on, whatever the portal says.
+    void pinColorScheme(quint32 scheme);
 
 signals:
     void preferencesChanged();
@@ -61,6 +64,7 @@ private:
     QDBusConnection bus_;
     QDBusServiceWatcher* watcher_ = nullptr;
     DesktopPreferences prefs_;
+    std::optional<quint32> pinnedScheme_;
 };
 
 } // namespace kestrova::ui

@@ -38,6 +38,11 @@ SectionPrimerModel::~SectionPrimerModel() { livePrimers().remove(this); }
 
 void SectionPrimerModel::setVisitedSectionsProvider(VisitedProvider provider) {
     visitedProvider() = std::move(provider);
+    visitedSectionsChanged();
+}
+
+void SectionPrimerModel::visitedSectionsChanged() {
+    for (auto* p : livePrimers()) emit p->changed();
 }
 
 void SectionPrimerModel::resetDismissedSections() {
@@ -65,7 +70,9 @@ bool SectionPrimerModel::shown() const {
     if (!explaining() || section_.isEmpty()) return false;
     if (dismissedSections().contains(section_)) return false;
     const auto& provider = visitedProvider();
-    return !(provider && provider().contains(section_));
+    if (!provider) return true;
+    const std::optional<QSet<QString>> visited = provider();
+    return visited && !visited->contains(section_);
 }
 
 void SectionPrimerModel::dismiss() {

@@ -5,6 +5,7 @@
 #include <QString>
 #include <QtQml/qqmlregistration.h>
 #include <functional>
+#include <optional>
 
 namespace kestrova::ui {
 
@@ -21,10 +22,13 @@ public:
     explicit SectionPrimerModel(QObject* parent = nullptr);
     ~SectionPrimerModel() override;
 
-    // The sections the progression profile recorded as visited when it was loaded at launch. The app
-    // installs it once progression exists; until then no section counts as visited.
-    using VisitedProvider = std::function<QSet<QString>()>;
+    // The sections the progression profile recorded as visited when it was loaded at launch, or nothing
+    // while the profile is not loaded yet: no primer shows until it is, so a visited section never
+    // flashes one. Without a provider no section counts as visited.
+    using VisitedProvider = std::function<std::optional<QSet<QString>>()>;
     static void setVisitedSectionsProvider(VisitedProvider provider);
+    // The provider's answer changed (the profile was loaded): every live primer decides again.
+    static void visitedSectionsChanged();
     // Forget the hidden primers (tests only: in the program they stay hidden until it quits).
     static void resetDismissedSections();
 

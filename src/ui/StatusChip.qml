@@ -24,7 +24,9 @@ Rectangle {
         font.family: Theme.fontFamily
         font.pixelSize: Theme.captionSize
         font.weight: Font.DemiBold
-        color: root.tint
+        // On the light ground most tints are too pale for caption text (green and orange about 2:1);
+        // their deep shade reads, and the capsule keeps the tint itself.
+        color: Theme.dark ? root.tint : Qt.darker(root.tint, 1.8)
         maximumLineCount: 1
         elide: Text.ElideRight
     }

@@ -278,6 +278,27 @@ TEST(Theme, FollowsThePortalsColourScheme) {
     theme.followDesktop();
 }
 
+TEST(DesktopSettings, APinnedSchemeHoldsWhateverThePortalSays) {
+    PrivateBus bus;
+    if (!bus.ok()) GTEST_SKIP() << "cannot start a private bus";
+    FakePortal portal;
+    portal.values[{kAppearance, QStringLiteral("color-scheme")}] = quint32(2);
+    QDBusConnection portalBus = bus.connect(QStringLiteral("portal"));
+    ASSERT_TRUE(publish(portalBus, portal));
+
+    DesktopSettings desktop(bus.connect(QStringLiteral("reader")));
+    desktop.pinColorScheme(1);
+    Theme& theme = Theme::instance();
+    theme.followDesktop(&desktop);
+    EXPECT_TRUE(theme.dark());
+    // The portal's first answer and a later change both arrive; the pinned scheme stays.
+    portal.change(kAppearance, QStringLiteral("color-scheme"), quint32(2));
+    QTest::qWait(200);
+    EXPECT_TRUE(theme.dark());
+    EXPECT_EQ(desktop.preferences().colorScheme, std::optional<quint32>(1));
+    theme.followDesktop();
+}
+
 TEST(DesktopSettings, PreferenceRules) {
     DesktopPreferences p;
     EXPECT_FALSE(systemReducesMotion(p));

@@ -82,7 +82,7 @@ QImage renderDrivesFixture(ShotOptions& options) {
         return d;
     }();
     drives->sample(5);
-    return renderQml(QStringLiteral("qrc:/kestrova-shot/pages/DrivesFixture.qml"), 2, false, options);
+    return renderQml(QStringLiteral("qrc:/kestrova-shot/pages/DrivesFixture.qml"), 2, options.dark, options);
 }
 
 } // namespace kestrova::shot

@@ -79,7 +79,7 @@ QImage renderWith(ShotOptions& options) {
         return s;
     }();
     Q_UNUSED(services);
-    return renderQml(QStringLiteral("qrc:/kestrova-shot/pages/OverviewSection.qml"), 2, false, options);
+    return renderQml(QStringLiteral("qrc:/kestrova-shot/pages/OverviewSection.qml"), 2, options.dark, options);
 }
 
 } // namespace

@@ -60,7 +60,7 @@ ShotServices& services() {
 
 QImage renderSection(const QString& page, ShotOptions& options) {
     services();
-    return renderQml(QStringLiteral("qrc:/kestrova-shot/pages/") + page, 2, false, options);
+    return renderQml(QStringLiteral("qrc:/kestrova-shot/pages/") + page, 2, options.dark, options);
 }
 
 } // namespace

@@ -424,6 +424,21 @@ QList<ShotPage> dashboardPages() {
                           services.appState().setUninstallTarget(home + QStringLiteral("/Applications/Notes-1.2.0-x86_64.AppImage"));
                       });
                   }});
+    // Storage with the review sheet open on the seeded Downloads, as the section presents it: in the
+    // window, under the window's palette.
+    pages.append({QStringLiteral("storage-review"),
+                  QStringLiteral("the dashboard on Storage with the review sheet open on a seeded Downloads folder"),
+                  [](ShotOptions& options) {
+                      seedStorageHome();
+                      return renderSection(app::NavItem::storage, options, 0, [](app::AppServices&, QQuickWindow* window) {
+                          QQuickItem* scroll = findItem(window->contentItem(), QStringLiteral("storageScroll"));
+                          QObject* model = scroll && scroll->parentItem()
+                                               ? scroll->parentItem()->property("model").value<QObject*>() : nullptr;
+                          if (model)
+                              QMetaObject::invokeMethod(model, "reviewAndReclaim",
+                                                        Q_ARG(QString, qEnvironmentVariable("HOME") + QStringLiteral("/Downloads")));
+                      });
+                  }});
     // The Cache Cleaner over a cache home of the tool's own.
     pages.append({QStringLiteral("cache-section"), QStringLiteral("the dashboard on Cache Cleaner over a fixture cache home"),
                   [](ShotOptions& options) { return renderCacheSection(options); }});

@@ -42,7 +42,8 @@ QImage renderPanel(const QString& page, const QList<QSize>& sizes, ShotOptions& 
 
     QList<QImage> parts;
     bool first = true;
-    for (const QSize& size : sizes) {
+    // A --size renders that one size in place of the page's own.
+    for (const QSize& size : options.size.isValid() ? QList<QSize>{options.size} : sizes) {
         window->resize(size);
         host.present();
         // The first frame waits for the monitors' first samples.

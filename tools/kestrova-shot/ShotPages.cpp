@@ -116,6 +116,19 @@ QImage renderStorageGrades(ShotOptions& options) {
     return stacked(parts, ui::themeColors(false).window);
 }
 
+QImage renderAchievementTiles(ShotOptions& options) {
+    const QString url = QStringLiteral("qrc:/kestrova-shot/pages/AchievementTiles.qml");
+    const bool wasDark = ui::Theme::instance().dark();
+    QList<QImage> parts;
+    for (bool dark : {false, true}) {
+        const QImage part = renderQml(url, static_cast<int>(ui::UIDensity::cozy), dark, options);
+        if (part.isNull()) return {};
+        parts.append(part);
+    }
+    ui::Theme::instance().setDark(wasDark);
+    return stacked(parts, ui::themeColors(false).window);
+}
+
 // The review sheet over a real listing of a folder in the tool's temporary home: items named so that
 // every grade appears, old enough for their names to decide, with a mixed selection.
 QImage renderStorageReclaim(ShotOptions& options) {
@@ -240,6 +253,9 @@ const QList<ShotPage>& shotPages() {
                      renderOverviewBatterySection});
         list.append({QStringLiteral("storage-grades"),
                      QStringLiteral("the reclaim grade badges and legend, light and dark"), renderStorageGrades});
+        list.append({QStringLiteral("achievement-tiles"),
+                     QStringLiteral("achievement tiles of each grade unlocked beside a locked one, light and dark"),
+                     renderAchievementTiles});
         list.append({QStringLiteral("drives-fixture"),
                      QStringLiteral("the Drives section over an NVMe disk, a USB stick being written to and a disk image"),
                      renderDrivesFixture});

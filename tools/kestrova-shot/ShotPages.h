@@ -13,6 +13,7 @@ namespace kestrova::shot {
 // What the command line asked for, beyond the page itself.
 struct ShotOptions {
     QSize size;              // invalid: the page's own size
+    bool dark = false;       // the theme the desktop's scheme gives (--scheme); pages of one theme use it
     QStringList qmlWarnings; // filled while rendering; any entry fails the run
 };
 

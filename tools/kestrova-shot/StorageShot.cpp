@@ -82,7 +82,7 @@ QImage renderStorageSection(ShotOptions& options) {
     storage::StorageLedger ledger;
     ledger.start();
     storage::StorageReclaimer reclaimer;
-    const QImage image = renderQml(QStringLiteral("qrc:/kestrova-shot/pages/StorageSection.qml"), 2, false, options,
+    const QImage image = renderQml(QStringLiteral("qrc:/kestrova-shot/pages/StorageSection.qml"), 2, options.dark, options,
                                    [&](QObject* page) {
                                        page->setProperty("ledger", QVariant::fromValue(&ledger));
                                        page->setProperty("reclaimer", QVariant::fromValue(&reclaimer));

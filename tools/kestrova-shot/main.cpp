@@ -1,10 +1,12 @@
 // kestrova-shot: renders a page offscreen into a PNG and prints the PNG's path.
 //   kestrova-shot --gallery --out FILE.png
-//   kestrova-shot --section NAME --out FILE.png [--size WxH] [--settings key=value ...]
+//   kestrova-shot --section NAME --out FILE.png [--size WxH] [--scheme light|dark] [--settings key=value ...]
 #include "ShotPages.h"
 
 #include "app/QmlPlugins.h" // generated: every QML module of src/
 #include "core/UserDefaults.h"
+#include "ui/DesktopSettings.h"
+#include "ui/Theme.h"
 
 #include <QCommandLineParser>
 #include <QDir>
@@ -63,8 +65,11 @@ int main(int argc, char** argv) {
     const QCommandLineOption settingsOption(QStringLiteral("settings"),
                                             QStringLiteral("Store a setting first (repeatable)."),
                                             QStringLiteral("key=value"));
+    const QCommandLineOption schemeOption(
+        QStringLiteral("scheme"), QStringLiteral("The desktop's colour scheme the program sees: light or dark."),
+        QStringLiteral("light|dark"));
     const QCommandLineOption listOption(QStringLiteral("list"), QStringLiteral("List the pages."));
-    parser.addOptions({galleryOption, sectionOption, outOption, sizeOption, settingsOption, listOption});
+    parser.addOptions({galleryOption, sectionOption, outOption, sizeOption, schemeOption, settingsOption, listOption});
     parser.process(app);
 
     if (parser.isSet(listOption)) {
@@ -91,6 +96,14 @@ int main(int argc, char** argv) {
             return fail(QStringLiteral("--size takes WxH, for example 1280x800"));
         options.size = QSize(match.captured(1).toInt(), match.captured(2).toInt());
     }
+    if (parser.isSet(schemeOption)) {
+        const QString scheme = parser.value(schemeOption);
+        if (scheme != QLatin1String("light") && scheme != QLatin1String("dark"))
+            return fail(QStringLiteral("--scheme takes light or dark"));
+        // As the desktop's settings portal would say it, so the program's own theme follows it.
+        kestrova::ui::DesktopSettings::instance().pinColorScheme(scheme == QLatin1String("dark") ? 1 : 2);
+    }
+    options.dark = kestrova::ui::Theme::instance().dark();
     for (const QString& setting : parser.values(settingsOption)) {
         const auto eq = setting.indexOf(QLatin1Char('='));
         if (eq <= 0) return fail(QStringLiteral("--settings takes key=value, not \"%1\"").arg(setting));

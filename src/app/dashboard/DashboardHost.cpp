@@ -74,9 +74,14 @@ DashboardHost::DashboardHost(AppServices& services, QObject* appDelegate, QObjec
     connect(&services.updater(), &UpdaterService::checkFinished, this, &DashboardHost::tellUpdateResult);
 
     // The primer explains the sections not yet visited when the program started: the set the progression
-    // record held when it was loaded.
-    ui::SectionPrimerModel::setVisitedSectionsProvider(
-        [&services] { return services.rig().sectionsVisitedAtLaunch(); });
+    // record held when it was loaded. The window may be built before the record is read; the primers then
+    // show nothing until it is, and decide once it arrives.
+    ui::SectionPrimerModel::setVisitedSectionsProvider([&services]() -> std::optional<QSet<QString>> {
+        if (!services.rig().isLoaded()) return std::nullopt;
+        return services.rig().sectionsVisitedAtLaunch();
+    });
+    connect(&services.rig(), &progression::RigProgress::profileChanged, this,
+            [] { ui::SectionPrimerModel::visitedSectionsChanged(); });
 
     // The AI usage settings ask the container to bring the ledger and the provider usage up to date.
     aiusage_views::AIUsageSettingsView::setContainerHooks(

@@ -71,3 +71,22 @@ TEST_F(SectionPrimerTest, WithoutProgressionNothingCountsAsVisited) {
     EXPECT_TRUE(primer("overview")->shown());
     EXPECT_FALSE(primer("")->shown());
 }
+
+TEST_F(SectionPrimerTest, DecidesOnlyOnceThePastVisitsAreKnown) {
+    // The window can be built before the progression record is read: no primer may show for a
+    // section only because nothing is known yet, and each decides once the record arrives.
+    std::optional<QSet<QString>> visited;
+    SectionPrimerModel::setVisitedSectionsProvider([&visited] { return visited; });
+    auto seen = primer("overview");
+    auto fresh = primer("cpu");
+    EXPECT_FALSE(seen->shown());
+    EXPECT_FALSE(fresh->shown());
+
+    int changes = 0;
+    QObject::connect(seen.get(), &SectionPrimerModel::changed, [&] { ++changes; });
+    visited = QSet<QString>{"overview"};
+    SectionPrimerModel::visitedSectionsChanged();
+    EXPECT_EQ(changes, 1);
+    EXPECT_FALSE(seen->shown()) << "visited before this launch";
+    EXPECT_TRUE(fresh->shown());
+}
