@@ -248,12 +248,18 @@ LedgerCheckpoint::Filing LedgerCheckpoint::recordLine(const QString& path, const
         file(*this, growth, last->day, 0);
         return Filing::merged;
     }
-    if (countedMessages.contains(ids)) return Filing::alreadyCounted;
+    // One lookup of the ids whether or not they are new: an entry added here gets its day below.
+    const qsizetype known = countedMessages.size();
+    QString& countedDay = countedMessages[ids];
+    if (countedMessages.size() == known) return Filing::alreadyCounted;
+    countedDay = dayKey;
     record(r, dayKey);
-    countedMessages.insert(ids, dayKey);
-    lastMessage.insert(path,
-                       LastMessage{ids, dayKey, r.model, r.project, r.source, r.inputTokens, r.outputTokens,
-                                   r.cacheReadTokens, r.cacheWrite5mTokens, r.cacheWrite1hTokens});
+    LastMessage counted{ids, dayKey, r.model, r.project, r.source, r.inputTokens, r.outputTokens,
+                        r.cacheReadTokens, r.cacheWrite5mTokens, r.cacheWrite1hTokens};
+    if (last != lastMessage.end())
+        *last = std::move(counted);
+    else
+        lastMessage.insert(path, std::move(counted));
     return Filing::counted;
 }
 
