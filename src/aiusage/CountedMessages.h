@@ -3,22 +3,26 @@
 #include "aiusage/TranscriptParser.h"
 
 #include <QHash>
-#include <QList>
+#include <QSharedData>
+#include <QSharedDataPointer>
 #include <QString>
 #include <QStringList>
 #include <cstdint>
+#include <deque>
 #include <optional>
 #include <vector>
 
 namespace kestrova::aiusage {
 
 // The ids of every counted message with the day key it was counted under. A long history holds one
-// entry per assistant turn, so the ids live side by side in one block of text and are found by their
-// 64-bit hash, rather than as two strings and a day per entry of a general-purpose hash.
+// entry per assistant turn, so the ids live side by side in blocks of text and are found by their
+// 64-bit hash, rather than as two strings and a day per entry of a general-purpose hash; nothing is
+// moved as it grows. Copies share their data until one of them changes, as the ledger's scans and
+// saves copy it.
 class CountedMessages {
 public:
-    qsizetype size() const { return static_cast<qsizetype>(entries_.size()); }
-    bool isEmpty() const { return entries_.empty(); }
+    qsizetype size() const { return static_cast<qsizetype>(d_->entries.size()); }
+    bool isEmpty() const { return d_->entries.empty(); }
     bool contains(const MessageIds& ids) const { return find(ids.messageId, ids.requestId) >= 0; }
     std::optional<QString> day(const MessageIds& ids) const;
 
@@ -32,9 +36,8 @@ public:
     // Calls `visit(messageId, requestId, day)` for each entry, in the order they were added.
     template <typename Visit>
     void forEach(Visit visit) const {
-        for (const Entry& e : entries_)
-            visit(QStringView(text_.data() + e.start, e.messageLength),
-                  QStringView(text_.data() + e.start + e.messageLength, e.requestLength), days_[e.day]);
+        for (const Entry& e : d_->entries)
+            visit(messageIdOf(e), requestIdOf(e), d_->days[e.day]);
     }
 
     // The same ids with the same days, in any order.
@@ -43,24 +46,33 @@ public:
 private:
     struct Entry {
         std::uint64_t hash;
-        std::size_t start; // in text_: the message id, then the request id
+        std::uint32_t block;  // in blocks: the message id at `offset`, the request id right after it
+        std::uint32_t offset;
         std::uint32_t messageLength;
         std::uint32_t requestLength;
-        std::uint32_t day; // in days_
+        std::uint32_t day; // in days
     };
-    std::vector<char16_t> text_;
-    std::vector<Entry> entries_;
-    std::vector<std::uint32_t> slots_; // open addressing: an entry's index + 1, or 0 for a free slot
-    QStringList days_;
-    QHash<QString, std::uint32_t> dayIndexes_; // into days_
+    struct Data : QSharedData {
+        std::vector<std::vector<char16_t>> blocks; // each filled up to the capacity it was given
+        std::deque<Entry> entries;
+        std::vector<std::uint32_t> table; // open addressing: an entry's index + 1, or 0 for a free slot
+        QStringList days;
+        QHash<QString, std::uint32_t> dayIndexes; // into days
+    };
+    QSharedDataPointer<Data> d_{new Data};
 
+    QStringView messageIdOf(const Entry& e) const {
+        return QStringView(d_->blocks[e.block].data() + e.offset, e.messageLength);
+    }
+    QStringView requestIdOf(const Entry& e) const {
+        return QStringView(d_->blocks[e.block].data() + e.offset + e.messageLength, e.requestLength);
+    }
     static std::uint64_t hashOf(QStringView messageId, QStringView requestId);
-    bool matches(const Entry& e, QStringView messageId, QStringView requestId) const;
     // The entry's index, or -1; `slot` gets the slot it is in or would go to.
     qsizetype find(QStringView messageId, QStringView requestId, std::size_t* slot = nullptr) const;
-    std::uint32_t dayIndex(const QString& day);
-    void append(const MessageIds& ids, std::uint64_t hash, const QString& day);
-    void rebuildSlots(std::size_t capacity); // a power of two
+    static std::uint32_t dayIndex(Data& d, const QString& day);
+    static void append(Data& d, QStringView messageId, QStringView requestId, std::uint64_t hash, std::uint32_t day);
+    static void rebuildSlots(Data& d, std::size_t capacity); // a power of two
 };
 
 } // namespace kestrova::aiusage

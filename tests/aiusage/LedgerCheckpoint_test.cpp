@@ -107,6 +107,11 @@ TEST(LedgerCheckpointTest, CountedMessagesFindEveryIdAndCompareAsASet) {
 
     b.set({"msg_7", "req_7"}, "2025-01-02");
     EXPECT_NE(a, b) << "same ids, another day";
+    CountedMessages copy = b;
+    copy.add({"new", ""}, "2025-01-03");
+    copy.removeBefore("2025-01-03");
+    EXPECT_EQ(b.size(), 5000) << "a copy changes on its own";
+    EXPECT_EQ(copy.size(), 1);
     b.removeBefore("2025-01-02");
     EXPECT_EQ(b.size(), 2501);
     EXPECT_EQ(b.day({"msg_7", "req_7"}), "2025-01-02");
