@@ -244,6 +244,13 @@ struct LineMemo {
         std::size_t operator()(std::string_view text) const { return std::hash<std::string_view>{}(text); }
     };
     std::unordered_map<std::string, QString, Hash, std::equal_to<>> texts;
+    // The text met last at one place of the line, and its shared copy.
+    struct Recent {
+        bool met = false;
+        std::string text;
+        QString shared;
+    };
+    Recent model, folder;
 
     std::optional<QDateTime> date(std::string_view text) {
         if (text != stamp) {
@@ -253,10 +260,17 @@ struct LineMemo {
         return when;
     }
     // The shared copy of a text, without decoding a text met before.
-    QString interned(std::string_view text) {
-        if (const auto it = texts.find(text); it != texts.end()) return it->second;
-        if (texts.size() > 4096) texts.clear(); // a hostile tree of all-different texts stays bounded
-        return texts.emplace(std::string(text), TranscriptParser::internString(textFrom(text))).first->second;
+    QString interned(std::string_view text, Recent& recent) {
+        if (recent.met && text == recent.text) return recent.shared;
+        auto it = texts.find(text);
+        if (it == texts.end()) {
+            if (texts.size() > 4096) texts.clear(); // a hostile tree of all-different texts stays bounded
+            it = texts.emplace(std::string(text), TranscriptParser::internString(textFrom(text))).first;
+        }
+        recent.met = true;
+        recent.text.assign(text);
+        recent.shared = it->second;
+        return recent.shared;
     }
 };
 
@@ -317,8 +331,8 @@ ClaudeResult parseClaudeRecord(od::object& line, const QString& label, LineMemo&
         sum = saturatingAdd(sum, c);
     if (sum < 1) return out;
     r.timestamp = *when;
-    r.model = memo.interned(*model);
-    r.project = cwd ? memo.interned(*cwd) : TranscriptParser::internString(QStringLiteral("unknown"));
+    r.model = memo.interned(*model, memo.model);
+    r.project = cwd ? memo.interned(*cwd, memo.folder) : TranscriptParser::internString(QStringLiteral("unknown"));
     r.source = TranscriptParser::internString(label);
     out.record = std::move(r);
     out.ids = {messageId ? textFrom(*messageId) : QString(), requestId ? textFrom(*requestId) : QString()};
