@@ -147,14 +147,14 @@ std::optional<LastMessage> decodeLastMessage(const json& value) {
         {*messageId, *requestId}, *day, *model, *project, *source, *input, *output, *cacheRead, *w5, *w1};
 }
 
-QHash<MessageIds, QString> decodeCounted(const json& doc, bool& damaged) {
+CountedMessages decodeCounted(const json& doc, bool& damaged) {
     const auto it = doc.find("countedMessages");
     if (it == doc.end()) return {};
     if (!it->is_object()) {
         damaged = true;
         return {};
     }
-    QHash<MessageIds, QString> out;
+    CountedMessages out;
     for (const auto& [day, list] : it->items()) {
         if (!list.is_array()) {
             damaged = true;
@@ -165,7 +165,8 @@ QHash<MessageIds, QString> decodeCounted(const json& doc, bool& damaged) {
                 damaged = true;
                 continue;
             }
-            out.insert({qtext(pair[0].get<std::string>()), qtext(pair[1].get<std::string>())}, qtext(day));
+            // Ids listed under two days belong to the later one, as the days are read in order.
+            out.set({qtext(pair[0].get<std::string>()), qtext(pair[1].get<std::string>())}, qtext(day));
         }
     }
     return out;
@@ -248,12 +249,14 @@ LedgerCheckpoint::Filing LedgerCheckpoint::recordLine(const QString& path, const
         file(*this, growth, last->day, 0);
         return Filing::merged;
     }
-    if (countedMessages.contains(ids)) return Filing::alreadyCounted;
+    if (!countedMessages.add(ids, dayKey)) return Filing::alreadyCounted;
     record(r, dayKey);
-    countedMessages.insert(ids, dayKey);
-    lastMessage.insert(path,
-                       LastMessage{ids, dayKey, r.model, r.project, r.source, r.inputTokens, r.outputTokens,
-                                   r.cacheReadTokens, r.cacheWrite5mTokens, r.cacheWrite1hTokens});
+    LastMessage counted{ids, dayKey, r.model, r.project, r.source, r.inputTokens, r.outputTokens,
+                        r.cacheReadTokens, r.cacheWrite5mTokens, r.cacheWrite1hTokens};
+    if (last != lastMessage.end())
+        *last = std::move(counted);
+    else
+        lastMessage.insert(path, std::move(counted));
     return Filing::counted;
 }
 
@@ -264,7 +267,7 @@ void LedgerCheckpoint::pruneDays() {
     for (qsizetype i = 0; i < drop; ++i)
         it = byDay.erase(it);
     const QString earliest = byDay.firstKey();
-    countedMessages.removeIf([&earliest](const auto& entry) { return entry.value() < earliest; });
+    countedMessages.removeBefore(earliest);
     lastMessage.removeIf([&earliest](const auto& entry) { return entry.value().day < earliest; });
 }
 
@@ -325,10 +328,9 @@ QByteArray LedgerCheckpoint::encode() const {
                                 {"cacheWrite1h", it->cacheWrite1h}};
     doc["lastMessage"] = std::move(last);
     json counted = json::object();
-    for (auto it = countedMessages.begin(); it != countedMessages.end(); ++it) {
-        json& list = counted[utf8(it.value())];
-        list.push_back(json::array({utf8(it.key().messageId), utf8(it.key().requestId)}));
-    }
+    countedMessages.forEach([&counted](QStringView messageId, QStringView requestId, const QString& day) {
+        counted[utf8(day)].push_back(json::array({messageId.toUtf8().toStdString(), requestId.toUtf8().toStdString()}));
+    });
     doc["countedMessages"] = std::move(counted);
     json tailsDoc = json::object();
     for (auto it = tails.begin(); it != tails.end(); ++it)

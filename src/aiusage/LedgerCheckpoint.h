@@ -1,5 +1,6 @@
 #pragma once
 
+#include "aiusage/CountedMessages.h"
 #include "aiusage/TokenUsageRecord.h"
 #include "aiusage/TranscriptParser.h"
 
@@ -62,7 +63,7 @@ struct LedgerCheckpoint {
     QMap<QString, QMap<QString, TokenCounts>> byProject; // project → model → tallies
     QMap<QString, QMap<QString, TokenCounts>> bySource;  // source label → model → tallies
     QMap<QString, LastMessage> lastMessage;              // transcript path → its last counted message
-    QHash<MessageIds, QString> countedMessages;          // ids of every counted message → its day key
+    CountedMessages countedMessages;                     // ids of every counted message → its day key
     QMap<QString, std::uint64_t> tails;                  // transcript path → fingerprint before its offset
 
     friend bool operator==(const LedgerCheckpoint&, const LedgerCheckpoint&) = default;

@@ -74,9 +74,12 @@ QString TokenLedger::DayKeys::operator()(const QDateTime& time) {
         offset = offsets_.insert(hour, first == last ? std::optional<int>(first) : std::nullopt);
     }
     if (!*offset) return TokenLedger::dayKey(time);
-    const QDate day = QDateTime::fromSecsSinceEpoch(secs + **offset, Qt::UTC).date();
-    auto key = keys_.constFind(day.toJulianDay());
-    if (key == keys_.constEnd()) key = keys_.insert(day.toJulianDay(), day.toString(QStringLiteral("yyyy-MM-dd")));
+    // The local day by arithmetic: 1970-01-01 is Julian day 2440588.
+    const qint64 local = secs + **offset;
+    const qint64 julianDay = (local >= 0 ? local / 86400 : (local - 86399) / 86400) + 2440588;
+    auto key = keys_.constFind(julianDay);
+    if (key == keys_.constEnd())
+        key = keys_.insert(julianDay, QDate::fromJulianDay(julianDay).toString(QStringLiteral("yyyy-MM-dd")));
     return *key;
 }
 
@@ -103,12 +106,27 @@ void TokenLedger::startScan() {
     scanning_ = true;
     emit scanChanged();
     const quint64 generation = generation_;
+    // The records are filed as they are read, into a copy of the checkpoint that replaces the ledger's
+    // own when the scan is applied (nothing else changes it meanwhile; a full rescan drops the scan), so
+    // that a large tree's records are never all held at once.
     runOffMain(
         this,
-        [offsets = checkpoint_.offsets, tails = checkpoint_.tails, roots = roots] {
-            return transcript_scan::scanTranscripts(offsets, roots, tails);
+        [checkpoint = checkpoint_, roots = roots, since = now().addSecs(-liveTailSeconds).toUTC()]() mutable {
+            FiledScan filed;
+            DayKeys days;
+            const QMap<QString, std::uint64_t> offsets = checkpoint.offsets, tails = checkpoint.tails;
+            filed.outcome = transcript_scan::scanTranscripts(offsets, roots, tails, [&](ScannedRecord&& r) {
+                const auto filing = checkpoint.recordLine(r.file, r.ids, r.record, days(r.record.timestamp));
+                if (filing == LedgerCheckpoint::Filing::counted && r.record.timestamp >= since)
+                    filed.recent.append(std::move(r.record));
+            });
+            if (filed.outcome.recordCount > 0) checkpoint.pruneDays();
+            checkpoint.offsets = std::move(filed.outcome.offsets);
+            checkpoint.tails = std::move(filed.outcome.tails);
+            filed.checkpoint = std::move(checkpoint);
+            return filed;
         },
-        [this, generation](ScanOutcome outcome) { applyScan(std::move(outcome), generation); });
+        [this, generation](FiledScan filed) { applyScan(std::move(filed), generation); });
 }
 
 void TokenLedger::rescanAll(std::function<void()> done) {
@@ -126,7 +144,7 @@ void TokenLedger::rescanAll(std::function<void()> done) {
         startScan();
 }
 
-void TokenLedger::applyScan(ScanOutcome outcome, quint64 generation) {
+void TokenLedger::applyScan(FiledScan filed, quint64 generation) {
     if (generation != generation_) {
         scanning_ = false;
         if (rescanPending_) {
@@ -136,16 +154,11 @@ void TokenLedger::applyScan(ScanOutcome outcome, quint64 generation) {
         return;
     }
     const QDateTime moment = now();
-    checkpoint_.offsets = std::move(outcome.offsets);
-    checkpoint_.tails = std::move(outcome.tails);
-    const bool brought = !outcome.records.isEmpty();
+    ScanOutcome& outcome = filed.outcome;
+    checkpoint_ = std::move(filed.checkpoint);
+    const bool brought = outcome.recordCount > 0;
     if (brought) {
-        DayKeys days;
-        for (const ScannedRecord& r : std::as_const(outcome.records)) {
-            const auto filing = checkpoint_.recordLine(r.file, r.ids, r.record, days(r.record.timestamp));
-            if (filing == LedgerCheckpoint::Filing::counted) liveTail_.append(r.record);
-        }
-        checkpoint_.pruneDays();
+        liveTail_.append(filed.recent);
         liveTail_ = trimLiveTail(liveTail_, moment);
     }
     for (auto it = outcome.stats.cbegin(); it != outcome.stats.cend(); ++it) {

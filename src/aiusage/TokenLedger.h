@@ -91,8 +91,14 @@ signals:
     void saved();       // a save finished (written, skipped as unchanged, or failed)
 
 private:
+    // A scan with its records already filed, off the main thread, into a copy of the checkpoint.
+    struct FiledScan {
+        ScanOutcome outcome;
+        LedgerCheckpoint checkpoint;
+        QList<TokenUsageRecord> recent; // the counted records no older than the live tail at the start
+    };
     void startScan();
-    void applyScan(ScanOutcome outcome, quint64 generation);
+    void applyScan(FiledScan scan, quint64 generation);
     void finishScan();
     std::int64_t turnsOnRecord(const QString& sourceLabel) const; // over every model, saturating
     void runRollups(std::function<void()> done);

@@ -11,6 +11,7 @@
 #include <mutex>
 #include <simdjson.h>
 #include <string>
+#include <unordered_map>
 
 namespace kestrova::aiusage {
 
@@ -62,6 +63,21 @@ std::optional<QString> textOf(od::value value) {
     if (value.type().get(type) || type != od::json_type::string) return std::nullopt;
     std::string_view text;
     if (value.get_string().get(text)) return std::nullopt;
+    return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
+}
+
+// The text as the parser unescaped it; valid until the next line is parsed.
+std::optional<std::string_view> viewAt(od::object& object, const char* key) {
+    od::value value;
+    if (object.find_field_unordered(key).get(value)) return std::nullopt;
+    od::json_type type;
+    if (value.type().get(type) || type != od::json_type::string) return std::nullopt;
+    std::string_view text;
+    if (value.get_string().get(text)) return std::nullopt;
+    return text;
+}
+
+QString textFrom(std::string_view text) {
     return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
 }
 
@@ -218,15 +234,55 @@ bool has(od::object& object, const char* key) {
     return !object.find_field_unordered(key).get(value);
 }
 
+// What consecutive lines of one transcript repeat: the lines of one message share their time stamp,
+// and every line names one of a few models and working folders.
+struct LineMemo {
+    std::string stamp;
+    std::optional<QDateTime> when;
+    struct Hash {
+        using is_transparent = void;
+        std::size_t operator()(std::string_view text) const { return std::hash<std::string_view>{}(text); }
+    };
+    std::unordered_map<std::string, QString, Hash, std::equal_to<>> texts;
+    // The text met last at one place of the line, and its shared copy.
+    struct Recent {
+        bool met = false;
+        std::string text;
+        QString shared;
+    };
+    Recent model, folder;
+
+    std::optional<QDateTime> date(std::string_view text) {
+        if (text != stamp) {
+            stamp.assign(text);
+            when = parseTimestampText(textFrom(text));
+        }
+        return when;
+    }
+    // The shared copy of a text, without decoding a text met before.
+    QString interned(std::string_view text, Recent& recent) {
+        if (recent.met && text == recent.text) return recent.shared;
+        auto it = texts.find(text);
+        if (it == texts.end()) {
+            if (texts.size() > 4096) texts.clear(); // a hostile tree of all-different texts stays bounded
+            it = texts.emplace(std::string(text), TranscriptParser::internString(textFrom(text))).first;
+        }
+        recent.met = true;
+        recent.text.assign(text);
+        recent.shared = it->second;
+        return recent.shared;
+    }
+};
+
 struct ClaudeResult {
     std::optional<TokenUsageRecord> record;
     MessageIds ids;
     bool wrongTypes = false; // an assistant line whose keys hold values of other types
 };
 
-ClaudeResult parseClaudeRecord(od::object& line, const QString& label) {
+ClaudeResult parseClaudeRecord(od::object& line, const QString& label, LineMemo& memo) {
     ClaudeResult out;
-    if (textAt(line, "type") != QStringLiteral("assistant")) return out;
+    if (viewAt(line, "type") != std::string_view("assistant")) return out;
     auto message = objectOf(line, "message");
     if (!message) {
         out.wrongTypes = has(line, "message");
@@ -252,22 +308,22 @@ ClaudeResult parseClaudeRecord(od::object& line, const QString& label) {
         r.cacheWrite5mTokens = fiveMinutes ? *fiveMinutes : oneHour ? 0 : total.value_or(0);
         r.cacheWrite1hTokens = oneHour.value_or(0);
     }
-    const auto model = textAt(*message, "model");
+    const auto model = viewAt(*message, "model");
     if (!model) {
         out.wrongTypes = has(*message, "model");
         return out;
     }
-    if (*model == QStringLiteral("<synthetic>")) return out;
-    const auto messageId = textAt(*message, "id");
-    const auto stamp = textAt(line, "timestamp");
+    if (*model == std::string_view("<synthetic>")) return out;
+    const auto messageId = viewAt(*message, "id");
+    const auto stamp = viewAt(line, "timestamp");
     if (!stamp) {
         out.wrongTypes = has(line, "timestamp");
         return out;
     }
-    const auto when = parseTimestampText(*stamp);
+    const auto when = memo.date(*stamp);
     if (!when) return out;
-    const auto cwd = textAt(line, "cwd");
-    const auto requestId = textAt(line, "requestId");
+    const auto cwd = viewAt(line, "cwd");
+    const auto requestId = viewAt(line, "requestId");
 
     std::int64_t sum = 0;
     for (std::int64_t c :
@@ -275,11 +331,11 @@ ClaudeResult parseClaudeRecord(od::object& line, const QString& label) {
         sum = saturatingAdd(sum, c);
     if (sum < 1) return out;
     r.timestamp = *when;
-    r.model = TranscriptParser::internString(*model);
-    r.project = TranscriptParser::internString(cwd.value_or(QStringLiteral("unknown")));
+    r.model = memo.interned(*model, memo.model);
+    r.project = cwd ? memo.interned(*cwd, memo.folder) : TranscriptParser::internString(QStringLiteral("unknown"));
     r.source = TranscriptParser::internString(label);
     out.record = std::move(r);
-    out.ids = {messageId.value_or(QString()), requestId.value_or(QString())};
+    out.ids = {messageId ? textFrom(*messageId) : QString(), requestId ? textFrom(*requestId) : QString()};
     return out;
 }
 
@@ -357,6 +413,7 @@ std::optional<TokenUsageRecord> parseGenericRecord(od::object& line, const QStri
 
 struct TranscriptParser::Impl {
     od::parser parser{maxLineBytes};
+    LineMemo memo;
     std::string buffer; // the line with the padding the parser reads past its end
 };
 
@@ -397,7 +454,7 @@ ParsedLine TranscriptParser::parse(std::string_view line, TranscriptFormat forma
     if (format != TranscriptFormat::generic) {
         auto object = lineObject();
         if (!object) return out;
-        ClaudeResult claude = parseClaudeRecord(*object, label);
+        ClaudeResult claude = parseClaudeRecord(*object, label, impl_->memo);
         if (claude.record) {
             out.outcome = ParsedLine::Outcome::record;
             out.record = std::move(claude.record);

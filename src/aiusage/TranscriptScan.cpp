@@ -7,6 +7,7 @@
 #include <QThread>
 #include <algorithm>
 #include <atomic>
+#include <condition_variable>
 #include <cerrno>
 #include <cstring>
 #include <dirent.h>
@@ -132,19 +133,21 @@ private:
     }
 
     // Returns the bytes consumed: up to just after the last line feed handled. Chunks are read straight
-    // in after the part line held back from the one before, so no byte is copied but that part line.
+    // in after the part line held back from the one before, so no byte is copied but that part line; the
+    // buffer grows only while one line is longer than it.
     std::uint64_t readFrom(int fd, const FileJob& job, FileResult& result) {
         std::uint64_t consumed = 0;
         std::size_t held = 0;
         for (;;) {
-            if (capacity_ < held + chunkBytes) {
-                auto grown = std::make_unique<char[]>(held + chunkBytes);
-                if (held) std::memcpy(grown.get(), buffer_.get(), held);
-                buffer_ = std::move(grown);
-                capacity_ = held + chunkBytes;
+            if (capacity_ - held < chunkBytes / 4) {
+                const std::size_t grown = capacity_ ? 2 * capacity_ : chunkBytes;
+                auto bigger = std::make_unique<char[]>(grown);
+                if (held) std::memcpy(bigger.get(), buffer_.get(), held);
+                buffer_ = std::move(bigger);
+                capacity_ = grown;
             }
             char* base = buffer_.get();
-            const ssize_t n = ::read(fd, base + held, chunkBytes);
+            const ssize_t n = ::read(fd, base + held, std::min(chunkBytes, capacity_ - held));
             if (n < 0 && errno == EINTR) continue;
             if (n <= 0) break;
             result.bytesRead += n;
@@ -164,8 +167,8 @@ private:
                 ++result.unreadableLines;
             }
         }
-        // A line longer than a chunk grew the buffer; let it go rather than hold it between scans.
-        if (capacity_ > 2 * chunkBytes) {
+        // A line longer than a chunk grew the buffer; let it go rather than hold it between files.
+        if (capacity_ > 4 * chunkBytes) {
             buffer_.reset();
             capacity_ = 0;
         }
@@ -174,26 +177,44 @@ private:
 };
 
 // Reads every job on up to four threads and hands each result to `take` in job order, as soon as it
-// and all before it are read, so that only the files in flight hold their records twice.
+// and all before it are read, so that only the files in flight hold their records. One thread at a time
+// takes results, outside the lock: the others go on reading meanwhile rather than wait for it.
 template <typename Take>
 void readAll(const std::vector<FileJob>& jobs, Take take) {
     std::vector<FileResult> results(jobs.size());
     std::vector<char> ready(jobs.size(), 0);
     std::mutex lock;
     std::size_t taken = 0;
+    bool taking = false;
     const std::size_t threads =
         std::min<std::size_t>(jobs.size(), static_cast<std::size_t>(std::clamp(QThread::idealThreadCount(), 1, 4)));
+    // Reading runs at most this many files ahead of taking, so that the records waiting stay few.
+    const std::size_t ahead = 4 * threads;
+    std::condition_variable advanced;
     std::atomic<std::size_t> next{0};
     const auto work = [&] {
         FileReader reader;
         for (std::size_t i; (i = next.fetch_add(1, std::memory_order_relaxed)) < jobs.size();) {
-            reader.read(jobs[i], results[i]);
-            std::lock_guard guard(lock);
-            ready[i] = 1;
-            for (; taken < jobs.size() && ready[taken]; ++taken) {
-                take(jobs[taken], results[taken]);
-                results[taken] = {};
+            {
+                // The file at `taken` is always being read by a thread that is not waiting here.
+                std::unique_lock guard(lock);
+                advanced.wait(guard, [&] { return i < taken + ahead; });
             }
+            reader.read(jobs[i], results[i]);
+            std::unique_lock guard(lock);
+            ready[i] = 1;
+            if (taking) continue; // the taking thread comes to this result when it reaches it
+            taking = true;
+            while (taken < jobs.size() && ready[taken]) {
+                const std::size_t t = taken;
+                guard.unlock();
+                take(jobs[t], results[t]);
+                results[t] = {};
+                guard.lock();
+                ++taken;
+                advanced.notify_all();
+            }
+            taking = false;
         }
     };
     std::vector<std::thread> helpers;
@@ -293,6 +314,11 @@ std::optional<std::uint64_t> tailHash(int fd, std::uint64_t offset) {
 
 ScanOutcome scanTranscripts(const QMap<QString, std::uint64_t>& offsets, const QList<TranscriptRoot>& roots,
                             const QMap<QString, std::uint64_t>& tails) {
+    return scanTranscripts(offsets, roots, tails, {});
+}
+
+ScanOutcome scanTranscripts(const QMap<QString, std::uint64_t>& offsets, const QList<TranscriptRoot>& roots,
+                            const QMap<QString, std::uint64_t>& tails, const RecordSink& sink) {
     ScanOutcome out;
     out.offsets = offsets;
     out.tails = tails;
@@ -332,13 +358,19 @@ ScanOutcome scanTranscripts(const QMap<QString, std::uint64_t>& offsets, const Q
                 out.tails.remove(job.path);
         }
         recordsPerRoot[static_cast<qsizetype>(job.rootIndex)] += r.records.size();
-        for (ScannedRecord& record : r.records) out.records.append(std::move(record));
+        out.recordCount += r.records.size();
+        for (ScannedRecord& record : r.records) {
+            if (sink)
+                sink(std::move(record));
+            else
+                out.records.append(std::move(record));
+        }
     });
     for (qsizetype i = 0; i < roots.size(); ++i)
         if (filesPerRoot[i])
             out.stats.insert(roots[i].id, TranscriptSourceStats{*filesPerRoot[i], recordsPerRoot[i], true, true});
 
-    if (!out.records.isEmpty() || !offsets.isEmpty()) return out;
+    if (out.recordCount > 0 || !offsets.isEmpty()) return out;
     if (roots.isEmpty()) {
         out.error = noRootsText;
         return out;

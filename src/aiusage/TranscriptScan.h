@@ -9,6 +9,7 @@
 #include <QString>
 #include <QUuid>
 #include <cstdint>
+#include <functional>
 #include <optional>
 
 namespace kestrova::aiusage {
@@ -24,6 +25,7 @@ struct ScannedRecord {
 // The result of one scan: what it found and how far each transcript has now been read.
 struct ScanOutcome {
     QList<ScannedRecord> records;           // root order, then enumeration order, then line order
+    std::int64_t recordCount = 0;           // records read: those in `records`, or those handed to a sink
     QMap<QString, std::uint64_t> offsets;   // the given map with every handled file's entry replaced
     QMap<QString, std::uint64_t> tails;     // likewise: each file's `tailHash` at its offset
     QMap<QUuid, TranscriptSourceStats> stats;
@@ -34,7 +36,7 @@ struct ScanOutcome {
 
 namespace transcript_scan {
 
-inline constexpr std::size_t chunkBytes = 1024 * 1024;
+inline constexpr std::size_t chunkBytes = 256 * 1024;
 inline constexpr std::size_t tailBytes = 4096;
 
 // A fingerprint of the bytes just before `offset` (at most `tailBytes`), stored beside the offset: when a
@@ -55,6 +57,13 @@ inline const QString someMissingPrefix = QStringLiteral("Not found: ");
 // without a stored tail is trusted. Touches nothing but the file system; run it off the main thread.
 ScanOutcome scanTranscripts(const QMap<QString, std::uint64_t>& offsets, const QList<TranscriptRoot>& roots,
                             const QMap<QString, std::uint64_t>& tails = {});
+
+// The same, but each record goes to `sink` as soon as it and every record before it are read, in the
+// order `records` would hold them, and `records` stays empty: a large tree's records are never all held
+// at once. `sink` runs on the reading threads, one call at a time.
+using RecordSink = std::function<void(ScannedRecord&&)>;
+ScanOutcome scanTranscripts(const QMap<QString, std::uint64_t>& offsets, const QList<TranscriptRoot>& roots,
+                            const QMap<QString, std::uint64_t>& tails, const RecordSink& sink);
 
 } // namespace transcript_scan
 } // namespace kestrova::aiusage

@@ -91,6 +91,43 @@ TEST(LedgerCheckpointTest, PruneKeepsThe400LatestDays) {
     EXPECT_EQ(c.byModel["claude-sonnet-4-5"].turns, 401) << "other tallies are never pruned";
 }
 
+TEST(LedgerCheckpointTest, CountedMessagesFindEveryIdAndCompareAsASet) {
+    CountedMessages a, b;
+    // Enough entries to grow the table several times.
+    for (int i = 0; i < 5000; ++i)
+        ASSERT_TRUE(a.add({QString("msg_%1").arg(i), QString("req_%1").arg(i)}, i < 2500 ? "2025-01-01" : "2025-01-02"));
+    for (int i = 4999; i >= 0; --i)
+        b.add({QString("msg_%1").arg(i), QString("req_%1").arg(i)}, i < 2500 ? "2025-01-01" : "2025-01-02");
+    EXPECT_EQ(a.size(), 5000);
+    EXPECT_FALSE(a.add({"msg_7", "req_7"}, "2025-01-02")) << "already there, its day unchanged";
+    EXPECT_EQ(a.day({"msg_7", "req_7"}), "2025-01-01");
+    EXPECT_EQ(a, b) << "the order they came in does not matter";
+    EXPECT_FALSE(a.contains({"msg_7", "req_8"}));
+    EXPECT_FALSE(a.contains({"msg_7req_7", ""})) << "the two ids are not one text";
+
+    b.set({"msg_7", "req_7"}, "2025-01-02");
+    EXPECT_NE(a, b) << "same ids, another day";
+    CountedMessages copy = b;
+    copy.add({"new", ""}, "2025-01-03");
+    copy.removeBefore("2025-01-03");
+    EXPECT_EQ(b.size(), 5000) << "a copy changes on its own";
+    EXPECT_EQ(copy.size(), 1);
+    b.removeBefore("2025-01-02");
+    EXPECT_EQ(b.size(), 2501);
+    EXPECT_EQ(b.day({"msg_7", "req_7"}), "2025-01-02");
+    EXPECT_FALSE(b.contains({"msg_8", "req_8"}));
+    EXPECT_TRUE(b.contains({"msg_4999", "req_4999"}));
+    EXPECT_TRUE(b.add({"msg_8", "req_8"}, "2025-01-03"));
+
+    // Stored by day; ids listed under two days belong to the later one, as they always did.
+    const auto decoded = LedgerCheckpoint::decode(
+        R"({"version":1,"countedMessages":{"2025-01-01":[["m","r"],["ü","x"]],"2025-01-02":[["m","r"]]}})");
+    ASSERT_TRUE(decoded);
+    EXPECT_EQ(decoded->countedMessages.size(), 2);
+    EXPECT_EQ(decoded->countedMessages.day({"m", "r"}), "2025-01-02");
+    EXPECT_EQ(LedgerCheckpoint::decode(decoded->encode())->countedMessages, decoded->countedMessages);
+}
+
 TEST(LedgerCheckpointTest, ReadingIsLenientPerMember) {
     const auto loaded =
         LedgerCheckpoint::decode(readAll(kestrova::test::fixture("aiusage/checkpoint-missing-turns.json")));
