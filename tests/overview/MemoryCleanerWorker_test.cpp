@@ -129,6 +129,9 @@ TEST(MemoryCleanerLive, RealRunWithA256MiBTargetEndsDoneAndGivesTheMemoryBack) {
     MemoryCleaner cleaner; // the production platform: kernel figures, mmap, Qt timers
     MemoryCleaner::WorkerLimits limits;
     limits.target = 256 * MiB;
+    // A busy machine's free figure can sit near the floor, which would stop the run after one region; the
+    // floor has its own cases above, and this one is about the real kernel and timers.
+    limits.freeFloorBytes = 0;
     cleaner.setWorkerLimits(limits);
     const quint64 before = residentBytes();
 
