@@ -1,4 +1,4 @@
-#include "tracer/trend/TrendDirection.h"
+#include "core/TrendDirection.h"
 
 #include <gtest/gtest.h>
 
