@@ -1,5 +1,5 @@
 #include "overview/CPUTopology.h"
-#include "overview/coreload/CoreLoadBand.h"
+#include "core/CoreLoadBand.h"
 
 #include "platform/Port.h"
 

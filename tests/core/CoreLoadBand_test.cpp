@@ -1,4 +1,4 @@
-#include "overview/coreload/CoreLoadBand.h"
+#include "core/CoreLoadBand.h"
 #include "platform/linux/ProcProcessScheduling.h"
 
 #include "QtPrinters.h"

@@ -1,4 +1,4 @@
-#include "overview/coreload/CoreLoadBand.h"
+#include "core/CoreLoadBand.h"
 
 #include <QMetaEnum>
 #include <cmath>
