@@ -16,7 +16,7 @@ set(KESTROVA_LAYER_TABLE
   # layer      | folders
   "platform    | platform"
   "core        | core"
-  "carve-outs  | progression/arcade benchmark_views/flowrow cleanup/grading
+  "carve-outs  | progression/arcade benchmark_views/flowrow
                  onboarding/palette"
   "ui          | ui"
   "shared-views | app/appicon"

@@ -9,7 +9,7 @@
 #include "ui/KitSetup.h"
 
 #include <QDateTime>
-#include "cleanup/grading/CacheItemVerdict.h"
+#include "core/CacheItemVerdict.h"
 
 #include <QClipboard>
 #include <QDir>

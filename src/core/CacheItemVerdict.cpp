@@ -1,4 +1,4 @@
-#include "cleanup/grading/CacheItemVerdict.h"
+#include "core/CacheItemVerdict.h"
 
 #include "platform/NativePath.h"
 

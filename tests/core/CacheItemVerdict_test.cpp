@@ -1,5 +1,5 @@
 #include "TestEnv.h"
-#include "cleanup/grading/CacheItemVerdict.h"
+#include "core/CacheItemVerdict.h"
 
 #include <QDir>
 #include <QFile>
