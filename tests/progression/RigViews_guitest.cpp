@@ -13,7 +13,7 @@
 #include "disks/DiskMonitor.h"
 #include "hardware/PowerMonitor.h"
 #include "hardware/SensorsMonitor.h"
-#include "overview/CPUTopology.h"
+#include "core/CPUTopology.h"
 #include "platform/Port.h"
 #include "platform/fake/FakeClock.h"
 #include "progression/RigAchievement.h"

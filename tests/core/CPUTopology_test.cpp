@@ -1,4 +1,4 @@
-#include "overview/CPUTopology.h"
+#include "core/CPUTopology.h"
 #include "platform/Port.h"
 #include "platform/fake/FakeCpuTopologySource.h"
 #include "platform/linux/LinuxCpuTopologySource.h"

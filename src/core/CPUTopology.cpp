@@ -1,4 +1,4 @@
-#include "overview/CPUTopology.h"
+#include "core/CPUTopology.h"
 #include "core/CoreLoadBand.h"
 
 #include "platform/Port.h"
