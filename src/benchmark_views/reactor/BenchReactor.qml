@@ -2,7 +2,6 @@ pragma ComponentBehavior: Bound
 import QtQuick
 import QtQuick.Shapes
 import Kestrova.UI
-import Kestrova.Palette
 import Kestrova.Arcade
 import Kestrova.BenchmarkViews
 

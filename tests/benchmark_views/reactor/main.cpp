@@ -11,7 +11,6 @@
 #include <cstdlib>
 
 Q_IMPORT_QML_PLUGIN(Kestrova_ArcadePlugin)
-Q_IMPORT_QML_PLUGIN(Kestrova_PalettePlugin)
 Q_IMPORT_QML_PLUGIN(Kestrova_UIPlugin)
 Q_IMPORT_QML_PLUGIN(Kestrova_BenchmarkViewsPlugin)
 

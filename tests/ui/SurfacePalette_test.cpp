@@ -1,4 +1,4 @@
-#include "onboarding/palette/SurfacePalette.h"
+#include "ui/SurfacePalette.h"
 
 #include <gtest/gtest.h>
 
