@@ -16,7 +16,7 @@ set(KESTROVA_LAYER_TABLE
   # layer      | folders
   "platform    | platform"
   "core        | core"
-  "carve-outs  | progression/arcade benchmark_views/flowrow"
+  "carve-outs  | progression/arcade"
   "ui          | ui"
   "shared-views | app/appicon"
   "features    | hardware overview network disks storage cleanup onboarding aiusage aiusage_views

@@ -25,7 +25,6 @@
 
 Q_IMPORT_QML_PLUGIN(Kestrova_ArcadePlugin)
 Q_IMPORT_QML_PLUGIN(Kestrova_UIPlugin)
-Q_IMPORT_QML_PLUGIN(Kestrova_FlowRowPlugin)
 Q_IMPORT_QML_PLUGIN(Kestrova_StoragePlugin)
 
 using kestrova::storage::StorageReclaimer;

@@ -1,4 +1,4 @@
-#include "benchmark_views/flowrow/FlowRow.h"
+#include "ui/FlowRow.h"
 
 #include <QQmlComponent>
 #include <QQmlEngine>
@@ -9,7 +9,7 @@
 #include <limits>
 #include <memory>
 
-Q_IMPORT_QML_PLUGIN(Kestrova_FlowRowPlugin)
+Q_IMPORT_QML_PLUGIN(Kestrova_UIPlugin)
 
 using kestrova::flowrow::FlowRowGeometry;
 
@@ -60,7 +60,7 @@ TEST(FlowRow, LaysOutItsChildrenAndWrapsWhenNarrow) {
     QQmlComponent component(&engine);
     component.setData(R"(
         import QtQuick
-        import Kestrova.FlowRow
+        import Kestrova.UI
         FlowRow {
             spacing: 14; lineSpacing: 4
             Rectangle { implicitWidth: 60; implicitHeight: 20 }
