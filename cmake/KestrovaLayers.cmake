@@ -18,7 +18,6 @@ set(KESTROVA_LAYER_TABLE
   "core        | core"
   "carve-outs  | progression/arcade"
   "ui          | ui"
-  "shared-views | app/appicon"
   "features    | hardware overview network disks storage cleanup onboarding aiusage aiusage_views
                  health alerts benchmark progression benchmark_views fleet tracer menubar"
   "app         | app app/dashboard"

@@ -4,7 +4,6 @@ import QtQuick.Controls.Basic
 import QtQuick.Layouts
 import Kestrova.UI
 import Kestrova.Arcade
-import Kestrova.AppIcon
 import Kestrova.Storage
 import Kestrova.Cleanup
 

@@ -24,7 +24,6 @@
 
 Q_IMPORT_QML_PLUGIN(Kestrova_ArcadePlugin)
 Q_IMPORT_QML_PLUGIN(Kestrova_UIPlugin)
-Q_IMPORT_QML_PLUGIN(Kestrova_AppIconPlugin)
 Q_IMPORT_QML_PLUGIN(Kestrova_DisksPlugin)
 
 using namespace kestrova;

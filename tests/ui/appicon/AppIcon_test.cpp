@@ -1,6 +1,6 @@
-#include "app/appicon/AppIconCache.h"
-#include "app/appicon/AppIconLookup.h"
-#include "app/appicon/AppIconProvider.h"
+#include "ui/appicon/AppIconCache.h"
+#include "ui/appicon/AppIconLookup.h"
+#include "ui/appicon/AppIconProvider.h"
 #include "platform/linux/IconTheme.h"
 
 #include "TestEnv.h"

@@ -1,6 +1,6 @@
-#include "app/appicon/AppIconCache.h"
+#include "ui/appicon/AppIconCache.h"
 
-#include "app/appicon/AppIconLookup.h"
+#include "ui/appicon/AppIconLookup.h"
 #include "platform/linux/IconTheme.h"
 
 #include <QGuiApplication>

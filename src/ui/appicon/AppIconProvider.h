@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/appicon/AppIconCache.h"
+#include "ui/appicon/AppIconCache.h"
 
 #include <QObject>
 #include <QQuickImageProvider>

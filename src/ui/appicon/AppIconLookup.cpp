@@ -1,4 +1,4 @@
-#include "app/appicon/AppIconLookup.h"
+#include "ui/appicon/AppIconLookup.h"
 
 #include "platform/linux/DesktopEntry.h"
 #include "platform/linux/IconTheme.h"

@@ -1,4 +1,4 @@
-#include "app/appicon/AppIconProvider.h"
+#include "ui/appicon/AppIconProvider.h"
 
 #include "ui/Icons.h"
 

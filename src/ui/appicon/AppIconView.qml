@@ -1,7 +1,6 @@
 pragma ComponentBehavior: Bound
 import QtQuick
 import Kestrova.UI
-import Kestrova.AppIcon
 
 // An application's (or any file's) icon in a square of `size`, looked up off the main thread; the
 // generic program symbol when there is no location or the desktop has no icon for it.
