@@ -16,7 +16,6 @@ set(KESTROVA_LAYER_TABLE
   # layer      | folders
   "platform    | platform"
   "core        | core"
-  "carve-outs  | progression/arcade"
   "ui          | ui"
   "features    | hardware overview network disks storage cleanup onboarding aiusage aiusage_views
                  health alerts benchmark progression benchmark_views fleet tracer menubar"

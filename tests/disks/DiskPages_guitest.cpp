@@ -22,7 +22,6 @@
 #include <QTest>
 #include <QTimer>
 
-Q_IMPORT_QML_PLUGIN(Kestrova_ArcadePlugin)
 Q_IMPORT_QML_PLUGIN(Kestrova_UIPlugin)
 Q_IMPORT_QML_PLUGIN(Kestrova_DisksPlugin)
 

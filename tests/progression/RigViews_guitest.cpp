@@ -3,7 +3,7 @@
 #include "progression/RigHudModel.h"
 #include "progression/RigPresentation.h"
 #include "progression/RigViewModel.h"
-#include "progression/arcade/ArcadeRules.h"
+#include "ui/arcade/ArcadeRules.h"
 
 #include "alerts/AdvisorEngine.h"
 #include "cleanup/CacheManager.h"

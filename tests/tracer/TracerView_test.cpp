@@ -17,7 +17,6 @@
 
 Q_IMPORT_QML_PLUGIN(Kestrova_TracerPlugin)
 Q_IMPORT_QML_PLUGIN(Kestrova_UIPlugin)
-Q_IMPORT_QML_PLUGIN(Kestrova_ArcadePlugin)
 
 using namespace kestrova;
 using namespace kestrova::tracer;

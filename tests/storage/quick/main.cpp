@@ -23,7 +23,6 @@
 #include <cstdlib>
 #include <sys/time.h>
 
-Q_IMPORT_QML_PLUGIN(Kestrova_ArcadePlugin)
 Q_IMPORT_QML_PLUGIN(Kestrova_UIPlugin)
 Q_IMPORT_QML_PLUGIN(Kestrova_StoragePlugin)
 

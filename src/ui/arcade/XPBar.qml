@@ -2,7 +2,7 @@ pragma ComponentBehavior: Bound
 import QtQuick
 import QtQuick.Layouts
 import QtQuick.Shapes
-import Kestrova.Arcade
+import Kestrova.UI
 
 // The level bar: the level and its XP over a segmented meter, or, compact, a ring with the level in its
 // centre beside the same texts. Everything in the XP colour.
@@ -33,13 +33,13 @@ Item {
                 anchors.fill: parent
                 ShapePath {
                     fillColor: "transparent"
-                    strokeColor: Qt.rgba(ArcadeStyle.accent.r, ArcadeStyle.accent.g, ArcadeStyle.accent.b, 0.18)
+                    strokeColor: Qt.rgba(Theme.cyan.r, Theme.cyan.g, Theme.cyan.b, 0.18)
                     strokeWidth: 4.5
                     PathAngleArc { centerX: 23; centerY: 23; radiusX: 20.75; radiusY: 20.75; startAngle: 0; sweepAngle: 360 }
                 }
                 ShapePath {
                     fillColor: "transparent"
-                    strokeColor: ArcadeStyle.accent
+                    strokeColor: Theme.cyan
                     strokeWidth: 4.5
                     capStyle: ShapePath.RoundCap
                     PathAngleArc {
@@ -51,10 +51,10 @@ Item {
             Text {
                 anchors.centerIn: parent
                 text: root.level
-                font.family: ArcadeStyle.fontFamily
+                font.family: Theme.fontFamily
                 font.pixelSize: 12
                 font.weight: Font.Black
-                color: ArcadeStyle.accent
+                color: Theme.cyan
             }
         }
         ColumnLayout {
@@ -62,18 +62,18 @@ Item {
             Text {
                 objectName: "xpLevel"
                 text: "LVL " + root.level
-                font.family: ArcadeStyle.fontFamily
+                font.family: Theme.fontFamily
                 font.pixelSize: 13
                 font.weight: Font.Black
-                color: ArcadeStyle.accent
+                color: Theme.cyan
             }
             Text {
                 objectName: "xpAmount"
                 text: root.xpText
-                font.family: ArcadeStyle.fontFamily
+                font.family: Theme.fontFamily
                 font.pixelSize: 10
                 font.weight: Font.Medium
-                color: ArcadeStyle.secondary
+                color: Theme.secondary
             }
         }
         Item { Layout.fillWidth: true }
@@ -92,20 +92,20 @@ Item {
                 objectName: "xpLevelFull"
                 Layout.alignment: Qt.AlignBaseline
                 text: "LVL " + root.level
-                font.family: ArcadeStyle.fontFamily
+                font.family: Theme.fontFamily
                 font.pixelSize: 15
                 font.weight: Font.Black
-                color: ArcadeStyle.accent
+                color: Theme.cyan
             }
             Item { Layout.fillWidth: true }
             Text {
                 objectName: "xpAmountFull"
                 Layout.alignment: Qt.AlignBaseline
                 text: root.xpText
-                font.family: ArcadeStyle.fontFamily
+                font.family: Theme.fontFamily
                 font.pixelSize: 10
                 font.weight: Font.Medium
-                color: ArcadeStyle.secondary
+                color: Theme.secondary
             }
         }
         SegmentedMeter {
@@ -113,7 +113,7 @@ Item {
             Layout.fillWidth: true
             Layout.preferredHeight: 8
             fraction: root.fill
-            tint: ArcadeStyle.accent
+            tint: Theme.cyan
         }
     }
 }

@@ -2,16 +2,16 @@ pragma ComponentBehavior: Bound
 import QtQuick
 import QtQuick.Controls.Basic
 import QtQuick.Shapes
-import Kestrova.Arcade
+import Kestrova.UI
 
 // The arcade panel look around one content item. `padding` defaults to the density's step; setting it
 // overrides the density. The kit passes the window's density (its DensityScope.density) as `density`.
 Item {
     id: root
-    property color tint: ArcadeStyle.accent
+    property color tint: Theme.cyan
     property bool prominent: false
     // The base fill; a panel on a dark surface passes that surface's well.
-    property color fill: ArcadeStyle.panelFill
+    property color fill: Theme.secondaryBackground
     property int density: 2
     property alias padding: pane.padding
     default property alias content: pane.contentData

@@ -1,7 +1,7 @@
 pragma ComponentBehavior: Bound
 import QtQuick
 import QtQuick.Layouts
-import Kestrova.Arcade
+import Kestrova.UI
 
 // One benchmark category on a dark panel: symbol, name, the LIVE badge while measured, the tests run so
 // far, the score and a thin meter of it. `score` is undefined until measured.
@@ -22,21 +22,17 @@ ColumnLayout {
     RowLayout {
         Layout.fillWidth: true
         spacing: 6
-        Loader {
+        SymbolImage {
             objectName: "categorySymbol"
             Layout.preferredWidth: 16
-            active: ArcadeStyle.hasSymbolView
-            source: ArcadeStyle.symbolView
-            onLoaded: {
-                item.symbol = Qt.binding(() => ArcadeRules.categorySymbol(root.category))
-                item.color = Qt.binding(() => root.stateTint)
-                item.size = 13
-            }
+            symbol: ArcadeRules.categorySymbol(root.category)
+            color: root.stateTint
+            size: 13
         }
         Text {
             objectName: "categoryTitle"
             text: ArcadeRules.categoryTitle(root.category).toUpperCase()
-            font.family: ArcadeStyle.fontFamily
+            font.family: Theme.fontFamily
             font.pixelSize: 13
             font.weight: Font.DemiBold
             font.letterSpacing: 0.5
@@ -51,17 +47,17 @@ ColumnLayout {
             ArcadeShape {
                 anchors.fill: parent
                 cut: 2
-                fillColor: Qt.rgba(ArcadeStyle.orange.r, ArcadeStyle.orange.g, ArcadeStyle.orange.b, 0.2)
+                fillColor: Qt.rgba(Theme.orange.r, Theme.orange.g, Theme.orange.b, 0.2)
             }
             Text {
                 id: liveText
                 anchors.centerIn: parent
                 text: "LIVE"
-                font.family: ArcadeStyle.fontFamily
+                font.family: Theme.fontFamily
                 font.pixelSize: 9
                 font.weight: Font.Black
                 font.letterSpacing: 0.8
-                color: ArcadeStyle.orange
+                color: Theme.orange
             }
         }
         Item { Layout.fillWidth: true; Layout.minimumWidth: 4 }
@@ -70,7 +66,7 @@ ColumnLayout {
             readonly property string count: ArcadeRules.testCountText(root.ran, root.total)
             visible: count.length > 0
             text: count
-            font.family: ArcadeStyle.fontFamily
+            font.family: Theme.fontFamily
             font.pixelSize: 12
             font.weight: Font.DemiBold
             color: Qt.rgba(1, 1, 1, 0.66)
@@ -78,7 +74,7 @@ ColumnLayout {
         Text {
             objectName: "categoryScore"
             text: ArcadeRules.scoreText(root.score)
-            font.family: ArcadeStyle.fontFamily
+            font.family: Theme.fontFamily
             font.pixelSize: 15
             font.bold: true
             color: ArcadeRules.scoreTint(root.score)

@@ -1,6 +1,6 @@
-#include "progression/arcade/ArcadeRules.h"
+#include "ui/arcade/ArcadeRules.h"
 
-#include "progression/arcade/ArcadeStyle.h"
+#include "ui/Theme.h"
 
 #include <algorithm>
 #include <cmath>
@@ -62,20 +62,20 @@ std::optional<double> scoreOf(const QVariant& v) {
     return ok ? std::optional<double>(d) : std::nullopt;
 }
 QColor bandColor(double score) {
-    const ArcadeStyle& style = ArcadeStyle::instance();
+    const ui::Theme& theme = ui::Theme::instance();
     switch (scoreBand(score)) {
-    case ScoreBand::low: return style.orange();
-    case ScoreBand::mid: return style.accent();
-    case ScoreBand::high: return style.green();
+    case ScoreBand::low: return theme.orange();
+    case ScoreBand::mid: return theme.cyan();
+    case ScoreBand::high: return theme.green();
     }
-    return style.accent();
+    return theme.cyan();
 }
 QColor white(double opacity) { return QColor::fromRgbF(1, 1, 1, float(opacity)); }
 } // namespace
 
 QColor ArcadeRules::stateTint(const QVariant& score, bool isLive) const {
     if (const auto s = scoreOf(score)) return bandColor(*s);
-    return isLive ? ArcadeStyle::instance().orange() : white(0.38);
+    return isLive ? ui::Theme::instance().orange() : white(0.38);
 }
 
 QColor ArcadeRules::scoreTint(const QVariant& score) const {

@@ -1,15 +1,15 @@
 pragma ComponentBehavior: Bound
 import QtQuick
-import Kestrova.Arcade
+import Kestrova.UI
 
 // One row of segments lit up to the fraction, red from the redline on, with an optional peak marker.
 // The item's height is the row's height.
 Item {
     id: root
     property real fraction: 0
-    property color tint: ArcadeStyle.accent
+    property color tint: Theme.cyan
     // The ink of the unlit segments, drawn faint: the theme's text colour, or white on a dark panel.
-    property color unlitInk: ArcadeStyle.primary
+    property color unlitInk: Theme.primary
     property var segments: undefined
     property var redline: undefined
     property var peak: undefined
@@ -21,12 +21,12 @@ Item {
     property real shownFraction: ArcadeGeometry.safeFraction(fraction)
     property real shownPeak: ArcadeGeometry.safeFraction(peak === undefined || peak === null ? 0 : peak)
     Behavior on shownFraction {
-        enabled: !ArcadeStyle.still
-        NumberAnimation { duration: ArcadeStyle.softSpringDuration; easing: ArcadeStyle.softSpring }
+        enabled: !Motion.still
+        NumberAnimation { duration: Motion.softSpringDuration; easing: Motion.softSpring }
     }
     Behavior on shownPeak {
-        enabled: !ArcadeStyle.still
-        NumberAnimation { duration: ArcadeStyle.softSpringDuration; easing: ArcadeStyle.softSpring }
+        enabled: !Motion.still
+        NumberAnimation { duration: Motion.softSpringDuration; easing: Motion.softSpring }
     }
 
     readonly property int count: ArcadeGeometry.segmentCount(width, segments)
@@ -46,7 +46,7 @@ Item {
             width: root.segmentWidth
             height: root.height
             radius: 1
-            color: tone === 0 ? root.tint : tone === 1 ? root.unlitInk : ArcadeStyle.red
+            color: tone === 0 ? root.tint : tone === 1 ? root.unlitInk : Theme.red
             opacity: tone === 1 ? 0.1 : tone === 3 ? 0.16 : 1
         }
     }

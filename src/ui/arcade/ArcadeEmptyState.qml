@@ -1,6 +1,6 @@
 import QtQuick
 import QtQuick.Layouts
-import Kestrova.Arcade
+import Kestrova.UI
 
 // The "nothing here" block: the tinted symbol, the headline, the centred explanation and an optional
 // action (the default content; none when empty), centred in all the width it is given.
@@ -9,7 +9,7 @@ Item {
     property string headline
     property string message
     property string symbol
-    property color tint: ArcadeStyle.accent
+    property color tint: Theme.cyan
     default property alias action: actionHolder.data
 
     implicitWidth: column.implicitWidth + 32
@@ -25,13 +25,13 @@ Item {
         width: Math.max(0, Math.min(implicitWidth, root.width - 32))
         spacing: 9
 
+        // A loader, so that a block without a symbol keeps its spacing and asks for no symbol.
         Loader {
-            id: symbolLoader
             objectName: "emptySymbol"
             Layout.alignment: Qt.AlignHCenter
-            active: root.symbol.length > 0 && ArcadeStyle.hasSymbolView
-            source: ArcadeStyle.symbolView
+            active: root.symbol.length > 0
             opacity: 0.75
+            sourceComponent: Component { SymbolImage {} }
             onLoaded: {
                 item.symbol = Qt.binding(() => root.symbol)
                 item.color = Qt.binding(() => root.tint)
@@ -53,9 +53,9 @@ Item {
             textFormat: Text.PlainText
             wrapMode: Text.Wrap
             horizontalAlignment: Text.AlignHCenter
-            font.family: ArcadeStyle.fontFamily
+            font.family: Theme.fontFamily
             font.pixelSize: 10
-            color: ArcadeStyle.secondary
+            color: Theme.secondary
         }
         Item {
             id: actionHolder

@@ -1,7 +1,7 @@
 pragma ComponentBehavior: Bound
 import QtQuick
 import QtQuick.Shapes
-import Kestrova.Arcade
+import Kestrova.UI
 
 // The cut-corner outline, filled, stroked or both. As a clip, draw the content inside a layer masked by it.
 Shape {

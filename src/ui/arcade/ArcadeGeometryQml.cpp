@@ -1,50 +1,10 @@
-#include "progression/arcade/ArcadeStyle.h"
+#include "ui/arcade/ArcadeGeometryQml.h"
 
-#include "progression/arcade/ArcadeGeometry.h"
+#include "ui/arcade/ArcadeGeometry.h"
 
 #include <cmath>
 
 namespace kestrova::arcade {
-
-ArcadeStyle::ArcadeStyle(QObject* parent) : QObject(parent) {
-    // Until the kit pushes its theme: the light palette's values.
-    palette_ = {QColor(0, 0, 0, 217), QColor(60, 60, 67, 153), QColor(0xFF, 0x3B, 0x30),
-                QColor(0xF2, 0xF2, 0xF7), QColor(0x32, 0xAD, 0xE6), QColor(60, 60, 67, 153),
-                QStringLiteral("Inter")};
-}
-
-ArcadeStyle& ArcadeStyle::instance() {
-    static ArcadeStyle* style = new ArcadeStyle; // lives for the process, shared by every engine
-    return *style;
-}
-
-ArcadeStyle* ArcadeStyle::create(QQmlEngine*, QJSEngine*) {
-    QJSEngine::setObjectOwnership(&instance(), QJSEngine::CppOwnership);
-    return &instance();
-}
-
-void ArcadeStyle::setPalette(const Palette& palette) {
-    palette_ = palette;
-    emit changed();
-}
-
-void ArcadeStyle::setSymbolView(const QUrl& url) {
-    if (symbolView_ == url) return;
-    symbolView_ = url;
-    emit changed();
-}
-
-void ArcadeStyle::setStill(bool still) {
-    if (still_ == still) return;
-    still_ = still;
-    emit stillChanged();
-}
-
-void ArcadeStyle::setSoftSpring(const QEasingCurve& curve, int durationMs) {
-    softSpring_ = curve;
-    softSpringDuration_ = durationMs;
-    emit stillChanged();
-}
 
 std::optional<double> optionalNumber(const QVariant& value) {
     if (!value.isValid() || value.isNull()) return std::nullopt;
