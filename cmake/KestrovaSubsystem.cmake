@@ -49,6 +49,19 @@ function(kestrova_add_subsystem name)
 
   if(TARGET ${target})
     kestrova_target_defaults(${target})
+    # moc's step reruns only on a change of the files it read last time, so a header that joins the
+    # folder (a new or moved file) would miss its meta-object: when the folder's files change, the
+    # step's stamp goes and it runs again.
+    set(list_file ${CMAKE_CURRENT_BINARY_DIR}/${target}_sources.txt)
+    set(listed "${sources}")
+    set(previous "")
+    if(EXISTS ${list_file})
+      file(READ ${list_file} previous)
+    endif()
+    if(NOT previous STREQUAL listed)
+      file(WRITE ${list_file} "${listed}")
+      file(REMOVE ${CMAKE_CURRENT_BINARY_DIR}/${target}_autogen/timestamp)
+    endif()
     target_include_directories(${target} PUBLIC ${PROJECT_SOURCE_DIR}/src)
     target_link_libraries(${target} PRIVATE ${S_LINKS} PUBLIC ${S_PUBLIC_LINKS})
     # Qt's type registration includes each QML type's header by its bare name.

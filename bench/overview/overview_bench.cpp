@@ -1,4 +1,4 @@
-#include "overview/CPUTopology.h"
+#include "core/CPUTopology.h"
 #include "overview/MemoryCleaner.h"
 #include "platform/fake/FakeMemoryRegions.h"
 #include "platform/linux/LinuxCpuTopologySource.h"

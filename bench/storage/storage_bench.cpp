@@ -1,4 +1,4 @@
-#include "cleanup/grading/CacheItemVerdict.h"
+#include "core/CacheItemVerdict.h"
 #include "storage/StorageHistory.h"
 #include "storage/StorageLedger.h"
 

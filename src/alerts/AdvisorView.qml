@@ -3,7 +3,6 @@ import QtQuick
 import QtQuick.Controls.Basic
 import QtQuick.Layouts
 import Kestrova.UI
-import Kestrova.Arcade
 import Kestrova.Alerts
 
 // The Optimize section: the advice engine's list in its four groups, a scan button, and what the cards'

@@ -39,7 +39,7 @@
 #include "network/NetworkMonitor.h"
 #include "network/PacketMonitor.h"
 #include "onboarding/OnboardingService.h"
-#include "overview/CPUTopology.h"
+#include "core/CPUTopology.h"
 #include "overview/MemoryCleaner.h"
 #include "progression/MilestoneSound.h"
 #include "progression/RigProfile.h"

@@ -5,7 +5,7 @@
 #include "core/BenchmarkThreads.h"
 #include "core/LifecycleLog.h"
 #include "core/SystemMonitor.h"
-#include "overview/CPUTopology.h"
+#include "core/CPUTopology.h"
 
 #include <QDateTime>
 #include <QFileInfo>

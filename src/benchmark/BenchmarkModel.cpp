@@ -2,7 +2,7 @@
 
 #include "benchmark/FixedDecimals.h"
 #include "core/Iso8601.h"
-#include "overview/CPUTopology.h"
+#include "core/CPUTopology.h"
 
 #include <nlohmann/json.hpp>
 

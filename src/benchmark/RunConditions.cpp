@@ -1,7 +1,7 @@
 #include "benchmark/RunConditions.h"
 
 #include "benchmark/FixedDecimals.h"
-#include "overview/CPUTopology.h"
+#include "core/CPUTopology.h"
 #include "platform/HostStats.h"
 #include "platform/Port.h"
 #include "platform/PowerSource.h"

@@ -1,8 +1,6 @@
 pragma ComponentBehavior: Bound
 import QtQuick
 import QtQuick.Layouts
-import Kestrova.Arcade
-import Kestrova.Palette
 import Kestrova.UI
 
 // The kit's titled card with its header accessory given as items rather than a component, so the

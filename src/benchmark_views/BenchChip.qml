@@ -2,7 +2,6 @@ pragma ComponentBehavior: Bound
 import QtQuick
 import QtQuick.Controls.Basic
 import QtQuick.Layouts
-import Kestrova.Arcade
 import Kestrova.UI
 
 // The fuse controls' shared chip: 12 pt semibold label on a cut-corner fill with a 1 pt edge, at least

@@ -1,6 +1,5 @@
 pragma ComponentBehavior: Bound
 import QtQuick
-import Kestrova.FlowRow
 import Kestrova.UI
 
 // One chip per benchmark scope, wrapping; the chosen one in cyan. Locked while a run or fuse is on.

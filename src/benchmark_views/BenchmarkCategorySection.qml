@@ -1,7 +1,6 @@
 pragma ComponentBehavior: Bound
 import QtQuick
 import QtQuick.Layouts
-import Kestrova.Palette
 import Kestrova.UI
 
 // One category's card: its score chip, one row per result, and the processor's scaling note.

@@ -1,7 +1,6 @@
 pragma ComponentBehavior: Bound
 import QtQuick
 import QtQuick.Layouts
-import Kestrova.Palette
 import Kestrova.UI
 
 // The stored runs: the clean runs' trend with one sentence on the newest, then the newest eight lines.

@@ -1,7 +1,6 @@
 pragma ComponentBehavior: Bound
 import QtQuick
 import QtQuick.Layouts
-import Kestrova.Palette
 import Kestrova.UI
 
 // One test result: title, value, spread chip and score on a line, the score bar, and a description;

@@ -2,7 +2,6 @@ pragma ComponentBehavior: Bound
 import QtQuick
 import QtQuick.Controls.Basic
 import QtQuick.Layouts
-import Kestrova.Arcade
 import Kestrova.BenchmarkViews
 import Kestrova.Overview
 import Kestrova.Progression

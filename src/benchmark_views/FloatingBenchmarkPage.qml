@@ -3,8 +3,6 @@ import QtQuick
 import Kestrova.BenchmarkViews
 import QtQuick.Controls.Basic
 import QtQuick.Layouts
-import Kestrova.Arcade
-import Kestrova.Palette
 import Kestrova.UI
 
 // The floating panel's benchmark station: pick a scope, arm the fuse or run, watch the chain, the

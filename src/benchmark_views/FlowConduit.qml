@@ -2,8 +2,6 @@ pragma ComponentBehavior: Bound
 import QtQuick
 import Kestrova.BenchmarkViews
 import QtQuick.Layouts
-import Kestrova.Arcade
-import Kestrova.Palette
 import Kestrova.UI
 
 // The section chain: a source bolt, one node per section with the link after it, and a sink chevron;

@@ -1,7 +1,6 @@
 pragma ComponentBehavior: Bound
 import QtQuick
 import QtQuick.Layouts
-import Kestrova.Palette
 import Kestrova.Progression
 import Kestrova.UI
 

@@ -3,7 +3,6 @@ import QtQuick
 import QtQuick.Controls.Basic
 import QtQuick.Layouts
 import Kestrova.UI
-import Kestrova.FlowRow
 import Kestrova.Storage
 import Kestrova.Cleanup
 

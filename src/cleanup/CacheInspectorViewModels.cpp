@@ -1,7 +1,7 @@
 #include "cleanup/CacheInspectorViewModels.h"
 
 #include "cleanup/CacheCleanerViewModels.h"
-#include "cleanup/grading/CacheItemVerdict.h"
+#include "core/CacheItemVerdict.h"
 #include "core/Formatters.h"
 #include "platform/FileManager.h"
 #include "platform/Port.h"

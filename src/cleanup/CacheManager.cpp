@@ -1,6 +1,6 @@
 #include "cleanup/CacheManager.h"
 
-#include "cleanup/grading/CacheItemVerdict.h"
+#include "core/CacheItemVerdict.h"
 #include "core/DiskUsage.h"
 #include "core/Formatters.h"
 #include "core/LifecycleLog.h"

@@ -3,8 +3,6 @@ import QtQuick
 import QtQuick.Controls.Basic
 import QtQuick.Layouts
 import Kestrova.UI
-import Kestrova.FlowRow
-import Kestrova.Arcade
 import Kestrova.Cleanup
 
 // The units and autostart entries that start themselves, searchable, the user's own switchable.
@@ -61,7 +59,7 @@ ColumnLayout {
                 id: searchRow
                 anchors.centerIn: parent
                 spacing: 4
-                KitSymbol { symbol: "magnifyingglass"; color: Theme.secondary; anchors.verticalCenter: parent.verticalCenter }
+                SymbolImage { symbol: "magnifyingglass"; color: Theme.secondary; anchors.verticalCenter: parent.verticalCenter }
                 TextField {
                     id: search
                     objectName: "startupSearch"

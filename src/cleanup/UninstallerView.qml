@@ -3,8 +3,6 @@ import QtQuick
 import QtQuick.Controls.Basic
 import QtQuick.Layouts
 import Kestrova.UI
-import Kestrova.Arcade
-import Kestrova.AppIcon
 import Kestrova.Storage
 import Kestrova.Cleanup
 

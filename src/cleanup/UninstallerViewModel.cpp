@@ -1,5 +1,5 @@
 #include "cleanup/UninstallerViewModel.h"
-#include "cleanup/grading/CacheItemVerdict.h"
+#include "core/CacheItemVerdict.h"
 
 #include "core/Formatters.h"
 #include "core/WhenFinished.h"

@@ -3,7 +3,6 @@ import QtQuick
 import QtQuick.Controls.Basic
 import QtQuick.Layouts
 import Kestrova.UI
-import Kestrova.AppIcon
 import Kestrova.Disks
 
 // The Disk I/O section's five-column table in the monitor's order, with multiple selection: a click

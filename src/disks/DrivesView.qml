@@ -3,7 +3,6 @@ import QtQuick
 import QtQuick.Controls.Basic
 import QtQuick.Layouts
 import Kestrova.UI
-import Kestrova.Arcade
 import Kestrova.Disks
 
 // The Drives section: three summary tiles, one card per physical drive, and the footnote. Read is blue,

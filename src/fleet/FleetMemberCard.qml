@@ -2,7 +2,6 @@ pragma ComponentBehavior: Bound
 import QtQuick
 import QtQuick.Layouts
 import Kestrova.UI
-import Kestrova.Arcade
 
 // One computer of the fleet: who it is, how reachable, its last readings and its services. Every text and
 // value comes built from the card map (FleetTexts); peer text is shown as plain text.

@@ -3,7 +3,6 @@ import QtQuick
 import QtQuick.Controls.Basic
 import QtQuick.Layouts
 import Kestrova.UI
-import Kestrova.Hardware
 import Kestrova.Fleet
 
 // The Fleet section: pairing (token, switch, server status, privacy note), the pooled totals of the live

@@ -2,7 +2,6 @@ pragma ComponentBehavior: Bound
 import QtQuick
 import QtQuick.Layouts
 import Kestrova.UI
-import Kestrova.AppIcon
 
 // One process that plays or records: its icon and name with what it does, a note for well-known system
 // clients, and for a recording process the one line of what it writes.

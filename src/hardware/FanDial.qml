@@ -1,7 +1,6 @@
 pragma ComponentBehavior: Bound
 import QtQuick
 import QtQuick.Layouts
-import Kestrova.Arcade
 import Kestrova.UI
 
 // One fan in a teal panel: the dial of its speed between its limits (when it has both), its number,

@@ -3,7 +3,6 @@ import QtQuick
 import QtQuick.Controls.Basic
 import QtQuick.Dialogs
 import QtQuick.Layouts
-import Kestrova.FlowRow
 import Kestrova.UI
 import Kestrova.Health
 

@@ -2,7 +2,6 @@ pragma ComponentBehavior: Bound
 import QtQuick
 import QtQuick.Layouts
 import Kestrova.UI
-import Kestrova.Palette
 
 // One line about an external drive: its symbol, name and volume line, and the read and write rates.
 RowLayout {

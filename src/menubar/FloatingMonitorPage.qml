@@ -3,8 +3,6 @@ import QtQuick
 import QtQuick.Layouts
 import Kestrova.UI
 import Kestrova.Menubar
-import Kestrova.AppIcon
-import Kestrova.Palette
 
 // The floating panel's monitor page: the tile grid, the external drives and the busiest processes, all
 // read from the view-model; rows keep their identity across passes so their values animate in place.

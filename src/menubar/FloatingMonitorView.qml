@@ -4,8 +4,6 @@ import QtQuick.Controls.Basic
 import QtQuick.Layouts
 import Kestrova.UI
 import Kestrova.Menubar
-import Kestrova.Arcade
-import Kestrova.Palette
 import Kestrova.BenchmarkViews
 
 // The floating panel's root view: the header with the load verdict and the live CPU figure, the opacity

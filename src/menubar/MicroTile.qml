@@ -2,8 +2,6 @@ pragma ComponentBehavior: Bound
 import QtQuick
 import QtQuick.Layouts
 import Kestrova.UI
-import Kestrova.Arcade
-import Kestrova.Palette
 
 // The floating monitor's compact metric tile: a gauge (or a bare symbol), the title in capitals with an
 // optional badge, the live value and, for tiles without a gauge, a sparkline. Read as one element.

@@ -2,8 +2,6 @@ pragma ComponentBehavior: Bound
 import QtQuick
 import QtQuick.Layouts
 import Kestrova.UI
-import Kestrova.Palette
-import Kestrova.Arcade
 
 // The label of the floating panel's chrome buttons: a symbol and an optional caption on a cut-corner
 // fill, accent while on. The whole rectangle, corners included, is the hit area of the button around it.

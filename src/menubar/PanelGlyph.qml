@@ -1,7 +1,6 @@
 pragma ComponentBehavior: Bound
 import QtQuick
 import Kestrova.UI
-import Kestrova.Palette
 
 // A bare symbol of the panel's chrome in a 32 × 28 frame; the button around it picks the colour.
 Item {

@@ -4,7 +4,6 @@ import QtQuick.Controls.Basic
 import QtQuick.Layouts
 import Kestrova.UI
 import Kestrova.Network
-import Kestrova.Arcade
 
 // The sockets of the last sample, narrowed by the stored filter and the section's search text.
 ColumnLayout {

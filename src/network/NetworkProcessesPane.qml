@@ -4,8 +4,6 @@ import QtQuick.Controls.Basic
 import QtQuick.Layouts
 import Kestrova.UI
 import Kestrova.Network
-import Kestrova.AppIcon
-import Kestrova.Arcade
 
 // The processes of the last sample with their rates, totals and link quality.
 ColumnLayout {

@@ -3,8 +3,6 @@ import QtQuick
 import QtQuick.Controls.Basic
 import QtQuick.Layouts
 import Kestrova.UI
-import Kestrova.Arcade
-import Kestrova.FlowRow
 import Kestrova.Onboarding
 
 // The guide: where each reason for coming leads, what the computer is for, how much the program says,

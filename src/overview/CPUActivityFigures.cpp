@@ -1,6 +1,6 @@
 #include "overview/CPUActivityFigures.h"
 
-#include "overview/coreload/CoreLoadBand.h"
+#include "core/CoreLoadBand.h"
 
 #include <algorithm>
 

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "core/CoreSample.h"
-#include "overview/CPUTopology.h"
+#include "core/CPUTopology.h"
 
 #include <QList>
 #include <QString>

@@ -1,7 +1,6 @@
 pragma ComponentBehavior: Bound
 import QtQuick
 import QtQuick.Controls.Basic
-import Kestrova.Arcade
 import Kestrova.UI
 
 // One core's bar: an empty cut-corner track, filled from the bottom by the core's load.

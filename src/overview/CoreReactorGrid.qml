@@ -1,7 +1,6 @@
 pragma ComponentBehavior: Bound
 import QtQuick
 import QtQuick.Controls.Basic
-import Kestrova.Arcade
 import Kestrova.UI
 
 // One small vertical bar per logical core, grouped by cluster, each coloured by its load band.

@@ -4,7 +4,6 @@ import QtQuick.Controls.Basic
 import QtQuick.Layouts
 import Kestrova.UI
 import Kestrova.Overview
-import Kestrova.AppIcon
 
 // The processes that ask the most of one scheduling class, with a bar on one scale shared by all classes.
 ColumnLayout {

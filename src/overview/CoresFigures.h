@@ -2,7 +2,7 @@
 
 #include "core/CoreSample.h"
 #include "core/CoreWorkload.h"
-#include "overview/CPUTopology.h"
+#include "core/CPUTopology.h"
 
 #include <QtQml/qqmlregistration.h>
 #include <QList>

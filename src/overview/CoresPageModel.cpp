@@ -1,6 +1,6 @@
 #include "overview/CoresPageModel.h"
 
-#include "overview/coreload/CoreLoadBand.h"
+#include "core/CoreLoadBand.h"
 
 #include <algorithm>
 

@@ -3,7 +3,6 @@ import QtQuick
 import QtQuick.Controls.Basic
 import QtQuick.Layouts
 import Kestrova.UI
-import Kestrova.Hardware
 import Kestrova.Overview
 
 // The Cores section: the processor as clusters of cores, from summary tiles down to one row per core,

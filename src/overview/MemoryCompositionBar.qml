@@ -1,7 +1,6 @@
 pragma ComponentBehavior: Bound
 import QtQuick
 import QtQuick.Controls.Basic
-import Kestrova.Arcade
 import Kestrova.UI
 import Kestrova.Overview
 

@@ -1,7 +1,6 @@
 pragma ComponentBehavior: Bound
 import QtQuick
 import QtQuick.Controls.Basic
-import Kestrova.Arcade
 import Kestrova.UI
 
 // The kernel's memory-pressure level as a word and a tinted dot.

@@ -7,7 +7,7 @@
 #include "core/SystemMonitor.h"
 #include "core/UserDefaults.h"
 #include "core/VolumeUse.h"
-#include "overview/CPUTopology.h"
+#include "core/CPUTopology.h"
 #include "overview/MemoryCleaner.h"
 #include "platform/Clock.h"
 #include "platform/Port.h"

@@ -4,7 +4,6 @@ import QtQuick.Controls.Basic
 import QtQuick.Layouts
 import Kestrova.UI
 import Kestrova.Overview
-import Kestrova.AppIcon
 
 // The process rows under clickable column headers. Clicks, modifier keys, the row menu and the Delete
 // key all go to the model, which keeps the selection.

@@ -1,7 +1,6 @@
 import QtQuick
 import QtQuick.Controls.Basic
 import QtQuick.Layouts
-import Kestrova.Arcade
 import Kestrova.UI
 import Kestrova.Overview
 

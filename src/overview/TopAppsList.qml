@@ -4,7 +4,6 @@ import QtQuick.Controls.Basic
 import QtQuick.Layouts
 import Kestrova.UI
 import Kestrova.Overview
-import Kestrova.AppIcon
 
 // The ranking under the overview's tabs: one row per application, in the order given, with a share
 // bar and a value; right-click to quit, force quit or show the application's entry.

@@ -2,7 +2,6 @@ pragma ComponentBehavior: Bound
 import QtQuick
 import QtQuick.Layouts
 import Kestrova.UI
-import Kestrova.Arcade
 
 // One achievement of the catalogue: locked with its progress meter, or unlocked with its date. The tile
 // draws what its row gives (symbol, tint and texts are decided by the model).

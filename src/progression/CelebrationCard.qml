@@ -3,7 +3,6 @@ import QtQuick
 import QtQuick.Controls.Basic
 import QtQuick.Layouts
 import Kestrova.UI
-import Kestrova.Arcade
 import Kestrova.Progression
 
 // One celebration: its symbol, "Unlocked", the title and detail, and a close button. It scales in when

@@ -3,7 +3,6 @@ import QtQuick
 import QtQuick.Controls.Basic
 import QtQuick.Layouts
 import Kestrova.UI
-import Kestrova.Arcade
 
 // One objective of the day as a button that opens its section; a done one is green and dimmed.
 AbstractButton {

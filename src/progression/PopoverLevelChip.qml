@@ -2,7 +2,6 @@ pragma ComponentBehavior: Bound
 import QtQuick
 import QtQuick.Controls.Basic
 import Kestrova.UI
-import Kestrova.Arcade
 import Kestrova.Progression
 
 // "LVL 2" in the tray popover's header, with the XP left to the next level in its tooltip.
@@ -22,8 +21,8 @@ Item {
     ArcadeShape {
         anchors.fill: parent
         cut: 4
-        fillColor: Qt.rgba(ArcadeStyle.accent.r, ArcadeStyle.accent.g, ArcadeStyle.accent.b, 0.14)
-        strokeColor: Qt.rgba(ArcadeStyle.accent.r, ArcadeStyle.accent.g, ArcadeStyle.accent.b, 0.45)
+        fillColor: Qt.rgba(Theme.cyan.r, Theme.cyan.g, Theme.cyan.b, 0.14)
+        strokeColor: Qt.rgba(Theme.cyan.r, Theme.cyan.g, Theme.cyan.b, 0.45)
         strokeWidth: 1
     }
     Text {
@@ -35,7 +34,7 @@ Item {
         font.pixelSize: 10
         font.weight: Font.Black
         font.letterSpacing: 0.5
-        color: ArcadeStyle.accent
+        color: Theme.cyan
     }
     HoverHandler { id: hover }
     ToolTip.text: hud.popoverTooltip

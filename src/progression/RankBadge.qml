@@ -2,7 +2,6 @@ pragma ComponentBehavior: Bound
 import QtQuick
 import QtQuick.Layouts
 import Kestrova.UI
-import Kestrova.Arcade
 import Kestrova.Progression
 
 // The rank tier of the best score as a small chamfered badge; `tier` −1 is unranked and `composite`

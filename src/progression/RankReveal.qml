@@ -2,7 +2,6 @@ pragma ComponentBehavior: Bound
 import QtQuick
 import QtQuick.Layouts
 import Kestrova.UI
-import Kestrova.Arcade
 import Kestrova.Progression
 
 // The rank a scored run reached, fading and springing in once when first shown (at once when motion is
@@ -70,20 +69,20 @@ ArcadePanel {
             ArcadeShape {
                 anchors.fill: parent
                 cut: 5
-                fillColor: Qt.rgba(ArcadeStyle.accent.r, ArcadeStyle.accent.g, ArcadeStyle.accent.b, 0.14)
+                fillColor: Qt.rgba(Theme.cyan.r, Theme.cyan.g, Theme.cyan.b, 0.14)
             }
             RowLayout {
                 id: pill
                 anchors.centerIn: parent
                 spacing: 5
-                SymbolImage { symbol: "arrow.up.right"; size: 9; color: ArcadeStyle.accent }
+                SymbolImage { symbol: "arrow.up.right"; size: 9; color: Theme.cyan }
                 Text {
                     text: "PERSONAL BEST"
                     font.family: Theme.fontFamily
                     font.pixelSize: 9
                     font.weight: Font.Black
                     font.letterSpacing: 1
-                    color: ArcadeStyle.accent
+                    color: Theme.cyan
                 }
             }
         }

@@ -3,7 +3,6 @@ import QtQuick
 import QtQuick.Controls.Basic
 import QtQuick.Layouts
 import Kestrova.UI
-import Kestrova.Arcade
 import Kestrova.Progression
 
 // The level chip at the foot of the sidebar: the rank of the best score and the level ring. A click
@@ -58,7 +57,7 @@ Item {
         // The panel's pane would take the presses meant for the button.
         contentItem: ArcadePanel {
             enabled: false
-            tint: ArcadeStyle.accent
+            tint: Theme.cyan
             padding: 9
             ColumnLayout {
                 width: parent.width

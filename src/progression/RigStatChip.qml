@@ -2,7 +2,6 @@ pragma ComponentBehavior: Bound
 import QtQuick
 import QtQuick.Layouts
 import Kestrova.UI
-import Kestrova.Arcade
 
 // A lifetime counter of the hero panel: symbol, value and caption on a chamfered well.
 Item {

@@ -3,7 +3,7 @@
 #include "core/Formatters.h"
 #include "core/VolumeUse.h"
 #include "hardware/PowerMonitor.h"
-#include "overview/CPUTopology.h"
+#include "core/CPUTopology.h"
 #include "progression/RigPresentation.h"
 #include "ui/Theme.h"
 

@@ -3,7 +3,6 @@ import QtQuick
 import QtQuick.Controls.Basic
 import QtQuick.Layouts
 import Kestrova.UI
-import Kestrova.Arcade
 
 // An advisor suggestion as a button; the reclaimable size shows only when there is one.
 AbstractButton {

@@ -2,7 +2,6 @@ pragma ComponentBehavior: Bound
 import QtQuick
 import QtQuick.Layouts
 import Kestrova.UI
-import Kestrova.Arcade
 
 // A gauge tile of the vitals grid; the value's colour comes from the model (yellow and red under load
 // when it ramps), and the gauge ramps at the same points through its redline.

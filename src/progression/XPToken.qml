@@ -1,7 +1,6 @@
 pragma ComponentBehavior: Bound
 import QtQuick
 import Kestrova.UI
-import Kestrova.Arcade
 
 // "+25 XP" gliding from 42 right and 40 up to the chip's corner and fading out; it reports landing after
 // 1.1 s through its own timer, which dies with it.
@@ -14,7 +13,7 @@ Text {
     font.family: Theme.fontFamily
     font.pixelSize: 11
     font.weight: Font.Black
-    color: ArcadeStyle.accent
+    color: Theme.cyan
     x: travelled ? 0 : 42
     y: travelled ? 0 : -40
     scale: travelled ? 0.9 : 1

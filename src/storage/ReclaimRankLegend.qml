@@ -1,6 +1,5 @@
 pragma ComponentBehavior: Bound
 import QtQuick
-import Kestrova.FlowRow
 import Kestrova.UI
 import Kestrova.Storage
 

@@ -1,6 +1,6 @@
 #include "storage/StorageReclaimSheetModel.h"
 
-#include "cleanup/grading/CacheItemVerdict.h"
+#include "core/CacheItemVerdict.h"
 #include "core/Formatters.h"
 #include "core/WhenFinished.h"
 #include "platform/FileManager.h"

@@ -1,6 +1,6 @@
 #include "storage/StorageReclaimer.h"
 
-#include "cleanup/grading/CacheItemVerdict.h"
+#include "core/CacheItemVerdict.h"
 #include "core/Formatters.h"
 #include "core/LifecycleLog.h"
 #include "core/TrashSafety.h"

@@ -2,7 +2,6 @@ import QtQuick
 import QtQuick.Controls.Basic
 import QtQuick.Layouts
 import Kestrova.UI
-import Kestrova.Arcade
 import Kestrova.Storage
 
 // The Storage section: free space in its two senses with its history, the locations to reclaim, what

@@ -1,7 +1,7 @@
 #include "tracer/FlowCanvasGeometry.h"
 
 #include "core/Formatters.h"
-#include "progression/arcade/ArcadeGeometry.h"
+#include "ui/arcade/ArcadeGeometry.h"
 #include "ui/Icons.h"
 
 #include <QFont>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "tracer/trend/TrendDirection.h"
+#include "core/TrendDirection.h"
 
 #include <QList>
 #include <QString>

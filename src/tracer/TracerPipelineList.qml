@@ -3,7 +3,6 @@ import QtQuick
 import QtQuick.Controls.Basic
 import QtQuick.Layouts
 import Kestrova.UI
-import Kestrova.AppIcon
 import Kestrova.Tracer
 
 // Every traced application in two groups, "Flowing Now" and "Idle · Holding Resources", each row with

@@ -1,6 +1,5 @@
 pragma ComponentBehavior: Bound
 import QtQuick
-import Kestrova.Arcade
 import Kestrova.UI
 
 // The chip of one outcome. Its values are taken when it is made, so a chip that is being replaced keeps

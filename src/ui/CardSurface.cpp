@@ -1,6 +1,6 @@
 #include "ui/CardSurface.h"
 
-#include "progression/arcade/ArcadeGeometry.h"
+#include "ui/arcade/ArcadeGeometry.h"
 #include "ui/TacticalHUD.h"
 
 #include <QPainter>

@@ -1,6 +1,5 @@
 pragma ComponentBehavior: Bound
 import QtQuick
-import Kestrova.Arcade
 import Kestrova.UI
 
 // A table cell whose text stands right-aligned over a bar as wide as its share of the cell.

@@ -1,6 +1,6 @@
 #include "ui/CoreBarsModel.h"
 
-#include "overview/coreload/CoreLoadBand.h"
+#include "core/CoreLoadBand.h"
 
 #include <QVariantMap>
 #include <algorithm>

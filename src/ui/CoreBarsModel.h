@@ -39,7 +39,7 @@ struct CoreBarsGroup {
 // the caller hands the clusters in; the grouping and banding rules are the same ones the core views use.
 QList<CoreBarsGroup> coreBarsGroups(const QList<double>& usages, const QList<CoreBarsCluster>& clusters,
                                     double height);
-// The band's raw name; the limits are the shared ones of overview/coreload.
+// The band's raw name; the limits are the shared ones of core/CoreLoadBand.
 QString coreLoadBandName(bool efficiency, double load);
 bool isEfficiencyCluster(const QString& name);
 

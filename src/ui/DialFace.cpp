@@ -1,6 +1,6 @@
 #include "ui/DialFace.h"
 
-#include "progression/arcade/ArcadeStyle.h"
+#include "ui/arcade/ArcadeGeometryQml.h"
 #include "ui/TacticalHUD.h"
 
 #include <QPainter>

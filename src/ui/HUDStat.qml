@@ -1,6 +1,5 @@
 pragma ComponentBehavior: Bound
 import QtQuick
-import Kestrova.Arcade
 import Kestrova.UI
 
 // A value over its caption, right-aligned.

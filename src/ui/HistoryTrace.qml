@@ -1,7 +1,6 @@
 pragma ComponentBehavior: Bound
 import QtQuick
 import QtQuick.Shapes
-import Kestrova.Arcade
 import Kestrova.UI
 
 // A recorded history per time bucket in a small cut-corner panel; buckets without data (null) leave gaps.

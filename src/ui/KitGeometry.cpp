@@ -1,7 +1,7 @@
 #include "ui/KitGeometry.h"
 
-#include "progression/arcade/ArcadeGeometry.h"
-#include "progression/arcade/ArcadeStyle.h"
+#include "ui/arcade/ArcadeGeometry.h"
+#include "ui/arcade/ArcadeGeometryQml.h"
 #include "ui/SparklineGeometry.h"
 #include "ui/TacticalHUD.h"
 

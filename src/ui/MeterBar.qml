@@ -1,6 +1,5 @@
 pragma ComponentBehavior: Bound
 import QtQuick
-import Kestrova.Arcade
 import Kestrova.UI
 
 // A bar meter over the segmented meter; the fraction is made safe first (not finite → 0, into 0...1)

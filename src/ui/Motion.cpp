@@ -1,7 +1,6 @@
 #include "ui/Motion.h"
 
 #include "core/UserDefaults.h"
-#include "progression/arcade/ArcadeStyle.h"
 #include "ui/DesktopSettings.h"
 
 #include <algorithm>
@@ -159,14 +158,7 @@ StillnessReader::StillnessReader(DesktopSettings* desktop, QObject* parent)
 }
 
 StillnessReader& StillnessReader::instance() {
-    // One flag for the process; it alone drives the arcade primitives' flag.
-    static StillnessReader* reader = [] {
-        auto* r = new StillnessReader;
-        r->publishesToArcade_ = true;
-        arcade::ArcadeStyle::instance().setStill(r->still());
-        arcade::ArcadeStyle::instance().setSoftSpring(r->softSpring(), r->softSpringDuration());
-        return r;
-    }();
+    static StillnessReader* reader = new StillnessReader; // one flag for the process
     return *reader;
 }
 
@@ -182,7 +174,6 @@ void StillnessReader::refresh() {
     const bool changed = system != systemReduce_ || app != appReduce_;
     systemReduce_ = system;
     appReduce_ = app;
-    if (publishesToArcade_) arcade::ArcadeStyle::instance().setStill(still());
     if (changed) emit stillChanged();
 }
 

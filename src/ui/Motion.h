@@ -97,7 +97,6 @@ private:
     DesktopSettings* desktop_;
     bool systemReduce_ = false;
     bool appReduce_ = false;
-    bool publishesToArcade_ = false;
 };
 
 } // namespace kestrova::ui

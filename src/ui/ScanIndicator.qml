@@ -1,6 +1,5 @@
 import QtQuick
 import QtQuick.Layouts
-import Kestrova.Arcade
 import Kestrova.UI
 
 // A scan's progress: a segmented meter while the total is known, a sweeping band while it is not, with

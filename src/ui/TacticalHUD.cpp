@@ -1,6 +1,6 @@
 #include "ui/TacticalHUD.h"
 
-#include "progression/arcade/ArcadeGeometry.h"
+#include "ui/arcade/ArcadeGeometry.h"
 
 #include <algorithm>
 #include <cmath>

@@ -1,6 +1,5 @@
 #include "ui/Theme.h"
 
-#include "progression/arcade/ArcadeStyle.h"
 #include "ui/DesktopSettings.h"
 
 #include <QEvent>
@@ -144,9 +143,6 @@ void Theme::apply(bool dark) {
     if (!first && dark == dark_) return;
     dark_ = dark;
     colors_ = themeColors(dark);
-    arcade::ArcadeStyle::instance().setPalette({colors_.primary, colors_.secondary, colors_.red,
-                                                colors_.secondaryBackground, colors_.cyan,
-                                                colors_.secondary, fontFamily(), colors_.orange, colors_.green});
     emit changed();
 }
 

@@ -1,6 +1,6 @@
 #include "ui/TraceRibbonModel.h"
 
-#include "tracer/trend/TrendDirection.h"
+#include "core/TrendDirection.h"
 #include "ui/TraceShape.h"
 
 #include <QRectF>

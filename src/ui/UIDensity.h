@@ -1,6 +1,6 @@
 #pragma once
 
-#include "progression/arcade/ArcadeGeometry.h"
+#include "ui/arcade/ArcadeGeometry.h"
 
 #include <QMetaObject>
 #include <QObject>

@@ -7,7 +7,7 @@
 #include "app/AppState.h"
 #include "app/QmlPlugins.h" // generated: every QML module of src/
 #include "app/WindowBridge.h"
-#include "app/appicon/AppIconProvider.h"
+#include "ui/appicon/AppIconProvider.h"
 #include "app/dashboard/DashboardModel.h"
 #include "app/dashboard/MenuCommands.h"
 #include "app/dashboard/MonitorSurfaceModifier.h"

@@ -1,5 +1,5 @@
 #include "benchmark/BenchmarkModel.h"
-#include "overview/CPUTopology.h"
+#include "core/CPUTopology.h"
 
 #include <gtest/gtest.h>
 #include <cmath>

@@ -22,9 +22,7 @@
 #include <QTest>
 #include <QTimer>
 
-Q_IMPORT_QML_PLUGIN(Kestrova_ArcadePlugin)
 Q_IMPORT_QML_PLUGIN(Kestrova_UIPlugin)
-Q_IMPORT_QML_PLUGIN(Kestrova_AppIconPlugin)
 Q_IMPORT_QML_PLUGIN(Kestrova_DisksPlugin)
 
 using namespace kestrova;

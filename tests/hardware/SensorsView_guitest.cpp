@@ -22,7 +22,6 @@
 #include <gtest/gtest.h>
 #include <limits>
 
-Q_IMPORT_QML_PLUGIN(Kestrova_ArcadePlugin)
 Q_IMPORT_QML_PLUGIN(Kestrova_UIPlugin)
 Q_IMPORT_QML_PLUGIN(Kestrova_HardwarePlugin)
 

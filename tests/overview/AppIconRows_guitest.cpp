@@ -15,10 +15,8 @@
 #include <QQuickView>
 #include <QTimer>
 
-Q_IMPORT_QML_PLUGIN(Kestrova_ArcadePlugin)
 Q_IMPORT_QML_PLUGIN(Kestrova_UIPlugin)
 Q_IMPORT_QML_PLUGIN(Kestrova_HardwarePlugin)
-Q_IMPORT_QML_PLUGIN(Kestrova_AppIconPlugin)
 Q_IMPORT_QML_PLUGIN(Kestrova_OverviewPlugin)
 
 namespace {

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "core/CoreSample.h"
-#include "overview/CPUTopology.h"
+#include "core/CPUTopology.h"
 
 // Small core samples and clusters for the CPU and Cores figure tests.
 namespace coreFixtures {

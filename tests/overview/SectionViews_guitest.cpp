@@ -27,7 +27,6 @@
 #include <QTimer>
 #include <unistd.h>
 
-Q_IMPORT_QML_PLUGIN(Kestrova_ArcadePlugin)
 Q_IMPORT_QML_PLUGIN(Kestrova_UIPlugin)
 Q_IMPORT_QML_PLUGIN(Kestrova_HardwarePlugin)
 Q_IMPORT_QML_PLUGIN(Kestrova_OverviewPlugin)

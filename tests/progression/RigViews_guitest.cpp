@@ -3,7 +3,7 @@
 #include "progression/RigHudModel.h"
 #include "progression/RigPresentation.h"
 #include "progression/RigViewModel.h"
-#include "progression/arcade/ArcadeRules.h"
+#include "ui/arcade/ArcadeRules.h"
 
 #include "alerts/AdvisorEngine.h"
 #include "cleanup/CacheManager.h"
@@ -13,7 +13,7 @@
 #include "disks/DiskMonitor.h"
 #include "hardware/PowerMonitor.h"
 #include "hardware/SensorsMonitor.h"
-#include "overview/CPUTopology.h"
+#include "core/CPUTopology.h"
 #include "platform/Port.h"
 #include "platform/fake/FakeClock.h"
 #include "progression/RigAchievement.h"

@@ -4,7 +4,7 @@
 // refuses tmpfs, which /tmp is on some machines), and HOME and XDG_DATA_HOME point into it before GIO
 // first reads them (GIO keeps the first value for the life of the process).
 
-#include "cleanup/grading/CacheItemVerdict.h"
+#include "core/CacheItemVerdict.h"
 
 #include <QDir>
 #include <QFile>

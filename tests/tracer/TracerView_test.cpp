@@ -1,4 +1,4 @@
-#include "app/appicon/AppIconProvider.h"
+#include "ui/appicon/AppIconProvider.h"
 #include "core/SystemMonitor.h"
 #include "disks/DiskIOMonitor.h"
 #include "network/NetworkMonitor.h"
@@ -17,8 +17,6 @@
 
 Q_IMPORT_QML_PLUGIN(Kestrova_TracerPlugin)
 Q_IMPORT_QML_PLUGIN(Kestrova_UIPlugin)
-Q_IMPORT_QML_PLUGIN(Kestrova_ArcadePlugin)
-Q_IMPORT_QML_PLUGIN(Kestrova_AppIconPlugin)
 
 using namespace kestrova;
 using namespace kestrova::tracer;

@@ -1,4 +1,4 @@
-#include "progression/arcade/ArcadeGeometry.h"
+#include "ui/arcade/ArcadeGeometry.h"
 
 #include <gtest/gtest.h>
 

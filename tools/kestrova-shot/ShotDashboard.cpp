@@ -9,7 +9,7 @@
 #include "benchmark/BenchmarkEngine.h"
 #include "app/dashboard/DashboardHost.h"
 #include "cleanup/CacheManager.h"
-#include "cleanup/grading/CacheItemVerdict.h"
+#include "core/CacheItemVerdict.h"
 #include "core/MonitorCoordinator.h"
 #include "core/UserDefaults.h"
 #include "onboarding/OnboardingService.h"

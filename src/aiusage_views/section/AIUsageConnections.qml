@@ -3,7 +3,6 @@ import QtQuick
 import QtQuick.Controls.Basic
 import QtQuick.Layouts
 import Kestrova.UI
-import Kestrova.Arcade
 import Kestrova.AIUsage
 
 // The live connections card's body: the switch for unrecognised endpoints, the watcher's error, and one

@@ -2,7 +2,6 @@ pragma ComponentBehavior: Bound
 import QtQuick
 import QtQuick.Layouts
 import Kestrova.UI
-import Kestrova.Arcade
 
 // One rollup card's body: the first rows with their bars and detail lines and the "+ N more" line, or
 // the empty state while the ledger has parsed nothing.

@@ -3,7 +3,6 @@ import QtQuick
 import QtQuick.Controls.Basic
 import QtQuick.Layouts
 import Kestrova.UI
-import Kestrova.Hardware
 import Kestrova.AIUsage
 
 // The AI usage section: spend tiles, the daily spend chart, the ledger's rollups, what providers billed,

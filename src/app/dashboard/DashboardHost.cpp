@@ -6,7 +6,7 @@
 #include "app/AppState.h"
 #include "app/LegalService.h"
 #include "app/UpdaterService.h"
-#include "app/appicon/AppIconProvider.h"
+#include "ui/appicon/AppIconProvider.h"
 #include "app/dashboard/DashboardModel.h"
 #include "app/dashboard/MenuCommands.h"
 #include "app/dashboard/MonitorSurfaceModifier.h"

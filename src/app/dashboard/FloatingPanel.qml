@@ -3,7 +3,6 @@ import QtQuick
 import QtQuick.Window
 import Kestrova.App
 import Kestrova.Menubar
-import Kestrova.Palette
 import Kestrova.UI
 
 // The floating panel's window: the ink ground, whose opacity the controller sets, under the monitor view.

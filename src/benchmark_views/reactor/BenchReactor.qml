@@ -2,8 +2,6 @@ pragma ComponentBehavior: Bound
 import QtQuick
 import QtQuick.Shapes
 import Kestrova.UI
-import Kestrova.Palette
-import Kestrova.Arcade
 import Kestrova.BenchmarkViews
 
 // The reactor instrument at the head of the floating benchmark page: a ring stack around a charge tube,

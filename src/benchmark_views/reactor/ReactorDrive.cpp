@@ -1,6 +1,6 @@
 #include "benchmark_views/reactor/ReactorDrive.h"
 
-#include "progression/arcade/ArcadeGeometry.h"
+#include "ui/arcade/ArcadeGeometry.h"
 
 #include <QPainterPathStroker>
 #include <QPointer>

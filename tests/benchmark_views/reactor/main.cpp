@@ -10,8 +10,6 @@
 #include <QtQuickTest>
 #include <cstdlib>
 
-Q_IMPORT_QML_PLUGIN(Kestrova_ArcadePlugin)
-Q_IMPORT_QML_PLUGIN(Kestrova_PalettePlugin)
 Q_IMPORT_QML_PLUGIN(Kestrova_UIPlugin)
 Q_IMPORT_QML_PLUGIN(Kestrova_BenchmarkViewsPlugin)
 

@@ -1,7 +1,7 @@
 // Qt Quick Test runner for the Network section's views over monitors fed by fake sources: a process
 // whose name is markup, one TCP connection, and "lo" plus one interface without any counters.
 #include "app/QmlPlugins.h" // generated: every QML module of src/
-#include "app/appicon/AppIconProvider.h"
+#include "ui/appicon/AppIconProvider.h"
 #include "network/NetworkMonitor.h"
 #include "network/PacketMonitor.h"
 #include "platform/Port.h"

@@ -1,7 +1,6 @@
 import QtQuick
 import QtTest
 import Kestrova.UI
-import Kestrova.Arcade
 import Kestrova.Progression
 import RigTest
 

@@ -1,7 +1,6 @@
 import QtQuick
 import QtTest
 import Kestrova.UI
-import Kestrova.Arcade
 import Kestrova.Progression
 import RigTest
 
@@ -84,7 +83,7 @@ Item {
             compare(card.tint, RigLooks.gradeColor(2))
             const level = createTemporaryObject(Qt.createComponent("qrc:/Kestrova/Progression/CelebrationCard.qml"), root,
                                                 { title: "Level 2", grade: -1, width: 320 })
-            compare(level.tint, ArcadeStyle.accent)
+            compare(level.tint, Theme.cyan)
         }
 
         function test_aCardRaisedInAHiddenWindowWaitsToBeSeen() {

@@ -9,7 +9,7 @@
 #include "ui/KitSetup.h"
 
 #include <QDateTime>
-#include "cleanup/grading/CacheItemVerdict.h"
+#include "core/CacheItemVerdict.h"
 
 #include <QClipboard>
 #include <QDir>
@@ -23,9 +23,7 @@
 #include <cstdlib>
 #include <sys/time.h>
 
-Q_IMPORT_QML_PLUGIN(Kestrova_ArcadePlugin)
 Q_IMPORT_QML_PLUGIN(Kestrova_UIPlugin)
-Q_IMPORT_QML_PLUGIN(Kestrova_FlowRowPlugin)
 Q_IMPORT_QML_PLUGIN(Kestrova_StoragePlugin)
 
 using kestrova::storage::StorageReclaimer;

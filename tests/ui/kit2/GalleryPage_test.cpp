@@ -12,7 +12,6 @@
 #include <QQuickView>
 #include <QTimer>
 
-Q_IMPORT_QML_PLUGIN(Kestrova_ArcadePlugin)
 Q_IMPORT_QML_PLUGIN(Kestrova_UIPlugin)
 
 namespace {

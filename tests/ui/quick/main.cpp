@@ -11,7 +11,6 @@
 #include <QtQuickTest>
 #include <cstdlib>
 
-Q_IMPORT_QML_PLUGIN(Kestrova_ArcadePlugin)
 Q_IMPORT_QML_PLUGIN(Kestrova_UIPlugin)
 
 class TestSettings : public QObject {

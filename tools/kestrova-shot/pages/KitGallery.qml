@@ -1,6 +1,5 @@
 import QtQuick
 import QtQuick.Layouts
-import Kestrova.Arcade
 import Kestrova.UI
 
 // Every kit component once, at the density of the window that shows the page.

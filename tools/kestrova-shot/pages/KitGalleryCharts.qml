@@ -1,6 +1,5 @@
 import QtQuick
 import QtQuick.Layouts
-import Kestrova.Arcade
 import Kestrova.UI
 
 // The kit's outcome chips, charts, traces, scan indicators and section primer, at the density of the

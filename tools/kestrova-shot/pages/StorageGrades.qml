@@ -1,6 +1,5 @@
 import QtQuick
 import QtQuick.Layouts
-import Kestrova.Arcade
 import Kestrova.UI
 import Kestrova.Storage
 
