@@ -5,6 +5,7 @@ import QtQuick.Layouts
 import Kestrova.UI
 import Kestrova.Arcade
 import Kestrova.AppIcon
+import Kestrova.Disks
 import Kestrova.Storage
 import Kestrova.Cleanup
 
@@ -13,7 +14,7 @@ import Kestrova.Cleanup
 // app is removed by its package manager, whose command the page offers to copy.
 Item {
     id: root
-    property QtObject disk
+    property DiskMonitor disk
     property UninstallerManager uninstaller
     property Navigation appState
     readonly property UninstallerViewModel model: page
