@@ -18,7 +18,7 @@ set(KESTROVA_LAYER_TABLE
   "platform    | platform"
   "core        | core"
   "ui          | ui"
-  "features    | hardware overview network disks storage cleanup onboarding aiusage aiusage_views
+  "features    | hardware disks overview network storage cleanup onboarding aiusage aiusage_views
                  health alerts benchmark progression benchmark_views fleet tracer menubar"
   "app         | app app/dashboard"
   "stand-ins   | platform/fake:platform_fake"

@@ -48,20 +48,8 @@ function(kestrova_add_subsystem name)
   endif()
 
   if(TARGET ${target})
+    _kestrova_rerun_automoc_on_new_sources(${target} "${sources}")
     kestrova_target_defaults(${target})
-    # moc's step reruns only on a change of the files it read last time, so a header that joins the
-    # folder (a new or moved file) would miss its meta-object: when the folder's files change, the
-    # step's stamp goes and it runs again.
-    set(list_file ${CMAKE_CURRENT_BINARY_DIR}/${target}_sources.txt)
-    set(listed "${sources}")
-    set(previous "")
-    if(EXISTS ${list_file})
-      file(READ ${list_file} previous)
-    endif()
-    if(NOT previous STREQUAL listed)
-      file(WRITE ${list_file} "${listed}")
-      file(REMOVE ${CMAKE_CURRENT_BINARY_DIR}/${target}_autogen/timestamp)
-    endif()
     target_include_directories(${target} PUBLIC ${PROJECT_SOURCE_DIR}/src)
     target_link_libraries(${target} PRIVATE ${S_LINKS} PUBLIC ${S_PUBLIC_LINKS})
     # Qt's type registration includes each QML type's header by its bare name.
@@ -74,6 +62,22 @@ function(kestrova_add_subsystem name)
     target_sources(${target} INTERFACE ${sources})
     target_include_directories(${target} INTERFACE ${PROJECT_SOURCE_DIR}/src)
     target_link_libraries(${target} INTERFACE ${S_LINKS} ${S_PUBLIC_LINKS})
+  endif()
+endfunction()
+
+# Under Ninja, automoc reruns only when a header it already read changes, so a header that joins the
+# folder by pattern would get no meta-object (and a QML type in it no place in the module's type
+# description) in a build folder made before it. The configure step that the pattern triggers therefore
+# drops automoc's stamp whenever the folder's list of sources changed.
+function(_kestrova_rerun_automoc_on_new_sources target sources)
+  set(list_file ${CMAKE_CURRENT_BINARY_DIR}/${target}_sources.txt)
+  set(previous "")
+  if(EXISTS ${list_file})
+    file(READ ${list_file} previous)
+  endif()
+  if(NOT previous STREQUAL "${sources}")
+    file(WRITE ${list_file} "${sources}")
+    file(REMOVE ${CMAKE_CURRENT_BINARY_DIR}/${target}_autogen/timestamp)
   endif()
 endfunction()
 

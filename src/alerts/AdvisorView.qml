@@ -11,7 +11,7 @@ Item {
     id: root
     property AdvisorEngine engine
     property Navigation appState
-    property QtObject processManager
+    property ProcessManager processManager
     // Whether the section is shown: each time it comes on screen with no advice, a scan starts.
     property bool onScreen: true
     readonly property AdvisorViewModel model: vm

@@ -23,8 +23,7 @@ class AdvisorViewModel : public QObject {
     QML_ELEMENT
     Q_PROPERTY(kestrova::alerts::AdvisorEngine* engine READ engine WRITE setEngine NOTIFY engineChanged)
     Q_PROPERTY(kestrova::core::Navigation* appState READ appState WRITE setAppState NOTIFY appStateChanged)
-    // The program's ProcessManager (untyped: the process manager has no QML type).
-    Q_PROPERTY(QObject* processManager READ processManagerObject WRITE setProcessManagerObject NOTIFY
+    Q_PROPERTY(kestrova::core::ProcessManager* processManager READ processManager WRITE setProcessManager NOTIFY
                    processManagerChanged)
     Q_PROPERTY(QVariantList groups READ groups NOTIFY contentChanged)
     Q_PROPERTY(bool isScanning READ isScanning NOTIFY contentChanged)
@@ -46,8 +45,6 @@ public:
     void setAppState(core::Navigation* appState);
     core::ProcessManager* processManager() const { return processManager_; }
     void setProcessManager(core::ProcessManager* manager);
-    QObject* processManagerObject() const { return processManager_; }
-    void setProcessManagerObject(QObject* manager) { setProcessManager(qobject_cast<core::ProcessManager*>(manager)); }
 
     QVariantList groups() const;
     bool isScanning() const { return engine_ && engine_->isScanning(); }

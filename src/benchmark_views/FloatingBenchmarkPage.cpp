@@ -256,13 +256,13 @@ void FloatingBenchmarkController::setEngine(benchmark::BenchmarkEngine* engine) 
     engineSaid();
 }
 
-void FloatingBenchmarkController::setMonitor(QObject* monitor) {
+void FloatingBenchmarkController::setMonitor(core::SystemMonitor* monitor) {
     if (monitor_ == monitor) return;
     monitor_ = monitor;
     disconnect(monitorLink_);
     // The load the pending line quotes follows each sample, as on the dashboard's page.
-    if (auto* system = qobject_cast<core::SystemMonitor*>(monitor))
-        monitorLink_ = connect(system, &core::SystemMonitor::snapshotChanged, this, &FloatingBenchmarkController::followLoad);
+    if (monitor)
+        monitorLink_ = connect(monitor, &core::SystemMonitor::snapshotChanged, this, &FloatingBenchmarkController::followLoad);
     emit monitorChanged();
     refreshConditions();
     engineSaid();
@@ -301,13 +301,13 @@ void FloatingBenchmarkController::setConditionsSource(std::function<RunCondition
 }
 
 void FloatingBenchmarkController::refreshConditions() {
-    const auto* monitor = qobject_cast<core::SystemMonitor*>(monitor_.data());
+    const core::SystemMonitor* monitor = monitor_;
     pending_ = conditions_(monitor ? monitor->snapshot().totalCPU : 0);
 }
 
 void FloatingBenchmarkController::followLoad() {
     // Only the load: the machine's state is read again on the page's own occasions (it asks the system bus).
-    const auto* monitor = qobject_cast<core::SystemMonitor*>(monitor_.data());
+    const core::SystemMonitor* monitor = monitor_;
     pending_.preRunCPUPercent = monitor ? monitor->snapshot().totalCPU : 0;
     if (showing_) engineSaid();
 }

@@ -94,7 +94,7 @@ class FloatingBenchmarkController : public QObject {
     QML_ELEMENT
     Q_PROPERTY(kestrova::benchmark::BenchmarkEngine* engine READ engine WRITE setEngine NOTIFY engineChanged)
     // The system monitor whose latest load goes into the pending run's conditions.
-    Q_PROPERTY(QObject* monitor READ monitor WRITE setMonitor NOTIFY monitorChanged)
+    Q_PROPERTY(kestrova::core::SystemMonitor* monitor READ monitor WRITE setMonitor NOTIFY monitorChanged)
     // The application state whose section selection openBenchmark sets.
     Q_PROPERTY(kestrova::core::Navigation* appState READ appState WRITE setAppState NOTIFY appStateChanged)
     Q_PROPERTY(bool reduceMotion READ reduceMotion WRITE setReduceMotion NOTIFY reduceMotionChanged)
@@ -155,8 +155,8 @@ public:
 
     benchmark::BenchmarkEngine* engine() const { return engine_; }
     void setEngine(benchmark::BenchmarkEngine* engine);
-    QObject* monitor() const { return monitor_; }
-    void setMonitor(QObject* monitor);
+    core::SystemMonitor* monitor() const { return monitor_; }
+    void setMonitor(core::SystemMonitor* monitor);
     core::Navigation* appState() const { return appState_; }
     void setAppState(core::Navigation* state);
     bool reduceMotion() const { return reduceMotion_; }
@@ -253,7 +253,7 @@ private:
     JobFlowModel* conduit_;
     QTimer frameClock_;
     QPointer<benchmark::BenchmarkEngine> engine_;
-    QPointer<QObject> monitor_;
+    QPointer<core::SystemMonitor> monitor_;
     QPointer<core::Navigation> appState_;
     bool reduceMotion_ = false;
     bool showing_ = false;

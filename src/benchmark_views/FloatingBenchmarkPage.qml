@@ -11,7 +11,7 @@ import Kestrova.UI
 ColumnLayout {
     id: root
     property BenchmarkEngine benchmarks
-    property QtObject monitor
+    property SystemMonitor monitor
     property Navigation appState
     property bool compact: false
     readonly property alias model: page

@@ -3,6 +3,7 @@ import QtQuick
 import QtQuick.Controls.Basic
 import QtQuick.Layouts
 import Kestrova.UI
+import Kestrova.Disks
 import Kestrova.Storage
 import Kestrova.Cleanup
 
@@ -11,7 +12,7 @@ import Kestrova.Cleanup
 // app is removed by its package manager, whose command the page offers to copy.
 Item {
     id: root
-    property QtObject disk
+    property DiskMonitor disk
     property UninstallerManager uninstaller
     property Navigation appState
     readonly property UninstallerViewModel model: page

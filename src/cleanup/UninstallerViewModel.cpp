@@ -61,12 +61,12 @@ QHash<int, QByteArray> UninstallerViewModel::roleNames() const {
     return {{PathRole, "path"}, {NameRole, "name"}, {SizeTextRole, "sizeText"}, {UrlRole, "url"}, {SelectedRole, "selected"}};
 }
 
-void UninstallerViewModel::setDisk(QObject* disk) {
+void UninstallerViewModel::setDisk(disks::DiskMonitor* disk) {
     if (disk_ == disk) return;
     for (const auto& c : diskConnections_) disconnect(c);
     diskConnections_.clear();
     disk_ = disk;
-    if (disk_) diskConnections_ << connect(disk_, SIGNAL(appDisksChanged()), this, SLOT(appsChanged()));
+    if (disk_) diskConnections_ << connect(disk_, &disks::DiskMonitor::appDisksChanged, this, &UninstallerViewModel::appsChanged);
     appsChanged();
 }
 
@@ -122,8 +122,7 @@ void UninstallerViewModel::scanningChanged() {
 
 void UninstallerViewModel::rebuild() {
     QList<core::AppDiskUsage> all;
-    if (disk_)
-        for (const QVariant& v : disk_->property("appDisks").toList()) all << v.value<core::AppDiskUsage>();
+    if (disk_) all = disk_->appDisks();
     QList<core::AppDiskUsage> next = engine_ ? view::filteredApps(all, *engine_, search_) : QList<core::AppDiskUsage>{};
     // Kept rows are read again: whether one is the selected app is not part of the row.
     ui::KeyedRows::apply(*this, rows_, next, [](const core::AppDiskUsage& app) { return app.identity(); },

@@ -5,6 +5,7 @@
 
 #include "cleanup/UninstallerManager.h"
 #include "core/AppDiskUsage.h"
+#include "disks/DiskMonitor.h"
 #include "core/Navigation.h"
 #include "ui/KeyedRows.h"
 
@@ -27,7 +28,7 @@ QList<core::AppDiskUsage> filteredApps(const QList<core::AppDiskUsage>& apps, co
 class UninstallerViewModel : public QAbstractListModel {
     Q_OBJECT
     QML_ELEMENT
-    Q_PROPERTY(QObject* disk READ disk WRITE setDisk NOTIFY changed)
+    Q_PROPERTY(kestrova::disks::DiskMonitor* disk READ disk WRITE setDisk NOTIFY changed)
     Q_PROPERTY(kestrova::cleanup::UninstallerManager* uninstaller READ uninstaller WRITE setUninstaller NOTIFY changed)
     Q_PROPERTY(kestrova::core::Navigation* appState READ appState WRITE setAppState NOTIFY changed)
     Q_PROPERTY(QString searchText READ searchText WRITE setSearchText NOTIFY changed)
@@ -65,8 +66,8 @@ public:
     QVariant data(const QModelIndex& index, int role) const override;
     QHash<int, QByteArray> roleNames() const override;
 
-    QObject* disk() const { return disk_; }
-    void setDisk(QObject* disk);
+    disks::DiskMonitor* disk() const { return disk_; }
+    void setDisk(disks::DiskMonitor* disk);
     UninstallerManager* uninstaller() const { return engine_; }
     void setUninstaller(UninstallerManager* engine);
     core::Navigation* appState() const { return appState_; }
@@ -130,7 +131,7 @@ private slots:
 private:
     void rebuild();
 
-    QPointer<QObject> disk_;
+    QPointer<disks::DiskMonitor> disk_;
     QPointer<UninstallerManager> engine_;
     QPointer<core::Navigation> appState_;
     QString search_;

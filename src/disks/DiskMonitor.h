@@ -7,6 +7,7 @@
 #include <QObject>
 #include <QTimer>
 #include <QVariantList>
+#include <QtQml/qqmlregistration.h>
 #include <functional>
 #include <optional>
 #include <vector>
@@ -21,6 +22,8 @@ namespace kestrova::disks {
 // each install takes, largest first.
 class DiskMonitor : public QObject, public core::TimedMonitor {
     Q_OBJECT
+    QML_ELEMENT
+    QML_UNCREATABLE("The program's services own the one monitor.")
     Q_PROPERTY(QVariantList appDisks READ appDisksVariant NOTIFY appDisksChanged)
     Q_PROPERTY(bool isLoading READ isLoading NOTIFY isLoadingChanged)
     Q_PROPERTY(QString lastError READ lastErrorText NOTIFY lastErrorChanged)

@@ -51,59 +51,71 @@ FloatingMonitorModel::FloatingMonitorModel(core::UserDefaults& defaults, QObject
     rebuild();
 }
 
-void FloatingMonitorModel::attach(QPointer<QObject>& slot, QObject* object) {
-    if (slot == object) return;
+template <typename Service, typename... Signals>
+void FloatingMonitorModel::attach(QPointer<Service>& slot, Service* service, Signals... changes) {
+    if (slot == service) return;
     if (slot) disconnect(slot, nullptr, this, nullptr);
-    slot = object;
-    if (auto* m = qobject_cast<core::SystemMonitor*>(object)) {
-        for (auto signal : {&core::SystemMonitor::snapshotChanged, &core::SystemMonitor::historiesChanged,
-                            &core::SystemMonitor::busiestChanged, &core::SystemMonitor::isLoadingChanged})
-            connect(m, signal, this, &FloatingMonitorModel::rebuild);
-    } else if (auto* n = qobject_cast<network::NetworkMonitor*>(object)) {
-        connect(n, &network::NetworkMonitor::sampleChanged, this, &FloatingMonitorModel::rebuild);
-    } else if (auto* p = qobject_cast<network::PacketMonitor*>(object)) {
-        connect(p, &network::PacketMonitor::sampleChanged, this, &FloatingMonitorModel::rebuild);
-    } else if (auto* w = qobject_cast<hardware::PowerMonitor*>(object)) {
-        connect(w, &hardware::PowerMonitor::sampleChanged, this, &FloatingMonitorModel::rebuild);
-    } else if (auto* l = qobject_cast<aiusage::TokenLedger*>(object)) {
-        connect(l, &aiusage::TokenLedger::rollupsChanged, this, &FloatingMonitorModel::rebuild);
-    } else if (auto* d = qobject_cast<disks::DriveMonitor*>(object)) {
-        connect(d, &disks::DriveMonitor::drivesChanged, this, &FloatingMonitorModel::rebuild);
-    }
+    slot = service;
+    if (service) (connect(service, changes, this, &FloatingMonitorModel::rebuild), ...);
     emit inputsChanged();
     rebuild();
 }
 
+void FloatingMonitorModel::setMonitor(core::SystemMonitor* monitor) {
+    attach(monitor_, monitor, &core::SystemMonitor::snapshotChanged, &core::SystemMonitor::historiesChanged,
+           &core::SystemMonitor::busiestChanged, &core::SystemMonitor::isLoadingChanged);
+}
+
+void FloatingMonitorModel::setNetwork(network::NetworkMonitor* network) {
+    attach(network_, network, &network::NetworkMonitor::sampleChanged);
+}
+
+void FloatingMonitorModel::setPackets(network::PacketMonitor* packets) {
+    attach(packets_, packets, &network::PacketMonitor::sampleChanged);
+}
+
+void FloatingMonitorModel::setPower(hardware::PowerMonitor* power) {
+    attach(power_, power, &hardware::PowerMonitor::sampleChanged);
+}
+
+void FloatingMonitorModel::setLedger(aiusage::TokenLedger* ledger) {
+    attach(ledger_, ledger, &aiusage::TokenLedger::rollupsChanged);
+}
+
+void FloatingMonitorModel::setDrives(disks::DriveMonitor* drives) {
+    attach(drives_, drives, &disks::DriveMonitor::drivesChanged);
+}
+
 FloatingMonitorInputs FloatingMonitorModel::inputs() const {
     FloatingMonitorInputs in;
-    if (const auto* m = qobject_cast<core::SystemMonitor*>(monitor_)) {
+    if (const core::SystemMonitor* m = monitor_) {
         in.snapshot = m->snapshot();
         in.cpuHistory = m->cpuHistory();
         in.memoryHistory = m->memoryHistory();
         in.busiest = m->busiest();
     }
-    if (const auto* n = qobject_cast<network::NetworkMonitor*>(network_)) {
+    if (const network::NetworkMonitor* n = network_) {
         in.rateIn = n->totalRateIn();
         in.rateOut = n->totalRateOut();
         in.rateInHistory = n->rateInHistory();
         in.rateOutHistory = n->rateOutHistory();
     }
-    if (const auto* p = qobject_cast<network::PacketMonitor*>(packets_)) {
+    if (const network::PacketMonitor* p = packets_) {
         in.packetsIn = p->totals().packetsInPerSecond;
         in.packetsOut = p->totals().packetsOutPerSecond;
         in.packetsInHistory = p->packetsInHistory();
     }
-    if (const auto* w = qobject_cast<hardware::PowerMonitor*>(power_)) {
+    if (const hardware::PowerMonitor* w = power_) {
         in.gpuUsage = w->gpuUsage();
         in.gpuHistory = w->gpuHistory();
         in.battery = w->battery();
     }
-    if (const auto* l = qobject_cast<aiusage::TokenLedger*>(ledger_)) {
+    if (const aiusage::TokenLedger* l = ledger_) {
         in.todayTokens = l->todayTokens();
         in.todayCost = l->todayCost();
         in.recentTurns = l->recentTurns();
     }
-    if (const auto* d = qobject_cast<disks::DriveMonitor*>(drives_)) in.drives = d->drives();
+    if (const disks::DriveMonitor* d = drives_) in.drives = d->drives();
     in.showProcesses = showProcesses();
     return in;
 }
@@ -200,22 +212,22 @@ QVariantList FloatingMonitorModel::pages() {
 }
 
 QString FloatingMonitorModel::verdict() const {
-    const auto* m = qobject_cast<core::SystemMonitor*>(monitor_);
+    const core::SystemMonitor* m = monitor_;
     return floatingVerdict(m ? m->snapshot().totalCPU : 0);
 }
 
 QString FloatingMonitorModel::cpuText() const {
-    const auto* m = qobject_cast<core::SystemMonitor*>(monitor_);
+    const core::SystemMonitor* m = monitor_;
     return percentText(m ? m->snapshot().totalCPU : 0);
 }
 
 QString FloatingMonitorModel::readoutTintName() const {
-    const auto* m = qobject_cast<core::SystemMonitor*>(monitor_);
+    const core::SystemMonitor* m = monitor_;
     return readoutTint(m ? m->snapshot().totalCPU : 0);
 }
 
 bool FloatingMonitorModel::isLoading() const {
-    const auto* m = qobject_cast<core::SystemMonitor*>(monitor_);
+    const core::SystemMonitor* m = monitor_;
     return m && m->isLoading();
 }
 

@@ -1,6 +1,12 @@
 #pragma once
 
+#include "aiusage/TokenLedger.h"
+#include "core/SystemMonitor.h"
+#include "disks/DriveMonitor.h"
+#include "hardware/PowerMonitor.h"
 #include "menubar/FloatingMonitorFigures.h"
+#include "network/NetworkMonitor.h"
+#include "network/PacketMonitor.h"
 
 #include <QObject>
 #include <QPointer>
@@ -21,12 +27,12 @@ class FloatingMonitorModel : public QObject, public QQmlParserStatus {
     Q_OBJECT
     Q_INTERFACES(QQmlParserStatus)
     QML_ELEMENT
-    Q_PROPERTY(QObject* monitor READ monitor WRITE setMonitor NOTIFY inputsChanged)
-    Q_PROPERTY(QObject* network READ network WRITE setNetwork NOTIFY inputsChanged)
-    Q_PROPERTY(QObject* packets READ packets WRITE setPackets NOTIFY inputsChanged)
-    Q_PROPERTY(QObject* power READ power WRITE setPower NOTIFY inputsChanged)
-    Q_PROPERTY(QObject* ledger READ ledger WRITE setLedger NOTIFY inputsChanged)
-    Q_PROPERTY(QObject* drives READ drives WRITE setDrives NOTIFY inputsChanged)
+    Q_PROPERTY(kestrova::core::SystemMonitor* monitor READ monitor WRITE setMonitor NOTIFY inputsChanged)
+    Q_PROPERTY(kestrova::network::NetworkMonitor* network READ network WRITE setNetwork NOTIFY inputsChanged)
+    Q_PROPERTY(kestrova::network::PacketMonitor* packets READ packets WRITE setPackets NOTIFY inputsChanged)
+    Q_PROPERTY(kestrova::hardware::PowerMonitor* power READ power WRITE setPower NOTIFY inputsChanged)
+    Q_PROPERTY(kestrova::aiusage::TokenLedger* ledger READ ledger WRITE setLedger NOTIFY inputsChanged)
+    Q_PROPERTY(kestrova::disks::DriveMonitor* drives READ drives WRITE setDrives NOTIFY inputsChanged)
 
     Q_PROPERTY(bool alwaysOnTop READ alwaysOnTop WRITE setAlwaysOnTop NOTIFY settingsChanged)
     Q_PROPERTY(bool showProcesses READ showProcesses WRITE setShowProcesses NOTIFY settingsChanged)
@@ -52,18 +58,18 @@ public:
     explicit FloatingMonitorModel(QObject* parent = nullptr);
     FloatingMonitorModel(core::UserDefaults& defaults, QObject* parent);
 
-    QObject* monitor() const { return monitor_; }
-    QObject* network() const { return network_; }
-    QObject* packets() const { return packets_; }
-    QObject* power() const { return power_; }
-    QObject* ledger() const { return ledger_; }
-    QObject* drives() const { return drives_; }
-    void setMonitor(QObject* o) { attach(monitor_, o); }
-    void setNetwork(QObject* o) { attach(network_, o); }
-    void setPackets(QObject* o) { attach(packets_, o); }
-    void setPower(QObject* o) { attach(power_, o); }
-    void setLedger(QObject* o) { attach(ledger_, o); }
-    void setDrives(QObject* o) { attach(drives_, o); }
+    core::SystemMonitor* monitor() const { return monitor_; }
+    network::NetworkMonitor* network() const { return network_; }
+    network::PacketMonitor* packets() const { return packets_; }
+    hardware::PowerMonitor* power() const { return power_; }
+    aiusage::TokenLedger* ledger() const { return ledger_; }
+    disks::DriveMonitor* drives() const { return drives_; }
+    void setMonitor(core::SystemMonitor* monitor);
+    void setNetwork(network::NetworkMonitor* network);
+    void setPackets(network::PacketMonitor* packets);
+    void setPower(hardware::PowerMonitor* power);
+    void setLedger(aiusage::TokenLedger* ledger);
+    void setDrives(disks::DriveMonitor* drives);
 
     bool alwaysOnTop() const;
     void setAlwaysOnTop(bool on);
@@ -113,13 +119,20 @@ signals:
     void busiestChanged();
 
 private:
-    void attach(QPointer<QObject>& slot, QObject* object);
+    // Follows `service` in `slot` through the given change signals, each of which rebuilds the page.
+    template <typename Service, typename... Signals>
+    void attach(QPointer<Service>& slot, Service* service, Signals... changes);
     void settingChanged(const QString& key);
     void rebuild();
     void applyDemand() const;
 
     core::UserDefaults& defaults_;
-    QPointer<QObject> monitor_, network_, packets_, power_, ledger_, drives_;
+    QPointer<core::SystemMonitor> monitor_;
+    QPointer<network::NetworkMonitor> network_;
+    QPointer<network::PacketMonitor> packets_;
+    QPointer<hardware::PowerMonitor> power_;
+    QPointer<aiusage::TokenLedger> ledger_;
+    QPointer<disks::DriveMonitor> drives_;
     bool reduceTransparency_ = false;
     QVariantList tiles_;
     QVariantList drives_rows_;

@@ -3,19 +3,23 @@ import QtQuick
 import QtQuick.Controls.Basic
 import QtQuick.Layouts
 import Kestrova.UI
+import Kestrova.AIUsage
+import Kestrova.Disks
+import Kestrova.Hardware
 import Kestrova.Menubar
+import Kestrova.Network
 import Kestrova.BenchmarkViews
 
 // The floating panel's root view: the header with the load verdict and the live CPU figure, the opacity
 // row, the current page, and a footer whose controls show while the pointer is over the panel.
 Item {
     id: root
-    property QtObject monitor
-    property QtObject network
-    property QtObject packets
-    property QtObject power
-    property QtObject ledger
-    property QtObject drives
+    property SystemMonitor monitor
+    property NetworkMonitor network
+    property PacketMonitor packets
+    property PowerMonitor power
+    property TokenLedger ledger
+    property DriveMonitor drives
     property BenchmarkEngine benchmarks
     property Navigation appState
     property int density: DensityScope.density

@@ -18,29 +18,42 @@ MenuBarStatsModel::MenuBarStatsModel(QObject* parent) : QObject(parent) {
     rebuild();
 }
 
-void MenuBarStatsModel::attach(QPointer<QObject>& slot, QObject* object) {
-    if (slot == object) return;
+template <typename Service, typename... Signals>
+void MenuBarStatsModel::attach(QPointer<Service>& slot, Service* service, Signals... changes) {
+    if (slot == service) return;
     if (slot) disconnect(slot, nullptr, this, nullptr);
-    slot = object;
-    if (auto* m = qobject_cast<core::SystemMonitor*>(object)) {
-        for (auto signal : {&core::SystemMonitor::snapshotChanged, &core::SystemMonitor::processesChanged,
-                            &core::SystemMonitor::busiestChanged})
-            connect(m, signal, this, &MenuBarStatsModel::rebuild);
-        connect(m, &core::SystemMonitor::isLoadingChanged, this, &MenuBarStatsModel::isLoadingChanged);
-    } else if (auto* n = qobject_cast<network::NetworkMonitor*>(object)) {
-        connect(n, &network::NetworkMonitor::sampleChanged, this, &MenuBarStatsModel::rebuild);
-    } else if (auto* p = qobject_cast<network::PacketMonitor*>(object)) {
-        connect(p, &network::PacketMonitor::sampleChanged, this, &MenuBarStatsModel::rebuild);
-    } else if (auto* c = qobject_cast<cleanup::CacheManager*>(object)) {
-        connect(c, &cleanup::CacheManager::itemsChanged, this, &MenuBarStatsModel::rebuild);
-    } else if (auto* l = qobject_cast<aiusage::TokenLedger*>(object)) {
-        connect(l, &aiusage::TokenLedger::rollupsChanged, this, &MenuBarStatsModel::rebuild);
-    } else if (auto* u = qobject_cast<aiusage::ProviderUsageMonitor*>(object)) {
-        connect(u, &aiusage::ProviderUsageMonitor::snapshotsChanged, this, &MenuBarStatsModel::rebuild);
-    }
+    slot = service;
+    if (service) (connect(service, changes, this, &MenuBarStatsModel::rebuild), ...);
     emit inputsChanged();
-    if (slot == monitor_) emit isLoadingChanged();
     rebuild();
+}
+
+void MenuBarStatsModel::setMonitor(core::SystemMonitor* monitor) {
+    if (monitor_ == monitor) return;
+    attach(monitor_, monitor, &core::SystemMonitor::snapshotChanged, &core::SystemMonitor::processesChanged,
+           &core::SystemMonitor::busiestChanged);
+    if (monitor) connect(monitor, &core::SystemMonitor::isLoadingChanged, this, &MenuBarStatsModel::isLoadingChanged);
+    emit isLoadingChanged();
+}
+
+void MenuBarStatsModel::setNetwork(network::NetworkMonitor* network) {
+    attach(network_, network, &network::NetworkMonitor::sampleChanged);
+}
+
+void MenuBarStatsModel::setPackets(network::PacketMonitor* packets) {
+    attach(packets_, packets, &network::PacketMonitor::sampleChanged);
+}
+
+void MenuBarStatsModel::setCache(cleanup::CacheManager* cache) {
+    attach(cache_, cache, &cleanup::CacheManager::itemsChanged);
+}
+
+void MenuBarStatsModel::setLedger(aiusage::TokenLedger* ledger) {
+    attach(ledger_, ledger, &aiusage::TokenLedger::rollupsChanged);
+}
+
+void MenuBarStatsModel::setProviderUsage(aiusage::ProviderUsageMonitor* usage) {
+    attach(providerUsage_, usage, &aiusage::ProviderUsageMonitor::snapshotsChanged);
 }
 
 void MenuBarStatsModel::setSensors(hardware::SensorsMonitor* sensors) {
@@ -56,37 +69,36 @@ void MenuBarStatsModel::setSensors(hardware::SensorsMonitor* sensors) {
 }
 
 bool MenuBarStatsModel::isLoading() const {
-    const auto* m = qobject_cast<core::SystemMonitor*>(monitor_);
-    return m && m->isLoading();
+    return monitor_ && monitor_->isLoading();
 }
 
 StatRowInputs MenuBarStatsModel::inputs() const {
     StatRowInputs in;
-    if (const auto* m = qobject_cast<core::SystemMonitor*>(monitor_)) {
+    if (const core::SystemMonitor* m = monitor_) {
         in.snapshot = m->snapshot();
         in.processes = m->processes();
         in.busiest = m->busiest();
     }
-    if (const auto* n = qobject_cast<network::NetworkMonitor*>(network_)) {
+    if (const network::NetworkMonitor* n = network_) {
         in.rateIn = n->totalRateIn();
         in.rateOut = n->totalRateOut();
         in.rateInHistory = n->rateInHistory();
         for (const auto& process : n->processes()) in.networkProcessNames.append(process.name);
     }
-    if (const auto* p = qobject_cast<network::PacketMonitor*>(packets_)) {
+    if (const network::PacketMonitor* p = packets_) {
         in.packetsIn = p->totals().packetsInPerSecond;
         in.packetsOut = p->totals().packetsOutPerSecond;
     }
-    if (const auto* c = qobject_cast<cleanup::CacheManager*>(cache_); c && !c->items().isEmpty())
+    if (const cleanup::CacheManager* c = cache_; c && !c->items().isEmpty())
         in.cacheReclaimableBytes = c->totalBytes();
-    if (const auto* l = qobject_cast<aiusage::TokenLedger*>(ledger_)) {
+    if (const aiusage::TokenLedger* l = ledger_) {
         in.todayCost = l->todayCost();
         in.weekCost = l->weekCost();
         in.todayTokens = l->todayTokens();
         in.allTimeTurns = l->allTimeTurns();
         in.recentTurns = l->recentTurns();
     }
-    if (const auto* u = qobject_cast<aiusage::ProviderUsageMonitor*>(providerUsage_)) {
+    if (const aiusage::ProviderUsageMonitor* u = providerUsage_) {
         in.hasProviderSnapshots = !u->snapshots().isEmpty();
         in.providerTotalCost = u->totalCost();
     }
@@ -122,10 +134,7 @@ void MenuBarStatsModel::rebuild() {
     emit rowsChanged();
 }
 
-QObject* MenuBarStatsModel::cleaner() const { return cleaner_.data(); }
-
-void MenuBarStatsModel::setCleaner(QObject* object) {
-    auto* next = qobject_cast<overview::MemoryCleaner*>(object);
+void MenuBarStatsModel::setCleaner(overview::MemoryCleaner* next) {
     if (next == cleaner_) return;
     if (cleaner_) disconnect(cleaner_, nullptr, this, nullptr);
     cleaner_ = next;

@@ -1,16 +1,19 @@
 #pragma once
 
+#include "aiusage/ProviderUsageMonitor.h"
+#include "aiusage/TokenLedger.h"
+#include "cleanup/CacheManager.h"
+#include "core/SystemMonitor.h"
 #include "hardware/SensorsMonitor.h"
 #include "menubar/PopoverStatRows.h"
+#include "network/NetworkMonitor.h"
+#include "network/PacketMonitor.h"
+#include "overview/MemoryCleaner.h"
 
 #include <QObject>
 #include <QPointer>
 #include <QVariantList>
 #include <QtQml/qqmlregistration.h>
-
-namespace kestrova::overview {
-class MemoryCleaner;
-}
 
 namespace kestrova::menubar {
 
@@ -19,13 +22,14 @@ namespace kestrova::menubar {
 class MenuBarStatsModel : public QObject {
     Q_OBJECT
     QML_ELEMENT
-    Q_PROPERTY(QObject* monitor READ monitor WRITE setMonitor NOTIFY inputsChanged)
-    Q_PROPERTY(QObject* network READ network WRITE setNetwork NOTIFY inputsChanged)
-    Q_PROPERTY(QObject* packets READ packets WRITE setPackets NOTIFY inputsChanged)
-    Q_PROPERTY(QObject* cache READ cache WRITE setCache NOTIFY inputsChanged)
-    Q_PROPERTY(QObject* ledger READ ledger WRITE setLedger NOTIFY inputsChanged)
-    Q_PROPERTY(QObject* providerUsage READ providerUsage WRITE setProviderUsage NOTIFY inputsChanged)
-    Q_PROPERTY(QObject* cleaner READ cleaner WRITE setCleaner NOTIFY inputsChanged)
+    Q_PROPERTY(kestrova::core::SystemMonitor* monitor READ monitor WRITE setMonitor NOTIFY inputsChanged)
+    Q_PROPERTY(kestrova::network::NetworkMonitor* network READ network WRITE setNetwork NOTIFY inputsChanged)
+    Q_PROPERTY(kestrova::network::PacketMonitor* packets READ packets WRITE setPackets NOTIFY inputsChanged)
+    Q_PROPERTY(kestrova::cleanup::CacheManager* cache READ cache WRITE setCache NOTIFY inputsChanged)
+    Q_PROPERTY(kestrova::aiusage::TokenLedger* ledger READ ledger WRITE setLedger NOTIFY inputsChanged)
+    Q_PROPERTY(kestrova::aiusage::ProviderUsageMonitor* providerUsage READ providerUsage WRITE setProviderUsage NOTIFY
+                   inputsChanged)
+    Q_PROPERTY(kestrova::overview::MemoryCleaner* cleaner READ cleaner WRITE setCleaner NOTIFY inputsChanged)
     // The Sensors row: the hottest temperature and the fans' speeds.
     Q_PROPERTY(kestrova::hardware::SensorsMonitor* sensors READ sensors WRITE setSensors NOTIFY inputsChanged)
     // The memory row: the cleaner's status while it has one, else the invitation; busy while a boost runs.
@@ -39,26 +43,26 @@ class MenuBarStatsModel : public QObject {
 public:
     explicit MenuBarStatsModel(QObject* parent = nullptr);
 
-    QObject* monitor() const { return monitor_; }
-    QObject* network() const { return network_; }
-    QObject* packets() const { return packets_; }
-    QObject* cache() const { return cache_; }
-    QObject* ledger() const { return ledger_; }
-    QObject* providerUsage() const { return providerUsage_; }
-    QObject* cleaner() const;
+    core::SystemMonitor* monitor() const { return monitor_; }
+    network::NetworkMonitor* network() const { return network_; }
+    network::PacketMonitor* packets() const { return packets_; }
+    cleanup::CacheManager* cache() const { return cache_; }
+    aiusage::TokenLedger* ledger() const { return ledger_; }
+    aiusage::ProviderUsageMonitor* providerUsage() const { return providerUsage_; }
+    overview::MemoryCleaner* cleaner() const { return cleaner_; }
     hardware::SensorsMonitor* sensors() const { return sensors_; }
     void setSensors(hardware::SensorsMonitor* sensors);
-    void setCleaner(QObject* object);
+    void setCleaner(overview::MemoryCleaner* cleaner);
     QString memoryRowText() const;
     bool boosting() const;
     // Starts the memory cleaner's boost; nothing while one runs.
     Q_INVOKABLE void boost();
-    void setMonitor(QObject* object) { attach(monitor_, object); }
-    void setNetwork(QObject* object) { attach(network_, object); }
-    void setPackets(QObject* object) { attach(packets_, object); }
-    void setCache(QObject* object) { attach(cache_, object); }
-    void setLedger(QObject* object) { attach(ledger_, object); }
-    void setProviderUsage(QObject* object) { attach(providerUsage_, object); }
+    void setMonitor(core::SystemMonitor* monitor);
+    void setNetwork(network::NetworkMonitor* network);
+    void setPackets(network::PacketMonitor* packets);
+    void setCache(cleanup::CacheManager* cache);
+    void setLedger(aiusage::TokenLedger* ledger);
+    void setProviderUsage(aiusage::ProviderUsageMonitor* usage);
 
     QVariantList rows() const { return rows_; }
     bool isLoading() const;
@@ -74,10 +78,17 @@ signals:
     void cleanerChanged();
 
 private:
-    void attach(QPointer<QObject>& slot, QObject* object);
+    // Follows `service` in `slot` through the given change signals, each of which rebuilds the rows.
+    template <typename Service, typename... Signals>
+    void attach(QPointer<Service>& slot, Service* service, Signals... changes);
     void rebuild();
 
-    QPointer<QObject> monitor_, network_, packets_, cache_, ledger_, providerUsage_;
+    QPointer<core::SystemMonitor> monitor_;
+    QPointer<network::NetworkMonitor> network_;
+    QPointer<network::PacketMonitor> packets_;
+    QPointer<cleanup::CacheManager> cache_;
+    QPointer<aiusage::TokenLedger> ledger_;
+    QPointer<aiusage::ProviderUsageMonitor> providerUsage_;
     QPointer<overview::MemoryCleaner> cleaner_;
     QPointer<hardware::SensorsMonitor> sensors_;
     QVariantList rows_;

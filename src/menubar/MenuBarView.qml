@@ -3,8 +3,11 @@ import QtQuick
 import QtQuick.Controls.Basic
 import QtQuick.Layouts
 import Kestrova.UI
+import Kestrova.AIUsage
+import Kestrova.Cleanup
 import Kestrova.Overview
 import Kestrova.Hardware
+import Kestrova.Network
 import Kestrova.Menubar
 import Kestrova.Progression
 
@@ -13,13 +16,13 @@ import Kestrova.Progression
 Item {
     id: root
     objectName: "menuBarView"
-    property QtObject monitor
-    property QtObject network
-    property QtObject packets
-    property QtObject cache
-    property QtObject ledger
-    property QtObject providerUsage
-    property QtObject cleaner
+    property SystemMonitor monitor
+    property NetworkMonitor network
+    property PacketMonitor packets
+    property CacheManager cache
+    property TokenLedger ledger
+    property ProviderUsageMonitor providerUsage
+    property MemoryCleaner cleaner
     property SensorsMonitor sensors
     // The progression engine behind the header's level tag; no tag without one.
     property RigProgress rig: null

@@ -10,7 +10,7 @@ import Kestrova.Overview
 CardBackground {
     id: root
     property OverviewModel model
-    property var cleaner: model ? model.cleaner : null
+    property MemoryCleaner cleaner: model ? model.cleaner : null
     readonly property string hoveredID: model ? model.hoveredSegmentID : ""
     readonly property var segments: model ? model.memorySegments : []
     readonly property var line: model ? model.memoryStatusLine : ({ kind: "used", text: "" })

@@ -4,10 +4,7 @@
 
 namespace kestrova::overview {
 
-QObject* MemoryCleanerOutcome::cleaner() const { return cleaner_.data(); }
-
-void MemoryCleanerOutcome::setCleaner(QObject* cleaner) {
-    auto* c = qobject_cast<MemoryCleaner*>(cleaner);
+void MemoryCleanerOutcome::setCleaner(MemoryCleaner* c) {
     if (c == cleaner_) return;
     if (cleaner_) disconnect(cleaner_, nullptr, this, nullptr);
     cleaner_ = c;

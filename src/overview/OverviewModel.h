@@ -28,18 +28,17 @@
 namespace kestrova::overview {
 
 // The overview section's state and everything it derives from the monitors: the resource grid, the
-// three application lists, the quit flow and the history row. The view only lays these out. The disk
-// and power monitors live above this folder, so their values come in through plain properties that
-// the view binds.
+// three application lists, the quit flow and the history row. The view only lays these out. What it
+// shows of the disk and power monitors comes in through plain properties that the view binds.
 class OverviewModel : public QObject {
     Q_OBJECT
     QML_ELEMENT
-    // Services arrive as plain objects from whatever hosts the view (the dashboard, tools, tests).
-    Q_PROPERTY(QObject* monitor READ monitor WRITE setMonitorObject NOTIFY inputsChanged)
-    Q_PROPERTY(QObject* processManager READ processManager WRITE setProcessManagerObject NOTIFY inputsChanged)
-    Q_PROPERTY(QObject* history READ history WRITE setHistoryObject NOTIFY inputsChanged)
-    Q_PROPERTY(QObject* defaults READ defaults WRITE setDefaultsObject NOTIFY inputsChanged)
-    Q_PROPERTY(QObject* cleaner READ cleaner WRITE setCleanerObject NOTIFY inputsChanged)
+    // Services from whatever hosts the view (the dashboard, tools, tests).
+    Q_PROPERTY(kestrova::core::SystemMonitor* monitor READ monitor WRITE setMonitor NOTIFY inputsChanged)
+    Q_PROPERTY(kestrova::core::ProcessManager* processManager READ processManager WRITE setProcessManager NOTIFY inputsChanged)
+    Q_PROPERTY(kestrova::core::MetricHistoryRecorder* history READ history WRITE setHistory NOTIFY inputsChanged)
+    Q_PROPERTY(kestrova::core::UserDefaults* defaults READ defaults WRITE setDefaults NOTIFY inputsChanged)
+    Q_PROPERTY(kestrova::overview::MemoryCleaner* cleaner READ cleaner WRITE setCleaner NOTIFY inputsChanged)
     Q_PROPERTY(QVariantList appDisks READ appDisksVariant WRITE setAppDisksVariant NOTIFY inputsChanged)
     Q_PROPERTY(QString diskError READ diskError WRITE setDiskError NOTIFY inputsChanged)
     Q_PROPERTY(QVariant gpuUsage READ gpuUsageVariant WRITE setGpuUsageVariant NOTIFY inputsChanged)
@@ -147,11 +146,6 @@ public:
     void setDefaults(core::UserDefaults* defaults);
     MemoryCleaner* cleaner() const { return cleaner_; }
     void setCleaner(MemoryCleaner* cleaner);
-    void setMonitorObject(QObject* o) { setMonitor(qobject_cast<core::SystemMonitor*>(o)); }
-    void setProcessManagerObject(QObject* o) { setProcessManager(qobject_cast<core::ProcessManager*>(o)); }
-    void setHistoryObject(QObject* o) { setHistory(qobject_cast<core::MetricHistoryRecorder*>(o)); }
-    void setDefaultsObject(QObject* o) { setDefaults(qobject_cast<core::UserDefaults*>(o)); }
-    void setCleanerObject(QObject* o) { setCleaner(qobject_cast<MemoryCleaner*>(o)); }
 
     QVariantList appDisksVariant() const;
     void setAppDisksVariant(const QVariantList& list);

@@ -3,6 +3,8 @@ import QtQuick
 import QtQuick.Controls.Basic
 import QtQuick.Layouts
 import Kestrova.UI
+import Kestrova.Disks
+import Kestrova.Hardware
 import Kestrova.Overview
 
 // The Overview section: the last quit's result, the resource grid, the chart range, the history row,
@@ -10,24 +12,25 @@ import Kestrova.Overview
 // power monitors are read through their published properties.
 Item {
     id: root
-    property var monitor: null        // SystemMonitor
-    property var disk: null           // DiskMonitor
-    property var power: null          // PowerMonitor
-    property var processManager: null // ProcessManager
-    property var history: null        // MetricHistoryRecorder
-    property var cleaner: null        // MemoryCleaner
-    property var defaults: null       // UserDefaults ("chartWindow")
+    property SystemMonitor monitor: null
+    property DiskMonitor disk: null
+    property PowerMonitor power: null
+    property ProcessManager processManager: null
+    property MetricHistoryRecorder history: null
+    property MemoryCleaner cleaner: null
+    // Its "chartWindow" is the history row's range.
+    property UserDefaults defaults: null
     // True exactly while the installed-apps tab is shown; the host raises its monitor surface then.
     readonly property bool diskByAppShown: ov.diskTabShown
     readonly property alias overview: ov
 
     OverviewModel {
         id: ov
-        monitor: root.monitor || null
-        processManager: root.processManager || null
-        history: root.history || null
-        cleaner: root.cleaner || null
-        defaults: root.defaults || null
+        monitor: root.monitor
+        processManager: root.processManager
+        history: root.history
+        cleaner: root.cleaner
+        defaults: root.defaults
         appDisks: root.disk ? root.disk.appDisks : []
         diskError: root.disk ? root.disk.lastError : ""
         gpuUsage: root.power ? root.power.gpuUsage : undefined

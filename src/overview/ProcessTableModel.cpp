@@ -92,10 +92,9 @@ void ProcessTableModel::setResource(Resource r) {
     rebuild();
 }
 
-QObject* ProcessTableModel::monitor() const { return monitor_.data(); }
+core::SystemMonitor* ProcessTableModel::monitor() const { return monitor_.data(); }
 
-void ProcessTableModel::setMonitor(QObject* monitor) {
-    auto* m = qobject_cast<core::SystemMonitor*>(monitor);
+void ProcessTableModel::setMonitor(core::SystemMonitor* m) {
     if (m == monitor_) return;
     if (monitor_) disconnect(monitor_, nullptr, this, nullptr);
     monitor_ = m;
@@ -109,10 +108,9 @@ void ProcessTableModel::setMonitor(QObject* monitor) {
     pullFromMonitor();
 }
 
-QObject* ProcessTableModel::processManager() const { return manager_.data(); }
+core::ProcessManager* ProcessTableModel::processManager() const { return manager_.data(); }
 
-void ProcessTableModel::setProcessManager(QObject* manager) {
-    auto* m = qobject_cast<core::ProcessManager*>(manager);
+void ProcessTableModel::setProcessManager(core::ProcessManager* m) {
     if (m == manager_) return;
     manager_ = m;
     quitFlow_->setProcessManager(m);

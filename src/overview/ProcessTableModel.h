@@ -1,6 +1,8 @@
 #pragma once
 
 #include "core/ListedProcess.h"
+#include "core/ProcessManager.h"
+#include "core/SystemMonitor.h"
 #include "core/ProcessSample.h"
 #include "overview/QuitFlow.h"
 #include "ui/DeleteTarget.h"
@@ -36,8 +38,9 @@ class ProcessTableModel : public QAbstractListModel, public ui::DeleteTarget {
     Q_PROPERTY(Resource resource READ resource WRITE setResource NOTIFY resourceChanged)
     Q_PROPERTY(QString resourceName READ resourceName WRITE setResourceName NOTIFY resourceChanged)
     Q_PROPERTY(int sortColumnIndex READ sortColumnIndex NOTIFY sortChanged)
-    Q_PROPERTY(QObject* monitor READ monitor WRITE setMonitor NOTIFY monitorChanged)
-    Q_PROPERTY(QObject* processManager READ processManager WRITE setProcessManager NOTIFY processManagerChanged)
+    Q_PROPERTY(kestrova::core::SystemMonitor* monitor READ monitor WRITE setMonitor NOTIFY monitorChanged)
+    Q_PROPERTY(kestrova::core::ProcessManager* processManager READ processManager WRITE setProcessManager NOTIFY
+                   processManagerChanged)
     Q_PROPERTY(QString searchText READ searchText WRITE setSearchText NOTIFY searchTextChanged)
     Q_PROPERTY(int count READ rowCountProperty NOTIFY layoutRefreshed)
     Q_PROPERTY(Column sortColumn READ sortColumn NOTIFY sortChanged)
@@ -100,10 +103,10 @@ public:
     int sortColumnIndex() const { return int(sortColumn()); }
     // A header click by column position: PID, App, Command, CPU %, Memory.
     Q_INVOKABLE void sortByColumn(int column) { if (column >= 0 && column <= int(Column::memory)) sortBy(Column(column)); }
-    QObject* monitor() const;
-    void setMonitor(QObject* monitor);
-    QObject* processManager() const;
-    void setProcessManager(QObject* manager);
+    core::SystemMonitor* monitor() const;
+    void setMonitor(core::SystemMonitor* monitor);
+    core::ProcessManager* processManager() const;
+    void setProcessManager(core::ProcessManager* manager);
     void setDefaults(core::UserDefaults* defaults);
 
     // The sampler's unfiltered list; normally taken from the monitor on every publication. Rows are

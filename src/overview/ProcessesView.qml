@@ -11,7 +11,7 @@ Item {
     // "cpu" or "memory"; fixed for the view's life.
     property string resource: "cpu"
     property SystemMonitor monitor: null
-    property QtObject processManager: null
+    property ProcessManager processManager: null
     property MemoryCleaner cleaner: null
     readonly property bool isMemory: resource === "memory"
     readonly property alias table: model

@@ -42,8 +42,7 @@ class NoticedTodayModel : public QObject {
     Q_PROPERTY(kestrova::progression::RigProgress* rig READ rig WRITE setRig NOTIFY inputsChanged)
     Q_PROPERTY(kestrova::storage::StorageLedger* storage READ storage WRITE setStorage NOTIFY inputsChanged)
     Q_PROPERTY(kestrova::cleanup::CacheManager* cache READ cache WRITE setCache NOTIFY inputsChanged)
-    // An object for QML until the benchmark engine has a QML type below this module; a BenchmarkEngine.
-    Q_PROPERTY(QObject* benchmarks READ benchmarksObject WRITE setBenchmarksObject NOTIFY inputsChanged)
+    Q_PROPERTY(kestrova::benchmark::BenchmarkEngine* benchmarks READ benchmarks WRITE setBenchmarks NOTIFY inputsChanged)
     Q_PROPERTY(kestrova::alerts::AdvisorEngine* advisor READ advisor WRITE setAdvisor NOTIFY inputsChanged)
     // The dashboard's section groups ({items: [{name, title, tint}]}), for each row's section title and tint.
     Q_PROPERTY(QVariantList sectionGroups READ sectionGroups WRITE setSectionGroups NOTIFY inputsChanged)
@@ -61,8 +60,6 @@ public:
     void setCache(cleanup::CacheManager* cache);
     benchmark::BenchmarkEngine* benchmarks() const { return benchmarks_; }
     void setBenchmarks(benchmark::BenchmarkEngine* benchmarks);
-    QObject* benchmarksObject() const { return benchmarks_; }
-    void setBenchmarksObject(QObject* benchmarks) { setBenchmarks(qobject_cast<benchmark::BenchmarkEngine*>(benchmarks)); }
     alerts::AdvisorEngine* advisor() const { return advisor_; }
     void setAdvisor(alerts::AdvisorEngine* advisor);
     QVariantList sectionGroups() const { return sectionGroups_; }

@@ -4,6 +4,7 @@ import QtQuick.Controls.Basic
 import QtQuick.Layouts
 import Kestrova.UI
 import Kestrova.Alerts
+import Kestrova.Benchmark
 import Kestrova.Cleanup
 import Kestrova.Hardware
 import Kestrova.Overview
@@ -21,7 +22,7 @@ ScrollView {
     property AdvisorEngine advisor: null
     property StorageLedger storage: null
     property CacheManager cache: null
-    property QtObject benchmarks: null
+    property BenchmarkEngine benchmarks: null
     // The dashboard's section groups, for the objectives' section titles and colours.
     property var sectionGroups: []
     readonly property alias model: figures

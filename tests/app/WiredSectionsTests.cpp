@@ -34,6 +34,7 @@
 #include <QQuickItem>
 #include <QQuickWindow>
 #include <QRegularExpression>
+#include <QSet>
 #include <QSignalSpy>
 #include <QTest>
 #include <QUrl>
@@ -199,6 +200,53 @@ TEST_F(WiredSections, EverySectionLoadsCleanAndHoldsTheServicesOfItsName) {
         EXPECT_EQ(nullServiceInputs(window, host.environment()).join(QStringLiteral(", ")), QString());
     }
     EXPECT_EQ(takeWarnings(), QString());
+}
+
+// Whether `o` is a dialog or sheet (Dialog, Popup) or a platform dialog (FileDialog, FolderDialog), by its
+// classes; tool tips and menus are no dialog.
+bool isDialog(const QObject* o) {
+    for (const QMetaObject* m = o->metaObject(); m; m = m->superClass()) {
+        if (qstrcmp(m->className(), "QQuickToolTip") == 0 || qstrcmp(m->className(), "QQuickMenu") == 0) return false;
+        if (qstrcmp(m->className(), "QQuickPopup") == 0 || qstrcmp(m->className(), "QQuickAbstractDialog") == 0) return true;
+    }
+    return false;
+}
+
+// Every dialog and sheet a page holds opens and closes without a QML warning: what one reads only while it
+// shows (a confirmation's figures, the force quit prompt's application, a picker's start folder) is read here.
+TEST_F(WiredSections, EveryDialogAPageCanOpenLoadsClean) {
+    app::DashboardHost host(*services, nullptr);
+    host.onWarnings = &WiredSections::sink;
+    QQuickWindow* window = host.window();
+    ASSERT_NE(window, nullptr);
+    window->resize(1100, 720);
+    window->show();
+    QStringList opened;
+    QSet<QObject*> seen;
+    for (const app::NavItem item : app::NavItem::allCases()) {
+        SCOPED_TRACE(item.rawValue().toStdString());
+        services->appState().setSelection(item);
+        settle(200);
+        takeWarnings();
+        for (QObject* dialog : objectsOf(window)) {
+            if (!isDialog(dialog) || seen.contains(dialog)) continue;
+            seen.insert(dialog);
+            const QString name = item.rawValue() + QLatin1Char(' ') + QString::fromLatin1(dialog->metaObject()->className());
+            QMetaObject::invokeMethod(dialog, "open");
+            settle(150);
+            EXPECT_EQ(takeWarnings(), QString()) << "opening " << name.toStdString();
+            QMetaObject::invokeMethod(dialog, dialog->metaObject()->indexOfMethod("reject()") >= 0 ? "reject" : "close");
+            settle(50);
+            EXPECT_EQ(takeWarnings(), QString()) << "closing " << name.toStdString();
+            opened << name;
+        }
+    }
+    // The dialogs this test must reach: the force quit prompt, the cleaners' confirmations, the folder
+    // pickers of the AI usage settings and the diagnostics' export.
+    const QString all = opened.join(QLatin1Char('\n'));
+    for (const char* expected : {"memory ForceQuitDialog", "cache ", "uninstall ", "settings QQuickFolderDialog",
+                                 "settings QQuickFileDialog"})
+        EXPECT_TRUE(all.contains(QLatin1String(expected))) << expected << " among\n" << all.toStdString();
 }
 
 // This Computer lists what the advisor found, its Scan button starts the advisor's scan, and the day's

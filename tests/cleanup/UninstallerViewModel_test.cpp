@@ -1,5 +1,4 @@
 #include "../storage/TrashSandbox.h"
-#include "ShapeOf.h"
 #include "TestEnv.h"
 #include "disks/DiskMonitor.h"
 #include "cleanup/UninstallerViewModel.h"
@@ -24,16 +23,6 @@ using cleanup::UninstallerViewModel;
 using platform::AppKind;
 using platform::InstalledApp;
 using platform::ScopedPort;
-
-// The disk monitor and the app state as the page sees them: a list property and a hand-off property.
-class StandInDisk : public QObject {
-    Q_OBJECT
-    Q_PROPERTY(QVariantList appDisks MEMBER appDisks NOTIFY appDisksChanged)
-public:
-    QVariantList appDisks;
-signals:
-    void appDisksChanged();
-};
 
 namespace {
 
@@ -86,18 +75,22 @@ protected:
         InstalledApp own = image("Kestrova");
         own.desktopId = "com.vond.Kestrova";
         records = std::make_shared<platform::fake::FakeInstalledApps>();
-        records->apps = {image("Alpha"), image("Beta"), scribe, local, own};
+        // The sizes the disk monitor lists them by.
+        InstalledApp alpha = image("Alpha"), beta = image("Beta");
+        scribe.knownBytes = 900;
+        alpha.knownBytes = 500;
+        own.knownBytes = 400;
+        local.knownBytes = 300;
+        beta.knownBytes = 200;
+        records->apps = {alpha, beta, scribe, local, own};
         recordPort.emplace(records);
 
-        for (const auto& [name, path, size] : std::initializer_list<std::tuple<const char*, QString, quint64>>{
-                 {"Scribe", "/usr/share/applications/scribe.desktop", 900}, {"Alpha", h + "/Applications/Alpha.AppImage", 500},
-                 {"Kestrova", h + "/Applications/Kestrova.AppImage", 400}, {"Local", "/usr/local/share/applications/local.desktop", 300},
-                 {"Beta", h + "/Applications/Beta.AppImage", 200}, {"Unknown", h + "/Applications/Unknown.AppImage", 100}})
-            disk.appDisks << QVariant::fromValue(core::AppDiskUsage{name, QUrl::fromLocalFile(path), size});
         engine.onScanCompleted = [this] { ++scans; };
         page.setUninstaller(&engine);
         page.setDisk(&disk);
-        settle([&] { return page.count() > 0; });
+        bool listed = false;
+        disk.refresh([&] { listed = true; });
+        settle([&] { return listed && page.count() > 0; });
     }
 
     QString alpha() const { return h + "/Applications/Alpha.AppImage"; }
@@ -122,7 +115,7 @@ protected:
     std::optional<ScopedPort<platform::Trash>> trashPort;
     std::shared_ptr<platform::fake::FakeInstalledApps> records;
     std::optional<ScopedPort<platform::InstalledApps>> recordPort;
-    StandInDisk disk;
+    disks::DiskMonitor disk;
     core::Navigation state{{"uninstall"}};
     UninstallerManager engine;
     UninstallerViewModel page;
@@ -130,8 +123,6 @@ protected:
     QAbstractItemModelTester tester{&page, QAbstractItemModelTester::FailureReportingMode::Fatal};
     int scans = 0;
 };
-
-TEST(UninstallerStandIns, TheDiskStandInHasTheRealMonitorsShape) { test::expectShapeOf<disks::DiskMonitor>(StandInDisk{}); }
 
 TEST_F(UninstallerPage, ListsWhatMayGoOrWhatItsPackageManagerRemoves) {
     // The monitor's order; never this program, an app outside the home that nothing packages, or one no
@@ -151,8 +142,15 @@ TEST_F(UninstallerPage, ListsWhatMayGoOrWhatItsPackageManagerRemoves) {
     settle([&] { return !engine.isScanning(); });
     EXPECT_EQ(shownIds(), QStringList{".config/scribe"});
 
-    disk.appDisks.clear();
-    emit disk.appDisksChanged();
+    // An app the monitor sizes but no installed-app record describes (yet) is not offered.
+    EXPECT_TRUE(cleanup::view::filteredApps({core::AppDiskUsage{"Unknown", QUrl::fromLocalFile(h + "/Applications/Unknown.AppImage"), 100}},
+                                            engine, QString())
+                    .isEmpty());
+
+    records->apps.clear();
+    bool relisted = false;
+    disk.refresh([&] { relisted = true; });
+    settle([&] { return relisted; });
     EXPECT_EQ(page.count(), 0);
     EXPECT_FALSE(page.hasSelection());
 }
@@ -262,8 +260,6 @@ TEST_F(UninstallerPage, SwitchingDuringAScan) {
 }
 
 } // namespace
-
-#include "UninstallerViewModel_test.moc"
 
 // The page closes (and goes) while its removal runs: the removal still finishes, and the future the page
 // handed out finishes too, cancelled, rather than never.

@@ -11,10 +11,10 @@ import Kestrova.AIUsage
 // and provider messages come from outside and are drawn as plain text.
 ColumnLayout {
     id: section
-    // The container's services (untyped in the service environment).
-    property QtObject sources
-    property QtObject ledger
-    property QtObject providerUsage
+    // The container's services.
+    property UsageSourceStore sources
+    property TokenLedger ledger
+    property ProviderUsageMonitor providerUsage
     readonly property AIUsageSettingsView model: settings
     readonly property AddProviderSheet addProviderSheet: sheet
     readonly property ReplaceKeyDialog replaceKeyDialog: replaceKeyDialog

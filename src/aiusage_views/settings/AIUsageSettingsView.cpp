@@ -197,45 +197,35 @@ AIUsageSettingsView::AIUsageSettingsView(QObject* parent) : QObject(parent) {
 
 AIUsageSettingsView::~AIUsageSettingsView() = default;
 
-QObject* AIUsageSettingsView::sourcesObject() const { return sources_.data(); }
-QObject* AIUsageSettingsView::ledgerObject() const { return ledger_.data(); }
-QObject* AIUsageSettingsView::providerUsageObject() const { return providerUsage_.data(); }
-
-void AIUsageSettingsView::watch(QObject* service) {
-    if (auto* store = qobject_cast<aiusage::UsageSourceStore*>(service)) {
+void AIUsageSettingsView::setSources(aiusage::UsageSourceStore* store) {
+    if (sources_) disconnect(sources_, nullptr, this, nullptr);
+    sources_ = store;
+    if (store)
         for (auto signal : {&aiusage::UsageSourceStore::transcriptSourcesChanged, &aiusage::UsageSourceStore::providersChanged,
                             &aiusage::UsageSourceStore::accountsWithKeysChanged, &aiusage::UsageSourceStore::modelRatesChanged})
             connect(store, signal, this, &AIUsageSettingsView::changed);
-    } else if (auto* ledger = qobject_cast<aiusage::TokenLedger*>(service)) {
+    emit servicesChanged();
+    emit changed();
+}
+
+void AIUsageSettingsView::setLedger(aiusage::TokenLedger* ledger) {
+    if (ledger_) disconnect(ledger_, nullptr, this, nullptr);
+    ledger_ = ledger;
+    if (ledger) {
         connect(ledger, &aiusage::TokenLedger::rollupsChanged, this, &AIUsageSettingsView::changed);
         connect(ledger, &aiusage::TokenLedger::scanChanged, this, &AIUsageSettingsView::changed);
-    } else if (auto* monitor = qobject_cast<aiusage::ProviderUsageMonitor*>(service)) {
+    }
+    emit servicesChanged();
+    emit changed();
+}
+
+void AIUsageSettingsView::setProviderUsage(aiusage::ProviderUsageMonitor* monitor) {
+    if (providerUsage_) disconnect(providerUsage_, nullptr, this, nullptr);
+    providerUsage_ = monitor;
+    if (monitor)
         for (auto signal : {&aiusage::ProviderUsageMonitor::snapshotsChanged, &aiusage::ProviderUsageMonitor::isRefreshingChanged,
                             &aiusage::ProviderUsageMonitor::lastRefreshChanged, &aiusage::ProviderUsageMonitor::errorsChanged})
             connect(monitor, signal, this, &AIUsageSettingsView::changed);
-    }
-}
-
-void AIUsageSettingsView::setSources(QObject* sources) {
-    if (sources_) disconnect(sources_, nullptr, this, nullptr);
-    sources_ = qobject_cast<aiusage::UsageSourceStore*>(sources);
-    watch(sources_);
-    emit servicesChanged();
-    emit changed();
-}
-
-void AIUsageSettingsView::setLedger(QObject* ledger) {
-    if (ledger_) disconnect(ledger_, nullptr, this, nullptr);
-    ledger_ = qobject_cast<aiusage::TokenLedger*>(ledger);
-    watch(ledger_);
-    emit servicesChanged();
-    emit changed();
-}
-
-void AIUsageSettingsView::setProviderUsage(QObject* monitor) {
-    if (providerUsage_) disconnect(providerUsage_, nullptr, this, nullptr);
-    providerUsage_ = qobject_cast<aiusage::ProviderUsageMonitor*>(monitor);
-    watch(providerUsage_);
     emit servicesChanged();
     emit changed();
 }

@@ -1,8 +1,11 @@
 #pragma once
 
 #include "aiusage/ProviderAccount.h"
+#include "aiusage/ProviderUsageMonitor.h"
 #include "aiusage/ProviderUsageSnapshot.h"
+#include "aiusage/TokenLedger.h"
 #include "aiusage/TranscriptSource.h"
+#include "aiusage/UsageSourceStore.h"
 
 #include <QHash>
 #include <QObject>
@@ -15,12 +18,6 @@
 #include <functional>
 #include <optional>
 
-namespace kestrova::aiusage {
-class TokenLedger;
-class UsageSourceStore;
-class ProviderUsageMonitor;
-}
-
 namespace kestrova::aiusage_views {
 
 // The AI Usage group of the settings section: transcript folders, spend budget, model rates and provider
@@ -30,10 +27,11 @@ namespace kestrova::aiusage_views {
 class AIUsageSettingsView : public QObject {
     Q_OBJECT
     QML_ELEMENT
-    // The container's services, as the service environment hands them (untyped there).
-    Q_PROPERTY(QObject* sources READ sourcesObject WRITE setSources NOTIFY servicesChanged)
-    Q_PROPERTY(QObject* ledger READ ledgerObject WRITE setLedger NOTIFY servicesChanged)
-    Q_PROPERTY(QObject* providerUsage READ providerUsageObject WRITE setProviderUsage NOTIFY servicesChanged)
+    // The container's services, as the service environment hands them.
+    Q_PROPERTY(kestrova::aiusage::UsageSourceStore* sources READ sources WRITE setSources NOTIFY servicesChanged)
+    Q_PROPERTY(kestrova::aiusage::TokenLedger* ledger READ ledger WRITE setLedger NOTIFY servicesChanged)
+    Q_PROPERTY(kestrova::aiusage::ProviderUsageMonitor* providerUsage READ providerUsage WRITE setProviderUsage NOTIFY
+                   servicesChanged)
 
     // Where the folder picker starts.
     Q_PROPERTY(QUrl homeFolder READ homeFolder CONSTANT)
@@ -116,12 +114,12 @@ public:
     explicit AIUsageSettingsView(QObject* parent = nullptr);
     ~AIUsageSettingsView() override;
 
-    QObject* sourcesObject() const;
-    QObject* ledgerObject() const;
-    QObject* providerUsageObject() const;
-    void setSources(QObject* sources);
-    void setLedger(QObject* ledger);
-    void setProviderUsage(QObject* monitor);
+    aiusage::UsageSourceStore* sources() const { return sources_.data(); }
+    aiusage::TokenLedger* ledger() const { return ledger_.data(); }
+    aiusage::ProviderUsageMonitor* providerUsage() const { return providerUsage_.data(); }
+    void setSources(aiusage::UsageSourceStore* sources);
+    void setLedger(aiusage::TokenLedger* ledger);
+    void setProviderUsage(aiusage::ProviderUsageMonitor* monitor);
 
     QUrl homeFolder() const;
     QString transcriptHelp() const;
@@ -195,7 +193,6 @@ signals:
     void isAddingProviderChanged();
 
 private:
-    void watch(QObject* service);
     void reload();
     void refresh();
     void refreshProviders();

@@ -1,13 +1,8 @@
 #include "app/dashboard/CoreWorkloadSource.h"
 
-#include "disks/DiskIOMonitor.h"
-
 namespace kestrova::app {
 
-QObject* CoreWorkloadSource::diskIO() const { return monitor_; }
-
-void CoreWorkloadSource::setDiskIO(QObject* monitor) {
-    auto* next = qobject_cast<disks::DiskIOMonitor*>(monitor);
+void CoreWorkloadSource::setDiskIO(disks::DiskIOMonitor* next) {
     if (next == monitor_) return;
     disconnect(connection_);
     monitor_ = next;

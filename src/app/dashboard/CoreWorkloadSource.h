@@ -1,13 +1,11 @@
 #pragma once
 
+#include "disks/DiskIOMonitor.h"
+
 #include <QObject>
 #include <QPointer>
 #include <QVariant>
 #include <QtQml/qqmlregistration.h>
-
-namespace kestrova::disks {
-class DiskIOMonitor;
-}
 
 namespace kestrova::app {
 
@@ -15,13 +13,13 @@ namespace kestrova::app {
 class CoreWorkloadSource : public QObject {
     Q_OBJECT
     QML_ELEMENT
-    Q_PROPERTY(QObject* diskIO READ diskIO WRITE setDiskIO NOTIFY diskIOChanged)
+    Q_PROPERTY(kestrova::disks::DiskIOMonitor* diskIO READ diskIO WRITE setDiskIO NOTIFY diskIOChanged)
     Q_PROPERTY(QVariant workload READ workload NOTIFY workloadChanged)
 public:
     explicit CoreWorkloadSource(QObject* parent = nullptr) : QObject(parent) {}
 
-    QObject* diskIO() const;
-    void setDiskIO(QObject* monitor);
+    disks::DiskIOMonitor* diskIO() const { return monitor_; }
+    void setDiskIO(disks::DiskIOMonitor* monitor);
     // Empty without a monitor.
     QVariant workload() const;
 

@@ -39,8 +39,6 @@ ScrollView {
             SettingsGroup {
                 title: "General"
                 symbol: "gear"
-                // The login item and the updater are services without a QML type of their own: their members are read by name.
-                // qmllint disable type
                 Switch {
                     id: loginSwitch
                     objectName: "loginSwitch"
@@ -62,7 +60,6 @@ ScrollView {
                     text: root.services.login ? root.services.login.lastError : ""
                     alert: true
                 }
-                // qmllint enable type
                 RowLayout {
                     Layout.fillWidth: true
                     PlainLabel {
@@ -315,11 +312,9 @@ ScrollView {
                 RowLayout {
                     Layout.topMargin: 4
                     spacing: 12
-                    // qmllint disable type
                     Button {
                         visible: root.services.updater && root.services.updater.isConfigured
                         enabled: root.services.updater && root.services.updater.canCheckForUpdates
-                        // qmllint enable type
                         text: "Check for Updates…"
                         onClicked: root.commands.checkForUpdates()
                     }

@@ -6,11 +6,16 @@
 #include "aiusage/UsageSourceStore.h"
 #include "alerts/AdvisorEngine.h"
 #include "alerts/AlertCenter.h"
+#include "app/LegalService.h"
+#include "app/UpdaterService.h"
 #include "benchmark/BenchmarkEngine.h"
+#include "core/LoginItemManager.h"
+#include "core/MetricHistoryRecorder.h"
 #include "core/Navigation.h"
 #include "core/ProcessManager.h"
 #include "core/SystemMonitor.h"
 #include "disks/DiskIOMonitor.h"
+#include "disks/DiskMonitor.h"
 #include "disks/DriveMonitor.h"
 #include "fleet/FleetBroadcaster.h"
 #include "fleet/FleetMonitor.h"
@@ -50,11 +55,10 @@ class ServiceEnvironment : public QObject {
     QML_ELEMENT
     QML_UNCREATABLE("A window root is given its service environment")
     Q_PROPERTY(kestrova::onboarding::OnboardingService* onboarding READ onboardingService CONSTANT)
-    Q_PROPERTY(QObject* legal READ legal CONSTANT)
+    Q_PROPERTY(kestrova::app::LegalService* legal READ legal CONSTANT)
     Q_PROPERTY(kestrova::health::HealthWatchdog* health READ health CONSTANT)
-    // Services whose views declare them by type are typed here too; the rest are plain objects until theirs do.
     Q_PROPERTY(kestrova::core::SystemMonitor* monitor READ monitor CONSTANT)
-    Q_PROPERTY(QObject* disk READ disk CONSTANT)
+    Q_PROPERTY(kestrova::disks::DiskMonitor* disk READ disk CONSTANT)
     Q_PROPERTY(kestrova::network::NetworkMonitor* network READ network CONSTANT)
     Q_PROPERTY(kestrova::network::PacketMonitor* packets READ packets CONSTANT)
     Q_PROPERTY(kestrova::cleanup::CacheManager* cache READ cache CONSTANT)
@@ -68,7 +72,7 @@ class ServiceEnvironment : public QObject {
     Q_PROPERTY(kestrova::cleanup::UninstallerManager* uninstaller READ uninstaller CONSTANT)
     Q_PROPERTY(kestrova::alerts::AlertCenter* alerts READ alerts CONSTANT)
     Q_PROPERTY(kestrova::alerts::AdvisorEngine* advisor READ advisor CONSTANT)
-    Q_PROPERTY(QObject* login READ login CONSTANT)
+    Q_PROPERTY(kestrova::core::LoginItemManager* login READ login CONSTANT)
     Q_PROPERTY(kestrova::core::ProcessManager* processManager READ processManager CONSTANT)
     Q_PROPERTY(kestrova::overview::MemoryCleaner* memoryCleaner READ memoryCleaner CONSTANT)
     Q_PROPERTY(kestrova::core::Navigation* appState READ appState CONSTANT)
@@ -81,10 +85,10 @@ class ServiceEnvironment : public QObject {
     Q_PROPERTY(kestrova::aiusage::APIFlowMonitor* apiFlow READ apiFlow CONSTANT)
     Q_PROPERTY(kestrova::fleet::FleetMonitor* fleet READ fleet CONSTANT)
     Q_PROPERTY(kestrova::fleet::FleetBroadcaster* broadcaster READ broadcaster CONSTANT)
-    Q_PROPERTY(QObject* updater READ updater CONSTANT)
+    Q_PROPERTY(kestrova::app::UpdaterService* updater READ updater CONSTANT)
     Q_PROPERTY(kestrova::benchmark::BenchmarkEngine* benchmarks READ benchmarks CONSTANT)
     Q_PROPERTY(kestrova::progression::RigProgress* rig READ rig CONSTANT)
-    Q_PROPERTY(QObject* metricHistory READ metricHistory CONSTANT)
+    Q_PROPERTY(kestrova::core::MetricHistoryRecorder* metricHistory READ metricHistory CONSTANT)
     // The "uiDensity" setting as a UIDensity step; follows the setting while views are open.
     Q_PROPERTY(int density READ density NOTIFY densityChanged)
     // The application delegate; null under the floating panel.
@@ -138,10 +142,10 @@ public:
     onboarding::OnboardingService* onboardingService() const {
         return qobject_cast<onboarding::OnboardingService*>(services_.onboarding);
     }
-    QObject* legal() const { return services_.legal; }
+    LegalService* legal() const { return qobject_cast<LegalService*>(services_.legal); }
     kestrova::health::HealthWatchdog* health() const { return qobject_cast<kestrova::health::HealthWatchdog*>(services_.health); }
     kestrova::core::SystemMonitor* monitor() const { return qobject_cast<kestrova::core::SystemMonitor*>(services_.monitor); }
-    QObject* disk() const { return services_.disk; }
+    kestrova::disks::DiskMonitor* disk() const { return qobject_cast<kestrova::disks::DiskMonitor*>(services_.disk); }
     kestrova::network::NetworkMonitor* network() const { return qobject_cast<kestrova::network::NetworkMonitor*>(services_.network); }
     kestrova::network::PacketMonitor* packets() const { return qobject_cast<kestrova::network::PacketMonitor*>(services_.packets); }
     kestrova::cleanup::CacheManager* cache() const { return qobject_cast<kestrova::cleanup::CacheManager*>(services_.cache); }
@@ -155,7 +159,7 @@ public:
     kestrova::cleanup::UninstallerManager* uninstaller() const { return qobject_cast<kestrova::cleanup::UninstallerManager*>(services_.uninstaller); }
     kestrova::alerts::AlertCenter* alerts() const { return qobject_cast<kestrova::alerts::AlertCenter*>(services_.alerts); }
     kestrova::alerts::AdvisorEngine* advisor() const { return qobject_cast<kestrova::alerts::AdvisorEngine*>(services_.advisor); }
-    QObject* login() const { return services_.login; }
+    kestrova::core::LoginItemManager* login() const { return qobject_cast<kestrova::core::LoginItemManager*>(services_.login); }
     kestrova::core::ProcessManager* processManager() const { return qobject_cast<kestrova::core::ProcessManager*>(services_.processManager); }
     kestrova::overview::MemoryCleaner* memoryCleaner() const { return qobject_cast<kestrova::overview::MemoryCleaner*>(services_.memoryCleaner); }
     kestrova::core::Navigation* appState() const { return qobject_cast<kestrova::core::Navigation*>(services_.appState); }
@@ -168,10 +172,12 @@ public:
     kestrova::aiusage::APIFlowMonitor* apiFlow() const { return qobject_cast<kestrova::aiusage::APIFlowMonitor*>(services_.apiFlow); }
     kestrova::fleet::FleetMonitor* fleet() const { return qobject_cast<kestrova::fleet::FleetMonitor*>(services_.fleet); }
     kestrova::fleet::FleetBroadcaster* broadcaster() const { return qobject_cast<kestrova::fleet::FleetBroadcaster*>(services_.broadcaster); }
-    QObject* updater() const { return services_.updater; }
+    UpdaterService* updater() const { return qobject_cast<UpdaterService*>(services_.updater); }
     kestrova::benchmark::BenchmarkEngine* benchmarks() const { return qobject_cast<kestrova::benchmark::BenchmarkEngine*>(services_.benchmarks); }
     kestrova::progression::RigProgress* rig() const { return qobject_cast<kestrova::progression::RigProgress*>(services_.rig); }
-    QObject* metricHistory() const { return services_.metricHistory; }
+    kestrova::core::MetricHistoryRecorder* metricHistory() const {
+        return qobject_cast<kestrova::core::MetricHistoryRecorder*>(services_.metricHistory);
+    }
     int density() const { return density_; }
     QObject* appDelegate() const { return appDelegate_; }
 
