@@ -395,7 +395,8 @@ TEST_F(PageTest, TheBusyWarningFollowsEachSample) {
         total += all;
         QSignalSpy done(&loaded, &kestrova::core::SystemMonitor::passFinished);
         loaded.refresh();
-        return done.wait(10000);
+        // A sweep that ends before its continuation is attached finishes the pass inside refresh().
+        return !done.isEmpty() || done.wait(10000);
     };
     ASSERT_TRUE(pass(0, 0)); // the first pass has nothing to compare against
     ASSERT_TRUE(pass(77, 100));

@@ -244,9 +244,10 @@ TEST(SectionViewsLive, CPUPanelFollowsPassesThatArriveAfterItIsShown) {
     auto r = render("CPUActivityPanel.qml", {{"monitor", QVariant::fromValue<QObject*>(&fresh)}});
     ASSERT_EQ(r->window->status(), QQuickView::Ready) << r->warnings.join('\n').toStdString();
     QSignalSpy finished(&fresh, &kestrova::core::SystemMonitor::passFinished);
-    for (int pass = 0; pass < 2; ++pass) {
+    // A sweep that ends before its continuation is attached finishes the pass inside refresh().
+    for (int pass = 1; pass <= 2; ++pass) {
         fresh.refresh();
-        ASSERT_TRUE(finished.wait(15000));
+        ASSERT_TRUE(finished.count() >= pass || finished.wait(15000));
     }
     settle(200);
     auto* busy = r->window->rootObject()->findChild<QQuickItem*>("coresBusy");
@@ -265,7 +266,7 @@ TEST(SectionViewsLive, MemoryPanelFollowsTheCompositionOfLaterPasses) {
     ASSERT_EQ(r->window->status(), QQuickView::Ready) << r->warnings.join('\n').toStdString();
     QSignalSpy finished(&fresh, &kestrova::core::SystemMonitor::passFinished);
     fresh.refresh();
-    ASSERT_TRUE(finished.wait(15000));
+    ASSERT_TRUE(!finished.isEmpty() || finished.wait(15000));
     settle(100);
     auto* figures = r->window->rootObject()->findChild<kestrova::overview::MemoryActivityModel*>();
     ASSERT_TRUE(figures);
