@@ -1,6 +1,7 @@
 #include "cleanup/CacheCleanerViewModels.h"
 
 #include "core/Formatters.h"
+#include "core/Plural.h"
 #include "core/UserDefaults.h"
 #include "platform/FileManager.h"
 #include "platform/Port.h"
@@ -16,10 +17,6 @@ using core::ReclaimRank;
 namespace {
 
 const QString ceilingKey = QStringLiteral("cacheRiskCeiling");
-
-QString plural(qsizetype n) {
-    return n == 1 ? QString() : QStringLiteral("s");
-}
 
 std::optional<QDateTime> ageDate(const CacheItem& i) {
     return i.lastAccessDate ? i.lastAccessDate : i.modificationDate;
@@ -187,13 +184,13 @@ QString CacheCleanerModel::selectionLine() const {
 QString CacheCleanerModel::stateLine() const {
     const qsizetype h = selectedHoldingState().size();
     if (h == 0) return {};
-    return QStringLiteral("%1 item%2 selected hold app state, not just cache.").arg(h).arg(plural(h));
+    return QStringLiteral("%1 item%2 selected hold app state, not just cache.").arg(h).arg(core::pluralSuffix(h));
 }
 
 QString CacheCleanerModel::protectedLine() const {
     const qsizetype p = selectedProtected().size();
     if (p == 0) return {};
-    return QStringLiteral("%1 protected item%2 will be skipped — that is user data, not cache.").arg(p).arg(plural(p));
+    return QStringLiteral("%1 protected item%2 will be skipped — that is user data, not cache.").arg(p).arg(core::pluralSuffix(p));
 }
 
 QString CacheCleanerModel::lastError() const {
@@ -208,7 +205,7 @@ QString CacheCleanerModel::confirmTitle() const {
     const qsizetype h = selectedHoldingState().size();
     if (h > 0) return QStringLiteral("%1 of these hold app data — continue?").arg(h);
     const qsizetype t = selectedTrashable().size();
-    return QStringLiteral("Move %1 cache item%2 to Trash?").arg(t).arg(plural(t));
+    return QStringLiteral("Move %1 cache item%2 to Trash?").arg(t).arg(core::pluralSuffix(t));
 }
 
 QString CacheCleanerModel::confirmAction() const {
@@ -231,7 +228,7 @@ QString CacheCleanerModel::confirmMessage() const {
         paragraphs << QStringLiteral("Skipping %1 protected item%2 — Kestrova will not delete browser profiles, "
                                      "bookmarks or saved logins.")
                           .arg(p)
-                          .arg(plural(p));
+                          .arg(core::pluralSuffix(p));
     const QList<CacheItem> trashable = selectedTrashable();
     QStringList names;
     for (qsizetype i = 0; i < std::min<qsizetype>(5, trashable.size()); ++i) names << trashable[i].name;

@@ -3,6 +3,7 @@
 #include "cleanup/CacheCleanerViewModels.h"
 #include "cleanup/grading/CacheItemVerdict.h"
 #include "core/Formatters.h"
+#include "core/Plural.h"
 #include "platform/FileManager.h"
 #include "platform/Port.h"
 
@@ -12,10 +13,6 @@ namespace kestrova::cleanup {
 using core::CacheEntry;
 
 namespace {
-
-QString plural(qsizetype n) {
-    return n == 1 ? QString() : QStringLiteral("s");
-}
 
 QString lastComponent(const QUrl& url) {
     QString path = url.path();
@@ -35,7 +32,7 @@ QVariant CacheEntryRows::data(const QModelIndex& index, int role) const {
     case Reason: return e.verdict.reason;
     case IsDirectory: return e.isDirectory;
     case KindText:
-        return e.isDirectory ? QStringLiteral("Folder — %1 item%2").arg(e.childCount).arg(plural(e.childCount))
+        return e.isDirectory ? QStringLiteral("Folder — %1 item%2").arg(e.childCount).arg(core::pluralSuffix(e.childCount))
                              : QStringLiteral("File");
     case SizeText: return core::formatBytes(e.sizeBytes);
     case ModifiedText: return core::formatDate(e.modificationDate);
@@ -139,7 +136,7 @@ QString CacheInspectorModel::footerText() const {
     if (entries_.isEmpty()) return {};
     quint64 total = 0;
     for (const CacheEntry& e : entries_) total += e.sizeBytes;
-    return QStringLiteral("%1 item%2 · %3").arg(entries_.size()).arg(plural(entries_.size())).arg(core::formatBytes(total));
+    return QStringLiteral("%1 item%2 · %3").arg(entries_.size()).arg(core::pluralSuffix(entries_.size())).arg(core::formatBytes(total));
 }
 
 void CacheInspectorModel::toggle(const QString& id) {

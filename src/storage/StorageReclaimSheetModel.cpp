@@ -2,6 +2,7 @@
 
 #include "cleanup/grading/CacheItemVerdict.h"
 #include "core/Formatters.h"
+#include "core/Plural.h"
 #include "core/WhenFinished.h"
 #include "platform/FileManager.h"
 #include "platform/Port.h"
@@ -12,10 +13,6 @@ namespace kestrova::storage {
 using core::ReclaimRank;
 
 namespace {
-
-QString plural(qsizetype n) {
-    return n == 1 ? QString() : QStringLiteral("s");
-}
 
 quint64 bytesOf(const QList<ReclaimEntry>& entries) {
     quint64 sum = 0;
@@ -35,7 +32,7 @@ QVariant ReclaimEntryRows::data(const QModelIndex& index, int role) const {
     case Reason: return e.verdict.reason;
     case IsDirectory: return e.isDirectory;
     case KindText:
-        return e.isDirectory ? QStringLiteral("Folder — %1 item%2").arg(e.childCount).arg(plural(e.childCount))
+        return e.isDirectory ? QStringLiteral("Folder — %1 item%2").arg(e.childCount).arg(core::pluralSuffix(e.childCount))
                              : QStringLiteral("File");
     case SizeText: return core::formatBytes(e.sizeBytes);
     case ModifiedText: return core::formatDate(e.modificationDate);
@@ -181,7 +178,7 @@ QString StorageReclaimSheetModel::countLine() const {
     if (!reclaimer_) return {};
     const qsizetype all = reclaimer_->entries().size();
     const qsizetype visible = visibleEntries().size();
-    QString line = visible == all ? QStringLiteral("%1 item%2").arg(all).arg(plural(all))
+    QString line = visible == all ? QStringLiteral("%1 item%2").arg(all).arg(core::pluralSuffix(all))
                                   : QStringLiteral("%1 of %2 shown").arg(visible).arg(all);
     if (const quint64 rebuildable = reclaimer_->rebuildableBytes(); rebuildable != 0)
         line += QStringLiteral(" · %1 rebuilds itself").arg(core::formatBytes(rebuildable));
@@ -197,13 +194,13 @@ QString StorageReclaimSheetModel::selectedLine() const {
 QString StorageReclaimSheetModel::stateLine() const {
     const qsizetype n = stateHoldingSelection().size();
     if (n == 0) return {};
-    return QStringLiteral("%1 selected item%2 hold state — they do not come back on their own.").arg(n).arg(plural(n));
+    return QStringLiteral("%1 selected item%2 hold state — they do not come back on their own.").arg(n).arg(core::pluralSuffix(n));
 }
 
 QString StorageReclaimSheetModel::protectedLine() const {
     const qsizetype n = protectedSelection().size();
     if (n == 0) return {};
-    return QStringLiteral("%1 protected item%2 will be skipped — Kestrova does not delete those.").arg(n).arg(plural(n));
+    return QStringLiteral("%1 protected item%2 will be skipped — Kestrova does not delete those.").arg(n).arg(core::pluralSuffix(n));
 }
 
 QString StorageReclaimSheetModel::message() const {
@@ -227,7 +224,7 @@ QString StorageReclaimSheetModel::confirmTitle() const {
     const qsizetype state = stateHoldingSelection().size();
     if (state > 0) return QStringLiteral("%1 of these do not rebuild — continue?").arg(state);
     const qsizetype n = trashableEntries().size();
-    return QStringLiteral("Move %1 item%2 to the Trash?").arg(n).arg(plural(n));
+    return QStringLiteral("Move %1 item%2 to the Trash?").arg(n).arg(core::pluralSuffix(n));
 }
 
 QString StorageReclaimSheetModel::confirmAction() const {
@@ -247,7 +244,7 @@ QString StorageReclaimSheetModel::confirmMessage() const {
         paragraphs << text;
     }
     if (const qsizetype p = protectedSelection().size(); p > 0)
-        paragraphs << QStringLiteral("Skipping %1 protected item%2 — Kestrova will not delete those.").arg(p).arg(plural(p));
+        paragraphs << QStringLiteral("Skipping %1 protected item%2 — Kestrova will not delete those.").arg(p).arg(core::pluralSuffix(p));
     const auto trashable = trashableEntries();
     QStringList names;
     for (qsizetype i = 0; i < std::min<qsizetype>(5, trashable.size()); ++i) names << trashable[i].name;
