@@ -70,25 +70,6 @@ ConnectionProtocol protocolOf(platform::SocketSample::Protocol p) {
     return ConnectionProtocol::other;
 }
 
-TCPState stateOf(platform::SocketSample::State s) {
-    using S = platform::SocketSample::State;
-    switch (s) {
-    case S::none: return TCPState::none;
-    case S::established: return TCPState::established;
-    case S::listen: return TCPState::listen;
-    case S::synSent: return TCPState::synSent;
-    case S::synReceived: return TCPState::synReceived;
-    case S::finWait: return TCPState::finWait;
-    case S::closeWait: return TCPState::closeWait;
-    case S::closing: return TCPState::closing;
-    case S::timeWait: return TCPState::timeWait;
-    case S::lastAck: return TCPState::lastAck;
-    case S::closed: return TCPState::closed;
-    case S::unknown: break;
-    }
-    return TCPState::unknown;
-}
-
 // Sampling may block in the kernel past a refresh's deadline; a pool of its own keeps such a call from
 // holding a thread that other work, or the application's exit, waits for.
 QThreadPool& samplingPool() {
@@ -309,7 +290,7 @@ NettopParser::Rows NetworkMonitor::rowsFromSample(const platform::SocketSample& 
     for (const auto& s : sample.sockets)
         rows.connections.append(NettopParser::ConnectionRow{
             s.key, s.pid, s.processName, protocolOf(s.proto), s.isIPv6, Endpoint{s.local.host, s.local.port},
-            Endpoint{s.remote.host, s.remote.port}, s.interfaceName, stateOf(s.state), s.bytesIn, s.bytesOut,
+            Endpoint{s.remote.host, s.remote.port}, s.interfaceName, s.state, s.bytesIn, s.bytesOut,
             s.duplicateBytes, s.outOfOrderBytes, s.retransmittedBytes, s.roundTripMillis, s.congestionAlgorithm});
     return rows;
 }
