@@ -3,10 +3,9 @@
 #include "core/Formatters.h"
 #include "core/Plural.h"
 #include "core/UserDefaults.h"
+#include "core/WhenFinished.h"
 #include "platform/FileManager.h"
 #include "platform/Port.h"
-
-#include <QFutureWatcher>
 
 #include <cmath>
 
@@ -288,14 +287,11 @@ void CacheCleanerModel::reveal(const QString& id) {
 void CacheCleanerModel::confirmTrash() {
     if (!cache_ || !canTrash()) return;
     const QList<CacheItem> chosen = selectedTrashable();
-    // The page may be left while the move runs; the watcher goes with the page, the move goes on.
-    auto* watcher = new QFutureWatcher<void>(this);
-    connect(watcher, &QFutureWatcherBase::finished, this, [this, watcher] {
-        watcher->deleteLater();
+    // The page may be left while the move runs; the move goes on without it.
+    core::whenFinished(cache_->trash(chosen), this, [this] {
         selection_.clear();
         refresh();
     });
-    watcher->setFuture(cache_->trash(chosen));
 }
 
 void CacheCleanerModel::refresh() {

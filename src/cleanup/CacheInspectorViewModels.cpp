@@ -4,10 +4,9 @@
 #include "cleanup/grading/CacheItemVerdict.h"
 #include "core/Formatters.h"
 #include "core/Plural.h"
+#include "core/WhenFinished.h"
 #include "platform/FileManager.h"
 #include "platform/Port.h"
-
-#include <QFutureWatcher>
 
 namespace kestrova::cleanup {
 using core::CacheEntry;
@@ -218,18 +217,14 @@ void CacheInspectorModel::load() {
     const qint64 generation = ++generation_;
     loading_ = true;
     refresh();
-    // A watcher of our own rather than a continuation bound to this object: a sheet closed while the
-    // listing runs takes the watcher with it, and the late result goes nowhere.
-    auto* watcher = new QFutureWatcher<QList<CacheEntry>>(this);
-    connect(watcher, &QFutureWatcherBase::finished, this, [this, watcher, generation] {
-        watcher->deleteLater();
+    // A sheet closed while the listing runs takes the wait with it, and the late result goes nowhere.
+    core::whenFinished(lister_(currentFolder()), this, [this, generation](QList<CacheEntry> entries) {
         // Left for another folder, or closed, since: this listing is not the one on screen.
-        if (generation != generation_ || !watcher->future().isValid() || watcher->future().resultCount() == 0) return;
-        entries_ = watcher->future().result();
+        if (generation != generation_) return;
+        entries_ = std::move(entries);
         loading_ = false;
         refresh();
     });
-    watcher->setFuture(lister_(currentFolder()));
 }
 
 void CacheInspectorModel::refresh() {
