@@ -1,14 +1,13 @@
 #include "network/NetworkMonitor.h"
 
 #include "core/LifecycleLog.h"
+#include "core/RunOffMain.h"
 #include "platform/Clock.h"
 #include "platform/Port.h"
 #include "platform/SocketSampleSource.h"
 
-#include <QFutureWatcher>
 #include <QTimer>
 #include <QThreadPool>
-#include <QtConcurrent>
 #include <algorithm>
 #include <limits>
 #include <malloc.h>
@@ -121,13 +120,11 @@ void NetworkMonitor::refresh() {
     sourceBusy_ = true;
     // The port is taken here, on the main thread, so a test's stand-in is the one read.
     auto source = platform::portShared<platform::SocketSampleSource>();
-    auto* watcher = new QFutureWatcher<platform::SocketSampleResult>(this);
-    connect(watcher, &QFutureWatcher<platform::SocketSampleResult>::finished, this, [this, watcher, generation] {
-        sourceBusy_ = false;
-        watcher->deleteLater();
-        sampled(generation, watcher->result());
-    });
-    watcher->setFuture(QtConcurrent::run(&samplingPool(), [source] { return source->sample(); }));
+    core::runOffMain(&samplingPool(), this, [source] { return source->sample(); },
+                     [this, generation](platform::SocketSampleResult result) {
+                         sourceBusy_ = false;
+                         sampled(generation, std::move(result));
+                     });
 }
 
 void NetworkMonitor::sampled(quint64 generation, platform::SocketSampleResult result) {
@@ -137,16 +134,14 @@ void NetworkMonitor::sampled(quint64 generation, platform::SocketSampleResult re
         return;
     }
     auto clock = platform::portShared<platform::Clock>();
-    auto* watcher = new QFutureWatcher<Reduction>(this);
-    connect(watcher, &QFutureWatcher<Reduction>::finished, this, [this, watcher, generation] {
-        watcher->deleteLater();
-        publish(generation, watcher->result());
-    });
     // The rows are converted there too: the main thread only swaps the finished lists in.
-    watcher->setFuture(QtConcurrent::run([sample = std::move(*result.sample), previous = previous_, clock] {
-        const NettopParser::Rows rows = rowsFromSample(sample);
-        return reduceRows(rows.processes, rows.connections, previous, clock->steady());
-    }));
+    core::runOffMain(
+        this,
+        [sample = std::move(*result.sample), previous = previous_, clock] {
+            const NettopParser::Rows rows = rowsFromSample(sample);
+            return reduceRows(rows.processes, rows.connections, previous, clock->steady());
+        },
+        [this, generation](Reduction reduction) { publish(generation, std::move(reduction)); });
 }
 
 void NetworkMonitor::publish(quint64 generation, Reduction reduction) {
