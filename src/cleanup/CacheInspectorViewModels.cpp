@@ -23,33 +23,7 @@ QString lastComponent(const QUrl& url) {
 } // namespace
 
 CacheEntryRows::CacheEntryRows(QObject* parent)
-    : KeyedTableModel({{EntryId, "entryId"},
-                       {Name, "name"},
-                       {Rank, "rank"},
-                       {Reason, "reason"},
-                       {IsDirectory, "isDirectory"},
-                       {KindText, "kindText"},
-                       {SizeText, "sizeText"},
-                       {ModifiedText, "modifiedText"},
-                       {Selected, "selected"}},
-                      Selected, parent) {}
-
-QVariant CacheEntryRows::cell(qsizetype row, int role) const {
-    const CacheEntry& e = rows_[row];
-    switch (role) {
-    case EntryId: return e.identity();
-    case Name: return e.name;
-    case Rank: return core::rawValue(e.verdict.rank);
-    case Reason: return e.verdict.reason;
-    case IsDirectory: return e.isDirectory;
-    case KindText:
-        if (!e.isDirectory) return QStringLiteral("File");
-        return QStringLiteral("Folder — %1 item%2").arg(e.childCount).arg(core::pluralSuffix(e.childCount));
-    case SizeText: return core::formatBytes(e.sizeBytes);
-    case ModifiedText: return core::formatDate(e.modificationDate);
-    default: return {};
-    }
-}
+    : KeyedTableModel(GradedEntryColumns::roleNames(), Selected, parent) {}
 
 void CacheEntryRows::update(const QList<CacheEntry>& rows, const QSet<QString>& selection) {
     apply(rows_, rows, selection, [](const CacheEntry& e) { return e.identity(); },

@@ -5,6 +5,7 @@
 
 #include "cleanup/CacheManager.h"
 #include "core/ReclaimSelection.h"
+#include "ui/GradedEntryColumns.h"
 #include "ui/KeyedTableModel.h"
 
 #include <QPointer>
@@ -17,18 +18,20 @@ namespace kestrova::cleanup {
 class CacheCleanerModel;
 
 // The rows of one listing, in the order the listing gave them.
-class CacheEntryRows : public kestrova::ui::KeyedTableModel { // base spelt whole for the QML tools
+class CacheEntryRows : public kestrova::ui::KeyedTableModel, // base spelt whole for the QML tools
+                       public ui::GradedEntryColumns {
     Q_OBJECT
     QML_ANONYMOUS
 public:
-    enum Role { EntryId = Qt::UserRole + 1, Name, Rank, Reason, IsDirectory, KindText, SizeText, ModifiedText, Selected };
     explicit CacheEntryRows(QObject* parent = nullptr);
     void update(const QList<core::CacheEntry>& rows, const QSet<QString>& selection);
 
 private:
     qsizetype size() const override { return rows_.size(); }
     QString keyAt(qsizetype row) const override { return rows_[row].identity(); }
-    QVariant cell(qsizetype row, int role) const override;
+    QVariant cell(qsizetype row, int role) const override {
+        return GradedEntryColumns::cell(rows_[row], keyAt(row), role);
+    }
 
     QList<core::CacheEntry> rows_;
 };

@@ -14,33 +14,7 @@ using core::ReclaimRank;
 using Selection = core::ReclaimSelection<ReclaimEntry>;
 
 ReclaimEntryRows::ReclaimEntryRows(QObject* parent)
-    : KeyedTableModel({{EntryId, "entryId"},
-                       {Name, "name"},
-                       {Rank, "rank"},
-                       {Reason, "reason"},
-                       {IsDirectory, "isDirectory"},
-                       {KindText, "kindText"},
-                       {SizeText, "sizeText"},
-                       {ModifiedText, "modifiedText"},
-                       {Selected, "selected"}},
-                      Selected, parent) {}
-
-QVariant ReclaimEntryRows::cell(qsizetype row, int role) const {
-    const ReclaimEntry& e = rows_[row];
-    switch (role) {
-    case EntryId: return e.id();
-    case Name: return e.name;
-    case Rank: return core::rawValue(e.verdict.rank);
-    case Reason: return e.verdict.reason;
-    case IsDirectory: return e.isDirectory;
-    case KindText:
-        if (!e.isDirectory) return QStringLiteral("File");
-        return QStringLiteral("Folder — %1 item%2").arg(e.childCount).arg(core::pluralSuffix(e.childCount));
-    case SizeText: return core::formatBytes(e.sizeBytes);
-    case ModifiedText: return core::formatDate(e.modificationDate);
-    default: return {};
-    }
-}
+    : KeyedTableModel(GradedEntryColumns::roleNames(), Selected, parent) {}
 
 void ReclaimEntryRows::update(const QList<ReclaimEntry>& rows, const QSet<QString>& selection) {
     apply(rows_, rows, selection, [](const ReclaimEntry& e) { return e.id(); });

@@ -3,6 +3,7 @@
 #include "storage/ReclaimEntry.h"
 #include "storage/StorageReclaimer.h"
 #include "core/ReclaimSelection.h"
+#include "ui/GradedEntryColumns.h"
 #include "ui/KeyedTableModel.h"
 
 #include <QObject>
@@ -14,18 +15,20 @@
 namespace kestrova::storage {
 
 // The rows of the review sheet's table: the visible entries in the reviewer's order.
-class ReclaimEntryRows : public kestrova::ui::KeyedTableModel { // base spelt whole for the QML tools
+class ReclaimEntryRows : public kestrova::ui::KeyedTableModel, // base spelt whole for the QML tools
+                         public ui::GradedEntryColumns {
     Q_OBJECT
     QML_ANONYMOUS
 public:
-    enum Role { EntryId = Qt::UserRole + 1, Name, Rank, Reason, IsDirectory, KindText, SizeText, ModifiedText, Selected };
     explicit ReclaimEntryRows(QObject* parent = nullptr);
     void update(const QList<ReclaimEntry>& rows, const QSet<QString>& selection);
 
 private:
     qsizetype size() const override { return rows_.size(); }
     QString keyAt(qsizetype row) const override { return rows_[row].id(); }
-    QVariant cell(qsizetype row, int role) const override;
+    QVariant cell(qsizetype row, int role) const override {
+        return GradedEntryColumns::cell(rows_[row], keyAt(row), role);
+    }
 
     QList<ReclaimEntry> rows_;
 };
