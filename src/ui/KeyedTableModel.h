@@ -22,7 +22,6 @@ public:
     int rowCount(const QModelIndex& parent = {}) const override { return parent.isValid() ? 0 : int(size()); }
     QVariant data(const QModelIndex& index, int role) const override;
     QHash<int, QByteArray> roleNames() const override { return roleNames_; }
-    bool isSelected(const QString& key) const { return selection_.contains(key); }
 
 protected:
     KeyedTableModel(QHash<int, QByteArray> roleNames, int selectedRole, QObject* parent);
