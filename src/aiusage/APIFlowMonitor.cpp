@@ -1,6 +1,7 @@
 #include "aiusage/APIFlowMonitor.h"
 
 #include "core/LifecycleLog.h"
+#include "core/RunOffMain.h"
 
 #include <QFileInfo>
 #include <QFutureWatcher>
@@ -8,27 +9,14 @@
 #include <QNetworkProxy>
 #include <QSet>
 #include <QStandardPaths>
-#include <QtConcurrent/QtConcurrentRun>
 #include <algorithm>
 #include <limits>
 
 namespace kestrova::aiusage {
 using core::lifecycle;
+using core::runOffMain;
 
 namespace {
-
-// Runs `work` on the pool and hands its value to `then` on `owner`'s thread; nothing runs once `owner`
-// is gone.
-template <typename Work, typename Then>
-void runOffMain(QObject* owner, Work work, Then then) {
-    using Result = decltype(work());
-    auto* watcher = new QFutureWatcher<Result>(owner);
-    QObject::connect(watcher, &QFutureWatcher<Result>::finished, owner, [watcher, then = std::move(then)]() mutable {
-        watcher->deleteLater();
-        then(watcher->result());
-    });
-    watcher->setFuture(QtConcurrent::run(std::move(work)));
-}
 
 // "::ffff:192.0.2.1" is the IPv4 peer of a dual-stack socket: filter and recognise it as IPv4.
 QString plainAddress(const QString& host) {

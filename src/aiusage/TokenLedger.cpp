@@ -1,34 +1,17 @@
 #include "aiusage/TokenLedger.h"
 
 #include "core/LifecycleLog.h"
+#include "core/RunOffMain.h"
 
 #include <QFile>
-#include <QFutureWatcher>
 #include <QHash>
-#include <QtConcurrent/QtConcurrentRun>
 #include <algorithm>
 #include <limits>
 #include <optional>
 
 namespace kestrova::aiusage {
 using core::lifecycle;
-
-namespace {
-
-// Runs `work` on the pool and hands its value to `then` on `owner`'s thread; nothing runs if `owner`
-// is gone by then. The work sees only the copies it was given.
-template <typename Work, typename Then>
-void runOffMain(QObject* owner, Work work, Then then) {
-    using Result = decltype(work());
-    auto* watcher = new QFutureWatcher<Result>(owner);
-    QObject::connect(watcher, &QFutureWatcher<Result>::finished, owner, [watcher, then = std::move(then)]() mutable {
-        watcher->deleteLater();
-        then(watcher->result());
-    });
-    watcher->setFuture(QtConcurrent::run(std::move(work)));
-}
-
-} // namespace
+using core::runOffMain;
 
 TokenLedger::TokenLedger(QString checkpointPath, QObject* parent)
     : QObject(parent), checkpointPath_(std::move(checkpointPath)) {

@@ -4,6 +4,7 @@
 #include "cleanup/LaunchItemsManager.h"
 #include "core/Formatters.h"
 #include "core/LifecycleLog.h"
+#include "core/Plural.h"
 #include "core/SystemMonitor.h"
 #include "core/VolumeUse.h"
 #include "disks/DiskMonitor.h"
@@ -38,7 +39,6 @@ quint64 clamped(quint64 bytes) {
 }
 QString fileBytes(quint64 bytes) { return core::formatBytes(clamped(bytes)); }
 QString memoryBytes(quint64 bytes) { return core::formatMemoryBytes(clamped(bytes)); }
-QString plural(qint64 n) { return n == 1 ? QString() : QStringLiteral("s"); }
 QString number(qint64 n) { return QString::number(n); }
 
 qint64 wholeDaysSince(const QDateTime& boot, const QDateTime& now) {
@@ -265,8 +265,8 @@ std::optional<Advice> AdvisorEngine::unusedAppsAdvice(const QList<UnusedApp>& ap
     for (const UnusedApp& app : apps) total += app.sizeBytes;
     Advice a = make(
         "apps.unused", AdviceCategory::apps, "square.grid.3x3.slash",
-        number(n) + QStringLiteral(" app") + plural(n) + QStringLiteral(" not opened in over ") + QStringLiteral("2") +
-            QStringLiteral(" months"),
+        number(n) + QStringLiteral(" app") + core::pluralSuffix(n) + QStringLiteral(" not opened in over ") +
+            QStringLiteral("2") + QStringLiteral(" months"),
         QStringLiteral("Based on the desktop's last-opened record (running apps are never listed). Together they "
                        "occupy ") +
             fileBytes(total) + QStringLiteral(". ") + QStringLiteral("\"Uninstall…\"") + QStringLiteral(" opens ") +
@@ -396,7 +396,7 @@ QList<Advice> AdvisorEngine::longevityAdvice(const LongevityFacts& f) {
             if (f.bootTime) {
                 const qint64 days = std::max<qint64>(1, wholeDaysSince(*f.bootTime, f.now));
                 detail += QStringLiteral(" — this figure accumulated over ") + number(days) + QStringLiteral(" day") +
-                          plural(days);
+                          core::pluralSuffix(days);
             }
             detail += QStringLiteral(".");
             Advice a = make("longevity.swapwear", AdviceCategory::longevity, "internaldrive.badge.exclamationmark",

@@ -1,25 +1,22 @@
 #include "cleanup/CacheCleanerViewModels.h"
 
 #include "core/Formatters.h"
+#include "core/Plural.h"
 #include "core/UserDefaults.h"
+#include "core/WhenFinished.h"
 #include "platform/FileManager.h"
 #include "platform/Port.h"
-
-#include <QFutureWatcher>
 
 #include <cmath>
 
 namespace kestrova::cleanup {
 using core::CacheItem;
 using core::ReclaimRank;
+using Selection = core::ReclaimSelection<CacheItem>;
 
 namespace {
 
 const QString ceilingKey = QStringLiteral("cacheRiskCeiling");
-
-QString plural(qsizetype n) {
-    return n == 1 ? QString() : QStringLiteral("s");
-}
 
 std::optional<QDateTime> ageDate(const CacheItem& i) {
     return i.lastAccessDate ? i.lastAccessDate : i.modificationDate;
@@ -27,9 +24,21 @@ std::optional<QDateTime> ageDate(const CacheItem& i) {
 
 } // namespace
 
-QVariant CacheItemRows::data(const QModelIndex& index, int role) const {
-    if (!index.isValid() || index.row() >= rows_.size()) return {};
-    const CacheItem& i = rows_[index.row()];
+CacheItemRows::CacheItemRows(QObject* parent)
+    : KeyedTableModel({{ItemId, "itemId"},
+                       {Name, "name"},
+                       {Rank, "rank"},
+                       {Reason, "reason"},
+                       {IsDirectory, "isDirectory"},
+                       {Owner, "owner"},
+                       {SizeText, "sizeText"},
+                       {ModifiedText, "modifiedText"},
+                       {AgeText, "ageText"},
+                       {Selected, "selected"}},
+                      Selected, parent) {}
+
+QVariant CacheItemRows::cell(qsizetype row, int role) const {
+    const CacheItem& i = rows_[row];
     switch (role) {
     case ItemId: return i.identity();
     case Name: return i.name;
@@ -40,27 +49,17 @@ QVariant CacheItemRows::data(const QModelIndex& index, int role) const {
     case SizeText: return core::formatBytes(i.sizeBytes);
     case ModifiedText: return core::formatDate(i.modificationDate);
     case AgeText: return core::formatAgeInDays(ageDate(i));
-    case Selected: return selection_.contains(i.identity());
     default: return {};
     }
 }
 
-QHash<int, QByteArray> CacheItemRows::roleNames() const {
-    return {{ItemId, "itemId"},     {Name, "name"},           {Rank, "rank"},       {Reason, "reason"},
-            {IsDirectory, "isDirectory"}, {Owner, "owner"},   {SizeText, "sizeText"}, {ModifiedText, "modifiedText"},
-            {AgeText, "ageText"},   {Selected, "selected"}};
-}
-
 void CacheItemRows::update(const QList<CacheItem>& rows, const QSet<QString>& selection) {
-    const bool selectionChanged = selection != selection_;
-    selection_ = selection;
-    ui::KeyedRows::apply(*this, rows_, rows, [](const CacheItem& i) { return i.identity(); },
-                         [](const CacheItem& a, const CacheItem& b) {
-                             return a.name == b.name && a.sizeBytes == b.sizeBytes &&
-                                    a.modificationDate == b.modificationDate && a.lastAccessDate == b.lastAccessDate &&
-                                    a.isDirectory == b.isDirectory && a.owner == b.owner && a.verdict == b.verdict;
-                         });
-    if (selectionChanged && !rows_.isEmpty()) emit dataChanged(index(0), index(int(rows_.size()) - 1), {Selected});
+    apply(rows_, rows, selection, [](const CacheItem& i) { return i.identity(); },
+          [](const CacheItem& a, const CacheItem& b) {
+              return a.name == b.name && a.sizeBytes == b.sizeBytes && a.modificationDate == b.modificationDate &&
+                     a.lastAccessDate == b.lastAccessDate && a.isDirectory == b.isDirectory && a.owner == b.owner &&
+                     a.verdict == b.verdict;
+          });
 }
 
 CacheCleanerModel::CacheCleanerModel(QObject* parent) : QObject(parent), defaults_(&core::UserDefaults::standard()) {}
@@ -116,44 +115,30 @@ QList<CacheItem> CacheCleanerModel::visibleItems() const {
     QList<CacheItem> out;
     if (!cache_) return out;
     const QDateTime now = QDateTime::currentDateTimeUtc();
-    const int top = ceiling();
     for (const CacheItem& i : cache_->items()) {
         const std::optional<QDateTime> date = ageDate(i);
         const double age = date ? double(date->msecsTo(now)) / 1000.0 / 86400.0 : 0.0;
         if (std::isnan(minAgeDays_) || age < minAgeDays_) continue;
         if (double(i.sizeBytes) / 1048576.0 < minSizeMB_) continue;
-        if (core::rawValue(i.verdict.rank) > top) continue;
         out << i;
     }
-    return out;
+    return Selection::upTo(out, *core::reclaimRankFromRaw(ceiling()));
 }
 
 QList<CacheItem> CacheCleanerModel::selectedItems() const {
-    QList<CacheItem> out;
-    for (const CacheItem& i : visibleItems())
-        if (selection_.contains(i.identity())) out << i;
-    return out;
+    return selection_.selectedOf(visibleItems());
 }
 
 QList<CacheItem> CacheCleanerModel::selectedTrashable() const {
-    QList<CacheItem> out;
-    for (const CacheItem& i : selectedItems())
-        if (i.verdict.rank != ReclaimRank::protected_) out << i;
-    return out;
+    return Selection::trashable(selectedItems());
 }
 
 QList<CacheItem> CacheCleanerModel::selectedProtected() const {
-    QList<CacheItem> out;
-    for (const CacheItem& i : selectedItems())
-        if (i.verdict.rank == ReclaimRank::protected_) out << i;
-    return out;
+    return Selection::graded(selectedItems(), ReclaimRank::protected_);
 }
 
 QList<CacheItem> CacheCleanerModel::selectedHoldingState() const {
-    QList<CacheItem> out;
-    for (const CacheItem& i : selectedItems())
-        if (i.verdict.rank == ReclaimRank::holdsState) out << i;
-    return out;
+    return Selection::graded(selectedItems(), ReclaimRank::holdsState);
 }
 
 quint64 CacheCleanerModel::selectedBytes() const {
@@ -161,10 +146,7 @@ quint64 CacheCleanerModel::selectedBytes() const {
 }
 
 quint64 CacheCleanerModel::rebuildableBytes() const {
-    QList<CacheItem> rebuilds;
-    for (const CacheItem& i : visibleItems())
-        if (i.verdict.rank == ReclaimRank::rebuilds) rebuilds << i;
-    return CacheManager::bytesCountedOnce(rebuilds);
+    return CacheManager::bytesCountedOnce(Selection::graded(visibleItems(), ReclaimRank::rebuilds));
 }
 
 bool CacheCleanerModel::isScanning() const {
@@ -187,13 +169,15 @@ QString CacheCleanerModel::selectionLine() const {
 QString CacheCleanerModel::stateLine() const {
     const qsizetype h = selectedHoldingState().size();
     if (h == 0) return {};
-    return QStringLiteral("%1 item%2 selected hold app state, not just cache.").arg(h).arg(plural(h));
+    return QStringLiteral("%1 item%2 selected hold app state, not just cache.").arg(h).arg(core::pluralSuffix(h));
 }
 
 QString CacheCleanerModel::protectedLine() const {
     const qsizetype p = selectedProtected().size();
     if (p == 0) return {};
-    return QStringLiteral("%1 protected item%2 will be skipped — that is user data, not cache.").arg(p).arg(plural(p));
+    return QStringLiteral("%1 protected item%2 will be skipped — that is user data, not cache.")
+        .arg(p)
+        .arg(core::pluralSuffix(p));
 }
 
 QString CacheCleanerModel::lastError() const {
@@ -208,7 +192,7 @@ QString CacheCleanerModel::confirmTitle() const {
     const qsizetype h = selectedHoldingState().size();
     if (h > 0) return QStringLiteral("%1 of these hold app data — continue?").arg(h);
     const qsizetype t = selectedTrashable().size();
-    return QStringLiteral("Move %1 cache item%2 to Trash?").arg(t).arg(plural(t));
+    return QStringLiteral("Move %1 cache item%2 to Trash?").arg(t).arg(core::pluralSuffix(t));
 }
 
 QString CacheCleanerModel::confirmAction() const {
@@ -218,50 +202,32 @@ QString CacheCleanerModel::confirmAction() const {
 
 QString CacheCleanerModel::confirmMessage() const {
     QStringList paragraphs;
-    const QList<CacheItem> state = selectedHoldingState();
-    if (!state.isEmpty()) {
-        QStringList lines;
-        for (qsizetype i = 0; i < std::min<qsizetype>(3, state.size()); ++i)
-            lines << QStringLiteral("• ") + state[i].name + QStringLiteral(" — ") + state[i].verdict.reason;
-        QString text = QStringLiteral("These are not plain cache:\n\n") + lines.join(QLatin1Char('\n'));
-        if (state.size() > 3) text += QStringLiteral("\n• …and %1 more").arg(state.size() - 3);
-        paragraphs << text;
-    }
+    if (const QList<CacheItem> state = selectedHoldingState(); !state.isEmpty())
+        paragraphs << QStringLiteral("These are not plain cache:\n\n") +
+                          core::bulletLines(Selection::namesAndReasons(state), 3);
     if (const qsizetype p = selectedProtected().size(); p > 0)
         paragraphs << QStringLiteral("Skipping %1 protected item%2 — Kestrova will not delete browser profiles, "
                                      "bookmarks or saved logins.")
                           .arg(p)
-                          .arg(plural(p));
-    const QList<CacheItem> trashable = selectedTrashable();
-    QStringList names;
-    for (qsizetype i = 0; i < std::min<qsizetype>(5, trashable.size()); ++i) names << trashable[i].name;
-    QString last = QStringLiteral("This frees %1. Items go to the Trash, so you can recover them until you empty it:\n\n• ")
-                       .arg(core::formatBytes(selectedBytes())) +
-                   names.join(QStringLiteral("\n• "));
-    if (trashable.size() > 5) last += QStringLiteral("\n• …and %1 more").arg(trashable.size() - 5);
-    paragraphs << last;
+                          .arg(core::pluralSuffix(p));
+    paragraphs << QStringLiteral("This frees %1. Items go to the Trash, so you can recover them until you "
+                                 "empty it:\n\n")
+                          .arg(core::formatBytes(selectedBytes())) +
+                      core::bulletLines(Selection::names(selectedTrashable()), 5);
     return paragraphs.join(QStringLiteral("\n\n"));
 }
 
 void CacheCleanerModel::setSelected(const QString& id, bool selected) {
-    if (selected == selection_.contains(id)) return;
-    if (selected)
-        selection_.insert(id);
-    else
-        selection_.remove(id);
-    refresh();
+    if (selection_.setSelected(id, selected)) refresh();
 }
 
 void CacheCleanerModel::setSelection(const QStringList& ids) {
-    selection_ = QSet<QString>(ids.begin(), ids.end());
+    selection_.assign(ids);
     refresh();
 }
 
 void CacheCleanerModel::selectRebuilds() {
-    QSet<QString> chosen;
-    for (const CacheItem& i : visibleItems())
-        if (i.verdict.rank == ReclaimRank::rebuilds) chosen.insert(i.identity());
-    selection_ = chosen;
+    selection_.selectGraded(visibleItems(), ReclaimRank::rebuilds);
     refresh();
 }
 
@@ -283,23 +249,15 @@ void CacheCleanerModel::closeInspector() {
 }
 
 QStringList CacheCleanerModel::gestureIds(const QString& rowId) const {
-    if (selection_.contains(rowId)) return QStringList(selection_.begin(), selection_.end());
-    return {rowId};
+    return selection_.gestureIds(rowId);
 }
 
 QString CacheCleanerModel::targetFor(const QStringList& ids) const {
-    if (!cache_) return {};
-    const QSet<QString> set(ids.begin(), ids.end());
-    for (const CacheItem& i : cache_->items())
-        if (set.contains(i.identity())) return i.identity();
-    return {};
+    return cache_ ? selection_.firstAmong(cache_->items(), ids) : QString();
 }
 
 const CacheItem* CacheCleanerModel::itemById(const QString& id) const {
-    if (!cache_ || id.isEmpty()) return nullptr;
-    for (const CacheItem& i : cache_->items())
-        if (i.identity() == id) return &i;
-    return nullptr;
+    return cache_ && !id.isEmpty() ? selection_.find(cache_->items(), id) : nullptr;
 }
 
 bool CacheCleanerModel::isProtected(const QString& id) const {
@@ -329,18 +287,15 @@ void CacheCleanerModel::reveal(const QString& id) {
 void CacheCleanerModel::confirmTrash() {
     if (!cache_ || !canTrash()) return;
     const QList<CacheItem> chosen = selectedTrashable();
-    // The page may be left while the move runs; the watcher goes with the page, the move goes on.
-    auto* watcher = new QFutureWatcher<void>(this);
-    connect(watcher, &QFutureWatcherBase::finished, this, [this, watcher] {
-        watcher->deleteLater();
+    // The page may be left while the move runs; the move goes on without it.
+    core::whenFinished(cache_->trash(chosen), this, [this] {
         selection_.clear();
         refresh();
     });
-    watcher->setFuture(cache_->trash(chosen));
 }
 
 void CacheCleanerModel::refresh() {
-    rows_.update(visibleItems(), selection_);
+    rows_.update(visibleItems(), selection_.ids());
     emit changed();
 }
 

@@ -4,9 +4,9 @@
 // selection, the summary and warning lines and the confirmation texts are made here; the view only draws.
 
 #include "cleanup/CacheManager.h"
-#include "ui/KeyedRows.h"
+#include "core/ReclaimSelection.h"
+#include "ui/KeyedTableModel.h"
 
-#include <QAbstractListModel>
 #include <QPointer>
 #include <QSet>
 #include <QtQml/qqmlregistration.h>
@@ -16,21 +16,20 @@ namespace kestrova::core { class UserDefaults; }
 namespace kestrova::cleanup {
 
 // The rows of the cleaner's table: the visible items in the manager's order.
-class CacheItemRows : public QAbstractListModel {
+class CacheItemRows : public kestrova::ui::KeyedTableModel { // base spelt whole for the QML tools
     Q_OBJECT
     QML_ANONYMOUS
 public:
     enum Role { ItemId = Qt::UserRole + 1, Name, Rank, Reason, IsDirectory, Owner, SizeText, ModifiedText, AgeText, Selected };
-    using QAbstractListModel::QAbstractListModel;
-    int rowCount(const QModelIndex& parent = {}) const override { return parent.isValid() ? 0 : int(rows_.size()); }
-    QVariant data(const QModelIndex& index, int role) const override;
-    QHash<int, QByteArray> roleNames() const override;
+    explicit CacheItemRows(QObject* parent = nullptr);
     void update(const QList<core::CacheItem>& rows, const QSet<QString>& selection);
 
 private:
-    friend struct ui::KeyedRows;
+    qsizetype size() const override { return rows_.size(); }
+    QString keyAt(qsizetype row) const override { return rows_[row].identity(); }
+    QVariant cell(qsizetype row, int role) const override;
+
     QList<core::CacheItem> rows_;
-    QSet<QString> selection_;
 };
 
 class CacheCleanerModel : public QObject {
@@ -83,7 +82,7 @@ public:
     QList<core::CacheItem> selectedHoldingState() const;
     quint64 selectedBytes() const;
     quint64 rebuildableBytes() const;
-    const QSet<QString>& selection() const { return selection_; }
+    const QSet<QString>& selection() const { return selection_.ids(); }
 
     bool isScanning() const;
     ui::ScanProgress scanProgress() const;
@@ -141,7 +140,7 @@ private:
     core::UserDefaults* defaults_ = nullptr;
     double minAgeDays_ = 0;
     double minSizeMB_ = 0;
-    QSet<QString> selection_;
+    core::ReclaimSelection<core::CacheItem> selection_{&core::CacheItem::identity};
     std::optional<core::CacheItem> inspected_;
     CacheItemRows rows_;
 };

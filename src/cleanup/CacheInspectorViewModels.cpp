@@ -3,19 +3,16 @@
 #include "cleanup/CacheCleanerViewModels.h"
 #include "core/CacheItemVerdict.h"
 #include "core/Formatters.h"
+#include "core/Plural.h"
+#include "core/WhenFinished.h"
 #include "platform/FileManager.h"
 #include "platform/Port.h"
 
-#include <QFutureWatcher>
-
 namespace kestrova::cleanup {
 using core::CacheEntry;
+using Selection = core::ReclaimSelection<CacheEntry>;
 
 namespace {
-
-QString plural(qsizetype n) {
-    return n == 1 ? QString() : QStringLiteral("s");
-}
 
 QString lastComponent(const QUrl& url) {
     QString path = url.path();
@@ -25,41 +22,16 @@ QString lastComponent(const QUrl& url) {
 
 } // namespace
 
-QVariant CacheEntryRows::data(const QModelIndex& index, int role) const {
-    if (!index.isValid() || index.row() >= rows_.size()) return {};
-    const CacheEntry& e = rows_[index.row()];
-    switch (role) {
-    case EntryId: return e.identity();
-    case Name: return e.name;
-    case Rank: return core::rawValue(e.verdict.rank);
-    case Reason: return e.verdict.reason;
-    case IsDirectory: return e.isDirectory;
-    case KindText:
-        return e.isDirectory ? QStringLiteral("Folder — %1 item%2").arg(e.childCount).arg(plural(e.childCount))
-                             : QStringLiteral("File");
-    case SizeText: return core::formatBytes(e.sizeBytes);
-    case ModifiedText: return core::formatDate(e.modificationDate);
-    case Selected: return selection_.contains(e.identity());
-    default: return {};
-    }
-}
-
-QHash<int, QByteArray> CacheEntryRows::roleNames() const {
-    return {{EntryId, "entryId"},   {Name, "name"},         {Rank, "rank"},
-            {Reason, "reason"},     {IsDirectory, "isDirectory"}, {KindText, "kindText"},
-            {SizeText, "sizeText"}, {ModifiedText, "modifiedText"}, {Selected, "selected"}};
-}
+CacheEntryRows::CacheEntryRows(QObject* parent)
+    : KeyedTableModel(GradedEntryColumns::roleNames(), Selected, parent) {}
 
 void CacheEntryRows::update(const QList<CacheEntry>& rows, const QSet<QString>& selection) {
-    const bool selectionChanged = selection != selection_;
-    selection_ = selection;
-    ui::KeyedRows::apply(*this, rows_, rows, [](const CacheEntry& e) { return e.identity(); },
-                         [](const CacheEntry& a, const CacheEntry& b) {
-                             return a.name == b.name && a.sizeBytes == b.sizeBytes && a.isDirectory == b.isDirectory &&
-                                    a.childCount == b.childCount && a.modificationDate == b.modificationDate &&
-                                    a.verdict == b.verdict;
-                         });
-    if (selectionChanged && !rows_.isEmpty()) emit dataChanged(index(0), index(int(rows_.size()) - 1), {Selected});
+    apply(rows_, rows, selection, [](const CacheEntry& e) { return e.identity(); },
+          [](const CacheEntry& a, const CacheEntry& b) {
+              return a.name == b.name && a.sizeBytes == b.sizeBytes && a.isDirectory == b.isDirectory &&
+                     a.childCount == b.childCount && a.modificationDate == b.modificationDate &&
+                     a.verdict == b.verdict;
+          });
 }
 
 CacheInspectorModel::CacheInspectorModel(QObject* parent) : QObject(parent) {}
@@ -137,41 +109,35 @@ QString CacheInspectorModel::emptyText() const {
 
 QString CacheInspectorModel::footerText() const {
     if (entries_.isEmpty()) return {};
-    quint64 total = 0;
-    for (const CacheEntry& e : entries_) total += e.sizeBytes;
-    return QStringLiteral("%1 item%2 · %3").arg(entries_.size()).arg(plural(entries_.size())).arg(core::formatBytes(total));
+    return QStringLiteral("%1 item%2 · %3")
+        .arg(entries_.size())
+        .arg(core::pluralSuffix(entries_.size()))
+        .arg(core::formatBytes(Selection::totalBytes(entries_)));
 }
 
 void CacheInspectorModel::toggle(const QString& id) {
-    if (!selection_.remove(id)) selection_.insert(id);
+    selection_.toggle(id);
     refresh();
 }
 
 QStringList CacheInspectorModel::gestureIds(const QString& rowId) const {
-    if (selection_.contains(rowId)) return QStringList(selection_.begin(), selection_.end());
-    return {rowId};
+    return selection_.gestureIds(rowId);
 }
 
 QString CacheInspectorModel::targetFor(const QStringList& ids) const {
-    const QSet<QString> set(ids.begin(), ids.end());
-    for (const CacheEntry& e : entries_)
-        if (set.contains(e.identity())) return e.identity();
-    return {};
+    return selection_.firstAmong(entries_, ids);
 }
 
 bool CacheInspectorModel::isFolder(const QString& id) const {
-    for (const CacheEntry& e : entries_)
-        if (e.identity() == id) return e.isDirectory;
-    return false;
+    const CacheEntry* e = selection_.find(entries_, id);
+    return e && e->isDirectory;
 }
 
 void CacheInspectorModel::openFolder(const QString& id) {
-    for (const CacheEntry& e : entries_) {
-        if (e.identity() != id || !e.isDirectory) continue;
-        selection_.clear();
-        setPath(path_ + QList<QUrl>{e.url});
-        return;
-    }
+    const CacheEntry* e = selection_.find(entries_, id);
+    if (!e || !e->isDirectory) return;
+    selection_.clear();
+    setPath(path_ + QList<QUrl>{e->url});
 }
 
 void CacheInspectorModel::activate(const QStringList& ids) {
@@ -200,11 +166,7 @@ void CacheInspectorModel::goTo(int index) {
 }
 
 void CacheInspectorModel::reveal(const QString& id) {
-    for (const CacheEntry& e : entries_) {
-        if (e.identity() != id) continue;
-        platform::port<platform::FileManager>().showItem(e.url);
-        return;
-    }
+    if (const CacheEntry* e = selection_.find(entries_, id)) platform::port<platform::FileManager>().showItem(e->url);
 }
 
 void CacheInspectorModel::revealCurrent() {
@@ -229,22 +191,18 @@ void CacheInspectorModel::load() {
     const qint64 generation = ++generation_;
     loading_ = true;
     refresh();
-    // A watcher of our own rather than a continuation bound to this object: a sheet closed while the
-    // listing runs takes the watcher with it, and the late result goes nowhere.
-    auto* watcher = new QFutureWatcher<QList<CacheEntry>>(this);
-    connect(watcher, &QFutureWatcherBase::finished, this, [this, watcher, generation] {
-        watcher->deleteLater();
+    // A sheet closed while the listing runs takes the wait with it, and the late result goes nowhere.
+    core::whenFinished(lister_(currentFolder()), this, [this, generation](QList<CacheEntry> entries) {
         // Left for another folder, or closed, since: this listing is not the one on screen.
-        if (generation != generation_ || !watcher->future().isValid() || watcher->future().resultCount() == 0) return;
-        entries_ = watcher->future().result();
+        if (generation != generation_) return;
+        entries_ = std::move(entries);
         loading_ = false;
         refresh();
     });
-    watcher->setFuture(lister_(currentFolder()));
 }
 
 void CacheInspectorModel::refresh() {
-    rows_.update(entries_, selection_);
+    rows_.update(entries_, selection_.ids());
     emit changed();
 }
 

@@ -4,9 +4,10 @@
 // the sheet shows is made here; the sheet only draws.
 
 #include "cleanup/CacheManager.h"
-#include "ui/KeyedRows.h"
+#include "core/ReclaimSelection.h"
+#include "ui/GradedEntryColumns.h"
+#include "ui/KeyedTableModel.h"
 
-#include <QAbstractListModel>
 #include <QPointer>
 #include <QSet>
 #include <QtQml/qqmlregistration.h>
@@ -17,21 +18,22 @@ namespace kestrova::cleanup {
 class CacheCleanerModel;
 
 // The rows of one listing, in the order the listing gave them.
-class CacheEntryRows : public QAbstractListModel {
+class CacheEntryRows : public kestrova::ui::KeyedTableModel, // base spelt whole for the QML tools
+                       public ui::GradedEntryColumns {
     Q_OBJECT
     QML_ANONYMOUS
 public:
-    enum Role { EntryId = Qt::UserRole + 1, Name, Rank, Reason, IsDirectory, KindText, SizeText, ModifiedText, Selected };
-    using QAbstractListModel::QAbstractListModel;
-    int rowCount(const QModelIndex& parent = {}) const override { return parent.isValid() ? 0 : int(rows_.size()); }
-    QVariant data(const QModelIndex& index, int role) const override;
-    QHash<int, QByteArray> roleNames() const override;
+    explicit CacheEntryRows(QObject* parent = nullptr);
     void update(const QList<core::CacheEntry>& rows, const QSet<QString>& selection);
 
 private:
-    friend struct ui::KeyedRows;
+    qsizetype size() const override { return rows_.size(); }
+    QString keyAt(qsizetype row) const override { return rows_[row].identity(); }
+    QVariant cell(qsizetype row, int role) const override {
+        return GradedEntryColumns::cell(rows_[row], keyAt(row), role);
+    }
+
     QList<core::CacheEntry> rows_;
-    QSet<QString> selection_;
 };
 
 class CacheInspectorModel : public QObject {
@@ -114,7 +116,7 @@ private:
     QList<QUrl> path_;
     QList<core::CacheEntry> entries_;
     bool loading_ = false;
-    QSet<QString> selection_;
+    core::ReclaimSelection<core::CacheEntry> selection_{&core::CacheEntry::identity};
     // Bumped by every listing; a listing that returns after a newer one began is dropped.
     qint64 generation_ = 0;
     CacheEntryRows rows_;

@@ -5,6 +5,7 @@
 #include "core/Formatters.h"
 #include "core/LifecycleLog.h"
 #include "core/PathCanonical.h"
+#include "core/Plural.h"
 #include "platform/AppPaths.h"
 #include "platform/DirectoryListing.h"
 #include "platform/NativePath.h"
@@ -42,10 +43,6 @@ const QStringList& systemTopFolders() {
                                      "/media", "/mnt", "/opt", "/proc", "/root", "/run", "/sbin", "/srv",
                                      "/sys", "/usr", "/var"};
     return folders;
-}
-
-QString plural(qint64 n, const char* one, const char* many) {
-    return QLatin1String(n == 1 ? one : many);
 }
 
 std::optional<QDateTime> accessDate(const std::optional<platform::EntryFacts>& f) {
@@ -269,7 +266,7 @@ QFuture<void> CacheManager::runScan(bool userInitiated) {
                 const qint64 n = items_.size();
                 lastResult_ = ui::ActionOutcome::make(
                     ui::ActionTier::resolve, QStringLiteral("Cache scan complete"),
-                    ui::ActionValue::makeCounting(double(n), plural(n, "item", "items"), 0),
+                    ui::ActionValue::makeCounting(double(n), core::plural(n, "item", "items"), 0),
                     core::formatBytes(totalBytes()) + QStringLiteral(" reclaimable"));
                 emit lastResultChanged();
             }
@@ -367,7 +364,7 @@ QFuture<void> CacheManager::trash(const QList<CacheItem>& chosen) {
                               ui::ActionValue::bytes(tally.bytes),
                               QStringLiteral("%1 %2 moved to the Trash")
                                   .arg(tally.count)
-                                  .arg(plural(tally.count, "item", "items")));
+                                  .arg(core::plural(tally.count, "item", "items")));
                           emit lastResultChanged();
                       }
                       const std::optional<QString> report = reportFor(tally);

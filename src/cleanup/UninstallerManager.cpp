@@ -3,6 +3,7 @@
 #include "core/DiskUsage.h"
 #include "core/LifecycleLog.h"
 #include "core/PathCanonical.h"
+#include "core/Plural.h"
 #include "platform/AppPaths.h"
 #include "platform/Port.h"
 #include "platform/Trash.h"
@@ -33,10 +34,6 @@ QString canonicalOf(const QString& path) {
 void appendCanonical(QStringList& list, const QString& path) {
     const QString c = canonicalOf(path);
     if (!c.isEmpty() && !list.contains(c)) list << c;
-}
-
-QString plural(qint64 n, const char* one, const char* many) {
-    return n == 1 ? QLatin1String(one) : QLatin1String(many);
 }
 
 // The name without its last extension; a leading dot starts no extension.
@@ -292,7 +289,7 @@ RemovalTally UninstallerManager::removeWorker(const QList<LeftoverItem>& items, 
 
 QString UninstallerManager::messageFor(const RemovalTally& t) {
     QStringList parts;
-    parts << QStringLiteral("Moved %1 %2 to the Trash.").arg(t.count).arg(plural(t.count, "item", "items"));
+    parts << QStringLiteral("Moved %1 %2 to the Trash.").arg(t.count).arg(core::plural(t.count, "item", "items"));
     if (!t.refused.isEmpty()) parts << QStringLiteral("Refused (protected location): ") + t.refused.join(QStringLiteral(", "));
     if (!t.failures.isEmpty()) parts << QStringLiteral("failed: ") + t.failures.join(QStringLiteral("; "));
     return parts.join(QLatin1Char(' '));
@@ -303,9 +300,12 @@ std::optional<ui::ActionOutcome> UninstallerManager::outcomeFor(const RemovalTal
     QString detail;
     if (t.appRemoved) {
         const qint64 n = t.count - 1;
-        detail = appName + QStringLiteral(" and %1 %2, to the Trash").arg(n).arg(plural(n, "leftover", "leftovers"));
+        detail = appName +
+                 QStringLiteral(" and %1 %2, to the Trash").arg(n).arg(core::plural(n, "leftover", "leftovers"));
     } else {
-        detail = QStringLiteral("%1 %2 moved to the Trash").arg(t.count).arg(plural(t.count, "leftover", "leftovers"));
+        detail = QStringLiteral("%1 %2 moved to the Trash")
+                     .arg(t.count)
+                     .arg(core::plural(t.count, "leftover", "leftovers"));
     }
     return ui::ActionOutcome::make(ui::ActionTier::payoff,
                                    t.appRemoved ? QStringLiteral("App removed") : QStringLiteral("Leftovers cleared"),

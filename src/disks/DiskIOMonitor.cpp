@@ -4,12 +4,11 @@
 #include "core/CoreWorkClass.h"
 #include "core/LifecycleLog.h"
 #include "core/ProcessEnumerator.h"
+#include "core/RunOffMain.h"
 #include "platform/Port.h"
 #include "platform/ProcessIO.h"
 
-#include <QFutureWatcher>
 #include <QPointer>
-#include <QtConcurrent>
 #include <algorithm>
 
 namespace kestrova::disks {
@@ -148,14 +147,12 @@ void DiskIOMonitor::refresh() {
     emit isLoadingChanged();
     IdentityLookup lookup = identityLookup ? identityLookup : IdentityLookup(&DiskIOMonitor::defaultIdentity);
     auto io = platform::portShared<platform::ProcessIO>();
-    auto* watcher = new QFutureWatcher<ComputeResult>(this);
-    connect(watcher, &QFutureWatcher<ComputeResult>::finished, this, [this, watcher] {
-        publish(watcher->result());
-        watcher->deleteLater();
-    });
-    watcher->setFuture(QtConcurrent::run([previous = previous_, names = nameCache_, io, lookup] {
-        return compute(previous, names, QDateTime::currentDateTimeUtc(), *io, lookup);
-    }));
+    core::runOffMain(
+        this,
+        [previous = previous_, names = nameCache_, io, lookup] {
+            return compute(previous, names, QDateTime::currentDateTimeUtc(), *io, lookup);
+        },
+        [this](ComputeResult result) { publish(std::move(result)); });
 }
 
 void DiskIOMonitor::publish(ComputeResult result) {

@@ -2,11 +2,10 @@
 
 #include "core/DiskUsage.h"
 #include "core/LifecycleLog.h"
+#include "core/RunOffMain.h"
 #include "platform/InstalledApps.h"
 #include "platform/Port.h"
 
-#include <QFutureWatcher>
-#include <QtConcurrent>
 #include <algorithm>
 
 namespace kestrova::disks {
@@ -66,19 +65,18 @@ void DiskMonitor::refresh(std::function<void()> done) {
     emit isLoadingChanged();
     Measure m = measure ? measure : Measure([](const QStringList& paths) { return core::measureDiskUsage(paths).result(); });
     auto source = platform::portShared<platform::InstalledApps>();
-    auto* watcher = new QFutureWatcher<QList<core::AppDiskUsage>>(this);
-    connect(watcher, &QFutureWatcher<QList<core::AppDiskUsage>>::finished, this, [this, watcher, done] {
-        appDisks_ = watcher->result();
-        watcher->deleteLater();
-        const bool hadError = lastError_.has_value();
-        lastError_.reset();
-        emit appDisksChanged();
-        if (hadError) emit lastErrorChanged();
-        isLoading_ = false;
-        emit isLoadingChanged();
-        if (done) done();
-    });
-    watcher->setFuture(QtConcurrent::run([source, m] { return scan(source->list(), m); }));
+    core::runOffMain(
+        this, [source, m] { return scan(source->list(), m); },
+        [this, done](QList<core::AppDiskUsage> disks) {
+            appDisks_ = std::move(disks);
+            const bool hadError = lastError_.has_value();
+            lastError_.reset();
+            emit appDisksChanged();
+            if (hadError) emit lastErrorChanged();
+            isLoading_ = false;
+            emit isLoadingChanged();
+            if (done) done();
+        });
 }
 
 } // namespace kestrova::disks

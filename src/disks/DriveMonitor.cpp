@@ -1,14 +1,13 @@
 #include "disks/DriveMonitor.h"
 
 #include "core/LifecycleLog.h"
+#include "core/RunOffMain.h"
 #include "disks/DriveProbes.h"
 #include "platform/BlockStorage.h"
 #include "platform/Clock.h"
 #include "platform/Port.h"
 
-#include <QFutureWatcher>
 #include <QPointer>
-#include <QtConcurrent>
 #include <algorithm>
 
 namespace kestrova::disks {
@@ -90,20 +89,19 @@ void DriveMonitor::refresh() {
     // The ports are taken here, on the main thread, so a test's stand-ins are the ones read.
     auto storage = platform::portShared<platform::BlockStorage>();
     auto clock = platform::portShared<platform::Clock>();
-    auto* watcher = new QFutureWatcher<Sample>(this);
-    connect(watcher, &QFutureWatcher<Sample>::finished, this, [this, watcher] {
-        const Sample sample = watcher->result();
-        watcher->deleteLater();
-        applySample(sample);
-        sampling_ = false;
-        if (pending_) {
-            pending_ = false;
-            refresh();
-        }
-    });
-    watcher->setFuture(QtConcurrent::run([storage, clock, full, known, mounts = mountedDevices_] {
-        return takeSample(*storage, *clock, full, known, mounts);
-    }));
+    core::runOffMain(
+        this,
+        [storage, clock, full, known, mounts = mountedDevices_] {
+            return takeSample(*storage, *clock, full, known, mounts);
+        },
+        [this](const Sample& sample) {
+            applySample(sample);
+            sampling_ = false;
+            if (pending_) {
+                pending_ = false;
+                refresh();
+            }
+        });
 }
 
 void DriveMonitor::applySample(const Sample& sample) {
@@ -186,26 +184,22 @@ void DriveMonitor::driveOrder(QList<Drive>& drives) {
 void DriveMonitor::refreshVolumes() {
     auto storage = platform::portShared<platform::BlockStorage>();
     using Result = QPair<QHash<QString, QList<DriveVolume>>, QSet<QString>>;
-    auto* watcher = new QFutureWatcher<Result>(this);
     const quint64 generation = volumesGeneration_;
-    connect(watcher, &QFutureWatcher<Result>::finished, this, [this, watcher, generation] {
-        const Result result = watcher->result();
-        watcher->deleteLater();
-        // A full sample that finished meanwhile read newer volumes.
-        if (generation != volumesGeneration_) {
+    core::runOffMain(
+        this, [storage] { return Result{readDriveVolumes(*storage), mountedDiskDevices(*storage)}; },
+        [this, generation](const Result& result) {
+            // A full sample that finished meanwhile read newer volumes.
+            if (generation != volumesGeneration_) {
+                emit volumesRefreshed();
+                return;
+            }
+            volumes_ = result.first;
+            ++volumesGeneration_;
+            mountedDevices_ = result.second;
+            for (Drive& d : drives_) d.volumes = volumes_.value(d.bsdName);
+            emit drivesChanged();
             emit volumesRefreshed();
-            return;
-        }
-        volumes_ = result.first;
-        ++volumesGeneration_;
-        mountedDevices_ = result.second;
-        for (Drive& d : drives_) d.volumes = volumes_.value(d.bsdName);
-        emit drivesChanged();
-        emit volumesRefreshed();
-    });
-    watcher->setFuture(QtConcurrent::run([storage] {
-        return Result{readDriveVolumes(*storage), mountedDiskDevices(*storage)};
-    }));
+        });
 }
 
 double DriveMonitor::totalReadRate() const {

@@ -1,12 +1,11 @@
 #include "hardware/PowerMonitor.h"
 
 #include "core/LifecycleLog.h"
+#include "core/RunOffMain.h"
 #include "platform/GpuLoad.h"
 #include "platform/Port.h"
 #include "platform/PowerSupply.h"
 
-#include <QFutureWatcher>
-#include <QtConcurrent>
 #include <algorithm>
 #include <cmath>
 
@@ -58,21 +57,19 @@ void PowerMonitor::refresh() {
     if (isLoading_) return;
     isLoading_ = true;
     emit isLoadingChanged();
-    auto* watcher = new QFutureWatcher<Sample>(this);
-    connect(watcher, &QFutureWatcher<Sample>::finished, this, [this, watcher] {
-        publish(watcher->result());
-        watcher->deleteLater();
-    });
     // The ports are taken here, on the main thread, so a test's stand-ins are the ones read.
     auto gpu = platform::portShared<platform::GpuLoad>();
     auto supply = platform::portShared<platform::PowerSupply>();
-    watcher->setFuture(QtConcurrent::run([gpu, supply] {
-        Sample s;
-        s.gpu = readGPUUtilization();
-        s.battery = readBattery();
-        s.batteryHealth = readBatteryHealth();
-        return s;
-    }));
+    core::runOffMain(
+        this,
+        [gpu, supply] {
+            Sample s;
+            s.gpu = readGPUUtilization();
+            s.battery = readBattery();
+            s.batteryHealth = readBatteryHealth();
+            return s;
+        },
+        [this](const Sample& sample) { publish(sample); });
 }
 
 void PowerMonitor::publish(const Sample& sample) {

@@ -1,14 +1,13 @@
 #include "hardware/SensorsMonitor.h"
 
 #include "core/LifecycleLog.h"
+#include "core/RunOffMain.h"
 #include "hardware/AppleSMC.h"
 #include "hardware/SensorNaming.h"
 #include "platform/Port.h"
 #include "platform/SensorSource.h"
 #include "platform/SmcTransport.h"
 
-#include <QFutureWatcher>
-#include <QtConcurrent>
 #include <cmath>
 
 namespace kestrova::hardware {
@@ -102,15 +101,10 @@ void SensorsMonitor::refresh() {
     if (isLoading_) return;
     isLoading_ = true;
     emit isLoadingChanged();
-    auto* watcher = new QFutureWatcher<Poll>(this);
-    connect(watcher, &QFutureWatcher<Poll>::finished, this, [this, watcher] {
-        publish(watcher->result());
-        watcher->deleteLater();
-    });
     // The ports are taken here, on the main thread, so a test's stand-ins are the ones read.
     auto smc = platform::portShared<platform::SmcTransport>();
     auto chips = platform::portShared<platform::SensorSource>();
-    watcher->setFuture(QtConcurrent::run([smc, chips] { return poll(*smc, *chips); }));
+    core::runOffMain(this, [smc, chips] { return poll(*smc, *chips); }, [this](const Poll& p) { publish(p); });
 }
 
 void SensorsMonitor::publish(const Poll& poll) {

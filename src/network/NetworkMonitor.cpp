@@ -1,14 +1,13 @@
 #include "network/NetworkMonitor.h"
 
 #include "core/LifecycleLog.h"
+#include "core/RunOffMain.h"
 #include "platform/Clock.h"
 #include "platform/Port.h"
 #include "platform/SocketSampleSource.h"
 
-#include <QFutureWatcher>
 #include <QTimer>
 #include <QThreadPool>
-#include <QtConcurrent>
 #include <algorithm>
 #include <limits>
 #include <malloc.h>
@@ -70,25 +69,6 @@ ConnectionProtocol protocolOf(platform::SocketSample::Protocol p) {
     return ConnectionProtocol::other;
 }
 
-TCPState stateOf(platform::SocketSample::State s) {
-    using S = platform::SocketSample::State;
-    switch (s) {
-    case S::none: return TCPState::none;
-    case S::established: return TCPState::established;
-    case S::listen: return TCPState::listen;
-    case S::synSent: return TCPState::synSent;
-    case S::synReceived: return TCPState::synReceived;
-    case S::finWait: return TCPState::finWait;
-    case S::closeWait: return TCPState::closeWait;
-    case S::closing: return TCPState::closing;
-    case S::timeWait: return TCPState::timeWait;
-    case S::lastAck: return TCPState::lastAck;
-    case S::closed: return TCPState::closed;
-    case S::unknown: break;
-    }
-    return TCPState::unknown;
-}
-
 // Sampling may block in the kernel past a refresh's deadline; a pool of its own keeps such a call from
 // holding a thread that other work, or the application's exit, waits for.
 QThreadPool& samplingPool() {
@@ -140,13 +120,11 @@ void NetworkMonitor::refresh() {
     sourceBusy_ = true;
     // The port is taken here, on the main thread, so a test's stand-in is the one read.
     auto source = platform::portShared<platform::SocketSampleSource>();
-    auto* watcher = new QFutureWatcher<platform::SocketSampleResult>(this);
-    connect(watcher, &QFutureWatcher<platform::SocketSampleResult>::finished, this, [this, watcher, generation] {
-        sourceBusy_ = false;
-        watcher->deleteLater();
-        sampled(generation, watcher->result());
-    });
-    watcher->setFuture(QtConcurrent::run(&samplingPool(), [source] { return source->sample(); }));
+    core::runOffMain(&samplingPool(), this, [source] { return source->sample(); },
+                     [this, generation](platform::SocketSampleResult result) {
+                         sourceBusy_ = false;
+                         sampled(generation, std::move(result));
+                     });
 }
 
 void NetworkMonitor::sampled(quint64 generation, platform::SocketSampleResult result) {
@@ -156,16 +134,14 @@ void NetworkMonitor::sampled(quint64 generation, platform::SocketSampleResult re
         return;
     }
     auto clock = platform::portShared<platform::Clock>();
-    auto* watcher = new QFutureWatcher<Reduction>(this);
-    connect(watcher, &QFutureWatcher<Reduction>::finished, this, [this, watcher, generation] {
-        watcher->deleteLater();
-        publish(generation, watcher->result());
-    });
     // The rows are converted there too: the main thread only swaps the finished lists in.
-    watcher->setFuture(QtConcurrent::run([sample = std::move(*result.sample), previous = previous_, clock] {
-        const NettopParser::Rows rows = rowsFromSample(sample);
-        return reduceRows(rows.processes, rows.connections, previous, clock->steady());
-    }));
+    core::runOffMain(
+        this,
+        [sample = std::move(*result.sample), previous = previous_, clock] {
+            const NettopParser::Rows rows = rowsFromSample(sample);
+            return reduceRows(rows.processes, rows.connections, previous, clock->steady());
+        },
+        [this, generation](Reduction reduction) { publish(generation, std::move(reduction)); });
 }
 
 void NetworkMonitor::publish(quint64 generation, Reduction reduction) {
@@ -309,7 +285,7 @@ NettopParser::Rows NetworkMonitor::rowsFromSample(const platform::SocketSample& 
     for (const auto& s : sample.sockets)
         rows.connections.append(NettopParser::ConnectionRow{
             s.key, s.pid, s.processName, protocolOf(s.proto), s.isIPv6, Endpoint{s.local.host, s.local.port},
-            Endpoint{s.remote.host, s.remote.port}, s.interfaceName, stateOf(s.state), s.bytesIn, s.bytesOut,
+            Endpoint{s.remote.host, s.remote.port}, s.interfaceName, s.state, s.bytesIn, s.bytesOut,
             s.duplicateBytes, s.outOfOrderBytes, s.retransmittedBytes, s.roundTripMillis, s.congestionAlgorithm});
     return rows;
 }

@@ -2,13 +2,10 @@
 
 #include "cleanup/CacheManager.h"
 #include "core/Formatters.h"
+#include "core/Plural.h"
 #include "core/WhenFinished.h"
 
 namespace kestrova::onboarding {
-
-namespace {
-QString plural(qint64 n) { return n == 1 ? QStringLiteral("item") : QStringLiteral("items"); }
-} // namespace
 
 GuidedPassFlow::GuidedPassFlow(QObject* parent) : QObject(parent) {}
 
@@ -51,7 +48,7 @@ QString GuidedPassFlow::offerTextFor(const GuidedPass& pass) {
                           "costs nothing but the time the apps take to make them again.")
         .arg(core::formatBytes(pass.bytes))
         .arg(n)
-        .arg(plural(n));
+        .arg(core::plural(n, "item", "items"));
 }
 
 QString GuidedPassFlow::heldBackTextFor(const GuidedPass& pass) {
@@ -59,7 +56,7 @@ QString GuidedPassFlow::heldBackTextFor(const GuidedPass& pass) {
     return QStringLiteral("%1 more %2 could be cleared, but each needs a decision. They are waiting for you in "
                           "Cache Cleaner.")
         .arg(pass.heldBack)
-        .arg(plural(pass.heldBack));
+        .arg(core::plural(pass.heldBack, "item", "items"));
 }
 
 QString GuidedPassFlow::moveLabel() const {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QObject>
 #include <QString>
 #include <QtGlobal>
 #include <memory>
@@ -11,7 +12,11 @@ namespace kestrova::platform {
 // One sample of the machine's sockets and their owning processes, in the shape of the per-process
 // traffic listing: process rows and socket rows, each socket attributed to one process row by pid.
 struct SocketSample {
+    Q_GADGET
+public:
     enum class Protocol { tcp, udp, quic, icmp, other };
+    // A socket's state. `none`: no state reported (stateless sockets, an empty field); `unknown`: a state
+    // text that is not recognised. Its stored form is the case name.
     enum class State {
         none,
         established,
@@ -26,6 +31,7 @@ struct SocketSample {
         closed,
         unknown
     };
+    Q_ENUM(State)
     struct End {
         QString host;               // numeric address, "*" for a wildcard
         std::optional<qint64> port; // absent for a wildcard

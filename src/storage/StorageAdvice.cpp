@@ -1,6 +1,7 @@
 #include "storage/StorageAdvice.h"
 
 #include "core/Formatters.h"
+#include "core/Plural.h"
 #include "platform/Port.h"
 #include "platform/UserFolders.h"
 #include "storage/StorageCatalogue.h"
@@ -54,10 +55,6 @@ QFuture<Result> listThenMeasure(const std::optional<QString>& folder, bool inclu
                       [names, build](core::DiskUsageTable sizes) { return build(names, sizes); });
         })
         .unwrap();
-}
-
-QString plural(qsizetype n) {
-    return n == 1 ? QString() : QStringLiteral("s");
 }
 
 } // namespace
@@ -121,7 +118,7 @@ QFuture<Result> downloadsAdvice(const std::optional<QString>& folder, AdviceMeas
             advice.detail = QStringLiteral("%1 item%2 of 50 MB or more, %3 in all. Installers and disk images are usually "
                                            "safe to trash once the app is installed; anything trashed can be restored.")
                                 .arg(n)
-                                .arg(plural(n), core::formatBytes(total));
+                                .arg(core::pluralSuffix(n), core::formatBytes(total));
             advice.impactBytes = total;
             advice.buttons = {AdviceButton{QStringLiteral("Open Downloads"), AdviceAction::reveal(QUrl::fromLocalFile(root))}};
             for (qsizetype i = 0; i < std::min<qsizetype>(n, downloadRowLimit); ++i)
@@ -204,7 +201,7 @@ QFuture<Result> deviceBackupsAdvice(const std::optional<QString>& folder, Advice
                                "exists, its backup may be removable — but that's a data-loss decision, so Kestrova only "
                                "shows you where they live (manage them in System Settings > General > Storage).")
                     .arg(n)
-                    .arg(plural(n));
+                    .arg(core::pluralSuffix(n));
             advice.impactBytes = total;
             advice.buttons = {AdviceButton{QStringLiteral("Show in File Manager"),
                                            AdviceAction::reveal(QUrl::fromLocalFile(root))}};

@@ -2,6 +2,7 @@
 
 #include "core/CacheItemVerdict.h"
 #include "core/Formatters.h"
+#include "core/Plural.h"
 #include "core/WhenFinished.h"
 #include "platform/FileManager.h"
 #include "platform/Port.h"
@@ -10,51 +11,13 @@
 
 namespace kestrova::storage {
 using core::ReclaimRank;
+using Selection = core::ReclaimSelection<ReclaimEntry>;
 
-namespace {
-
-QString plural(qsizetype n) {
-    return n == 1 ? QString() : QStringLiteral("s");
-}
-
-quint64 bytesOf(const QList<ReclaimEntry>& entries) {
-    quint64 sum = 0;
-    for (const ReclaimEntry& e : entries) sum += e.sizeBytes;
-    return sum;
-}
-
-} // namespace
-
-QVariant ReclaimEntryRows::data(const QModelIndex& index, int role) const {
-    if (!index.isValid() || index.row() >= rows_.size()) return {};
-    const ReclaimEntry& e = rows_[index.row()];
-    switch (role) {
-    case EntryId: return e.id();
-    case Name: return e.name;
-    case Rank: return core::rawValue(e.verdict.rank);
-    case Reason: return e.verdict.reason;
-    case IsDirectory: return e.isDirectory;
-    case KindText:
-        return e.isDirectory ? QStringLiteral("Folder — %1 item%2").arg(e.childCount).arg(plural(e.childCount))
-                             : QStringLiteral("File");
-    case SizeText: return core::formatBytes(e.sizeBytes);
-    case ModifiedText: return core::formatDate(e.modificationDate);
-    case Selected: return selection_.contains(e.id());
-    default: return {};
-    }
-}
-
-QHash<int, QByteArray> ReclaimEntryRows::roleNames() const {
-    return {{EntryId, "entryId"},   {Name, "name"},         {Rank, "rank"},
-            {Reason, "reason"},     {IsDirectory, "isDirectory"}, {KindText, "kindText"},
-            {SizeText, "sizeText"}, {ModifiedText, "modifiedText"}, {Selected, "selected"}};
-}
+ReclaimEntryRows::ReclaimEntryRows(QObject* parent)
+    : KeyedTableModel(GradedEntryColumns::roleNames(), Selected, parent) {}
 
 void ReclaimEntryRows::update(const QList<ReclaimEntry>& rows, const QSet<QString>& selection) {
-    const bool selectionChanged = selection != selection_;
-    selection_ = selection;
-    ui::KeyedRows::apply(*this, rows_, rows, [](const ReclaimEntry& e) { return e.id(); });
-    if (selectionChanged && !rows_.isEmpty()) emit dataChanged(index(0), index(int(rows_.size()) - 1), {Selected});
+    apply(rows_, rows, selection, [](const ReclaimEntry& e) { return e.id(); });
 }
 
 StorageReclaimSheetModel::StorageReclaimSheetModel(QObject* parent) : QObject(parent) {}
@@ -119,49 +82,31 @@ QStringList StorageReclaimSheetModel::ceilingOptions() const {
 }
 
 QList<ReclaimEntry> StorageReclaimSheetModel::visibleEntries() const {
-    QList<ReclaimEntry> out;
-    if (!reclaimer_) return out;
-    for (const ReclaimEntry& e : reclaimer_->entries())
-        if (e.verdict.rank <= ceiling_) out << e;
-    return out;
+    return reclaimer_ ? Selection::upTo(reclaimer_->entries(), ceiling_) : QList<ReclaimEntry>();
 }
 
 QList<ReclaimEntry> StorageReclaimSheetModel::selectedEntries() const {
-    QList<ReclaimEntry> out;
-    for (const ReclaimEntry& e : visibleEntries())
-        if (selection_.contains(e.id())) out << e;
-    return out;
+    return selection_.selectedOf(visibleEntries());
 }
 
 QList<ReclaimEntry> StorageReclaimSheetModel::trashableEntries() const {
-    QList<ReclaimEntry> out;
-    for (const ReclaimEntry& e : selectedEntries())
-        if (e.verdict.rank != ReclaimRank::protected_) out << e;
-    return out;
+    return Selection::trashable(selectedEntries());
 }
 
 QList<ReclaimEntry> StorageReclaimSheetModel::protectedSelection() const {
-    QList<ReclaimEntry> out;
-    for (const ReclaimEntry& e : selectedEntries())
-        if (e.verdict.rank == ReclaimRank::protected_) out << e;
-    return out;
+    return Selection::graded(selectedEntries(), ReclaimRank::protected_);
 }
 
 QList<ReclaimEntry> StorageReclaimSheetModel::stateHoldingSelection() const {
-    QList<ReclaimEntry> out;
-    for (const ReclaimEntry& e : selectedEntries())
-        if (e.verdict.rank == ReclaimRank::holdsState) out << e;
-    return out;
+    return Selection::graded(selectedEntries(), ReclaimRank::holdsState);
 }
 
 quint64 StorageReclaimSheetModel::trashableBytes() const {
-    return bytesOf(trashableEntries());
+    return Selection::totalBytes(trashableEntries());
 }
 
 bool StorageReclaimSheetModel::canSelectRebuilds() const {
-    for (const ReclaimEntry& e : visibleEntries())
-        if (e.verdict.rank == ReclaimRank::rebuilds) return true;
-    return false;
+    return !Selection::graded(visibleEntries(), ReclaimRank::rebuilds).isEmpty();
 }
 
 bool StorageReclaimSheetModel::canRescan() const {
@@ -181,7 +126,7 @@ QString StorageReclaimSheetModel::countLine() const {
     if (!reclaimer_) return {};
     const qsizetype all = reclaimer_->entries().size();
     const qsizetype visible = visibleEntries().size();
-    QString line = visible == all ? QStringLiteral("%1 item%2").arg(all).arg(plural(all))
+    QString line = visible == all ? QStringLiteral("%1 item%2").arg(all).arg(core::pluralSuffix(all))
                                   : QStringLiteral("%1 of %2 shown").arg(visible).arg(all);
     if (const quint64 rebuildable = reclaimer_->rebuildableBytes(); rebuildable != 0)
         line += QStringLiteral(" · %1 rebuilds itself").arg(core::formatBytes(rebuildable));
@@ -191,19 +136,25 @@ QString StorageReclaimSheetModel::countLine() const {
 QString StorageReclaimSheetModel::selectedLine() const {
     const auto trashable = trashableEntries();
     if (trashable.isEmpty()) return {};
-    return QStringLiteral("· %1 selected · %2").arg(trashable.size()).arg(core::formatBytes(bytesOf(trashable)));
+    return QStringLiteral("· %1 selected · %2")
+        .arg(trashable.size())
+        .arg(core::formatBytes(Selection::totalBytes(trashable)));
 }
 
 QString StorageReclaimSheetModel::stateLine() const {
     const qsizetype n = stateHoldingSelection().size();
     if (n == 0) return {};
-    return QStringLiteral("%1 selected item%2 hold state — they do not come back on their own.").arg(n).arg(plural(n));
+    return QStringLiteral("%1 selected item%2 hold state — they do not come back on their own.")
+        .arg(n)
+        .arg(core::pluralSuffix(n));
 }
 
 QString StorageReclaimSheetModel::protectedLine() const {
     const qsizetype n = protectedSelection().size();
     if (n == 0) return {};
-    return QStringLiteral("%1 protected item%2 will be skipped — Kestrova does not delete those.").arg(n).arg(plural(n));
+    return QStringLiteral("%1 protected item%2 will be skipped — Kestrova does not delete those.")
+        .arg(n)
+        .arg(core::pluralSuffix(n));
 }
 
 QString StorageReclaimSheetModel::message() const {
@@ -227,7 +178,7 @@ QString StorageReclaimSheetModel::confirmTitle() const {
     const qsizetype state = stateHoldingSelection().size();
     if (state > 0) return QStringLiteral("%1 of these do not rebuild — continue?").arg(state);
     const qsizetype n = trashableEntries().size();
-    return QStringLiteral("Move %1 item%2 to the Trash?").arg(n).arg(plural(n));
+    return QStringLiteral("Move %1 item%2 to the Trash?").arg(n).arg(core::pluralSuffix(n));
 }
 
 QString StorageReclaimSheetModel::confirmAction() const {
@@ -237,25 +188,18 @@ QString StorageReclaimSheetModel::confirmAction() const {
 
 QString StorageReclaimSheetModel::confirmMessage() const {
     QStringList paragraphs;
-    const auto state = stateHoldingSelection();
-    if (!state.isEmpty()) {
-        QStringList lines;
-        for (qsizetype i = 0; i < std::min<qsizetype>(3, state.size()); ++i)
-            lines << QStringLiteral("• ") + state[i].name + QStringLiteral(" — ") + state[i].verdict.reason;
-        QString text = QStringLiteral("These will not come back on their own:\n\n") + lines.join(QLatin1Char('\n'));
-        if (state.size() >= 4) text += QStringLiteral("\n• …and %1 more").arg(state.size() - 3);
-        paragraphs << text;
-    }
+    if (const auto state = stateHoldingSelection(); !state.isEmpty())
+        paragraphs << QStringLiteral("These will not come back on their own:\n\n") +
+                          core::bulletLines(Selection::namesAndReasons(state), 3);
     if (const qsizetype p = protectedSelection().size(); p > 0)
-        paragraphs << QStringLiteral("Skipping %1 protected item%2 — Kestrova will not delete those.").arg(p).arg(plural(p));
+        paragraphs << QStringLiteral("Skipping %1 protected item%2 — Kestrova will not delete those.")
+                          .arg(p)
+                          .arg(core::pluralSuffix(p));
     const auto trashable = trashableEntries();
-    QStringList names;
-    for (qsizetype i = 0; i < std::min<qsizetype>(5, trashable.size()); ++i) names << trashable[i].name;
-    QString last = QStringLiteral("This frees %1. Items go to the Trash, so you can put them back until you empty it:\n\n• ")
-                       .arg(core::formatBytes(bytesOf(trashable))) +
-                   names.join(QStringLiteral("\n• "));
-    if (trashable.size() >= 6) last += QStringLiteral("\n• …and %1 more").arg(trashable.size() - 5);
-    paragraphs << last;
+    paragraphs << QStringLiteral("This frees %1. Items go to the Trash, so you can put them back until you "
+                                 "empty it:\n\n")
+                          .arg(core::formatBytes(Selection::totalBytes(trashable))) +
+                      core::bulletLines(Selection::names(trashable), 5);
     return paragraphs.join(QStringLiteral("\n\n"));
 }
 
@@ -264,19 +208,11 @@ ui::ActionOutcome StorageReclaimSheetModel::lastResult() const {
 }
 
 void StorageReclaimSheetModel::setSelected(const QString& id, bool selected) {
-    if (selected == selection_.contains(id)) return;
-    if (selected)
-        selection_.insert(id);
-    else
-        selection_.remove(id);
-    refresh();
+    if (selection_.setSelected(id, selected)) refresh();
 }
 
 void StorageReclaimSheetModel::selectRebuilds() {
-    QSet<QString> chosen;
-    for (const ReclaimEntry& e : visibleEntries())
-        if (e.verdict.rank == ReclaimRank::rebuilds) chosen.insert(e.id());
-    selection_ = chosen;
+    selection_.selectGraded(visibleEntries(), ReclaimRank::rebuilds);
     refresh();
 }
 
@@ -301,24 +237,17 @@ void StorageReclaimSheetModel::reveal() {
 }
 
 QString StorageReclaimSheetModel::revealTargetFor(const QString& rowId) const {
-    if (!reclaimer_) return {};
-    const QSet<QString> rowsOfMenu = selection_.contains(rowId) ? selection_ : QSet<QString>{rowId};
-    for (const ReclaimEntry& e : reclaimer_->entries())
-        if (rowsOfMenu.contains(e.id())) return e.id();
-    return {};
+    return reclaimer_ ? selection_.firstAmong(reclaimer_->entries(), selection_.gestureIds(rowId)) : QString();
 }
 
 void StorageReclaimSheetModel::revealEntry(const QString& id) {
     if (!reclaimer_) return;
-    for (const ReclaimEntry& e : reclaimer_->entries()) {
-        if (e.id() != id) continue;
-        platform::port<platform::FileManager>().showItem(e.url);
-        return;
-    }
+    if (const ReclaimEntry* e = selection_.find(reclaimer_->entries(), id))
+        platform::port<platform::FileManager>().showItem(e->url);
 }
 
 void StorageReclaimSheetModel::refresh() {
-    rows_.update(visibleEntries(), selection_);
+    rows_.update(visibleEntries(), selection_.ids());
     emit changed();
 }
 

@@ -2,9 +2,10 @@
 
 #include "storage/ReclaimEntry.h"
 #include "storage/StorageReclaimer.h"
-#include "ui/KeyedRows.h"
+#include "core/ReclaimSelection.h"
+#include "ui/GradedEntryColumns.h"
+#include "ui/KeyedTableModel.h"
 
-#include <QAbstractListModel>
 #include <QObject>
 #include <QPointer>
 #include <QSet>
@@ -14,21 +15,22 @@
 namespace kestrova::storage {
 
 // The rows of the review sheet's table: the visible entries in the reviewer's order.
-class ReclaimEntryRows : public QAbstractListModel {
+class ReclaimEntryRows : public kestrova::ui::KeyedTableModel, // base spelt whole for the QML tools
+                         public ui::GradedEntryColumns {
     Q_OBJECT
     QML_ANONYMOUS
 public:
-    enum Role { EntryId = Qt::UserRole + 1, Name, Rank, Reason, IsDirectory, KindText, SizeText, ModifiedText, Selected };
-    using QAbstractListModel::QAbstractListModel;
-    int rowCount(const QModelIndex& parent = {}) const override { return parent.isValid() ? 0 : int(rows_.size()); }
-    QVariant data(const QModelIndex& index, int role) const override;
-    QHash<int, QByteArray> roleNames() const override;
+    explicit ReclaimEntryRows(QObject* parent = nullptr);
     void update(const QList<ReclaimEntry>& rows, const QSet<QString>& selection);
 
 private:
-    friend struct ui::KeyedRows;
+    qsizetype size() const override { return rows_.size(); }
+    QString keyAt(qsizetype row) const override { return rows_[row].id(); }
+    QVariant cell(qsizetype row, int role) const override {
+        return GradedEntryColumns::cell(rows_[row], keyAt(row), role);
+    }
+
     QList<ReclaimEntry> rows_;
-    QSet<QString> selection_;
 };
 
 // What the review sheet of one location shows, derived from the shared reviewer's published state: the
@@ -135,7 +137,7 @@ private:
     QPointer<StorageReclaimer> reclaimer_;
     core::ReclaimRank ceiling_ = core::ReclaimRank::rebuildsSlowly;
     bool ceilingOpened_ = false;
-    QSet<QString> selection_;
+    core::ReclaimSelection<ReclaimEntry> selection_{&ReclaimEntry::id};
     ReclaimEntryRows rows_;
 };
 

@@ -5,6 +5,7 @@
 #include "aiusage/TokenLedger.h"
 #include "aiusage/UsageSourceStore.h"
 #include "core/Formatters.h"
+#include "core/Plural.h"
 #include "core/UserDefaults.h"
 
 #include <QCoreApplication>
@@ -41,11 +42,6 @@ QString trimBlanks(const QString& text) {
     while (start < end && isBlank(text[start])) ++start;
     while (end > start && isBlank(text[end - 1])) --end;
     return text.mid(start, end - start);
-}
-
-QString plural(qint64 count, const char* noun) {
-    return QString::number(count) + QLatin1Char(' ') + QLatin1String(noun) +
-           (count == 1 ? QString() : QStringLiteral("s"));
 }
 
 double storedNumber(const QString& key, double fallback) {
@@ -86,11 +82,12 @@ AIUsageSettingsView::Status AIUsageSettingsView::sourceStatus(
                                    "user needs read and execute access to it and to every folder above it."),
                     QStringLiteral("lock"), QStringLiteral("orange")};
         if (stats->filesScanned > 0 && stats->recordsFound == 0)
-            return {plural(stats->filesScanned, "file") + QStringLiteral(" read, no token usage recognised"),
+            return {core::counted(stats->filesScanned, QStringLiteral("file")) +
+                        QStringLiteral(" read, no token usage recognised"),
                     QStringLiteral("questionmark.circle"), QStringLiteral("orange")};
         if (stats->recordsFound > 0)
             return {core::formatCount(stats->recordsFound) + QStringLiteral(" turns from ") +
-                        plural(stats->filesScanned, "file"),
+                        core::counted(stats->filesScanned, QStringLiteral("file")),
                     QStringLiteral("checkmark.circle"), QStringLiteral("secondary")};
     }
     if (isEnabled) return {QStringLiteral("No transcripts found yet."), QString(), QStringLiteral("tertiary")};
@@ -335,7 +332,8 @@ QStringList AIUsageSettingsView::unratedModels() const {
 QString AIUsageSettingsView::unratedText() const {
     const qsizetype count = unratedModels().size();
     if (count == 0) return {};
-    return plural(count, "model") + QStringLiteral(" in your usage have no rate — counted, but shown as $0.00:");
+    return core::counted(count, QStringLiteral("model")) +
+           QStringLiteral(" in your usage have no rate — counted, but shown as $0.00:");
 }
 
 void AIUsageSettingsView::setRatePrefix(const QString& text) {

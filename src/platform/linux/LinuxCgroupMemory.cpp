@@ -1,25 +1,15 @@
 #include "platform/linux/LinuxCgroupMemory.h"
 
+#include "platform/linux/ProcFiles.h"
+
 #include <QDir>
-#include <QFile>
 #include <QStringList>
 
 namespace kestrova::platform {
 namespace {
 
-std::optional<QString> readText(const QString& path) {
-    QFile f(path);
-    if (!f.open(QIODevice::ReadOnly)) return std::nullopt;
-    return QString::fromUtf8(f.readAll()).trimmed();
-}
-
-std::optional<quint64> readBytes(const QString& path) {
-    auto text = readText(path);
-    if (!text) return std::nullopt;
-    bool ok = false;
-    const quint64 v = text->toULongLong(&ok);
-    return ok ? std::optional(v) : std::nullopt;
-}
+using linux_::readTrimmedText;
+using linux_::readUnsigned;
 
 // v1 reports "no limit" as a page-rounded LONG_MAX; anything this large is no limit.
 constexpr quint64 kUnlimited = quint64(1) << 62;
@@ -32,12 +22,12 @@ struct Group {
 
 // Headroom of one group folder; nullopt when it has no limit or cannot be read.
 std::optional<quint64> headroomAt(const QString& dir, const Group& g) {
-    const auto limitText = readText(dir + QLatin1Char('/') + g.limitFile);
+    const auto limitText = readTrimmedText(dir + QLatin1Char('/') + g.limitFile);
     if (!limitText || *limitText == QLatin1String("max")) return std::nullopt;
     bool ok = false;
     const quint64 limit = limitText->toULongLong(&ok);
     if (!ok || limit >= kUnlimited) return std::nullopt;
-    const auto usage = readBytes(dir + QLatin1Char('/') + g.usageFile);
+    const auto usage = readUnsigned(dir + QLatin1Char('/') + g.usageFile);
     if (!usage) return std::nullopt;
     return limit > *usage ? limit - *usage : 0;
 }
@@ -45,7 +35,7 @@ std::optional<quint64> headroomAt(const QString& dir, const Group& g) {
 } // namespace
 
 std::optional<quint64> LinuxCgroupMemory::headroomBytes() const {
-    const auto self = readText(root_ + QLatin1Char('/') + selfCgroup_);
+    const auto self = readTrimmedText(root_ + QLatin1Char('/') + selfCgroup_);
     if (!self) return std::nullopt;
 
     std::optional<Group> group;

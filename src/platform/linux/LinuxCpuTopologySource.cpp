@@ -1,7 +1,8 @@
 #include "platform/linux/LinuxCpuTopologySource.h"
 
+#include "platform/linux/ProcFiles.h"
+
 #include <QDir>
-#include <QFile>
 #include <QHash>
 #include <QSet>
 #include <algorithm>
@@ -11,19 +12,8 @@
 namespace kestrova::platform {
 namespace {
 
-std::optional<QString> readText(const QString& path) {
-    QFile f(path);
-    if (!f.open(QIODevice::ReadOnly)) return std::nullopt;
-    return QString::fromUtf8(f.readAll());
-}
-
-std::optional<qint64> readInt(const QString& path) {
-    auto text = readText(path);
-    if (!text) return std::nullopt;
-    bool ok = false;
-    const qint64 v = text->trimmed().toLongLong(&ok);
-    return ok ? std::optional(v) : std::nullopt;
-}
+using linux_::readInteger;
+using linux_::readText;
 
 struct Reader {
     QString root;
@@ -35,10 +25,10 @@ struct Reader {
     // The physical core a CPU sits on; SMT siblings share it.
     std::optional<std::tuple<qint64, qint64, qint64>> coreKey(int cpu) const {
         const QString topo = cpuDir(cpu) + QStringLiteral("/topology/");
-        auto core = readInt(topo + QStringLiteral("core_id"));
+        auto core = readInteger(topo + QStringLiteral("core_id"));
         if (!core) return std::nullopt;
-        auto package = readInt(topo + QStringLiteral("physical_package_id")).value_or(0);
-        auto die = readInt(topo + QStringLiteral("die_id")).value_or(0);
+        auto package = readInteger(topo + QStringLiteral("physical_package_id")).value_or(0);
+        auto die = readInteger(topo + QStringLiteral("die_id")).value_or(0);
         return std::tuple(package, die, *core);
     }
 
@@ -63,7 +53,7 @@ struct Reader {
         QDir dir(cpuDir(cpu) + QStringLiteral("/cache"));
         for (const QString& index : dir.entryList({QStringLiteral("index*")}, QDir::Dirs, QDir::Name)) {
             const QString base = dir.filePath(index) + QLatin1Char('/');
-            auto level = readInt(base + QStringLiteral("level"));
+            auto level = readInteger(base + QStringLiteral("level"));
             auto type = readText(base + QStringLiteral("type"));
             auto sizeText = readText(base + QStringLiteral("size"));
             if (!level || !type || !sizeText) continue;
@@ -132,7 +122,7 @@ struct Reader {
         }
         std::map<qint64, QList<int>, std::greater<>> byCapacity;
         for (int cpu : online) {
-            auto capacity = readInt(cpuDir(cpu) + QStringLiteral("/cpu_capacity"));
+            auto capacity = readInteger(cpuDir(cpu) + QStringLiteral("/cpu_capacity"));
             if (!capacity) return {}; // a CPU we cannot place: treat the machine as homogeneous
             byCapacity[*capacity].append(cpu);
         }

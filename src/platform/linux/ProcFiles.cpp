@@ -38,6 +38,34 @@ std::optional<std::string> readSmallFile(const std::string& path) {
     return buf;
 }
 
+std::optional<QString> readText(const QString& path) {
+    const auto text = readSmallFile(path.toStdString());
+    if (!text) return std::nullopt;
+    return QString::fromUtf8(text->data(), static_cast<qsizetype>(text->size()));
+}
+
+std::optional<QString> readTrimmedText(const QString& path) {
+    auto text = readText(path);
+    if (text) *text = text->trimmed();
+    return text;
+}
+
+std::optional<qint64> readInteger(const QString& path) {
+    const auto text = readTrimmedText(path);
+    if (!text) return std::nullopt;
+    bool ok = false;
+    const qint64 v = text->toLongLong(&ok);
+    return ok ? std::optional(v) : std::nullopt;
+}
+
+std::optional<quint64> readUnsigned(const QString& path) {
+    const auto text = readTrimmedText(path);
+    if (!text) return std::nullopt;
+    bool ok = false;
+    const quint64 v = text->toULongLong(&ok);
+    return ok ? std::optional(v) : std::nullopt;
+}
+
 std::optional<quint64> parseUnsigned(std::string_view text) {
     if (text.empty() || text[0] < '0' || text[0] > '9') return std::nullopt;
     quint64 v = 0;

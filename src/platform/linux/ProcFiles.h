@@ -14,6 +14,15 @@ namespace kestrova::platform::linux_ {
 // The whole file, or absent when it cannot be opened or read.
 std::optional<std::string> readSmallFile(const std::string& path);
 
+// The whole file as UTF-8 text; absent when it cannot be opened or read.
+std::optional<QString> readText(const QString& path);
+// The same with the blanks and line end around it removed: one sysfs or cgroup value.
+std::optional<QString> readTrimmedText(const QString& path);
+// A file that holds one decimal number, blanks and a line end around it allowed; absent when it cannot be
+// read or holds no number that fits.
+std::optional<qint64> readInteger(const QString& path);
+std::optional<quint64> readUnsigned(const QString& path);
+
 // Reads into buf (reused across calls so a sweep does not allocate per file); false on failure.
 bool readInto(const char* path, std::string& buf);
 // The same, with a relative path taken from the open directory dirFd.

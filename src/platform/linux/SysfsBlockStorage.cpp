@@ -24,20 +24,6 @@ quint64 times(quint64 a, quint64 b) {
     return (b != 0 && a > kMax / b) ? kMax : a * b;
 }
 
-std::optional<QString> readText(const QString& path) {
-    const auto text = readSmallFile(path.toStdString());
-    if (!text) return std::nullopt;
-    return QString::fromUtf8(text->data(), static_cast<qsizetype>(text->size()));
-}
-
-std::optional<quint64> readNumber(const QString& path) {
-    const auto text = readText(path);
-    if (!text) return std::nullopt;
-    bool ok = false;
-    const quint64 v = text->trimmed().toULongLong(&ok);
-    return ok ? std::optional(v) : std::nullopt;
-}
-
 std::optional<quint64> wholeNumber(std::string_view field) {
     if (field.empty() || !std::all_of(field.begin(), field.end(), [](char c) { return c >= '0' && c <= '9'; }))
         return std::nullopt;
@@ -119,9 +105,9 @@ std::vector<BlockDisk> SysfsBlockStorage::disks() {
 
         BlockDisk d;
         d.name = name;
-        d.sizeBytes = times(readNumber(dir + QStringLiteral("/size")).value_or(0), 512);
-        d.removable = readNumber(dir + QStringLiteral("/removable")).value_or(0) == 1;
-        d.rotational = readNumber(dir + QStringLiteral("/queue/rotational")).value_or(0) == 1;
+        d.sizeBytes = times(readUnsigned(dir + QStringLiteral("/size")).value_or(0), 512);
+        d.removable = readUnsigned(dir + QStringLiteral("/removable")).value_or(0) == 1;
+        d.rotational = readUnsigned(dir + QStringLiteral("/queue/rotational")).value_or(0) == 1;
 
         if (name.startsWith(QLatin1String("loop"))) {
             // A loop is a disk image while a file backs it; an idle loop is nothing.

@@ -16,21 +16,6 @@ const QString kService = QStringLiteral("org.freedesktop.UPower");
 const QString kDisplayDevice = QStringLiteral("/org/freedesktop/UPower/devices/DisplayDevice");
 constexpr int kCallTimeoutMs = 1500;
 
-std::optional<QString> readText(const QString& path) {
-    const auto text = readSmallFile(path.toStdString());
-    if (!text) return std::nullopt;
-    return QString::fromStdString(*text).trimmed();
-}
-
-std::optional<qint64> readNumber(const QString& path) {
-    const auto text = readText(path);
-    if (!text) return std::nullopt;
-    bool ok = false;
-    const qint64 v = text->toLongLong(&ok);
-    if (!ok) return std::nullopt;
-    return v;
-}
-
 std::optional<QVariantMap> allProperties(QDBusConnection& bus, const QString& path, const QString& interface) {
     QDBusMessage call = QDBusMessage::createMethodCall(kService, path, QStringLiteral("org.freedesktop.DBus.Properties"),
                                                        QStringLiteral("GetAll"));
@@ -52,10 +37,10 @@ QString SysfsPowerSupply::batteryFolder() const {
     const QStringList names = QDir(base).entryList(QDir::Dirs | QDir::System | QDir::NoDotAndDotDot, QDir::Name);
     for (const QString& name : names) {
         const QString dir = base + QLatin1Char('/') + name;
-        if (readText(dir + QStringLiteral("/type")).value_or(QString()) != QLatin1String("Battery")) continue;
+        if (readTrimmedText(dir + QStringLiteral("/type")).value_or(QString()) != QLatin1String("Battery")) continue;
         // Mice, keyboards and headsets report scope "Device"; they are not the computer's battery.
-        if (readText(dir + QStringLiteral("/scope")).value_or(QString()) == QLatin1String("Device")) continue;
-        if (readNumber(dir + QStringLiteral("/present")).value_or(1) == 0) continue;
+        if (readTrimmedText(dir + QStringLiteral("/scope")).value_or(QString()) == QLatin1String("Device")) continue;
+        if (readInteger(dir + QStringLiteral("/present")).value_or(1) == 0) continue;
         return dir;
     }
     return {};
@@ -64,7 +49,7 @@ QString SysfsPowerSupply::batteryFolder() const {
 std::optional<BatteryReading> SysfsPowerSupply::battery() {
     const QString dir = batteryFolder();
     if (dir.isEmpty()) return std::nullopt;
-    auto number = [&](const char* file) { return readNumber(dir + QLatin1Char('/') + QLatin1String(file)); };
+    auto number = [&](const char* file) { return readInteger(dir + QLatin1Char('/') + QLatin1String(file)); };
 
     // Energy (µWh, µW) where the driver gives it, else charge (µAh, µA): one unit pair throughout.
     std::optional<qint64> now = number("energy_now"), full = number("energy_full"), rate = number("power_now");
@@ -79,16 +64,17 @@ std::optional<BatteryReading> SysfsPowerSupply::battery() {
     } else if (now && full && *full > 0) {
         reading.percent = clampPercent(100.0 * static_cast<double>(*now) / static_cast<double>(*full));
     }
-    const QString status = readText(dir + QStringLiteral("/status")).value_or(QString());
+    const QString status = readTrimmedText(dir + QStringLiteral("/status")).value_or(QString());
     reading.isCharging = status == QLatin1String("Charging");
 
     bool sawMains = false, online = false;
     const QString base = QString::fromStdString(joinRoot(root_, "/sys/class/power_supply"));
     for (const QString& name : QDir(base).entryList(QDir::Dirs | QDir::System | QDir::NoDotAndDotDot, QDir::Name)) {
-        const QString type = readText(base + QLatin1Char('/') + name + QStringLiteral("/type")).value_or(QString());
+        const QString type =
+            readTrimmedText(base + QLatin1Char('/') + name + QStringLiteral("/type")).value_or(QString());
         if (type != QLatin1String("Mains") && !type.startsWith(QLatin1String("USB"))) continue;
         sawMains = true;
-        online = online || readNumber(base + QLatin1Char('/') + name + QStringLiteral("/online")).value_or(0) == 1;
+        online = online || readInteger(base + QLatin1Char('/') + name + QStringLiteral("/online")).value_or(0) == 1;
     }
     // Without a mains entry the battery's own status is the only sign of wall power.
     reading.isPluggedIn = sawMains ? online : (status == QLatin1String("Charging") || status == QLatin1String("Full") ||
@@ -105,7 +91,7 @@ std::optional<BatteryReading> SysfsPowerSupply::battery() {
 std::optional<BatteryHealthReading> SysfsPowerSupply::health() {
     const QString dir = batteryFolder();
     if (dir.isEmpty()) return std::nullopt;
-    auto number = [&](const char* file) { return readNumber(dir + QLatin1Char('/') + QLatin1String(file)); };
+    auto number = [&](const char* file) { return readInteger(dir + QLatin1Char('/') + QLatin1String(file)); };
     const auto cycles = number("cycle_count");
     std::optional<qint64> design = number("energy_full_design"), current = number("energy_full");
     if (!design || !current) {
