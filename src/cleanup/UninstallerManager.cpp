@@ -4,6 +4,7 @@
 #include "core/LifecycleLog.h"
 #include "core/PathCanonical.h"
 #include "core/Plural.h"
+#include "core/RunOffMain.h"
 #include "platform/AppPaths.h"
 #include "platform/Port.h"
 #include "platform/Trash.h"
@@ -325,7 +326,9 @@ void UninstallerManager::loadApps() {
     }
     loadingApps_ = true;
     auto source = platform::portShared<platform::InstalledApps>();
-    QtConcurrent::run([source] { return source->list(); }).then(this, [this](std::vector<platform::InstalledApp> list) {
+    // A manager that goes while its listing runs gets nothing back (a continuation bound to it would be
+    // handed a dead object).
+    core::runOffMain(this, [source] { return source->list(); }, [this](std::vector<platform::InstalledApp> list) {
         records_.clear();
         for (platform::InstalledApp& r : list) records_.insert(r.entryPath, std::move(r));
         loadingApps_ = false;
