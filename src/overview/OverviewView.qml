@@ -160,6 +160,7 @@ Item {
             }
 
             ColumnLayout {
+                id: listColumn
                 Layout.fillWidth: true
                 Layout.fillHeight: true
                 spacing: 8
@@ -184,7 +185,12 @@ Item {
                     }
                 }
                 TopAppsList {
+                    id: appList
                     objectName: "appList"
+                    // Its top and bottom on the page, against the page's part in sight.
+                    readonly property real pageTop: column.y + listColumn.y + y
+                    hiddenAbove: Math.max(0, scroller.contentY - pageTop)
+                    hiddenBelow: Math.max(0, pageTop + height - scroller.contentY - scroller.height)
                     Layout.fillWidth: true
                     Layout.fillHeight: true
                     Layout.minimumHeight: 220

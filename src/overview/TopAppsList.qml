@@ -12,6 +12,9 @@ ScrollView {
     property var rows: []
     property color tint: Theme.blue
     property bool canQuit: false
+    // How much of the list an outer view scrolls out of sight above and below; rows there are not built.
+    property real hiddenAbove: 0
+    property real hiddenBelow: 0
     // Asked with the row and the force flag; the owner decides what quitting means.
     signal quitRequested(var row, bool force)
     signal revealRequested(url location)
@@ -30,6 +33,12 @@ ScrollView {
         model: KeyedListModel { values: root.rows; key: "id" }
         spacing: 2
         boundsBehavior: Flickable.StopAtBounds
+        // Only rows in sight are built: apps that cross the edge of the built range on every pass would
+        // otherwise be built and thrown away each time. Rows that leave it wait to be used again.
+        cacheBuffer: 0
+        reuseItems: true
+        displayMarginBeginning: -Math.min(root.hiddenAbove, height)
+        displayMarginEnd: -Math.min(root.hiddenBelow, height)
         delegate: Item {
             id: rowItem
             required property var modelData

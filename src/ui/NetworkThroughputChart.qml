@@ -24,6 +24,11 @@ Item {
         onDownloadMorphStarted: downloadMorph.restart()
         onUploadMorphStarted: uploadMorph.restart()
     }
+    // A Shape takes a new path when the window polishes it, and an item changed while polishing asks for
+    // one more, empty frame; polished as soon as the path changes, it draws on the frame already asked for.
+    // (A connection made here runs after the paths' own bindings.)
+    // (Outside a window there is nothing to polish.)
+    Component.onCompleted: geo.shapeChanged.connect(() => { if (root.Window.window) shape.ensurePolished() })
     NumberAnimation {
         id: downloadMorph
         target: geo; property: "downloadMorph"; from: 0; to: 1; duration: 600
@@ -36,6 +41,7 @@ Item {
     }
 
     Shape {
+        id: shape
         anchors.fill: parent
         clip: true
         ShapePath {

@@ -45,6 +45,19 @@ Item {
     readonly property var valueArc: KitGeometry.dialArc(width, height, drawn, 135, 270)
     readonly property real radius: Math.min(width, height) / 2
 
+    // A Shape takes a new path when the window polishes it, and an item changed while polishing asks for
+    // one more, empty frame; polished as soon as the drawn value moves, it draws on the frame already asked for.
+    // (A connection made here runs after the paths' own bindings.)
+    Component.onCompleted: {
+        // (Outside a window there is nothing to polish.)
+        drawnChanged.connect(() => {
+            if (!root.Window.window) return
+            valueArcShape.ensurePolished()
+            needleShape.ensurePolished()
+        })
+        drawnPeakChanged.connect(() => { if (root.Window.window) peakShape.ensurePolished() })
+    }
+
     Accessible.role: Accessible.ProgressBar
     Accessible.description: KitGeometry.gaugeAccessibleValue(fraction)
 
@@ -59,6 +72,7 @@ Item {
         tickColor: Theme.alpha(Theme.primary, 0.22)
     }
     Shape {
+        id: valueArcShape
         objectName: "valueArc"
         anchors.fill: parent
         visible: root.valueArc.visible
@@ -75,6 +89,7 @@ Item {
         }
     }
     Shape {
+        id: peakShape
         objectName: "peakMark"
         anchors.fill: parent
         visible: KitGeometry.gaugeShowsPeak(root.safe, root.peak)
@@ -87,6 +102,7 @@ Item {
         }
     }
     Shape {
+        id: needleShape
         objectName: "needle"
         anchors.fill: parent
         ShapePath {

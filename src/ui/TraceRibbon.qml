@@ -38,6 +38,16 @@ Item {
         // Motion reduced mid-morph: the model already shows the destination, so stop driving it.
         onStillChanged: if (still) { morph.stop(); bandMorph.stop() }
     }
+    // A Shape takes a new path when the window polishes it, and an item changed while polishing asks for
+    // one more, empty frame; polished as soon as the path changes, it draws on the frame already asked for.
+    // (A connection made here runs after the paths' own bindings.)
+    // (Outside a window there is nothing to polish.)
+    Component.onCompleted: geo.shapeChanged.connect(() => {
+        if (!root.Window.window) return
+        bandShape.ensurePolished()
+        areaShape.ensurePolished()
+        curveShape.ensurePolished()
+    })
     NumberAnimation {
         id: morph
         target: geo; property: "morph"; from: 0; to: 1; duration: Motion.slowEaseDuration
@@ -64,6 +74,7 @@ Item {
             gridWidth: 0.5
         }
         Shape {
+            id: bandShape
             anchors.fill: parent
             visible: geo.showBand
             ShapePath {
@@ -73,6 +84,7 @@ Item {
             }
         }
         Shape {
+            id: areaShape
             anchors.fill: parent
             ShapePath {
                 strokeColor: "transparent"
@@ -92,6 +104,7 @@ Item {
             guideColors: root.guides.map(guide => Theme.alpha(guide.tint, 0.55))
         }
         Shape {
+            id: curveShape
             anchors.fill: parent
             ShapePath {
                 fillColor: "transparent"

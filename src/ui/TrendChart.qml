@@ -28,6 +28,11 @@ Item {
         still: Motion.still
         onMorphStarted: morph.restart()
     }
+    // A Shape takes a new path when the window polishes it, and an item changed while polishing asks for
+    // one more, empty frame; polished as soon as the path changes, it draws on the frame already asked for.
+    // (A connection made here runs after the paths' own bindings.)
+    // (Outside a window there is nothing to polish.)
+    Component.onCompleted: geo.shapeChanged.connect(() => { if (root.Window.window) shape.ensurePolished() })
     NumberAnimation {
         id: morph
         target: geo
@@ -58,6 +63,7 @@ Item {
             }
         }
         Shape {
+            id: shape
             anchors.fill: parent
             ShapePath {
                 strokeColor: "transparent"
