@@ -25,6 +25,7 @@
 #include <algorithm>
 #include <cstdio>
 
+#include <malloc.h>
 #include <sys/resource.h>
 
 #ifndef KESTROVA_VERSION
@@ -33,6 +34,13 @@
 
 int main(int argc, char** argv) {
     using namespace kestrova::app;
+
+    // Before any thread starts. glibc raises its trim threshold with each large block it unmaps (to twice
+    // its size, up to 64 MiB), and a thread's arena hands its free top back to the system only past that
+    // threshold, which malloc_trim does not lower: after thousands of connections were listed and closed,
+    // each pool thread's arena kept about 5 MiB, freed but resident. A fixed threshold keeps the tops going
+    // back as they are freed.
+    ::mallopt(M_TRIM_THRESHOLD, 128 * 1024);
 
     // On Wayland with XWayland at hand, run on X11: Wayland clients cannot keep a panel above others
     // or place a popup by the tray icon.

@@ -2,6 +2,7 @@
 
 #include "core/LifecycleLog.h"
 #include "core/ShellError.h"
+#include "platform/NativePath.h"
 #include "platform/Port.h"
 
 #include <QDir>
@@ -15,6 +16,9 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace kestrova::cleanup {
 using core::lifecycle;
@@ -211,7 +215,7 @@ void LaunchItemsManager::setEnabled(const LaunchItem& item, bool enabled) {
         return;
     }
     if (!item.source || !item.source->isLocalFile()) {
-        setError(QStringLiteral("No source path for ") + item.label + QStringLiteral("."));
+        setError(QStringLiteral("No source path for ") + platform::displayPath(item.label) + QStringLiteral("."));
         return;
     }
     const QString path = item.source->toLocalFile();
@@ -252,8 +256,16 @@ void LaunchItemsManager::setEnabled(const LaunchItem& item, bool enabled) {
 }
 
 std::optional<QString> LaunchItemsManager::writeHidden(const QString& path, bool hidden) {
-    QFile in(path);
-    if (!in.open(QIODevice::ReadOnly)) return QStringLiteral("Could not read ") + path + QStringLiteral(": ") + in.errorString();
+    // The path carries a name that is not UTF-8 as its own bytes: the file is opened by those.
+    const QByteArray native = platform::nativePath(path);
+    const QString shown = platform::displayPath(path);
+    QFile in;
+    const int fd = ::open(native.constData(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0 || !in.open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) {
+        const QString reason = QString::fromLocal8Bit(std::strerror(errno));
+        if (fd >= 0) ::close(fd);
+        return QStringLiteral("Could not read ") + shown + QStringLiteral(": ") + reason;
+    }
     const QByteArray text = in.readAll();
     in.close();
 
@@ -302,25 +314,29 @@ std::optional<QString> LaunchItemsManager::writeHidden(const QString& path, bool
         out += value + lastEol;
         written = true;
     }
-    if (!written) return QStringLiteral("No [Desktop Entry] group in ") + path;
+    if (!written) return QStringLiteral("No [Desktop Entry] group in ") + shown;
 
     // A link (say into a package's folder) is replaced by the user's own file, never written through:
     // the copy is written beside it and renamed over the link, so a failed write leaves the link as it was.
-    if (QFileInfo(path).isSymLink()) {
+    // A name that is not UTF-8 has no text a save file could open it by, so it is replaced the same way,
+    // keeping its own permissions.
+    struct stat st {};
+    const bool link = ::lstat(native.constData(), &st) == 0 && S_ISLNK(st.st_mode);
+    if (link || native != path.toUtf8()) {
         QTemporaryFile copy(QFileInfo(path).absolutePath() + QStringLiteral("/.kestrova-XXXXXX.tmp"));
         if (!copy.open() || copy.write(out) != out.size() || !copy.flush())
-            return QStringLiteral("Could not write ") + path + QStringLiteral(": ") + copy.errorString();
-        copy.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadGroup |
-                            QFileDevice::ReadOther);
-        if (::rename(QFile::encodeName(copy.fileName()).constData(), QFile::encodeName(path).constData()) != 0)
-            return QStringLiteral("Could not replace the link ") + path + QStringLiteral(": ") +
-                   QString::fromLocal8Bit(std::strerror(errno));
+            return QStringLiteral("Could not write ") + shown + QStringLiteral(": ") + copy.errorString();
+        const mode_t mode = link ? mode_t(0644) : mode_t(st.st_mode & 07777);
+        if (::fchmod(copy.handle(), mode) != 0 ||
+            ::rename(QFile::encodeName(copy.fileName()).constData(), native.constData()) != 0)
+            return (link ? QStringLiteral("Could not replace the link ") : QStringLiteral("Could not write ")) + shown +
+                   QStringLiteral(": ") + QString::fromLocal8Bit(std::strerror(errno));
         copy.setAutoRemove(false);
         return std::nullopt;
     }
     QSaveFile save(path);
     if (!save.open(QIODevice::WriteOnly) || save.write(out) != out.size() || !save.commit())
-        return QStringLiteral("Could not write ") + path + QStringLiteral(": ") + save.errorString();
+        return QStringLiteral("Could not write ") + shown + QStringLiteral(": ") + save.errorString();
     return std::nullopt;
 }
 

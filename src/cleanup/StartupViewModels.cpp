@@ -2,11 +2,13 @@
 
 #include "core/UserDefaults.h"
 #include "platform/FileManager.h"
+#include "platform/NativePath.h"
 #include "platform/Port.h"
 
 #include <QClipboard>
 #include <QFileInfo>
 #include <QGuiApplication>
+#include <unistd.h>
 
 namespace kestrova::cleanup {
 using core::LaunchItem;
@@ -127,8 +129,9 @@ QVariant StartupModel::data(const QModelIndex& index, int role) const {
     const bool user = item.origin == LaunchItemOrigin::user;
     switch (role) {
     case IdRole: return item.id;
-    case NameRole: return item.displayName();
-    case LabelRole: return item.label;
+    // A label keeps the bytes of a file name that is not UTF-8; the user reads those as replacement characters.
+    case NameRole: return platform::displayPath(item.displayName());
+    case LabelRole: return platform::displayPath(item.label);
     case AddedByRole:
         return user ? QStringLiteral("You")
                     : item.origin == LaunchItemOrigin::installed ? QStringLiteral("Installed app") : QStringLiteral("System");
@@ -140,7 +143,8 @@ QVariant StartupModel::data(const QModelIndex& index, int role) const {
     case LoadedTipRole:
         return item.isLoaded ? QStringLiteral("Enabled or running now") : QStringLiteral("Not enabled or running right now");
     case SwitchableRole: return user;
-    case WritableRole: return item.source && QFileInfo(item.source->toLocalFile()).isWritable();
+    case WritableRole:
+        return item.source && ::access(platform::nativePath(item.source->toLocalFile()).constData(), W_OK) == 0;
     case ActionRole: return user ? (item.isLoaded ? QStringLiteral("Disable") : QStringLiteral("Enable")) : QStringLiteral("—");
     case ActionTipRole: return user ? QString() : item.origin == LaunchItemOrigin::installed ? installedTip : systemTip;
     }
@@ -157,7 +161,9 @@ void StartupModel::toggle(int row) {
     manager_->setEnabled(item, !item.isLoaded);
 }
 
-QString StartupModel::labelAt(int row) const { return row >= 0 && row < rows_.size() ? rows_[row].label : QString(); }
+QString StartupModel::labelAt(int row) const {
+    return row >= 0 && row < rows_.size() ? platform::displayPath(rows_[row].label) : QString();
+}
 QString StartupModel::sourcePathAt(int row) const {
     return row >= 0 && row < rows_.size() && rows_[row].source ? rows_[row].source->toLocalFile() : QString();
 }
@@ -171,7 +177,7 @@ void StartupModel::copyLabelAt(int row) const {
     if (row < 0 || row >= rows_.size()) return;
     if (QClipboard* clipboard = QGuiApplication::clipboard()) {
         clipboard->clear();
-        clipboard->setText(rows_[row].label);
+        clipboard->setText(platform::displayPath(rows_[row].label));
     }
 }
 

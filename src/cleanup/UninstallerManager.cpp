@@ -6,11 +6,12 @@
 #include "core/Plural.h"
 #include "core/RunOffMain.h"
 #include "platform/AppPaths.h"
+#include "platform/DirectoryListing.h"
+#include "platform/NativePath.h"
 #include "platform/Port.h"
 #include "platform/Trash.h"
 
 #include <QDir>
-#include <QFile>
 #include <QFileInfo>
 #include <QGuiApplication>
 #include <QProcessEnvironment>
@@ -45,7 +46,7 @@ QString stemOf(const QString& name) {
 
 quint64 fileSize(const QString& path) {
     struct stat st {};
-    if (::lstat(QFile::encodeName(path).constData(), &st) != 0 || !S_ISREG(st.st_mode)) return 0;
+    if (::lstat(platform::nativePath(path).constData(), &st) != 0 || !S_ISREG(st.st_mode)) return 0;
     return static_cast<quint64>(st.st_size);
 }
 
@@ -128,7 +129,9 @@ QList<LeftoverItem> UninstallerManager::findLeftovers(const QUrl& bundleURL, con
                                                       const std::optional<platform::InstalledApp>& record,
                                                       const QList<LeftoverFolder>& folders) {
     QStringList names;
-    if (!appName.isEmpty()) names << appName;
+    // A name read with replacement characters stands for bytes it no longer holds; the record's aliases
+    // and ids keep those bytes.
+    if (!appName.isEmpty() && !appName.contains(QChar::ReplacementCharacter)) names << appName;
     QStringList ids;
     if (record) {
         for (const QString& a : record->aliases)
@@ -151,9 +154,11 @@ QList<LeftoverItem> UninstallerManager::findLeftovers(const QUrl& bundleURL, con
         const QFileInfo info(folder.path);
         if (folder.path.isEmpty() || !info.isDir()) continue;
         const QDir dir(folder.path);
-        const QStringList children =
-            dir.entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot, QDir::Name);
-        for (const QString& name : children) {
+        // Listed as bytes: a name that is not UTF-8 keeps them, so it is measured and moved as itself.
+        const auto children = platform::listDirectory(dir.absolutePath(), /*includeHidden=*/true);
+        if (!children) continue;
+        for (const platform::ListedEntry& child : *children) {
+            const QString& name = child.name;
             const QString path = QDir::cleanPath(dir.absoluteFilePath(name));
             bool match = false;
             switch (folder.match) {
@@ -259,7 +264,7 @@ RemovalTally UninstallerManager::removeWorker(const QList<LeftoverItem>& items, 
     const UninstallGuard guard = UninstallGuard::current();
     const std::shared_ptr<platform::Trash> trash = platform::portShared<platform::Trash>();
     for (const LeftoverItem& item : items) {
-        const QString name = item.url.fileName();
+        const QString name = platform::displayPath(item.url.fileName());
         const auto path = guard.trashPath(item.url);
         if (!path) {
             tally.refused << name;

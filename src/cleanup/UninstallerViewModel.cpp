@@ -3,6 +3,7 @@
 
 #include "core/Formatters.h"
 #include "core/WhenFinished.h"
+#include "platform/NativePath.h"
 
 #include <QClipboard>
 #include <QFileInfo>
@@ -170,7 +171,7 @@ QString UninstallerViewModel::selectedName() const {
 
 QString UninstallerViewModel::selectedPath() const {
     const auto app = selectedApp();
-    return app ? app->bundleURL.path() : QString();
+    return app ? platform::displayPath(app->bundleURL.path()) : QString();
 }
 
 QUrl UninstallerViewModel::selectedUrl() const {
@@ -234,7 +235,7 @@ QVariantList UninstallerViewModel::leftovers() const {
     for (const LeftoverItem& item : shownLeftovers()) {
         const core::ReclaimVerdict verdict = UninstallerManager::leftoverVerdict(item.category);
         list << QVariantMap{{QStringLiteral("id"), item.id},
-                            {QStringLiteral("name"), item.url.fileName()},
+                            {QStringLiteral("name"), platform::displayPath(item.url.fileName())},
                             {QStringLiteral("category"), item.category},
                             {QStringLiteral("sizeText"), core::formatBytes(item.sizeBytes)},
                             {QStringLiteral("rank"), core::rawValue(verdict.rank)},
@@ -284,7 +285,7 @@ QString UninstallerViewModel::confirmMessage() const {
     const auto target = UninstallerManager::appTrashURL(engine_->record(app->bundleURL.path()));
     if (!target) return note;
     return QStringLiteral("The program file “%1” moves to the Trash.\n\n")
-               .arg(abbreviatedHomePath(*target)) +
+               .arg(platform::displayPath(abbreviatedHomePath(*target))) +
            note;
 }
 

@@ -167,8 +167,9 @@ void NetworkMonitor::releaseAfterADrop() {
     peakRows_ = std::max(peakRows_, rows);
     if (peakRows_ - rows < releaseDrop) return;
     peakRows_ = rows;
-    // The allocator keeps the pages that thousands of closed connections' rows and records held, and their
-    // threads' arenas with them; once the views have let go of the rows, they go back to the system.
+    // The allocator keeps the free pages between the blocks still in use that thousands of closed
+    // connections' rows and records held; once the views have let go of the rows, they go back to the
+    // system. (The free tops of the arenas go back as they are freed: the program fixes the trim threshold.)
     QTimer::singleShot(std::chrono::seconds(2), this, [] { ::malloc_trim(0); });
 }
 

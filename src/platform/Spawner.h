@@ -49,7 +49,8 @@ public:
     virtual ~Spawner() = default;
     // A regular file the caller may execute.
     virtual bool isExecutable(const QString& path) const = 0;
-    // Starts `path` with `args` (argv[0] is the path itself).
+    // Starts `path` with `args` (argv[0] is the path itself). The path and every argument reach the child
+    // as the bytes NativePath gives for them, so a file name that is not UTF-8 arrives as itself.
     virtual SpawnResult spawn(const QString& path, const QStringList& args) = 0;
     // The same start with the child's standard error joined to its standard output, for a tool whose
     // failure message is worth showing.

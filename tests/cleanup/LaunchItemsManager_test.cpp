@@ -1,4 +1,5 @@
 #include "cleanup/LaunchItemsManager.h"
+#include "cleanup/StartupViewModels.h"
 #include "platform/Port.h"
 #include "platform/linux/LinuxLaunchRegistry.h"
 #include "TestEnv.h"
@@ -8,9 +9,13 @@
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
+#include <cstdio>
+#include <dirent.h>
+#include <fcntl.h>
 #include <sys/stat.h>
 
 using kestrova::cleanup::LaunchItemsManager;
+using kestrova::cleanup::StartupModel;
 using kestrova::core::LaunchItem;
 using kestrova::core::LaunchItemOrigin;
 using kestrova::platform::LaunchRegistry;
@@ -277,6 +282,76 @@ TEST(LaunchItems, SwitchesUnitsThroughSystemctlOnPath) {
     EXPECT_EQ(calls.first(), "--user enable --now -- mine.service");
     EXPECT_TRUE(calls.contains("--user enable --now -- -H.service"));
     EXPECT_TRUE(calls.contains("--user disable --now -- tmpl@.service"));
+}
+
+// A file name is bytes: a unit and an autostart entry whose names hold 0xFF are listed, shown with a
+// replacement character, and switched by their own names (systemctl gets the bytes, the entry itself is
+// rewritten and no second file appears).
+TEST(LaunchItems, NamesThatAreNotUtf8AreListedShownAndSwitchedByTheirBytes) {
+    QTemporaryDir tmp;
+    writeFakeSystemctl(tmp.path());
+    const QByteArray root = QFile::encodeName(tmp.path() + "/root");
+    const QByteArray units = root + "/c/systemd/user", autostart = root + "/c/autostart";
+    ASSERT_TRUE(QDir().mkpath(QFile::decodeName(units)) && QDir().mkpath(QFile::decodeName(autostart)));
+    const auto writeRaw = [](const QByteArray& path, const QByteArray& body) {
+        FILE* f = std::fopen(path.constData(), "wb");
+        ASSERT_NE(f, nullptr) << path.constData();
+        std::fwrite(body.constData(), 1, size_t(body.size()), f);
+        std::fclose(f);
+    };
+    writeRaw(units + "/agent\xff.service", "[Service]\nExecStart=/usr/bin/agent\n");
+    writeRaw(autostart + "/bad\xff.desktop", "[Desktop Entry]\nType=Application\nExec=/bin/true\n");
+
+    const QByteArray oldPath = qgetenv("PATH");
+    qputenv("PATH", tmp.path().toUtf8() + ":" + oldPath);
+    auto reg = std::make_shared<LinuxLaunchRegistry>(LinuxLaunchRegistry::Places{tmp.path() + "/root", "/c", {"/x"}, {}});
+    ScopedPort<LaunchRegistry> port(reg);
+    LaunchItemsManager m;
+    m.refresh();
+    ASSERT_TRUE(waitForRefresh(m));
+    ASSERT_EQ(m.items().size(), 2);
+
+    StartupModel rows;
+    rows.setLaunchItems(&m);
+    ASSERT_EQ(rows.count(), 2);
+    QStringList labels;
+    for (int i = 0; i < rows.count(); ++i) {
+        labels << rows.data(rows.index(i), StartupModel::LabelRole).toString();
+        EXPECT_TRUE(rows.data(rows.index(i), StartupModel::WritableRole).toBool()) << i;
+    }
+    labels.sort();
+    EXPECT_EQ(labels, (QStringList{QStringLiteral("agent\uFFFD.service"), QStringLiteral("bad\uFFFD")}));
+
+    const auto find = [&](const char* prefix) {
+        for (const LaunchItem& item : m.items())
+            if (item.label.startsWith(QLatin1String(prefix))) return item;
+        return LaunchItem{};
+    };
+    m.setEnabled(find("agent"), true);
+    ASSERT_TRUE(waitForRefresh(m));
+    m.setEnabled(find("bad"), false);
+    ASSERT_TRUE(waitForRefresh(m));
+    qputenv("PATH", oldPath);
+    EXPECT_TRUE(m.lastError().isEmpty()) << qPrintable(m.lastError());
+    EXPECT_TRUE(readAll(tmp.path() + "/calls").split('\n').contains("--user enable --now -- agent\xff.service"));
+
+    QFile entry;
+    const int fd = ::open((autostart + "/bad\xff.desktop").constData(), O_RDONLY);
+    ASSERT_GE(fd, 0);
+    ASSERT_TRUE(entry.open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle));
+    EXPECT_EQ(entry.readAll(), "[Desktop Entry]\nType=Application\nExec=/bin/true\nHidden=true\n");
+    QList<QByteArray> names; // by readdir: QDir itself drops a name that does not decode
+    if (DIR* dir = ::opendir(autostart.constData())) {
+        while (const dirent* e = ::readdir(dir))
+            if (e->d_name[0] != '.') names << e->d_name;
+        ::closedir(dir);
+    }
+    EXPECT_EQ(names, QList<QByteArray>{"bad\xff.desktop"});
+    ASSERT_EQ(m.items().size(), 2);
+    EXPECT_FALSE(find("bad").isLoaded);
+    // QTemporaryDir cannot remove what it cannot name.
+    ::unlink((autostart + "/bad\xff.desktop").constData());
+    ::unlink((units + "/agent\xff.service").constData());
 }
 
 TEST(LaunchItems, AFailedSwitchStillRefreshesAndKeepsItsError) {

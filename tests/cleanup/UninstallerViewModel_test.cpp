@@ -7,6 +7,8 @@
 #include "platform/fake/FakeAppPaths.h"
 #include "platform/fake/FakeInstalledApps.h"
 #include "platform/fake/FakeTrash.h"
+#include "platform/linux/GioTrash.h"
+#include "platform/linux/XdgInstalledApps.h"
 #include "platform/linux/XdgUserFolders.h"
 
 #include <QAbstractItemModelTester>
@@ -15,7 +17,9 @@
 #include <QElapsedTimer>
 #include <QThread>
 #include <QVariantList>
+#include <cstdio>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 using namespace kestrova;
 using cleanup::UninstallerManager;
@@ -257,6 +261,82 @@ TEST_F(UninstallerPage, SwitchingDuringAScan) {
     engine.remove({"Beta", QUrl::fromLocalFile(beta()), 200}, {stray}, false).then([&] { done = true; });
     settle([&] { return done; });
     EXPECT_TRUE(trash->movedPaths().isEmpty());
+}
+
+// A file name is bytes. An AppImage, a desktop entry and leftovers whose names hold 0xFF are listed with
+// their sizes, shown with a replacement character, and moved to the desktop's Trash by their own names:
+// the real app list, disk monitor, engine, page and trash over a sandbox home.
+TEST(UninstallerNotUtf8, NamesThatAreNotUtf8AreListedSizedShownAndMoved) {
+    const QString h = test::trashSandboxFolder(QStringLiteral("not-utf8"));
+    const QByteArray home = QFile::encodeName(h);
+    for (const char* dir : {".config", ".cache", ".local/share/applications", "Applications", "bin"})
+        ASSERT_TRUE(QDir().mkpath(h + "/" + dir));
+    const auto writeRaw = [](const QByteArray& path, const QByteArray& body) {
+        FILE* f = std::fopen(path.constData(), "wb");
+        ASSERT_NE(f, nullptr) << path.constData();
+        std::fwrite(body.constData(), 1, size_t(body.size()), f);
+        std::fclose(f);
+    };
+    const QByteArray image = home + "/Applications/Tool\xff.AppImage";
+    const QByteArray settings = home + "/.config/Tool\xff", log = home + "/.cache/Tool\xff.log";
+    writeRaw(image, QByteArray(40 * 1024, 'a'));
+    ASSERT_EQ(::mkdir(settings.constData(), 0700), 0);
+    writeRaw(settings + "/settings", QByteArray(24 * 1024, 's'));
+    writeRaw(log, QByteArray(12 * 1024, 'l'));
+    writeRaw(home + "/bin/viewer", "#!/bin/sh\n");
+    ASSERT_EQ(::chmod((home + "/bin/viewer").constData(), 0755), 0);
+    writeRaw(home + "/.local/share/applications/\xffviewer.desktop",
+             "[Desktop Entry]\nType=Application\nExec=" + home + "/bin/viewer\n");
+
+    ScopedPort<platform::UserFolders> folders(std::make_shared<platform::linux_::XdgUserFolders>(
+        [home](const char* n) { return qstrcmp(n, "HOME") == 0 ? home : QByteArray(); }, QStringLiteral("/nonexistent")));
+    ScopedPort<platform::AppPaths> appPaths(std::make_shared<platform::fake::FakeAppPaths>(h + "/elsewhere"));
+    ScopedPort<platform::UserIdentity> user(std::make_shared<platform::fake::FakeUserIdentity>(1000));
+    ScopedPort<platform::MountPoints> mounts(std::make_shared<platform::fake::FakeMountPoints>());
+    ScopedPort<platform::Trash> trash(std::make_shared<platform::linux_::GioTrash>());
+    platform::linux_::XdgInstalledApps::Layout layout;
+    layout.applicationDirs = {h + "/.local/share/applications"};
+    layout.home = h;
+    layout.appImageDir = h + "/Applications";
+    layout.root = h + "/no-root";
+    ScopedPort<platform::InstalledApps> apps(std::make_shared<platform::linux_::XdgInstalledApps>(layout));
+
+    disks::DiskMonitor monitor;
+    UninstallerManager engine;
+    UninstallerViewModel page;
+    page.setUninstaller(&engine);
+    page.setDisk(&monitor);
+    monitor.refresh();
+    settle([&] { return page.count() == 2; });
+    ASSERT_EQ(page.count(), 2);
+    QStringList names;
+    for (const auto& a : page.rows()) names << a.name;
+    EXPECT_EQ(names, (QStringList{QStringLiteral("Tool\uFFFD"), QStringLiteral("\uFFFDviewer")}));
+
+    const core::AppDiskUsage tool = page.rows().first();
+    EXPECT_GE(tool.sizeBytes, 40u * 1024); // measured by its own name, not 0 bytes
+    page.setSelectedAppID(tool.bundleURL.path());
+    settle([&] { return !engine.isScanning() && page.shownLeftovers().size() == 2; });
+    EXPECT_EQ(page.selectedPath(), h + QStringLiteral("/Applications/Tool\uFFFD.AppImage"));
+    EXPECT_TRUE(page.confirmMessage().contains(QStringLiteral("Tool\uFFFD.AppImage”")))
+        << qPrintable(page.confirmMessage());
+    QStringList shown;
+    for (const QVariant& v : page.leftovers()) shown << v.toMap().value("name").toString();
+    EXPECT_EQ(shown, (QStringList{QStringLiteral("Tool\uFFFD"), QStringLiteral("Tool\uFFFD.log")}));
+    for (const cleanup::LeftoverItem& item : page.shownLeftovers())
+        EXPECT_GE(item.sizeBytes, 12u * 1024) << qPrintable(item.id);
+
+    page.toggleSelectAll();
+    bool done = false;
+    page.removeChecked().then([&] { done = true; });
+    settle([&] { return done; });
+    EXPECT_EQ(engine.lastMessageText(), "Moved 3 items to the Trash.");
+    struct stat st {};
+    for (const QByteArray& gone : {image, settings, log})
+        EXPECT_NE(::lstat(gone.constData(), &st), 0) << gone.constData();
+    const QByteArray trashed = QFile::encodeName(qEnvironmentVariable("XDG_DATA_HOME")) + "/Trash/files/";
+    EXPECT_EQ(::lstat((trashed + "Tool\xff.AppImage").constData(), &st), 0);
+    EXPECT_EQ(::lstat((trashed + "Tool\xff/settings").constData(), &st), 0);
 }
 
 } // namespace

@@ -125,4 +125,5 @@ TEST(DirectoryListing, ListsANameThatIsNotUtf8) {
     EXPECT_EQ(nativePath(e.path), file);
     ASSERT_TRUE(e.facts.has_value());
     EXPECT_TRUE(e.facts->isRegular);
+    ::unlink(file.constData()); // QTemporaryDir cannot remove what it cannot name
 }

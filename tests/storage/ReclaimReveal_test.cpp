@@ -1,6 +1,7 @@
 // The review sheet and the Storage section reveal through org.freedesktop.FileManager1: a location's
 // folder with ShowFolders, one entry with ShowItems, both as file URLs; the Trash as trash:///; and the
 // folder's URL goes to the default handler where no file manager answers.
+#include "platform/NativePath.h"
 #include "platform/Port.h"
 #include "platform/linux/DBusFileManager.h"
 #include "storage/StorageViewModel.h"
@@ -34,10 +35,13 @@ TEST(ReclaimReveal, FolderAndItemReachTheFileManager) {
     kestrova::platform::linux_::DBusFileManager files(QDBusConnection::sessionBus());
     std::optional<QString> folderResult = QString("unset"), itemResult = QString("unset");
     std::atomic<bool> finished = false;
+    // A name that is not UTF-8 (byte 0xFF, as the listings carry it) reaches the file manager as its bytes.
+    const QString notUtf8 = kestrova::platform::pathFromNative("/home/a/bad\xff name");
     // The calls block for their replies, so they run off this thread while this one serves the stand-in.
     std::thread caller([&] {
         folderResult = files.showFolder(QUrl::fromLocalFile("/home/a/Downloads"));
         itemResult = files.showItem(QUrl::fromLocalFile("/home/a/Downloads/My File.zip"));
+        (void)files.showItem(QUrl::fromLocalFile(notUtf8));
         finished = true;
     });
     EXPECT_TRUE(QTest::qWaitFor([&] { return finished.load(); }, 15000));
@@ -45,7 +49,8 @@ TEST(ReclaimReveal, FolderAndItemReachTheFileManager) {
     EXPECT_EQ(folderResult, std::nullopt);
     EXPECT_EQ(itemResult, std::nullopt);
     EXPECT_EQ(manager.calls, (QStringList{"ShowFolders file:///home/a/Downloads",
-                                          "ShowItems file:///home/a/Downloads/My%20File.zip"}));
+                                          "ShowItems file:///home/a/Downloads/My%20File.zip",
+                                          "ShowItems file:///home/a/bad%FF%20name"}));
     bus.unregisterService("org.freedesktop.FileManager1");
     QDBusConnection::disconnectFromBus("fake-file-manager");
 }

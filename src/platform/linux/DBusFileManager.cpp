@@ -2,6 +2,7 @@
 #include <gio/gio.h>
 
 #include "platform/linux/DBusFileManager.h"
+#include "platform/NativePath.h"
 
 #include <QDBusMessage>
 #include <QDir>
@@ -9,10 +10,23 @@
 #include <QStringList>
 
 namespace kestrova::platform::linux_ {
+namespace {
+
+// The URI of a local file: a path holding bytes that are not UTF-8 (as NativePath carries them) is
+// percent-encoded byte for byte, so the file manager is given that very file.
+QByteArray encodedUri(const QUrl& url) {
+    if (!url.isLocalFile()) return url.toEncoded();
+    const QString local = url.toLocalFile();
+    const QByteArray bytes = nativePath(local);
+    if (bytes == local.toUtf8()) return url.toEncoded();
+    return QByteArrayLiteral("file://") + bytes.toPercentEncoding("/");
+}
+
+} // namespace
 
 std::optional<QString> DBusFileManager::showItem(const QUrl& fileUrl) {
     if (!fileUrl.isLocalFile()) return QStringLiteral("Only local files can be shown.");
-    return call(QStringLiteral("ShowItems"), QString::fromUtf8(fileUrl.toEncoded()));
+    return call(QStringLiteral("ShowItems"), QString::fromLatin1(encodedUri(fileUrl)));
 }
 
 std::optional<QString> DBusFileManager::showFolder(const QUrl& folderUrl) {
@@ -20,7 +34,7 @@ std::optional<QString> DBusFileManager::showFolder(const QUrl& folderUrl) {
     const QString path = QDir::cleanPath(folderUrl.toLocalFile());
     const bool isTrash = !trashFolder_.isEmpty() && (path == QDir::cleanPath(trashFolder_) ||
                                                     path == QDir::cleanPath(trashFolder_ + QStringLiteral("/files")));
-    const QString uri = isTrash ? QStringLiteral("trash:///") : QString::fromUtf8(folderUrl.toEncoded());
+    const QString uri = isTrash ? QStringLiteral("trash:///") : QString::fromLatin1(encodedUri(folderUrl));
     const std::optional<QString> failure = call(QStringLiteral("ShowFolders"), uri);
     if (!failure) return std::nullopt;
     // The Trash's own folder holds info files too; what the user threw away is under files.
@@ -42,7 +56,7 @@ std::optional<QString> DBusFileManager::call(const QString& method, const QStrin
 
 bool DBusFileManager::openWithDefaultHandler(const QUrl& url) {
     GError* error = nullptr;
-    const gboolean launched = g_app_info_launch_default_for_uri(url.toEncoded().constData(), nullptr, &error);
+    const gboolean launched = g_app_info_launch_default_for_uri(encodedUri(url).constData(), nullptr, &error);
     if (error) g_error_free(error);
     return launched;
 }

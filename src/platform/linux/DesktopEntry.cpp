@@ -1,6 +1,7 @@
 #include "platform/linux/DesktopEntry.h"
 
-#include <QFile>
+#include "platform/linux/ProcFiles.h"
+
 #include <QFileInfo>
 #include <QStandardPaths>
 
@@ -61,9 +62,9 @@ bool isFieldCodeOnly(const QString& arg) {
 } // namespace
 
 std::optional<DesktopEntry> DesktopEntry::read(const QString& path) {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) return std::nullopt;
-    return parse(file.readAll());
+    const auto text = readRegularFile(path);
+    if (!text) return std::nullopt;
+    return parse(*text);
 }
 
 std::optional<DesktopEntry> DesktopEntry::parse(const QByteArray& text) {

@@ -14,7 +14,7 @@ namespace kestrova::platform::linux_ {
 // other groups describe something else. Of two equal keys the first wins.
 class DesktopEntry {
 public:
-    // Nothing when the file cannot be read or has no [Desktop Entry] group.
+    // Nothing when the file cannot be read, is not a regular file or has no [Desktop Entry] group.
     static std::optional<DesktopEntry> read(const QString& path);
     static std::optional<DesktopEntry> parse(const QByteArray& text);
 

@@ -1,16 +1,15 @@
 #include "platform/linux/LinuxLaunchRegistry.h"
 
+#include "platform/DirectoryListing.h"
+#include "platform/NativePath.h"
 #include "platform/linux/DesktopEntry.h"
+#include "platform/linux/ProcFiles.h"
 
 #include <QDir>
-#include <QFile>
-#include <QFileInfo>
 #include <QRegularExpression>
 #include <QSet>
 #include <QStandardPaths>
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
+#include <cstdlib>
 
 namespace kestrova::platform::linux_ {
 namespace {
@@ -19,35 +18,28 @@ const QString userAgent = QStringLiteral("User Agent");
 const QString systemAgent = QStringLiteral("System Agent");
 const QString systemDaemon = QStringLiteral("System Daemon");
 
-// Direct entries ending in `suffix` (case-sensitive), hidden ones included, in name order.
-QFileInfoList listed(const QString& dir, const QString& suffix) {
-    QFileInfoList out;
-    const QDir d(dir);
-    if (!d.exists()) return out;
-    const QFileInfoList all =
-        d.entryInfoList(QDir::Files | QDir::System | QDir::Hidden | QDir::NoDotAndDotDot, QDir::Name);
-    for (const QFileInfo& fi : all)
-        if (fi.fileName().endsWith(suffix, Qt::CaseSensitive) && fi.fileName().size() > suffix.size())
-            out.push_back(fi);
+// Direct entries ending in `suffix` (case-sensitive), hidden ones included, folders left out, in name
+// order. Names are listed as bytes, so one that is not valid UTF-8 is still opened by its own name.
+QList<ListedEntry> listed(const QString& dir, const QString& suffix) {
+    QList<ListedEntry> out;
+    const auto all = listDirectory(dir, /*includeHidden=*/true);
+    if (!all) return out;
+    for (const ListedEntry& e : *all)
+        if (e.name.endsWith(suffix, Qt::CaseSensitive) && e.name.size() > suffix.size() &&
+            !(e.facts && e.facts->isDirectory))
+            out.push_back(e);
     return out;
 }
 
-// The first `limit` bytes of a regular file; absent for anything else. Opening a FIFO for reading waits
-// for a writer, so the file is opened without waiting and judged by what was opened.
-std::optional<QByteArray> readRegular(const QString& path, qint64 limit) {
-    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
-    if (fd < 0) return std::nullopt;
-    struct stat st {};
-    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
-        ::close(fd);
-        return std::nullopt;
-    }
-    QFile f;
-    if (!f.open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) {
-        ::close(fd);
-        return std::nullopt;
-    }
-    return f.read(limit);
+bool isLink(const ListedEntry& e) { return e.facts && e.facts->isSymlink; }
+
+// Where every link on the way leads; empty when the path does not resolve.
+QString resolved(const QString& path) {
+    char* real = ::realpath(nativePath(path).constData(), nullptr);
+    if (!real) return {};
+    const QString out = pathFromNative(QByteArray(real));
+    ::free(real);
+    return out;
 }
 
 QString firstWord(const QString& value) {
@@ -125,18 +117,18 @@ std::vector<LaunchRegistry::Entry> LinuxLaunchRegistry::scan() const {
     QSet<QString> seen; // canonical paths, so a folder reached twice lists once
 
     const auto units = [&](const QString& dir, const QString& kind, Owner owner) {
-        for (const QFileInfo& fi : listed(inRoot(dir), QStringLiteral(".service"))) {
+        for (const ListedEntry& fi : listed(inRoot(dir), QStringLiteral(".service"))) {
+            const QString canonical = resolved(fi.path);
             // Outside the user's folder a link is an alias or a mask; in it, a link to /dev/null masks.
-            if (fi.isSymLink() && (owner != Owner::user || fi.symLinkTarget() == QLatin1String("/dev/null"))) continue;
-            if (fi.fileName().contains(QLatin1String("@autostart."))) continue;
-            const QString canonical = fi.canonicalFilePath();
+            if (isLink(fi) && (owner != Owner::user || canonical == QLatin1String("/dev/null"))) continue;
+            if (fi.name.contains(QLatin1String("@autostart."))) continue;
             if (!canonical.isEmpty() && owner != Owner::user && seen.contains(canonical)) continue;
             seen.insert(canonical);
-            const auto text = readRegular(fi.filePath(), 1 << 20);
+            const auto text = readRegularFile(fi.path, 1 << 20);
             if (!text) continue;
             Entry e;
-            e.path = fi.filePath();
-            e.name = fi.fileName();
+            e.path = fi.path;
+            e.name = fi.name;
             e.folderKind = kind;
             e.owner = owner;
             e.format = Format::unit;
@@ -147,13 +139,13 @@ std::vector<LaunchRegistry::Entry> LinuxLaunchRegistry::scan() const {
 
     QSet<QString> autostartIds; // an earlier folder's entry overrides a later one of the same ID
     const auto autostart = [&](const QString& dir, const QString& kind, Owner owner) {
-        for (const QFileInfo& fi : listed(inRoot(dir), QStringLiteral(".desktop"))) {
-            const auto read = readRegular(fi.filePath(), 1 << 20);
+        for (const ListedEntry& fi : listed(inRoot(dir), QStringLiteral(".desktop"))) {
+            const auto read = readRegularFile(fi.path, 1 << 20);
             if (!read) continue;
             const QByteArray& text = *read;
             Entry e;
-            e.path = fi.filePath();
-            e.name = fi.fileName().chopped(8);
+            e.path = fi.path;
+            e.name = fi.name.chopped(8);
             e.folderKind = kind;
             e.owner = owner;
             e.format = Format::autostart;

@@ -1,7 +1,5 @@
 #include "platform/Spawner.h"
-
-#include <QFile>
-#include <QFileInfo>
+#include "platform/NativePath.h"
 
 #include <cerrno>
 #include <csignal>
@@ -10,6 +8,7 @@
 #include <mutex>
 #include <poll.h>
 #include <spawn.h>
+#include <sys/stat.h>
 #include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -103,8 +102,10 @@ private:
 class PosixSpawner final : public Spawner {
 public:
     bool isExecutable(const QString& path) const override {
-        const QFileInfo info(path);
-        return info.isFile() && ::access(QFile::encodeName(path).constData(), X_OK) == 0;
+        const QByteArray native = nativePath(path);
+        struct stat st {};
+        return !path.isEmpty() && ::stat(native.constData(), &st) == 0 && S_ISREG(st.st_mode) &&
+               ::access(native.constData(), X_OK) == 0;
     }
 
     SpawnResult spawn(const QString& path, const QStringList& args) override { return start(path, args, false); }
@@ -113,12 +114,13 @@ public:
     }
 
     SpawnResult start(const QString& path, const QStringList& args, bool keepStandardError) {
-        const QByteArray program = QFile::encodeName(path);
+        // Paths and names in arguments are carried as NativePath text: each reaches the child as its own bytes.
+        const QByteArray program = nativePath(path);
         std::vector<QByteArray> storage;
         storage.reserve(static_cast<size_t>(args.size()) + 1);
         storage.push_back(program);
         for (const QString& arg : args)
-            storage.push_back(arg.toUtf8());
+            storage.push_back(nativePath(arg));
         std::vector<char*> argv;
         for (QByteArray& item : storage)
             argv.push_back(item.data());

@@ -1,5 +1,7 @@
 #include "platform/linux/XdgInstalledApps.h"
 
+#include "platform/DirectoryListing.h"
+#include "platform/NativePath.h"
 #include "platform/linux/DesktopEntry.h"
 #include "platform/linux/ProcFiles.h"
 
@@ -8,6 +10,7 @@
 #include <QFileInfo>
 #include <QRegularExpression>
 #include <QSet>
+#include <sys/stat.h>
 
 namespace kestrova::platform::linux_ {
 namespace {
@@ -16,6 +19,19 @@ QString rooted(const QString& root, const char* rel) { return QString::fromStdSt
 
 void addAlias(InstalledApp& app, const QString& alias) {
     if (XdgInstalledApps::isUsableAlias(alias) && !app.aliases.contains(alias, Qt::CaseInsensitive)) app.aliases << alias;
+}
+
+// The regular files of a folder (links to them included), listed as bytes so that a name that is not
+// UTF-8 is still read and measured by its own name; in name order.
+QList<ListedEntry> files(const QString& dir, bool includeHidden) {
+    QList<ListedEntry> out;
+    const auto all = listDirectory(dir, includeHidden);
+    if (!all) return out;
+    for (const ListedEntry& e : *all) {
+        struct stat st {};
+        if (::stat(nativePath(e.path).constData(), &st) == 0 && S_ISREG(st.st_mode)) out << e;
+    }
+    return out;
 }
 
 } // namespace
@@ -111,7 +127,7 @@ void XdgInstalledApps::loadDpkg() {
         if (!list.open(QIODevice::ReadOnly)) continue;
         const QString package = name.chopped(5).section(QLatin1Char(':'), 0, 0);
         for (const QByteArray& line : list.readAll().split('\n'))
-            if (line.endsWith(".desktop")) ownerOfPath_.insert(QString::fromUtf8(line), package);
+            if (line.endsWith(".desktop")) ownerOfPath_.insert(pathFromNative(line), package);
     }
 }
 
@@ -119,7 +135,7 @@ InstalledApp XdgInstalledApps::entryApp(const QString& path, const DesktopEntry&
     InstalledApp app;
     app.entryPath = path;
     app.desktopId = id;
-    app.name = entry.contains(QStringLiteral("Name")) ? entry.name() : id;
+    app.name = entry.contains(QStringLiteral("Name")) ? entry.name() : displayPath(id);
     const QString program = entry.execProgram();
     const QString wmClass = entry.string(QStringLiteral("StartupWMClass"));
 
@@ -194,15 +210,13 @@ std::vector<InstalledApp> XdgInstalledApps::list() {
     std::vector<InstalledApp> apps;
     QSet<QString> seenIds;
     for (const QString& dir : layout_.applicationDirs) {
-        const QDir d(dir);
-        if (!d.exists()) continue;
-        for (const QString& file : d.entryList(QDir::Files | QDir::Hidden, QDir::Name)) {
-            if (!file.endsWith(QLatin1String(".desktop"))) continue;
-            const QString id = file.chopped(8);
+        for (const ListedEntry& file : files(dir, /*includeHidden=*/true)) {
+            if (!file.name.endsWith(QLatin1String(".desktop"))) continue;
+            const QString id = file.name.chopped(8);
             // An entry of the same id earlier in the search path overrides (or hides) this one.
             if (seenIds.contains(id)) continue;
             seenIds.insert(id);
-            const QString path = d.filePath(file);
+            const QString& path = file.path;
             const auto entry = DesktopEntry::read(path);
             if (!entry || entry->type() != QLatin1String("Application")) continue;
             if (entry->noDisplay() || entry->hidden() || entry->tryExecMissing()) continue;
@@ -224,17 +238,18 @@ std::vector<InstalledApp> XdgInstalledApps::list() {
     QSet<QString> started; // AppImages an entry already stands for
     for (const InstalledApp& a : apps)
         if (a.kind == AppKind::appImage) started.insert(a.executable);
-    const QDir images(layout_.appImageDir);
-    for (const QFileInfo& fi : images.entryInfoList(QDir::Files, QDir::Name)) {
-        if (!fi.fileName().endsWith(QLatin1String(".AppImage"), Qt::CaseInsensitive)) continue;
-        if (started.contains(fi.absoluteFilePath())) continue;
+    for (const ListedEntry& fi : files(layout_.appImageDir, /*includeHidden=*/false)) {
+        if (!fi.name.endsWith(QLatin1String(".AppImage"), Qt::CaseInsensitive)) continue;
+        const QString path = QDir::cleanPath(QDir(layout_.appImageDir).absoluteFilePath(fi.name));
+        if (started.contains(path)) continue;
         InstalledApp app;
-        app.name = fi.completeBaseName();
-        app.entryPath = fi.filePath();
-        app.measurePath = fi.filePath();
+        // The name is what the user reads; the path and the aliases keep the file name's own bytes.
+        app.name = displayPath(fi.name.left(fi.name.lastIndexOf(QLatin1Char('.'))));
+        app.entryPath = fi.path;
+        app.measurePath = fi.path;
         app.kind = AppKind::appImage;
-        app.executable = fi.absoluteFilePath();
-        addAlias(app, appImageStem(fi.fileName()));
+        app.executable = path;
+        addAlias(app, appImageStem(fi.name));
         apps.push_back(app);
     }
     return apps;
