@@ -6,7 +6,6 @@
 
 #include <QDir>
 #include <QPromise>
-#include <QTemporaryFile>
 
 #include <memory>
 
@@ -48,28 +47,11 @@ void measureNext(const std::shared_ptr<Measurement>& m) {
     const qsizetype count = batch.size();
     QStringList args{QStringLiteral("-sk"), QStringLiteral("-0")};
     if (m->scope == DiskUsageScope::oneFileSystem) args << QStringLiteral("-x");
-    // An argument is text to the process launcher, so a name that is not UTF-8 would reach du as some
-    // other name: such a batch goes to du as a NUL-separated list of the names' own bytes instead.
-    std::shared_ptr<QTemporaryFile> list;
-    QByteArray names;
-    for (const QString& path : batch) {
-        const QByteArray bytes = platform::nativePath(path);
-        if (!list && bytes != path.toUtf8()) list = std::make_shared<QTemporaryFile>();
-        names += bytes + '\0';
-    }
-    if (list) {
-        if (!list->open() || list->write(names) != names.size() || !list->flush()) {
-            logDiskUsageFailed(count, QStringLiteral("the list of names could not be written"));
-            measureNext(m);
-            return;
-        }
-        args << QStringLiteral("--files0-from=") + list->fileName();
-    } else {
-        args << QStringLiteral("--");
-        args += batch;
-    }
+    // The launcher hands each argument to du as the name's own bytes, a name that is not UTF-8 included.
+    args << QStringLiteral("--");
+    args += batch;
     // Each batch waits for the one before, so one measurement holds at most one slot of the shared gate.
-    Shell::shared().runRaw(duPath, args, true, duTimeout).then([m, count, list](QFuture<QByteArray> done) {
+    Shell::shared().runRaw(duPath, args, true, duTimeout).then([m, count](QFuture<QByteArray> done) {
         try {
             const QHash<QByteArray, std::uint64_t> sizes = parseDiskUsageOutput(done.result());
             for (auto it = sizes.cbegin(); it != sizes.cend(); ++it)
