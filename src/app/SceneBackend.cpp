@@ -1,6 +1,7 @@
 #include "app/SceneBackend.h"
 
 #include <algorithm>
+#include <cstdio>
 
 #include <QAnimationDriver>
 #include <QBasicTimer>
@@ -9,6 +10,8 @@
 #include <QOffscreenSurface>
 #include <QOpenGLContext>
 #include <QOpenGLFunctions>
+#include <QProcess>
+#include <QProcessEnvironment>
 #include <QQuickWindow>
 #include <QSGRendererInterface>
 #include <QTimerEvent>
@@ -80,13 +83,40 @@ void paceAnimations(int framesPerSecond) {
         qputenv("QT_QPA_UPDATE_IDLE_TIME", QByteArray::number(1000 / std::max(1, framesPerSecond)));
 }
 
+int printOpenGLRenderer(int argc, char** argv) {
+    QGuiApplication app(argc, argv);
+    std::fputs(openGLRenderer().toUtf8().constData(), stdout);
+    std::fputc('\n', stdout);
+    return 0;
+}
+
+QString probeOpenGLRenderer(const QString& program, const QStringList& arguments, int timeoutMs) {
+    QProcess probe;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QString::fromLatin1(kOpenGLProbeVariable), QStringLiteral("1"));
+    // The same windowing system as this process, so the answer is about the display it will draw on.
+    environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QGuiApplication::platformName());
+    probe.setProcessEnvironment(environment);
+    probe.setStandardErrorFile(QProcess::nullDevice());
+    probe.start(program, arguments, QIODevice::ReadOnly);
+    if (!probe.waitForStarted(timeoutMs)) return {};
+    if (!probe.waitForFinished(timeoutMs)) {
+        probe.kill();
+        probe.waitForFinished(1000);
+        return {};
+    }
+    if (probe.exitStatus() != QProcess::NormalExit || probe.exitCode() != 0) return {};
+    const QByteArray out = probe.readAllStandardOutput();
+    return QString::fromUtf8(out.left(out.indexOf('\n'))).trimmed();
+}
+
 bool chooseSceneBackend() {
     if (!qEnvironmentVariableIsEmpty("QT_QUICK_BACKEND") || !qEnvironmentVariableIsEmpty("QSG_RHI_BACKEND"))
         return false;
     // The offscreen and minimal platforms have no OpenGL of their own to ask.
     const QString platform = QGuiApplication::platformName();
     if (platform == QLatin1String("offscreen") || platform == QLatin1String("minimal")) return false;
-    const QString renderer = openGLRenderer();
+    const QString renderer = probeOpenGLRenderer(QCoreApplication::applicationFilePath(), {}, 10000);
     const bool software = renderer.isEmpty() || isSoftwareRasterizer(renderer);
     if (software) QQuickWindow::setGraphicsApi(QSGRendererInterface::Software);
     qCInfo(sceneLog).noquote() << "scene graph:" << (software ? "software" : "OpenGL") << "- OpenGL renderer:"

@@ -34,6 +34,8 @@
 
 int main(int argc, char** argv) {
     using namespace kestrova::app;
+    // Started by chooseSceneBackend to ask which OpenGL renderer the display has, and nothing else.
+    if (qEnvironmentVariableIsSet(kOpenGLProbeVariable)) return printOpenGLRenderer(argc, argv);
 
     // Before any thread starts. glibc raises its trim threshold with each large block it unmaps (to twice
     // its size, up to 64 MiB), and a thread's arena hands its free top back to the system only past that
