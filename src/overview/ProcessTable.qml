@@ -74,6 +74,9 @@ FocusScope {
             // No highlight is drawn, yet the view still glides an empty one after the current row when rows
             // move, and each of its steps costs a frame.
             highlightFollowsCurrentItem: false
+            // Rows that a pass moves past the edge of the built range take a pooled delegate instead of
+            // building a new one.
+            reuseItems: true
             Layout.fillWidth: true
             Layout.fillHeight: true
             clip: true
@@ -99,6 +102,8 @@ FocusScope {
                 required property url bundleURL
                 width: list.width
                 height: 24
+                // A row put back in the pool takes the command's tooltip with it.
+                ListView.onPooled: if (commandTip.parent === command) commandTip.close()
                 color: selected ? Theme.alpha(Theme.blue, 0.22)
                                 : index % 2 ? Theme.alpha(Theme.primary, 0.03) : "transparent"
 

@@ -55,7 +55,7 @@ QVariant ProcessTableModel::data(const QModelIndex& index, int role) const {
     case CommandTextRole: return commandCell(p).first;
     case CommandSecondaryRole: return commandCell(p).second;
     case CommandHelpRole: return commandCell(p).first;
-    case CpuTextRole: return QString::asprintf("%.1f%%", p.cpu);
+    case CpuTextRole: return cpuText(p);
     case CpuFractionRole: return p.cpu / cpuScale_;
     case MemoryTextRole: return core::formatMemoryBytes(p.memoryBytes);
     case MemoryFractionRole: return double(p.memoryBytes) / memoryScale_;
@@ -219,7 +219,7 @@ void ProcessTableModel::rebuild() {
         cpuScale = std::max(cpuScale, p.cpu);
         memoryScale = std::max(memoryScale, double(p.memoryBytes));
     }
-    const bool rescaled = cpuScale != cpuScale_ || memoryScale != memoryScale_;
+    const Rescaled rescaled{cpuScale != cpuScale_, memoryScale != memoryScale_};
     cpuScale_ = cpuScale;
     memoryScale_ = memoryScale;
     applyRows(std::move(next), rescaled);
@@ -252,7 +252,7 @@ int ProcessTableModel::rowOf(const core::ListedProcess& process) const {
     return -1;
 }
 
-void ProcessTableModel::applyRows(QList<core::ProcessSample> next, bool rescaled) {
+void ProcessTableModel::applyRows(QList<core::ProcessSample> next, Rescaled rescaled) {
     // Rows are removed, moved and inserted one by one instead of reset, so the view keeps its scroll
     // position and delegates; only rows off the longest run already in order move, so one process that
     // drops down the ranking is one move, not a shuffle of everything it passes.
@@ -309,26 +309,44 @@ void ProcessTableModel::applyRows(QList<core::ProcessSample> next, bool rescaled
     }
     Q_ASSERT(visible_.size() == next.size());
 
-    // Every row is now in its place; refresh the ones whose figures changed (all of them when a meter
-    // scale moved, since every fraction did).
+    // Every row is now in its place; refresh, in each row, only the roles whose shown value changed, so a
+    // pass touches few delegates' bindings (a meter scale that moved changes every non-empty meter).
     const int n = int(next.size());
-    if (rescaled && n > 0) {
-        visible_ = std::move(next);
-        emit dataChanged(index(0), index(n - 1));
-        return;
-    }
+    QList<std::pair<QList<int>, bool>> work; // per row: the roles to refresh, and whether the sample differs
+    work.reserve(n);
+    for (int i = 0; i < n; ++i) work.append({changedRoles(visible_[i], next[i], rescaled), !(visible_[i] == next[i])});
     for (int i = 0; i < n;) {
-        if (visible_[i] == next[i]) {
+        const auto& [roles, differs] = work[i];
+        if (roles.isEmpty() && !differs) {
             ++i;
             continue;
         }
         int last = i;
-        while (last + 1 < n && !(visible_[last + 1] == next[last + 1])) ++last;
+        while (last + 1 < n && work[last + 1].first == roles && (!roles.isEmpty() || work[last + 1].second)) ++last;
         for (int k = i; k <= last; ++k) visible_[k] = next[k];
-        emit dataChanged(index(i), index(last));
+        if (!roles.isEmpty()) emit dataChanged(index(i), index(last), roles);
         i = last + 1;
     }
 }
+
+QList<int> ProcessTableModel::changedRoles(const core::ProcessSample& held, const core::ProcessSample& next,
+                                           Rescaled rescaled) const {
+    QList<int> roles;
+    if (held.name != next.name) roles << NameRole;
+    if (held.name != next.name || held.command != next.command || held.bundleURL != next.bundleURL)
+        roles << CommandTextRole << CommandSecondaryRole << CommandHelpRole;
+    // Texts are compared as shown, and only where the figure moved: most rows keep theirs across a pass.
+    if (held.cpu != next.cpu && cpuText(held) != cpuText(next)) roles << CpuTextRole;
+    if (held.cpu != next.cpu || (rescaled.cpu && (held.cpu != 0 || next.cpu != 0))) roles << CpuFractionRole;
+    if (held.memoryBytes != next.memoryBytes &&
+        core::formatMemoryBytes(held.memoryBytes) != core::formatMemoryBytes(next.memoryBytes))
+        roles << MemoryTextRole;
+    if (held.memoryBytes != next.memoryBytes || (rescaled.memory && next.memoryBytes != 0)) roles << MemoryFractionRole;
+    if (held.bundleURL != next.bundleURL) roles << HasBundleRole << BundleUrlRole;
+    return roles;
+}
+
+QString ProcessTableModel::cpuText(const core::ProcessSample& p) { return QString::asprintf("%.1f%%", p.cpu); }
 
 void ProcessTableModel::emitSelectedRows() {
     if (!visible_.isEmpty()) emit dataChanged(index(0), index(int(visible_.size()) - 1), {SelectedRole});

@@ -194,7 +194,15 @@ signals:
 
 private:
     void rebuild();
-    void applyRows(QList<core::ProcessSample> next, bool rescaled);
+    // Which meter scale a pass moved.
+    struct Rescaled {
+        bool cpu = false;
+        bool memory = false;
+    };
+    void applyRows(QList<core::ProcessSample> next, Rescaled rescaled);
+    // The roles a row's delegate must read again when `held` becomes `next`.
+    QList<int> changedRoles(const core::ProcessSample& held, const core::ProcessSample& next, Rescaled rescaled) const;
+    static QString cpuText(const core::ProcessSample& p);
     int rowOf(const core::ListedProcess& process) const;
     void pullFromMonitor();
     void emitSelectedRows();

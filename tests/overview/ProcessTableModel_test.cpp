@@ -395,16 +395,26 @@ TEST(ProcessTablePasses, RowsChangeInPlaceAndTheSelectionAndItsAnchorSurvive) {
     EXPECT_EQ(pidsOf(t.model.selection()), (QSet<qint32>{16}));
 }
 
-TEST(ProcessTablePasses, RandomPassesEndAsAFreshTableWouldAndRefreshEveryChangedRow) {
+TEST(ProcessTablePasses, RandomPassesEndAsAFreshTableWouldAndRefreshEveryChangedValue) {
     QTemporaryDir dir;
     kestrova::core::UserDefaults defaults(dir.filePath("settings.json"));
     ProcessTableModel model;
     model.setDefaults(&defaults);
     QAbstractItemModelTester tester(&model, QAbstractItemModelTester::FailureReportingMode::Fatal);
-    QSet<int> refreshed;
-    QObject::connect(&model, &QAbstractItemModel::dataChanged, [&](const QModelIndex& a, const QModelIndex& b) {
-        for (int r = a.row(); r <= b.row(); ++r) refreshed.insert(r);
-    });
+    // Per row, the roles a pass said changed (all of them for an empty list).
+    QHash<int, QSet<int>> refreshed;
+    QObject::connect(&model, &QAbstractItemModel::dataChanged,
+                     [&](const QModelIndex& a, const QModelIndex& b, const QList<int>& roles) {
+                         for (int r = a.row(); r <= b.row(); ++r)
+                             refreshed[r].unite(roles.isEmpty() ? QSet<int>(model.roleNames().keyBegin(),
+                                                                            model.roleNames().keyEnd())
+                                                                : QSet<int>(roles.begin(), roles.end()));
+                     });
+    const auto shown = [&](int row) {
+        QHash<int, QVariant> values;
+        for (int role : model.roleNames().keys()) values.insert(role, model.data(model.index(row), role));
+        return values;
+    };
 
     QRandomGenerator random(7);
     QList<ProcessSample> processes;
@@ -431,10 +441,9 @@ TEST(ProcessTablePasses, RandomPassesEndAsAFreshTableWouldAndRefreshEveryChanged
         }
         if (pass % 40 == 30) model.setSearchText(random.bounded(2) ? "p1" : "");
 
-        QHash<ListedProcess, std::pair<QPersistentModelIndex, ProcessSample>> before;
+        QHash<ListedProcess, std::pair<QPersistentModelIndex, QHash<int, QVariant>>> before;
         for (int r = 0; r < model.rowCount(); ++r)
-            before.insert(model.visibleProcesses()[r].listed(), {model.index(r), model.visibleProcesses()[r]});
-        const auto scales = model.meterScales();
+            before.insert(model.visibleProcesses()[r].listed(), {model.index(r), shown(r)});
         refreshed.clear();
         model.setProcesses(next);
         processes = next;
@@ -450,8 +459,14 @@ TEST(ProcessTablePasses, RandomPassesEndAsAFreshTableWouldAndRefreshEveryChanged
             const auto it = before.constFind(model.visibleProcesses()[r].listed());
             if (it == before.constEnd()) continue;
             ASSERT_EQ(it->first.row(), r) << "pass " << pass; // a surviving row moved, never re-created
-            const bool changed = !(it->second == model.visibleProcesses()[r]) || scales != model.meterScales();
-            ASSERT_TRUE(!changed || refreshed.contains(r)) << "pass " << pass << " row " << r;
+            // Every value a delegate shows that changed was announced for its role (and nothing else
+            // needs to be: unchanged roles leave the row's bindings alone).
+            const QHash<int, QVariant> now = shown(r);
+            for (auto v = now.constBegin(); v != now.constEnd(); ++v) {
+                if (v.value() == it->second.value(v.key())) continue;
+                ASSERT_TRUE(refreshed.value(r).contains(v.key()))
+                    << "pass " << pass << " row " << r << " role " << model.roleNames().value(v.key()).constData();
+            }
         }
     }
 }

@@ -1,7 +1,6 @@
 pragma ComponentBehavior: Bound
 import QtQuick
 import QtQuick.Controls.Basic
-import QtQuick.Shapes
 import Kestrova.UI
 
 // The arcade panel look around one content item. `padding` defaults to the density's step; setting it
@@ -15,51 +14,28 @@ Item {
     property int density: 2
     property alias padding: pane.padding
     default property alias content: pane.contentData
-    readonly property var look: prominent
-        ? { "wash": 0.2, "outline": 0.65, "outlineWidth": 1.5, "arm": 15, "bracket": 0.9, "bracketWidth": 1.8 }
-        : { "wash": 0.1, "outline": 0.3, "outlineWidth": 1.0, "arm": 12, "bracket": 0.55, "bracketWidth": 1.4 }
 
     implicitWidth: pane.implicitWidth
     implicitHeight: pane.implicitHeight
 
-    // Back to front: tint wash, base fill, content, outline, brackets.
+    // Back to front: tint wash and base fill, content, outline and brackets; the frame is drawn once
+    // into two images, so what changes inside the panel repaints only itself.
     Pane {
         id: pane
         anchors.fill: parent
         padding: ArcadeGeometry.panelPadding(root.density, undefined)
-        background: Item {
-            ArcadeShape {
-                anchors.fill: parent
-                cut: 10
-                fillGradient: LinearGradient {
-                    x1: 0; y1: 0; x2: root.width; y2: root.height
-                    GradientStop { position: 0; color: Qt.rgba(root.tint.r, root.tint.g, root.tint.b, root.look.wash) }
-                    GradientStop { position: 1; color: Qt.rgba(root.tint.r, root.tint.g, root.tint.b, 0) }
-                }
-            }
-            ArcadeShape {
-                anchors.fill: parent
-                cut: 10
-                fillColor: root.fill
-            }
+        background: ArcadePanelFace {
+            tint: root.tint
+            fill: root.fill
+            prominent: root.prominent
         }
     }
-    ArcadeShape {
+    ArcadePanelFace {
+        id: frontFace
         anchors.fill: parent
-        cut: 10
-        strokeColor: Qt.rgba(root.tint.r, root.tint.g, root.tint.b, root.look.outline)
-        strokeWidth: root.look.outlineWidth
-    }
-    Shape {
-        anchors.fill: parent
-        enabled: false // the brackets take no pointer input
-        ShapePath {
-            fillColor: "transparent"
-            strokeColor: Qt.rgba(root.tint.r, root.tint.g, root.tint.b, root.look.bracket)
-            strokeWidth: root.look.bracketWidth
-            capStyle: ShapePath.FlatCap
-            joinStyle: ShapePath.MiterJoin
-            PathSvg { path: ArcadeGeometry.brackets(root.width, root.height, root.look.arm, 0) }
-        }
+        anchors.margins: -frontFace.bleed
+        front: true
+        tint: root.tint
+        prominent: root.prominent
     }
 }

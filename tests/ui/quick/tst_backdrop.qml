@@ -3,15 +3,16 @@ import QtQuick
 import QtTest
 import Kestrova.UI
 
-// A chart's backdrop is one image: its fill, grid and dashed guides must all be in it.
+// A chart's backdrop is one image: its fill, grid and dashed guides must all be in it; so is a panel's frame.
 Item {
     width: 120
-    height: 60
+    height: 120
 
     Rectangle { anchors.fill: parent; color: "white" }
     ChartBackdrop {
         id: backdrop
-        anchors.fill: parent
+        width: 120
+        height: 60
         cut: 6
         fillColor: "#200000ff"
         gridSpacing: 16
@@ -19,6 +20,37 @@ Item {
         gridWidth: 2
         guideYs: [40.5]
         guideColors: ["red"]
+    }
+
+    ArcadePanel {
+        id: panel
+        x: 10
+        y: 70
+        width: 100
+        height: 40
+        tint: "blue"
+        fill: "white"
+        prominent: true
+        padding: 0
+    }
+
+    TestCase {
+        name: "ArcadePanelFrame"
+        when: windowShown
+
+        // The frame is two images now: the outline's outer half, the brackets and the cut corners must
+        // all still be where the vector shapes drew them.
+        function test_outlineBracketsAndCutCorners() {
+            waitForRendering(panel)
+            const image = grabImage(panel.parent)
+            const blue = p => p.b > p.r + 0.2
+            verify(blue(image.pixel(60, 70)), "the outline along the top edge")
+            verify(blue(image.pixel(60, 69)), "its outer half, outside the panel")
+            compare(image.pixel(11, 71), Qt.rgba(1, 1, 1, 1), "the top-left corner is cut")
+            compare(image.pixel(108, 108), Qt.rgba(1, 1, 1, 1), "so is the bottom-right one")
+            verify(image.pixel(109, 76).r < image.pixel(109, 100).r - 0.05, "the top-right bracket over the outline")
+            verify(!blue(image.pixel(60, 90)), "the inside is the base fill")
+        }
     }
 
     TestCase {
