@@ -99,7 +99,7 @@ QHash<qint32, quint64> FlowTracer::proportionalMemory(const QList<core::ProcessS
 
 bool ProportionalMemory::residentMoved(quint64 readResident, quint64 resident) {
     const quint64 moved = resident > readResident ? resident - readResident : readResident - resident;
-    return moved > std::max<quint64>(readResident / 32, 64 * 1024);
+    return moved > std::max<quint64>(readResident / 8, 1024 * 1024);
 }
 
 qint64 ProportionalMemory::maxAgeMs(qint32 pid) {
@@ -124,7 +124,12 @@ QHash<qint32, quint64> ProportionalMemory::update(const QList<core::ProcessSampl
             e = Entry{p.startTime, p.memoryBytes, table.proportionalBytes(p.id), nowMs};
             ++lastReads_;
         }
-        if (e.bytes) out.insert(p.id, *e.bytes);
+        // Between readings the share follows the resident size: what a process gains or frees is almost
+        // always its own memory, which counts whole in its share.
+        if (e.bytes) {
+            const qint64 moved = qint64(p.memoryBytes) - qint64(e.resident);
+            out.insert(p.id, quint64(std::clamp<qint64>(qint64(*e.bytes) + moved, 0, qint64(p.memoryBytes))));
+        }
         next.insert(p.id, e);
     }
     entries_ = std::move(next);

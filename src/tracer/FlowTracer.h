@@ -33,8 +33,9 @@ namespace kestrova::tracer {
 // was most of what the open section cost; a process's share moves with its own resident size, and
 // otherwise only slowly, as processes sharing its pages come and go. So a pid's share is read again when
 // the process is new (a pid with another start time is another process), when its resident size has moved
-// by more than a 32nd (and at least 64 KiB) since the share was read, or when the share is older than
+// by more than an 8th (and at least 1 MiB) since the share was read, or when the share is older than
 // 20 to 39 s (spread by pid, so the shares read together at the first pass are not all read again at once).
+// Between readings the share moves by as much as the resident size did.
 // One computation at a time uses it (the tracer runs one at a time).
 class ProportionalMemory {
 public:
