@@ -186,33 +186,46 @@ void drawText(QPainter& painter, const QRectF& box, const QString& text, const Q
     painter.drawText(box, Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine, shown);
 }
 
-void drawFlow(QPainter& painter, const TraceApp& app, TraceResource resource, const QRectF& resourceBox,
-              const QRectF& appBox, const Frame& frame, const Palette& palette, unsigned layers) {
+bool dimmed(const Frame& frame, const TraceApp& app) { return !frame.selectedID.isEmpty() && frame.selectedID != app.id; }
+
+void drawRibbon(QPainter& painter, const TraceApp& app, TraceResource resource, const QRectF& resourceBox,
+                const QRectF& appBox, const Frame& frame, const Palette& palette) {
     const std::optional<Ribbon> r = ribbon(app.share(resource, frame.totals), resourceBox, appBox);
     if (!r) return;
-    const bool dots = (layers & kDots) && resource != TraceResource::memory && app.isFlowing();
-    if (!(layers & kBelowDots) && !dots) return;
-    painter.save();
-    if (!frame.selectedID.isEmpty() && frame.selectedID != app.id) painter.setOpacity(kDimmedFlow);
-    const QColor tint = resourceTint(palette, resource);
-    if (layers & kBelowDots) {
-        QPainterPath path(r->start);
-        path.cubicTo(r->control1, r->control2, r->end);
-        QPen pen(withAlpha(tint, r->opacity), r->width, Qt::SolidLine, Qt::RoundCap, Qt::MiterJoin);
-        pen.setMiterLimit(10);
-        painter.strokePath(path, pen);
-    }
+    QPainterPath path(r->start);
+    path.cubicTo(r->control1, r->control2, r->end);
+    QPen pen(withAlpha(resourceTint(palette, resource), r->opacity * (dimmed(frame, app) ? kDimmedFlow : 1.0)),
+             r->width, Qt::SolidLine, Qt::RoundCap, Qt::MiterJoin);
+    pen.setMiterLimit(10);
+    painter.strokePath(path, pen);
+}
 
-    if (dots) {
-        const double intensity = app.flowIntensity(resource);
-        const double radius = dotRadius(r->width);
-        painter.setPen(Qt::NoPen);
-        painter.setBrush(withAlpha(tint, kDotOpacity));
-        for (const double p : dotParameters(dotCount(intensity), frame.clock, dotSpeed(intensity),
-                                            dotsReversed(resource, app)))
-            painter.drawEllipse(r->at(p), radius, radius);
-    }
-    painter.restore();
+void appendDots(QList<Dot>& out, const TraceApp& app, TraceResource resource, const QRectF& resourceBox,
+                const QRectF& appBox, const Frame& frame, const Palette& palette) {
+    if (resource == TraceResource::memory || !app.isFlowing()) return;
+    const std::optional<Ribbon> r = ribbon(app.share(resource, frame.totals), resourceBox, appBox);
+    if (!r) return;
+    const double intensity = app.flowIntensity(resource);
+    const double radius = dotRadius(r->width);
+    const QColor color = withAlpha(resourceTint(palette, resource), kDotOpacity * (dimmed(frame, app) ? kDimmedFlow : 1.0));
+    for (const double p : dotParameters(dotCount(intensity), frame.clock, dotSpeed(intensity), dotsReversed(resource, app)))
+        out.append({r->at(p), radius, color});
+}
+
+struct Shown {
+    QList<TraceApp> apps;
+    Layout boxes;
+};
+
+Shown shownApps(const Frame& frame, QSizeF size) {
+    Shown s;
+    s.apps = topApps(frame.apps, frame.mode, frame.totals).mid(0, appsThatFit(size.height()));
+    s.boxes = layout(traceModeResources(frame.mode), int(s.apps.size()), size);
+    return s;
+}
+
+bool drawable(QSizeF size) {
+    return std::isfinite(size.width()) && std::isfinite(size.height()) && size.width() > 0 && size.height() > 0;
 }
 
 // The four resource symbols, rendered once per colour and scale: parsing an SVG on every frame would
@@ -291,28 +304,41 @@ void drawAppBox(QPainter& painter, const TraceApp& app, const QRectF& box, const
 
 } // namespace
 
+QList<Dot> dots(const Frame& frame, const Palette& palette, QSizeF size) {
+    QList<Dot> out;
+    if (!drawable(size)) return out;
+    const Shown shown = shownApps(frame, size);
+    for (const auto& [resource, box] : shown.boxes.resources)
+        for (qsizetype i = 0; i < shown.apps.size(); ++i)
+            appendDots(out, shown.apps[i], resource, box, shown.boxes.apps[i], frame, palette);
+    return out;
+}
+
 void drawFlows(QPainter& painter, const Frame& frame, const Palette& palette, QSizeF size, unsigned layers) {
-    if (!std::isfinite(size.width()) || !std::isfinite(size.height()) || !(size.width() > 0) || !(size.height() > 0))
-        return;
+    if (!drawable(size)) return;
     painter.save();
     painter.setRenderHint(QPainter::Antialiasing, true);
     painter.setRenderHint(QPainter::TextAntialiasing, true);
-    if (layers & kBelowDots) drawGrid(painter, palette, size);
-
-    const QList<TraceResource> resources = traceModeResources(frame.mode);
-    const QList<TraceApp> shown = topApps(frame.apps, frame.mode, frame.totals).mid(0, appsThatFit(size.height()));
-    const Layout boxes = layout(resources, int(shown.size()), size);
+    const Shown shown = shownApps(frame, size);
+    if (layers & kBelowDots) {
+        drawGrid(painter, palette, size);
+        for (const auto& [resource, box] : shown.boxes.resources)
+            for (qsizetype i = 0; i < shown.apps.size(); ++i)
+                drawRibbon(painter, shown.apps[i], resource, box, shown.boxes.apps[i], frame, palette);
+    }
     // Every ribbon, then every dot: the dots ride above all ribbons, so a frame drawn in one go and one
-    // put together from the kept layers look the same.
-    for (const unsigned layer : {kBelowDots, kDots}) {
-        if (!(layers & layer)) continue;
-        for (const auto& [resource, box] : boxes.resources)
-            for (qsizetype i = 0; i < shown.size(); ++i)
-                drawFlow(painter, shown[i], resource, box, boxes.apps[i], frame, palette, layer);
+    // put together from separate layers look the same.
+    if (layers & kDots) {
+        painter.setPen(Qt::NoPen);
+        for (const Dot& d : dots(frame, palette, size)) {
+            painter.setBrush(d.color);
+            painter.drawEllipse(d.centre, d.radius, d.radius);
+        }
     }
     if (layers & kAboveDots) {
-        for (const auto& [resource, box] : boxes.resources) drawResourceBox(painter, resource, box, frame, palette);
-        for (qsizetype i = 0; i < shown.size(); ++i) drawAppBox(painter, shown[i], boxes.apps[i], frame, palette);
+        for (const auto& [resource, box] : shown.boxes.resources) drawResourceBox(painter, resource, box, frame, palette);
+        for (qsizetype i = 0; i < shown.apps.size(); ++i)
+            drawAppBox(painter, shown.apps[i], shown.boxes.apps[i], frame, palette);
     }
     painter.restore();
 }

@@ -26,8 +26,9 @@ inline constexpr double kDimmedFlow = 0.12;
 inline constexpr double kDimmedBox = 0.35;
 inline constexpr double kIdleBoxCap = 0.55;
 inline constexpr double kTapSlop = 4;
-// At most 30 frames a second.
-inline constexpr int kFrameIntervalMs = 34;
+// About 15 frames a second while dots move (at most 30 are allowed): enough for the eye to read the dots
+// as a flow, and each frame costs the whole window's scene a walk in the software renderer.
+inline constexpr int kFrameIntervalMs = 66;
 
 // The top edges of `count` boxes spread over `height`: one box centred, else first at the top margin and
 // last at the bottom one. Nothing is clamped, so a low canvas overlaps boxes.
@@ -105,6 +106,16 @@ QColor resourceTint(const Palette& palette, TraceResource resource);
 // The layers of a frame, bottom to top: grid and ribbons, the moving dots, the boxes. Only the dots
 // move between two tracer passes, so the canvas keeps the other two drawn.
 enum Layer : unsigned { kBelowDots = 1, kDots = 2, kAboveDots = 4, kAllLayers = 7 };
+
+// One moving dot as drawn: its centre, radius and colour (the dot's opacity and any dimming in the alpha).
+struct Dot {
+    QPointF centre;
+    double radius = 0;
+    QColor color;
+    bool operator==(const Dot&) const = default;
+};
+// The dots of one frame in drawing order; what the kDots layer paints.
+QList<Dot> dots(const Frame& frame, const Palette& palette, QSizeF size);
 
 // Paints the given layers of one frame: grid, ribbons with their dots, resource boxes, app boxes. A size
 // that is empty or not finite draws nothing.

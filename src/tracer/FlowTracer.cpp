@@ -19,6 +19,7 @@ FlowTracer::FlowTracer(core::SystemMonitor& monitor, network::NetworkMonitor& ne
     : QObject(parent), monitor_(monitor), network_(network), diskIO_(diskIO) {
     // A tolerance of about a tenth of the interval is enough; coarse timers allow 5 %.
     timer_.setTimerType(Qt::CoarseTimer);
+    clock_.start();
     connect(&timer_, &QTimer::timeout, this, [this] { refresh(); });
     qCDebug(lifecycle).noquote() << "FlowTracer constructed";
 }
@@ -61,9 +62,10 @@ void FlowTracer::refresh() {
     Inputs inputs = inputsOverride ? inputsOverride() : readInputs();
     auto computeFn = computeOverride;
     const bool readShares = !inputsOverride;
-    running_ = QtConcurrent::run([this, inputs = std::move(inputs), computeFn = std::move(computeFn), readShares]() mutable {
-        // Off the main thread: one small read per listed process.
-        if (readShares) inputs.proportionalMemory = proportionalMemory(inputs.processes);
+    const qint64 now = clock_.elapsed();
+    running_ = QtConcurrent::run([this, inputs = std::move(inputs), computeFn = std::move(computeFn), readShares, now]() mutable {
+        // Off the main thread: a small read for each listed process whose share may have moved.
+        if (readShares) inputs.proportionalMemory = shares_.update(inputs.processes, now);
         std::optional<Computation> result = computeFn ? computeFn(inputs) : compute(inputs);
         QMetaObject::invokeMethod(
             this, [this, result = std::move(result)]() mutable { publish(std::move(result)); },
@@ -92,6 +94,45 @@ QHash<qint32, quint64> FlowTracer::proportionalMemory(const QList<core::ProcessS
     auto& table = platform::port<platform::ProcessTable>();
     for (const core::ProcessSample& p : processes)
         if (const auto bytes = table.proportionalBytes(p.id)) out.insert(p.id, *bytes);
+    return out;
+}
+
+bool ProportionalMemory::residentMoved(quint64 readResident, quint64 resident) {
+    const quint64 moved = resident > readResident ? resident - readResident : readResident - resident;
+    return moved > std::max<quint64>(readResident / 8, 1024 * 1024);
+}
+
+qint64 ProportionalMemory::maxAgeMs(qint32 pid) {
+    const qint64 spread = (qint64(pid) % 20 + 20) % 20; // whole seconds, 0 to 19
+    return kShortestAgeMs + spread * (kAgeSpreadMs / 20);
+}
+
+QHash<qint32, quint64> ProportionalMemory::update(const QList<core::ProcessSample>& processes, qint64 nowMs) {
+    auto& table = platform::port<platform::ProcessTable>();
+    QHash<qint32, Entry> next;
+    next.reserve(processes.size());
+    QHash<qint32, quint64> out;
+    out.reserve(processes.size());
+    lastReads_ = 0;
+    for (const core::ProcessSample& p : processes) {
+        Entry e;
+        const auto known = entries_.constFind(p.id);
+        if (known != entries_.constEnd() && known->startTime == p.startTime &&
+            !residentMoved(known->resident, p.memoryBytes) && nowMs - known->readAtMs < maxAgeMs(p.id)) {
+            e = *known;
+        } else {
+            e = Entry{p.startTime, p.memoryBytes, table.proportionalBytes(p.id), nowMs};
+            ++lastReads_;
+        }
+        // Between readings the share follows the resident size: what a process gains or frees is almost
+        // always its own memory, which counts whole in its share.
+        if (e.bytes) {
+            const qint64 moved = qint64(p.memoryBytes) - qint64(e.resident);
+            out.insert(p.id, quint64(std::clamp<qint64>(qint64(*e.bytes) + moved, 0, qint64(p.memoryBytes))));
+        }
+        next.insert(p.id, e);
+    }
+    entries_ = std::move(next);
     return out;
 }
 

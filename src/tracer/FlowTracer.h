@@ -12,6 +12,7 @@
 #include <QFuture>
 #include <QHash>
 #include <QList>
+#include <QElapsedTimer>
 #include <QObject>
 #include <QTimer>
 #include <QtQml/qqmlregistration.h>
@@ -27,6 +28,40 @@ namespace kestrova::tracer {
 // The per-application resource tracer: on every tick it copies what the system, network and disk
 // input/output monitors last published, attributes it to applications on the thread pool and
 // publishes the result back on the main thread. It samples nothing and starts none of the monitors.
+// Each listed process's proportional memory, read from the process table only when it may have moved.
+// Reading it makes the kernel walk the process's page tables, which for every process every two seconds
+// was most of what the open section cost; a process's share moves with its own resident size, and
+// otherwise only slowly, as processes sharing its pages come and go. So a pid's share is read again when
+// the process is new (a pid with another start time is another process), when its resident size has moved
+// by more than an 8th (and at least 1 MiB) since the share was read, or when the share is older than
+// 20 to 39 s (spread by pid, so the shares read together at the first pass are not all read again at once).
+// Between readings the share moves by as much as the resident size did.
+// One computation at a time uses it (the tracer runs one at a time).
+class ProportionalMemory {
+public:
+    static constexpr qint64 kShortestAgeMs = 20'000;
+    static constexpr qint64 kAgeSpreadMs = 20'000;
+    // Whether a share read at `readResident` is to be read again at `resident`.
+    static bool residentMoved(quint64 readResident, quint64 resident);
+    static qint64 maxAgeMs(qint32 pid);
+
+    // The shares of the listed processes that can be read, at `nowMs` on a monotonic clock; processes no
+    // longer listed are forgotten.
+    QHash<qint32, quint64> update(const QList<core::ProcessSample>& processes, qint64 nowMs);
+    // How many shares the last update read from the table.
+    int lastReads() const { return lastReads_; }
+
+private:
+    struct Entry {
+        quint64 startTime = 0;
+        quint64 resident = 0;
+        std::optional<quint64> bytes; // nothing: unreadable (another user's process)
+        qint64 readAtMs = 0;
+    };
+    QHash<qint32, Entry> entries_;
+    int lastReads_ = 0;
+};
+
 class FlowTracer : public QObject, public core::TimedMonitor {
     Q_OBJECT
     QML_ELEMENT
@@ -74,7 +109,7 @@ public:
     bool isComputing() const { return isComputing_; }
 
     // The attribution itself: pure, safe on any thread. Nothing when there is no process at all.
-    // The proportional memory share of each listed process that can be read.
+    // The proportional memory share of each listed process that can be read, all read afresh.
     static QHash<qint32, quint64> proportionalMemory(const QList<core::ProcessSample>& processes);
     static std::optional<Computation> compute(const Inputs& inputs,
                                               const IdentityLookup& identity = core::processAppIdentity);
@@ -106,6 +141,9 @@ private:
     QTimer timer_;
     bool isComputing_ = false;
     QFuture<void> running_;
+    // Used only by the running computation.
+    ProportionalMemory shares_;
+    QElapsedTimer clock_;
     core::SystemMonitor& monitor_;
     network::NetworkMonitor& network_;
     disks::DiskIOMonitor& diskIO_;

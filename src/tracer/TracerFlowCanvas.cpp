@@ -4,8 +4,13 @@
 #include "ui/Theme.h"
 
 #include <QDateTime>
+#include <QHash>
 #include <QPainter>
 #include <QQuickWindow>
+#include <QSGImageNode>
+#include <QSGNode>
+#include <QSGTexture>
+#include <cmath>
 
 namespace kestrova::tracer {
 namespace {
@@ -31,19 +36,143 @@ canvas::Palette kitPalette() {
     return p;
 }
 
+// The dots' root node; it owns their textures, one per colour and size, so they go with the scene graph.
+// It is a transform node (an identity one) because the software renderer places a node that changed on its
+// own with the state it keeps for its nearest transform, clip or opacity parent: under a plain node a moved
+// dot would lose the canvas's position and clip and be drawn in the window's corner.
+class DotsNode : public QSGTransformNode {
+public:
+    ~DotsNode() override { qDeleteAll(textures); }
+    QHash<QString, QSGTexture*> textures;
+};
+
 } // namespace
+
+// The boxes, painted above the moving dots.
+class FlowCanvasLayer : public QQuickPaintedItem {
+public:
+    explicit FlowCanvasLayer(TracerFlowCanvas* canvas) : QQuickPaintedItem(canvas), canvas_(canvas) {
+        setAntialiasing(true);
+        setOpaquePainting(false);
+    }
+    void paint(QPainter* painter) override {
+        canvas::drawFlows(*painter, canvas_->frame(), canvas_->palette(), size(), canvas::kAboveDots);
+        canvas_->countFrame();
+    }
+
+private:
+    TracerFlowCanvas* canvas_;
+};
+
+// The moving dots as image nodes in the canvas's own coordinates, clipped to it. A frame only moves them,
+// so the renderer draws again just the small squares they leave and enter.
+class FlowCanvasDots : public QQuickItem {
+public:
+    explicit FlowCanvasDots(TracerFlowCanvas* canvas) : QQuickItem(canvas), canvas_(canvas) {
+        setFlag(ItemHasContents, true);
+        setClip(true);
+    }
+    QList<canvas::Dot> placed;
+
+protected:
+    QSGNode* updatePaintNode(QSGNode* old, UpdatePaintNodeData*) override {
+        auto* root = static_cast<DotsNode*>(old);
+        if (!root) root = new DotsNode;
+        placed = canvas_->still() ? QList<canvas::Dot>() : canvas::dots(canvas_->frame(), canvas_->palette(), size());
+        const qreal ratio = window() ? window()->effectiveDevicePixelRatio() : 1.0;
+        // Colours change with a selection or the theme, sizes with the shares: drop a grown set at once.
+        QHash<QString, QSGTexture*> dropped;
+        if (root->textures.size() > 64) dropped.swap(root->textures);
+        while (root->childCount() > placed.size()) {
+            QSGNode* last = root->lastChild();
+            root->removeChildNode(last);
+            delete last;
+        }
+        QSGNode* child = root->firstChild();
+        for (const canvas::Dot& d : placed) {
+            // A node joins the tree only with its texture and place set: the software renderer reads both
+            // as soon as it is added.
+            const bool added = !child;
+            QSGImageNode* node = added ? window()->createImageNode() : static_cast<QSGImageNode*>(child);
+            if (added) {
+                node->setOwnsTexture(false);
+                node->setFiltering(QSGTexture::Nearest);
+            } else {
+                child = child->nextSibling();
+            }
+            const int side = int(std::ceil((2 * d.radius + 2) * ratio));
+            const QString key = QString::number(d.color.rgba()) + QLatin1Char('|') + QString::number(side) +
+                                QLatin1Char('|') + QString::number(std::lround(d.radius * ratio * 8));
+            QSGTexture*& texture = root->textures[key];
+            if (!texture) texture = window()->createTextureFromImage(dotImage(d, side, ratio));
+            if (node->texture() != texture) {
+                node->setTexture(texture);
+                node->setSourceRect(QRectF(QPointF(0, 0), texture->textureSize()));
+            }
+            // Whole device pixels: the dot's image is drawn as it is, never resampled.
+            const double half = side / ratio / 2;
+            const QPointF corner(std::round((d.centre.x() - half) * ratio) / ratio,
+                                 std::round((d.centre.y() - half) * ratio) / ratio);
+            const QRectF rect(corner, QSizeF(side / ratio, side / ratio));
+            if (node->rect() != rect) node->setRect(rect);
+            if (added) root->appendChildNode(node);
+        }
+        qDeleteAll(dropped);
+        canvas_->countFrame();
+        return root;
+    }
+
+private:
+    static QImage dotImage(const canvas::Dot& d, int side, qreal ratio) {
+        QImage image(side, side, QImage::Format_ARGB32_Premultiplied);
+        image.fill(Qt::transparent);
+        QPainter p(&image);
+        p.setRenderHint(QPainter::Antialiasing, true);
+        p.setPen(Qt::NoPen);
+        p.setBrush(d.color);
+        p.drawEllipse(QPointF(side / 2.0, side / 2.0), d.radius * ratio, d.radius * ratio);
+        return image;
+    }
+
+    TracerFlowCanvas* canvas_;
+};
 
 TracerFlowCanvas::TracerFlowCanvas(QQuickItem* parent) : QQuickPaintedItem(parent) {
     setAntialiasing(true);
     setOpaquePainting(false);
+    dots_ = new FlowCanvasDots(this);
+    above_ = new FlowCanvasLayer(this);
+    dots_->setVisible(false);
+    above_->setVisible(false);
     timer_.setInterval(canvas::kFrameIntervalMs);
-    connect(&timer_, &QTimer::timeout, this, [this] { update(); });
+    connect(&timer_, &QTimer::timeout, dots_, [this] { dots_->update(); });
     connect(this, &QQuickItem::visibleChanged, this, &TracerFlowCanvas::updateTimer);
-    connect(&ui::Theme::instance(), &ui::Theme::changed, this, [this] {
-        layersValid_ = false;
-        update();
-    });
+    connect(&ui::Theme::instance(), &ui::Theme::changed, this, &TracerFlowCanvas::redrawAll);
     clock = [] { return QDateTime::currentMSecsSinceEpoch() / 1000.0 - kReferenceDate; };
+}
+
+void TracerFlowCanvas::redrawAll() {
+    update();
+    above_->update();
+    dots_->update();
+}
+
+void TracerFlowCanvas::countFrame() {
+    ++frameCount_;
+    emit framed();
+}
+
+QList<canvas::Dot> TracerFlowCanvas::shownDots() const {
+    return dots_->isVisible() ? dots_->placed : QList<canvas::Dot>();
+}
+
+canvas::Palette TracerFlowCanvas::palette() const { return kitPalette(); }
+
+void TracerFlowCanvas::geometryChange(const QRectF& newGeometry, const QRectF& oldGeometry) {
+    QQuickPaintedItem::geometryChange(newGeometry, oldGeometry);
+    dots_->setSize(newGeometry.size());
+    above_->setSize(newGeometry.size());
+    if (newGeometry.size() != oldGeometry.size()) redrawAll();
 }
 
 void TracerFlowCanvas::setTracer(FlowTracer* tracer) {
@@ -67,8 +196,7 @@ void TracerFlowCanvas::setSelectedID(const QString& id) {
     if (id == selectedID_) return;
     selectedID_ = id;
     emit selectedIDChanged();
-    layersValid_ = false;
-    update();
+    redrawAll();
 }
 
 void TracerFlowCanvas::setStill(bool still) {
@@ -79,9 +207,8 @@ void TracerFlowCanvas::setStill(bool still) {
 }
 
 void TracerFlowCanvas::inputsChanged() {
-    layersValid_ = false;
     updateTimer();
-    update();
+    redrawAll();
 }
 
 void TracerFlowCanvas::itemChange(ItemChange change, const ItemChangeData& value) {
@@ -108,6 +235,10 @@ void TracerFlowCanvas::updateTimer() {
         timer_.start();
     else
         timer_.stop();
+    // Moving dots live in layers of their own; still ones are part of the one painted picture.
+    dots_->setVisible(wanted);
+    above_->setVisible(wanted);
+    redrawAll();
     emit animatingChanged();
 }
 
@@ -124,37 +255,9 @@ canvas::Frame TracerFlowCanvas::frame() const {
 }
 
 void TracerFlowCanvas::paint(QPainter* painter) {
-    ++paintCount_;
-    const canvas::Frame f = frame();
-    const canvas::Palette palette = kitPalette();
-    if (!timer_.isActive()) {
-        // A still picture is drawn once per change: nothing to keep.
-        belowDots_ = aboveDots_ = QImage();
-        layersValid_ = false;
-        canvas::drawFlows(*painter, f, palette, size());
-        emit painted();
-        return;
-    }
-    // Ribbons, boxes and their texts are most of a frame's cost and change only with a tracer pass, so
-    // frames between passes draw the dots alone between the two kept layers.
-    const qreal ratio = window() ? window()->effectiveDevicePixelRatio() : 1.0;
-    const QSize pixels = (size() * ratio).toSize();
-    if (!layersValid_ || belowDots_.size() != pixels || belowDots_.devicePixelRatio() != ratio) {
-        const auto draw = [&](QImage& image, unsigned layers) {
-            image = QImage(pixels, QImage::Format_ARGB32_Premultiplied);
-            image.setDevicePixelRatio(ratio);
-            image.fill(Qt::transparent);
-            QPainter p(&image);
-            canvas::drawFlows(p, f, palette, size(), layers);
-        };
-        draw(belowDots_, canvas::kBelowDots);
-        draw(aboveDots_, canvas::kAboveDots);
-        layersValid_ = true;
-    }
-    painter->drawImage(QPointF(0, 0), belowDots_);
-    canvas::drawFlows(*painter, f, palette, size(), canvas::kDots);
-    painter->drawImage(QPointF(0, 0), aboveDots_);
-    emit painted();
+    // While the dots move this is the layer beneath them; otherwise the whole picture, still dots included.
+    canvas::drawFlows(*painter, frame(), palette(), size(), timer_.isActive() ? canvas::kBelowDots : canvas::kAllLayers);
+    countFrame();
 }
 
 void TracerFlowCanvas::handleTap(QPointF point) {

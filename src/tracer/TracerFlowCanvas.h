@@ -3,7 +3,6 @@
 #include "tracer/FlowCanvasGeometry.h"
 #include "tracer/FlowTracer.h"
 
-#include <QImage>
 #include <QPointer>
 #include <QQuickPaintedItem>
 #include <QQuickWindow>
@@ -14,10 +13,16 @@
 namespace kestrova::tracer {
 
 
+class FlowCanvasLayer;
+class FlowCanvasDots;
+
 // The flow diagram: resource boxes on the left, the busiest applications on the right, ribbons and moving
-// dots between them. It draws only what the tracer last published. Frames come at most 30 times a second,
-// and only while a dot can move: never in the Memory mode, while nothing shown flows, or while motion is
-// reduced; otherwise it repaints only when an input changes.
+// dots between them. It draws only what the tracer last published. Frames come only while a dot can move:
+// never in the Memory mode, while nothing shown flows, or while motion is reduced; otherwise it repaints
+// only when an input changes. While the dots move the picture is three layers: this item paints the grid
+// and the ribbons, a child above it holds the dots as scene-graph nodes clipped to the canvas, and a child
+// above that paints the boxes; a frame then moves the dots alone, so only the few pixels they cover are
+// drawn again.
 class TracerFlowCanvas : public QQuickPaintedItem {
     Q_OBJECT
     QML_ELEMENT
@@ -28,7 +33,8 @@ class TracerFlowCanvas : public QQuickPaintedItem {
     Q_PROPERTY(QString selectedID READ selectedID WRITE setSelectedID NOTIFY selectedIDChanged)
     Q_PROPERTY(bool still READ still WRITE setStill NOTIFY stillChanged)
     Q_PROPERTY(bool animating READ animating NOTIFY animatingChanged)
-    Q_PROPERTY(int paintCount READ paintCount NOTIFY painted)
+    // Frames given: each paint of a layer and each move of the dots.
+    Q_PROPERTY(int frameCount READ frameCount NOTIFY framed)
 public:
     explicit TracerFlowCanvas(QQuickItem* parent = nullptr);
 
@@ -41,14 +47,17 @@ public:
     bool still() const { return still_; }
     void setStill(bool still);
     bool animating() const { return timer_.isActive(); }
-    int paintCount() const { return paintCount_; }
+    int frameCount() const { return frameCount_; }
 
     // A tap at `point` in the canvas: selects the app box it hits, or clears the selection. The new
     // selection is offered through selectionRequested; the owner writes it back.
     Q_INVOKABLE void handleTap(QPointF point);
 
     canvas::Frame frame() const;
+    canvas::Palette palette() const;
     void paint(QPainter* painter) override;
+    // The dots as last placed; empty while they stand in the painted picture.
+    QList<canvas::Dot> shownDots() const;
 
     // Seconds since 1 January 2001 UTC; tests set their own.
     std::function<double()> clock;
@@ -59,14 +68,19 @@ signals:
     void selectedIDChanged();
     void stillChanged();
     void animatingChanged();
-    void painted();
+    void framed();
     void selectionRequested(const QString& id);
 
 protected:
     void itemChange(ItemChange change, const ItemChangeData& value) override;
+    void geometryChange(const QRectF& newGeometry, const QRectF& oldGeometry) override;
 
 private:
+    friend class FlowCanvasLayer;
+    friend class FlowCanvasDots;
     void inputsChanged();
+    void redrawAll();
+    void countFrame();
     void updateTimer();
     void watchWindow();
 
@@ -78,11 +92,9 @@ private:
     QString selectedID_;
     bool still_ = false;
     QTimer timer_;
-    int paintCount_ = 0;
-    // While the dots move, the layers below and above them as last drawn; a tracer pass, another mode,
-    // selection, theme or size draws them again.
-    QImage belowDots_, aboveDots_;
-    bool layersValid_ = false;
+    int frameCount_ = 0;
+    FlowCanvasDots* dots_ = nullptr;
+    FlowCanvasLayer* above_ = nullptr;
 };
 
 } // namespace kestrova::tracer

@@ -10,7 +10,7 @@ import Kestrova.Tracer
 // the flow canvas shares; the unfolded rows are the list's own and are never pruned.
 ListView {
     id: list
-    required property var rows
+    required property KeyedListModel rows
     property string selectedID: ""
     property var expanded: []
     property TracerSectionModel sectionModel: null // for its toggles
@@ -20,19 +20,28 @@ ListView {
     spacing: 2
     boundsBehavior: Flickable.StopAtBounds
     bottomMargin: 8
-    model: KeyedListModel { values: list.rows; key: "key" }
+    model: list.rows
     ScrollBar.vertical: ScrollBar { policy: ScrollBar.AsNeeded }
 
     // The header of the group whose rows are at the top, pinned there while the group scrolls under it.
     readonly property int topIndex: list.indexAt(1, list.contentY + 1)
+    // Bumped whenever the rows change, so the pinned header reads its group's new count.
+    property int rowsRevision: 0
+    Connections {
+        target: list.rows
+        function onDataChanged() { list.rowsRevision++ }
+        function onRowsInserted() { list.rowsRevision++ }
+        function onRowsRemoved() { list.rowsRevision++ }
+        function onRowsMoved() { list.rowsRevision++ }
+    }
     GroupHeader {
         id: pinned
         objectName: "pinnedHeader"
         parent: list
         z: 2
         width: list.width
-        visible: list.contentY > list.originY && list.topIndex >= 0 && list.topIndex < list.rows.length
-        header: pinned.visible ? list.rows[list.rows[list.topIndex].group] : ({})
+        visible: list.contentY > list.originY && list.topIndex >= 0 && list.topIndex < list.rows.count
+        header: pinned.visible && list.rowsRevision >= 0 ? list.rows.get(list.rows.get(list.topIndex).group) : ({})
     }
 
     // The window's background behind it, so rows scrolling under a pinned header do not show through.

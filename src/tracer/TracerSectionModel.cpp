@@ -9,7 +9,16 @@
 
 namespace kestrova::tracer {
 
-TracerSectionModel::TracerSectionModel(QObject* parent) : QObject(parent) {}
+TracerSectionModel::TracerSectionModel(QObject* parent) : QObject(parent) {
+    rowModel_.setKey(QStringLiteral("key"));
+    connect(this, &TracerSectionModel::changed, this, [this] {
+        QVariantList next = rows();
+        // Stamped rows are compared by two hashes, not field by field through every process line.
+        for (QVariant& row : next) row = ui::KeyedListModel::stamped(row.toMap());
+        rowModel_.setValues(next);
+    });
+    emit changed();
+}
 
 void TracerSectionModel::setTracer(FlowTracer* tracer) {
     if (tracer_ == tracer) return;

@@ -2,6 +2,7 @@
 
 #include "tracer/FlowTracer.h"
 #include "tracer/TraceModel.h"
+#include "ui/KeyedListModel.h"
 
 #include <QObject>
 #include <QPointer>
@@ -24,7 +25,9 @@ class TracerSectionModel : public QObject {
     Q_PROPERTY(QString footnoteText READ footnoteText NOTIFY changed)
     // The list, flat: a header row ({kind: "header", symbol, title, count}) before each group's app
     // rows ({kind: "app", id, name, bundleURL, processCountText, flowing, meters, processes}).
-    Q_PROPERTY(QVariantList rows READ rows NOTIFY changed)
+    // The same rows in a list model updated in place: only rows whose figures moved are changed, and
+    // no pass hands the whole list through the views' script engine.
+    Q_PROPERTY(kestrova::ui::KeyedListModel* rowModel READ rowModel CONSTANT)
     // The picker's labels, in order.
     Q_PROPERTY(QStringList modes READ modes CONSTANT)
     // The legend's chips: {resource, title}, always all four.
@@ -37,6 +40,7 @@ public:
     bool waiting() const;
     QString footnoteText() const;
     QVariantList rows() const;
+    ui::KeyedListModel* rowModel() { return &rowModel_; }
     QStringList modes() const;
     QVariantList legend() const;
 
@@ -61,6 +65,7 @@ signals:
 private:
     QPointer<FlowTracer> tracer_;
     QList<QMetaObject::Connection> connections_;
+    ui::KeyedListModel rowModel_;
 };
 
 } // namespace kestrova::tracer

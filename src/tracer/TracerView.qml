@@ -140,7 +140,7 @@ ColumnLayout {
         Layout.fillWidth: true
         Layout.minimumHeight: 160
         Layout.preferredHeight: 160
-        rows: tracerSection.rows
+        rows: tracerSection.rowModel
         sectionModel: tracerSection
         selectedID: root.selectedID
         onSelectionRequested: (id) => root.selectedID = id

@@ -4,6 +4,10 @@
 
 #include <gtest/gtest.h>
 
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+
 #include <atomic>
 #include <chrono>
 #include <ctime>
@@ -35,6 +39,27 @@ TEST(ProcProcessIO, ParsesIoAndTellsGoneFromFixture) {
     EXPECT_EQ(r.counters.nice, 5);
     EXPECT_EQ(r.counters.policy, 3);
     EXPECT_EQ(io.read(43).status, ProcessIOStatus::gone);
+    EXPECT_EQ(io.listPIDs(), (std::vector<qint32>{42})); // the second listing keeps the verdicts
+}
+
+// A pid's kernel-thread verdict is kept only while the pid stays listed: one that went and came back
+// is looked at afresh.
+TEST(ProcProcessIO, LooksAgainAtAPidThatLeftTheListing) {
+    QTemporaryDir root;
+    ASSERT_TRUE(root.isValid());
+    const auto writeStat = [&](quint64 flags) {
+        QDir().mkpath(root.path() + "/proc/7");
+        QFile f(root.path() + "/proc/7/stat");
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(QByteArray("7 (w) S 2 0 0 0 -1 ") + QByteArray::number(flags) + " 0 0 0 0 1 1 0 0 20 0 1 0 100\n");
+    };
+    writeStat(0x00200000); // a kernel thread
+    platform::linux_::ProcProcessIO io(root.path());
+    EXPECT_TRUE(io.listPIDs().empty());
+    QDir(root.path() + "/proc/7").removeRecursively();
+    EXPECT_TRUE(io.listPIDs().empty());
+    writeStat(0x00400100); // the pid again, now a process
+    EXPECT_EQ(io.listPIDs(), (std::vector<qint32>{7}));
 }
 
 // A child whose two threads burn the processor and then end: the reader must count the whole thread

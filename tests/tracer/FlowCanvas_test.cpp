@@ -242,9 +242,9 @@ protected:
 
     int paintsOver(int ms) {
         QTest::qWait(200); // the frame of the last change
-        const int before = canvas->paintCount();
+        const int before = canvas->frameCount();
         QTest::qWait(ms);
-        return canvas->paintCount() - before;
+        return canvas->frameCount() - before;
     }
 };
 
@@ -270,6 +270,25 @@ TEST_F(FlowCanvasItem, NoFramesWhileIdleInMemoryModeOrWithMotionReduced) {
     EXPECT_FALSE(canvas->animating());
     EXPECT_EQ(paintsOver(5000), 0);
     EXPECT_EQ(canvas->frame().clock, 0);
+    EXPECT_TRUE(canvas->shownDots().isEmpty()); // still dots are painted with the ribbons
+}
+
+// Moving dots are nodes of their own, placed where the painted frame would draw them and inside the
+// canvas; between tracer passes a frame moves them and paints nothing else.
+TEST_F(FlowCanvasItem, MovingDotsSitOnTheirRibbonsInsideTheCanvas) {
+    publish({app("busy", 40, 1 << 28, 400'000, 0, 90'000), app("other", 3)});
+    ASSERT_TRUE(canvas->animating());
+    QTest::qWait(300);
+    const QList<cv::Dot> first = canvas->shownDots();
+    ASSERT_FALSE(first.isEmpty());
+    const QRectF inside(QPointF(0, 0), canvas->size());
+    for (const cv::Dot& d : first) EXPECT_TRUE(inside.contains(d.centre));
+    QTest::qWait(300);
+    const QList<cv::Dot> later = canvas->shownDots();
+    ASSERT_EQ(later.size(), first.size());
+    EXPECT_NE(later, first);
+    cv::Frame f = canvas->frame();
+    EXPECT_EQ(cv::dots(f, canvas->palette(), canvas->size()).size(), later.size());
 }
 
 TEST_F(FlowCanvasItem, TapsOfferTheNewSelection) {

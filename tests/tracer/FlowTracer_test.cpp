@@ -139,6 +139,85 @@ TEST(FlowTracerCompute, ProportionalSharesOfTheListedProcessesThatCanBeRead) {
     EXPECT_EQ(shares, (QHash<qint32, quint64>{{7, 4096}}));
 }
 
+// A share is read again only when its process may have changed: another process under the same pid,
+// a resident size that moved by more than an 8th (and 1 MiB), or a reading older than its pid's age.
+// Each case changes the table's figure after the first pass, so a kept share still shows the old one,
+// moved by as much as the resident size moved.
+TEST(FlowTracerProportionalMemory, ReadsAShareAgainOnlyWhenItsProcessMayHaveChanged) {
+    constexpr quint64 mib = 1024 * 1024;
+    struct Case {
+        const char* what;
+        quint64 startTime;
+        quint64 resident;
+        qint64 afterMs;
+        bool readAgain;
+        quint64 shown;
+    };
+    const qint32 pid = 40; // kept for 20 s + (40 % 20) s = 20 s
+    const Case cases[] = {
+        {"unchanged, 2 s later", 5, 64 * mib, 2'000, false, 10 * mib},
+        {"resident grew by a 16th", 5, 68 * mib, 2'000, false, 14 * mib},
+        {"resident shrank by a 16th", 5, 60 * mib, 2'000, false, 6 * mib},
+        {"resident grew by a 4th", 5, 80 * mib, 2'000, true, 12 * mib},
+        {"resident shrank by a 4th", 5, 48 * mib, 2'000, true, 12 * mib},
+        {"another process under the pid", 6, 64 * mib, 2'000, true, 12 * mib},
+        {"just short of its age", 5, 64 * mib, 19'999, false, 10 * mib},
+        {"at its age", 5, 64 * mib, 20'000, true, 12 * mib},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        auto table = std::make_shared<platform::fake::FakeProcessTable>();
+        table->add(pid, "a").proportional = 10 * mib;
+        platform::ScopedPort<platform::ProcessTable> port(table);
+        tracer::ProportionalMemory shares;
+        core::ProcessSample p = sample(pid, QStringLiteral("a"), 0, 64 * mib);
+        p.startTime = 5;
+        EXPECT_EQ(shares.update({p}, 1'000).value(pid), 10 * mib);
+        EXPECT_EQ(shares.lastReads(), 1);
+
+        table->processes[pid].proportional = 12 * mib;
+        p.startTime = c.startTime;
+        p.memoryBytes = c.resident;
+        EXPECT_EQ(shares.update({p}, 1'000 + c.afterMs).value(pid), c.shown);
+        EXPECT_EQ(shares.lastReads(), c.readAgain ? 1 : 0);
+    }
+}
+
+// A small process's share follows small moves without a reading and never passes its resident size; a
+// process that left the list and came back, and an unreadable one past its age, are read again; the ages
+// are spread over 20 s by pid.
+TEST(FlowTracerProportionalMemory, ForgetsUnlistedProcessesAndRetriesUnreadableOnes) {
+    auto table = std::make_shared<platform::fake::FakeProcessTable>();
+    table->add(1, "a").proportional = 100 * 1024;
+    table->add(2, "b"); // unreadable
+    platform::ScopedPort<platform::ProcessTable> port(table);
+    tracer::ProportionalMemory shares;
+    const auto a = sample(1, QStringLiteral("a"), 0, 400 * 1024);
+    const auto b = sample(2, QStringLiteral("b"), 0, 400 * 1024);
+    EXPECT_EQ(shares.update({a, b}, 0), (QHash<qint32, quint64>{{1, 100 * 1024}}));
+    EXPECT_EQ(shares.lastReads(), 2);
+    auto grown = a;
+    grown.memoryBytes += 600 * 1024; // less than 1 MiB
+    EXPECT_EQ(shares.update({grown, b}, 2'000).value(1), 700u * 1024);
+    EXPECT_EQ(shares.lastReads(), 0);
+    auto shrunk = a;
+    shrunk.memoryBytes = 200 * 1024;
+    EXPECT_EQ(shares.update({shrunk, b}, 3'000).value(1), 0u); // never below nothing
+    EXPECT_EQ(shares.lastReads(), 0);
+
+    table->processes[1].proportional = 90 * 1024;
+    shares.update({b}, 4'000);
+    EXPECT_EQ(shares.update({a, b}, 6'000).value(1), 90u * 1024); // forgotten while unlisted
+    EXPECT_EQ(shares.lastReads(), 1);
+
+    table->processes[2].proportional = 50 * 1024;
+    EXPECT_FALSE(shares.update({a, b}, 21'999).contains(2)); // pid 2 keeps its reading 22 s
+    EXPECT_EQ(shares.update({a, b}, 22'000).value(2), 50u * 1024);
+
+    EXPECT_EQ(tracer::ProportionalMemory::maxAgeMs(20), 20'000);
+    EXPECT_EQ(tracer::ProportionalMemory::maxAgeMs(39), 39'000);
+}
+
 TEST(FlowTracerCompute, TotalsTakeTheMonitorsWhenTheyAreLarger) {
     FlowTracer::Inputs in;
     in.processes = {sample(1, QStringLiteral("a"), 150, 10), sample(2, QStringLiteral("b"), 100, 10)};

@@ -87,14 +87,21 @@ std::vector<qint32> ProcProcessIO::listPIDs() {
     const std::string dir = joinRoot(root_, "/proc");
     DIR* d = ::opendir(dir.c_str());
     if (!d) return pids;
+    std::unordered_map<qint32, bool> listed;
+    listed.reserve(kernelThreads_.size());
     while (dirent* e = ::readdir(d)) {
         const auto n = parseUnsigned(e->d_name);
-        if (n && *n > 0 && *n <= 0x7fffffff &&
-            std::string_view(e->d_name).find_first_not_of("0123456789") == std::string_view::npos &&
-            !isKernelThread(dir + "/" + e->d_name + "/stat"))
-            pids.push_back(static_cast<qint32>(*n));
+        if (!n || *n == 0 || *n > 0x7fffffff ||
+            std::string_view(e->d_name).find_first_not_of("0123456789") != std::string_view::npos)
+            continue;
+        const auto pid = static_cast<qint32>(*n);
+        const auto known = kernelThreads_.find(pid);
+        const bool kernel = known != kernelThreads_.end() ? known->second : isKernelThread(dir + "/" + e->d_name + "/stat");
+        listed.emplace(pid, kernel);
+        if (!kernel) pids.push_back(pid);
     }
     ::closedir(d);
+    kernelThreads_ = std::move(listed);
     return pids;
 }
 

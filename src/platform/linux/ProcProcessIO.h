@@ -6,6 +6,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 
 namespace kestrova::platform::linux_ {
 
@@ -15,6 +16,9 @@ class ProcProcessIO final : public ProcessIO {
 public:
     explicit ProcProcessIO(QString root = QStringLiteral("/")) : root_(std::move(root)) {}
 
+    // Every process, kernel threads left out. Whether a pid is a kernel thread is read from its stat only
+    // when the pid was not in the previous listing: a pid comes back only after the kernel has handed out
+    // every other one (pids are given in turn), far longer than between two listings.
     std::vector<qint32> listPIDs() override;
     ProcessIOReading read(qint32 pid) override;
 
@@ -24,6 +28,7 @@ public:
 private:
     QString root_;
     std::string buf_;
+    std::unordered_map<qint32, bool> kernelThreads_; // the last listing's pids: kernel thread or not
 };
 
 } // namespace kestrova::platform::linux_
