@@ -7,6 +7,7 @@
 #include <QTemporaryDir>
 #include <QThread>
 #include <csignal>
+#include <dirent.h>
 #include <gtest/gtest.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
@@ -195,21 +196,23 @@ struct Children {
     }
 };
 
-// This process's descriptors, and how many of them are open on pid's stat file.
+// This process's descriptors, or how many of them are open on pid's stat file.
 int openDescriptors(qint32 statOf = 0) {
-    const QDir fds(QStringLiteral("/proc/self/fd"));
+    DIR* d = ::opendir("/proc/self/fd");
+    if (!d) return -1;
+    const std::string want = "/proc/" + std::to_string(statOf) + "/stat";
     int n = 0;
-    for (const QString& fd : fds.entryList(QDir::NoDotAndDotDot | QDir::System)) {
+    while (const dirent* e = ::readdir(d)) {
+        if (e->d_name[0] == '.' || std::atoi(e->d_name) == ::dirfd(d)) continue;
         if (!statOf) {
             ++n;
             continue;
         }
         char target[64] = {};
-        const QByteArray link = fds.filePath(fd).toLocal8Bit();
-        if (::readlink(link.constData(), target, sizeof target - 1) > 0 &&
-            QByteArray(target) == QByteArray("/proc/") + QByteArray::number(statOf) + "/stat")
-            ++n;
+        const std::string link = std::string("/proc/self/fd/") + e->d_name;
+        if (::readlink(link.c_str(), target, sizeof target - 1) > 0 && want == target) ++n;
     }
+    ::closedir(d);
     return n;
 }
 
@@ -237,6 +240,16 @@ TEST(ProcProcessTableLive, KeptStatFilesFollowTheirProcesses) {
         };
         for (const pid_t c : kids.pids)
             EXPECT_TRUE(keptOrFull(c)) << c;
+        // A kept file reads what a fresh open reads.
+        const auto again = table.readAll();
+        for (const pid_t c : kids.pids) {
+            const auto* kept = readingOf(again, c);
+            const auto fresh = table.taskInfo(c);
+            ASSERT_TRUE(kept && fresh) << c;
+            EXPECT_EQ(kept->task.cpuNanos, fresh->cpuNanos);
+            EXPECT_EQ(kept->task.residentBytes, fresh->residentBytes);
+            EXPECT_EQ(kept->task.startTime, fresh->startTime);
+        }
 
         // The kept files keep reading the processes as they are now: an exec renames its process.
         const char b[3] = {1, 1, 1};
