@@ -1,6 +1,7 @@
 // Cost of one steady-state process sweep. The last line printed, "ratio <sweep/bare>", compares a
-// live sweep with a loop that only reads the files such a sweep reads (the /proc listing and each
-// process's stat), so it shows what parsing, identity and bookkeeping add on top of the kernel's work.
+// live sweep with a loop that opens, reads and closes the files such a sweep reads (the /proc listing
+// and each process's stat): below 1 where the sweep's kept stat files spare it the opening and closing,
+// and what is left above the kernel's generating of the text is parsing, identity and bookkeeping.
 #include "core/ProcessEnumerator.h"
 #include "platform/Port.h"
 #include "platform/linux/ProcProcessTable.h"

@@ -2,6 +2,7 @@
 #include "core/SystemMonitor.h"
 
 #include <QCoreApplication>
+#include <QEventLoop>
 #include <QTimeZone>
 #include <benchmark/benchmark.h>
 
@@ -20,6 +21,23 @@ void BM_SamplerPassWithoutSweep(benchmark::State& state) {
     }
 }
 BENCHMARK(BM_SamplerPassWithoutSweep);
+
+// One process pass as the dashboard runs it, against the live /proc: the sweep, ranking and grouping on
+// the worker, then the hand-over on this thread (no views attached). Wall time, as this thread waits.
+void BM_ProcessPass(benchmark::State& state) {
+    SystemMonitor monitor;
+    QEventLoop loop;
+    QObject::connect(&monitor, &SystemMonitor::passFinished, &loop, &QEventLoop::quit);
+    const auto pass = [&] {
+        monitor.refreshProcesses();
+        loop.exec();
+    };
+    pass();
+    pass(); // a steady state: every process known from the sweep before
+    for (auto _ : state) pass();
+    state.counters["processes"] = static_cast<double>(monitor.processes().size());
+}
+BENCHMARK(BM_ProcessPass)->Unit(benchmark::kMicrosecond)->UseRealTime();
 
 MetricHistory fullWeek(const QDateTime& end) {
     MetricHistory h;

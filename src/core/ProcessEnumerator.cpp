@@ -55,30 +55,21 @@ Sample sample(const CPUBaseline& previous) {
 
     const auto readings = table.readAll();
     Sample out;
-    out.baseline.times.reserve(static_cast<qsizetype>(readings.size()));
-    out.baseline.identities.reserve(static_cast<qsizetype>(readings.size()));
-    out.baseline.startTimes.reserve(static_cast<qsizetype>(readings.size()));
+    out.baseline.processes.reserve(static_cast<qsizetype>(readings.size()));
     out.processes.reserve(static_cast<qsizetype>(readings.size()));
     const double cap = std::max(1, table.activeCores()) * 100.0;
 
     for (const auto& r : readings) {
         if (r.pid <= 0) continue;
         const quint64 t = r.task.cpuNanos;
-        out.baseline.times.insert(r.pid, t);
-        out.baseline.startTimes.insert(r.pid, r.task.startTime);
+        const auto found = previous.processes.constFind(r.pid);
+        const CPUBaseline::Process* before = found == previous.processes.constEnd() ? nullptr : &*found;
         double cpu = 0;
         // Shares over less than 0.2 s are mostly the kernel's tick granularity; a lower time than before
-        // means the id now belongs to another process.
-        if (elapsed > 0.2) {
-            const auto p = previous.times.constFind(r.pid);
-            const auto ps = previous.startTimes.constFind(r.pid);
-            const bool sameProcess = ps == previous.startTimes.constEnd() || *ps == r.task.startTime;
-            if (p != previous.times.constEnd() && t >= *p && sameProcess)
-                cpu = std::min(cap, static_cast<double>(t - *p) / 1e9 / elapsed * 100.0);
-        }
-        const auto prevIdentity = previous.identities.constFind(r.pid);
-        Identity id = identity(
-            r.pid, prevIdentity == previous.identities.constEnd() ? nullptr : &*prevIdentity, r.shortName);
+        // or another start time means the id now belongs to another process.
+        if (elapsed > 0.2 && before && t >= before->time && before->startTime == r.task.startTime)
+            cpu = std::min(cap, static_cast<double>(t - before->time) / 1e9 / elapsed * 100.0);
+        Identity id = identity(r.pid, before ? &before->identity : nullptr, r.shortName);
         ProcessSample s;
         s.id = r.pid;
         s.command = id.command;
@@ -88,7 +79,7 @@ Sample sample(const CPUBaseline& previous) {
         s.memoryBytes = r.task.residentBytes;
         s.startTime = r.task.startTime;
         out.processes.push_back(std::move(s));
-        out.baseline.identities.insert(r.pid, std::move(id));
+        out.baseline.processes.insert(r.pid, CPUBaseline::Process{t, r.task.startTime, std::move(id)});
     }
     out.baseline.date = now;
     return out;

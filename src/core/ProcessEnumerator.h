@@ -24,10 +24,13 @@ struct Identity {
 };
 
 struct CPUBaseline {
-    QHash<qint32, quint64> times;                              // user + system time, nanoseconds
+    struct Process {
+        quint64 time = 0;      // user + system time, nanoseconds
+        quint64 startTime = 0; // to tell a listed process from a successor
+        Identity identity;
+    };
+    QHash<qint32, Process> processes;                          // by pid
     std::optional<std::chrono::steady_clock::time_point> date; // absent in an empty baseline
-    QHash<qint32, Identity> identities;
-    QHash<qint32, quint64> startTimes; // to tell a listed process from a successor
 };
 
 struct Sample {

@@ -35,8 +35,12 @@ QList<ProcessSample> selectBusiest(const QList<ProcessSample>& ranked, int count
     for (const auto& p : top)
         if (!previous.contains(p.id)) newcomers.append(&p);
     QList<const ProcessSample*> dropped;
-    for (const auto& p : ranked)
-        if (previous.contains(p.id) && !selected.contains(p.id)) dropped.append(&p);
+    qsizetype found = 0; // of previous, so the walk ends once all are met
+    for (auto it = ranked.cbegin(); it != ranked.cend() && found < previous.size(); ++it) {
+        if (!previous.contains(it->id)) continue;
+        ++found;
+        if (!selected.contains(it->id)) dropped.append(&*it);
+    }
 
     // The weakest newcomer meets the strongest dropped member first.
     for (auto it = newcomers.crbegin(); it != newcomers.crend() && !dropped.isEmpty(); ++it) {
@@ -47,8 +51,8 @@ QList<ProcessSample> selectBusiest(const QList<ProcessSample>& ranked, int count
         dropped.removeFirst();
     }
     QList<ProcessSample> out;
-    for (const auto& p : ranked)
-        if (selected.contains(p.id)) out.append(p);
+    for (auto it = ranked.cbegin(); it != ranked.cend() && out.size() < selected.size(); ++it)
+        if (selected.contains(it->id)) out.append(*it);
     return out;
 }
 
@@ -99,8 +103,10 @@ void SystemMonitor::refreshProcesses() {
 
 void SystemMonitor::runSweep(std::function<void()> then) {
     auto sample = readers_.sampleProcesses;
+    // The baseline is needed only by the sweep, which hands back the next one: moved there, the old
+    // one is freed on the worker rather than here.
     QtConcurrent::run(QThreadPool::globalInstance(),
-                      [sample, baseline = cpuBaseline_] {
+                      [sample, baseline = std::move(cpuBaseline_)] {
                           ProcessEnumerator::Sample s = sample(baseline);
                           SweepResult r;
                           r.processes = s.processes;
@@ -259,7 +265,9 @@ void SystemMonitor::appendHistory(double total, double system, double memory) {
 void SystemMonitor::updateBusiest() {
     QSet<qint32> previous;
     for (const auto& p : busiest_) previous.insert(p.id);
-    busiest_ = selectBusiest(processes_, 6, previous, 0.5);
+    QList<ProcessSample> next = selectBusiest(processes_, 6, previous, 0.5);
+    if (next == busiest_) return; // the same rows with the same figures: nothing for the views to redo
+    busiest_ = std::move(next);
     emit busiestChanged();
 }
 

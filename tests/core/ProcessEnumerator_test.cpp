@@ -99,7 +99,7 @@ TEST_F(SweepTest, SharesOfOneCoreSinceThePreviousSweep) {
         EXPECT_DOUBLE_EQ(second.processes[0].cpu, c.want);
         EXPECT_EQ(second.processes[0].memoryBytes, 4096u);
         // Even a sweep too soon after the last replaces the baseline.
-        EXPECT_EQ(second.baseline.times.value(10), c.after);
+        EXPECT_EQ(second.baseline.processes.value(10).time, c.after);
         EXPECT_EQ(*second.baseline.date, clock->steady());
     }
 }
@@ -110,8 +110,7 @@ TEST_F(SweepTest, ProcessesThatCannotBeReadAreLeftOut) {
     const auto s = ProcessEnumerator::sample({});
     ASSERT_EQ(s.processes.size(), 1);
     EXPECT_EQ(s.processes[0].id, 1);
-    EXPECT_FALSE(s.baseline.times.contains(7));
-    EXPECT_FALSE(s.baseline.identities.contains(7));
+    EXPECT_FALSE(s.baseline.processes.contains(7));
 }
 
 TEST_F(SweepTest, ASuccessorOnTheSamePidStartsFromZero) {
@@ -134,7 +133,7 @@ TEST_F(SweepTest, IdentityIsReusedWhileTheShortNameStays) {
     const auto first = ProcessEnumerator::sample({});
     EXPECT_EQ(first.processes[0].command, QStringLiteral("editor"));
     EXPECT_EQ(first.processes[0].name, QStringLiteral("Editor"));
-    EXPECT_EQ(first.baseline.identities.value(20).commandBytes, QByteArray("editor\0", 7));
+    EXPECT_EQ(first.baseline.processes.value(20).identity.commandBytes, QByteArray("editor\0", 7));
 
     clearAppIdentityCache();
     ids->byPath.clear();
@@ -155,7 +154,7 @@ TEST_F(SweepTest, UnreadableNamesAreResolvedAgainEverySweep) {
     const auto first = ProcessEnumerator::sample({});
     EXPECT_EQ(first.processes[0].command, QStringLiteral("pid 30"));
     EXPECT_EQ(first.processes[0].name, QStringLiteral("pid 30"));
-    EXPECT_TRUE(first.baseline.identities.value(30).commandBytes.isEmpty());
+    EXPECT_TRUE(first.baseline.processes.value(30).identity.commandBytes.isEmpty());
     table->processes[30].name = "late";
     EXPECT_EQ(ProcessEnumerator::sample(first.baseline).processes[0].command, QStringLiteral("late"));
 }
@@ -212,7 +211,7 @@ TEST(ProcessEnumeratorFixtures, SweepsFixtureTrees) {
         const auto second = ProcessEnumerator::sample(first.baseline);
         ASSERT_EQ(second.processes.size(), 1);
         EXPECT_EQ(second.processes[0].id, 10);
-        EXPECT_EQ(second.baseline.times.size(), 1);
+        EXPECT_EQ(second.baseline.processes.size(), 1);
     }
     clearAppIdentityCache();
 }

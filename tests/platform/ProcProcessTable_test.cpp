@@ -7,7 +7,9 @@
 #include <QTemporaryDir>
 #include <QThread>
 #include <csignal>
+#include <dirent.h>
 #include <gtest/gtest.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -30,7 +32,7 @@ TEST(ProcProcessTable, ParsesStatLines) {
     const auto s = ProcProcessTable::parseStat("42 (a) b) (c) S 1 42 42 0 -1 4194304 0 0 0 0 300 200 0 0 20 "
                                                "0 1 0 9876 1000 55 18446744073709551615 0\n");
     ASSERT_TRUE(s);
-    EXPECT_EQ(s->name, QByteArray("a) b) (c")); // the name ends at the last ')'
+    EXPECT_EQ(s->name, "a) b) (c"); // the name ends at the last ')'
     EXPECT_FALSE(s->kernelThread);
     EXPECT_EQ(s->utimeTicks, 300u);
     EXPECT_EQ(s->stimeTicks, 200u);
@@ -44,7 +46,8 @@ TEST(ProcProcessTable, ParsesStatLines) {
 
     for (const char* bad : {"", "1 (x", "1 x) S 1", "1 (x) S 1 1 1 0 -1 0 0 0 0 0 1 2",
                             "1 (x) SS 1 1 1 0 -1 0 0 0 0 0 1 2 0 0 20 0 1 0 5 0 3",
-                            "1 (x) S 1 1 1 0 -1 0 0 0 0 0 a 2 0 0 20 0 1 0 5 0 3"}) {
+                            "1 (x) S 1 1 1 0 -1 0 0 0 0 0 a 2 0 0 20 0 1 0 5 0 3",
+                            "1 (x) S 1 1 1 0 -1 0 0 0 0 0 18446744073709551616 2 0 0 20 0 1 0 5 0 3"}) {
         SCOPED_TRACE(bad);
         EXPECT_FALSE(ProcProcessTable::parseStat(bad));
     }
@@ -158,4 +161,152 @@ TEST(ProcProcessTableLive, SignalRefusesAProcessWhoseStartTimeChanged) {
     EXPECT_TRUE(WIFSIGNALED(status));
     EXPECT_EQ(WTERMSIG(status), SIGTERM);
     EXPECT_EQ(table.sendSignal(child, SIGTERM, std::nullopt), ESRCH); // reaped: nothing to signal
+}
+
+namespace {
+
+// Children that wait on a pipe; writing a byte makes them exec `sleep`, closing it makes them exit.
+struct Children {
+    std::vector<pid_t> pids;
+    int go[2] = {-1, -1};
+
+    explicit Children(int n) {
+        if (::pipe(go) != 0) return;
+        for (int i = 0; i < n; ++i) {
+            const pid_t c = ::fork();
+            if (c == 0) {
+                ::close(go[1]);
+                char b = 0;
+                if (::read(go[0], &b, 1) == 1) ::execl("/bin/sleep", "sleep", "60", nullptr);
+                ::_exit(0);
+            }
+            if (c > 0) pids.push_back(c);
+        }
+        ::close(go[0]);
+    }
+    ~Children() {
+        for (const pid_t c : pids) ::kill(c, SIGKILL);
+        if (go[1] >= 0) ::close(go[1]);
+        for (const pid_t c : pids) ::waitpid(c, nullptr, 0);
+    }
+    void end(pid_t c) {
+        ::kill(c, SIGKILL);
+        ::waitpid(c, nullptr, 0);
+        std::erase(pids, c);
+    }
+};
+
+// This process's descriptors, or how many of them are open on pid's stat file.
+int openDescriptors(qint32 statOf = 0) {
+    DIR* d = ::opendir("/proc/self/fd");
+    if (!d) return -1;
+    const std::string want = "/proc/" + std::to_string(statOf) + "/stat";
+    int n = 0;
+    while (const dirent* e = ::readdir(d)) {
+        if (e->d_name[0] == '.' || std::atoi(e->d_name) == ::dirfd(d)) continue;
+        if (!statOf) {
+            ++n;
+            continue;
+        }
+        char target[64] = {};
+        const std::string link = std::string("/proc/self/fd/") + e->d_name;
+        if (::readlink(link.c_str(), target, sizeof target - 1) > 0 && want == target) ++n;
+    }
+    ::closedir(d);
+    return n;
+}
+
+const ProcessReading* readingOf(const std::vector<ProcessReading>& rs, qint32 pid) {
+    const auto it = std::find_if(rs.begin(), rs.end(), [&](const auto& r) { return r.pid == pid; });
+    return it == rs.end() ? nullptr : &*it;
+}
+
+} // namespace
+
+TEST(ProcProcessTableLive, KeptStatFilesFollowTheirProcesses) {
+    const int openBefore = openDescriptors();
+    {
+        ProcProcessTable table;
+        ASSERT_GT(table.heldFileLimit(), 0u); // the real /proc
+        Children kids(3);
+        ASSERT_EQ(kids.pids.size(), 3u);
+        auto first = table.readAll();
+        for (const pid_t c : kids.pids)
+            ASSERT_TRUE(readingOf(first, c)) << c;
+        const auto startOf = readingOf(first, kids.pids[0])->task.startTime;
+        const QByteArray forkedName = *readingOf(first, kids.pids[0])->shortName;
+        const auto keptOrFull = [&](pid_t c) {
+            return openDescriptors(c) == 1 || table.heldFiles() == table.heldFileLimit();
+        };
+        for (const pid_t c : kids.pids)
+            EXPECT_TRUE(keptOrFull(c)) << c;
+        // A kept file reads what a fresh open reads.
+        const auto again = table.readAll();
+        for (const pid_t c : kids.pids) {
+            const auto* kept = readingOf(again, c);
+            const auto fresh = table.taskInfo(c);
+            ASSERT_TRUE(kept && fresh) << c;
+            EXPECT_EQ(kept->task.cpuNanos, fresh->cpuNanos);
+            EXPECT_EQ(kept->task.residentBytes, fresh->residentBytes);
+            EXPECT_EQ(kept->task.startTime, fresh->startTime);
+        }
+
+        // The kept files keep reading the processes as they are now: an exec renames its process.
+        const char b[3] = {1, 1, 1};
+        ASSERT_EQ(::write(kids.go[1], b, 3), 3);
+        for (int i = 0; i < 200 && table.shortName(kids.pids[2]) != QByteArray("sleep"); ++i)
+            QThread::msleep(10);
+        const auto second = table.readAll();
+        const auto* renamed = readingOf(second, kids.pids[2]);
+        ASSERT_TRUE(renamed);
+        EXPECT_EQ(renamed->shortName, QByteArray("sleep"));
+        EXPECT_NE(forkedName, QByteArray("sleep"));
+
+        // With fewer files allowed, the rest are read the slow way and nothing is left out.
+        table.setHeldFileLimit(1);
+        const auto third = table.readAll();
+        EXPECT_LE(table.heldFiles(), 1u);
+        for (const pid_t c : kids.pids)
+            EXPECT_TRUE(readingOf(third, c)) << c;
+        EXPECT_EQ(readingOf(third, kids.pids[0])->task.startTime, startOf);
+
+        // An ended process is not listed, and its file is closed.
+        table.setHeldFileLimit(ProcProcessTable::kMaxHeldFiles);
+        table.readAll();
+        const pid_t ended = kids.pids[1];
+        EXPECT_TRUE(keptOrFull(ended));
+        kids.end(ended);
+        EXPECT_FALSE(readingOf(table.readAll(), ended));
+        EXPECT_EQ(openDescriptors(ended), 0);
+    }
+    EXPECT_EQ(openDescriptors(), openBefore); // none left open by the table
+}
+
+TEST(ProcProcessTable, FixtureTreesKeepNoFiles) {
+    // Only the kernel fails a read of an ended process's file; a fixture's files would read on.
+    ProcProcessTable table(QStringLiteral(KESTROVA_FIXTURES "/proc-basic"));
+    EXPECT_EQ(table.heldFileLimit(), 0u);
+    table.readAll();
+    EXPECT_EQ(table.heldFiles(), 0u);
+}
+
+TEST(ProcProcessTableLive, RunningOutOfDescriptorsLeavesNoProcessOut) {
+    ProcProcessTable reference;
+    reference.setHeldFileLimit(0);
+    const std::size_t listed = reference.readAll().size();
+
+    ProcProcessTable table;
+    table.setHeldFileLimit(1 << 20); // more than the descriptor limit below allows
+    struct rlimit saved {};
+    ASSERT_EQ(::getrlimit(RLIMIT_NOFILE, &saved), 0);
+    struct rlimit low = saved;
+    low.rlim_cur = static_cast<rlim_t>(openDescriptors() + 24);
+    ASSERT_EQ(::setrlimit(RLIMIT_NOFILE, &low), 0);
+    const std::size_t first = table.readAll().size();
+    const std::size_t second = table.readAll().size();
+    ::setrlimit(RLIMIT_NOFILE, &saved);
+    // Other tests start and end processes meanwhile.
+    EXPECT_GE(first + 20, listed);
+    EXPECT_GE(second + 20, listed);
+    EXPECT_LT(table.heldFiles(), 24u);
 }

@@ -92,9 +92,10 @@ std::optional<quint64> parseUnsigned(std::string_view text) {
     quint64 v = 0;
     for (char c : text) {
         if (c < '0' || c > '9') break;
-        const quint64 d = static_cast<quint64>(c - '0');
-        if (v > (~quint64(0) - d) / 10) return std::nullopt;
-        v = v * 10 + d;
+        // Checked without a division per digit: the sweep parses several numbers of every process.
+        if (__builtin_mul_overflow(v, quint64(10), &v) ||
+            __builtin_add_overflow(v, static_cast<quint64>(c - '0'), &v))
+            return std::nullopt;
     }
     return v;
 }

@@ -2,11 +2,15 @@
 
 #include "platform/linux/ProcFiles.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <csignal>
-#include <dirent.h>
+#include <cstring>
+#include <fcntl.h>
 #include <limits>
 #include <string_view>
+#include <sys/resource.h>
+#include <sys/statfs.h>
 #include <sys/syscall.h>
 #include <unistd.h>
 
@@ -22,6 +26,11 @@ namespace {
 constexpr quint64 kPfKthread = 0x00200000;
 // Every this many sweeps the remembered kernel threads are read again.
 constexpr unsigned kKernelRecheckEvery = 10;
+// One getdents64 call lists about 2,500 processes.
+constexpr std::size_t kListingBytes = 64 * 1024;
+// A stat line is a few hundred bytes; a longer text is read whole the slow way.
+constexpr std::size_t kStatBytes = 1024;
+constexpr long kProcSuperMagic = 0x9fa0;
 
 // Called through syscall(2): glibc 2.36's <sys/pidfd.h> lacks C linkage for C++.
 int openPidfd(pid_t pid) {
@@ -30,6 +39,10 @@ int openPidfd(pid_t pid) {
 int signalPidfd(int fd, int sig) {
     return static_cast<int>(::syscall(SYS_pidfd_send_signal, fd, sig, nullptr, 0));
 }
+
+// The kernel's struct linux_dirent64: inode, offset, record length, type, then the NUL-ended name.
+constexpr std::size_t kDirentReclenAt = 16;
+constexpr std::size_t kDirentNameAt = 19;
 
 std::optional<qint32> pidOfName(const char* name) {
     qint64 v = 0;
@@ -43,6 +56,24 @@ std::optional<qint32> pidOfName(const char* name) {
     return static_cast<qint32>(v);
 }
 
+// "PID/stat" into out (at least 20 bytes), without the cost of a format string.
+void statPath(qint32 pid, char* out) {
+    char digits[12];
+    int n = 0;
+    for (auto v = static_cast<quint32>(pid); v; v /= 10)
+        digits[n++] = static_cast<char>('0' + v % 10);
+    while (n) *out++ = digits[--n];
+    std::memcpy(out, "/stat", 6);
+}
+
+// One pread from the file's start: a /proc file is generated whole for a read at offset 0.
+ssize_t readFromStart(int fd, char* buf, std::size_t size) {
+    for (;;) {
+        const ssize_t n = ::pread(fd, buf, size, 0);
+        if (n >= 0 || errno != EINTR) return n;
+    }
+}
+
 } // namespace
 
 ProcProcessTable::ProcProcessTable(QString root)
@@ -51,6 +82,40 @@ ProcProcessTable::ProcProcessTable(QString root)
     clockTicks_ = hz > 0 ? static_cast<quint64>(hz) : 100;
     const long page = ::sysconf(_SC_PAGESIZE);
     pageSize_ = page > 0 ? static_cast<quint64>(page) : 4096;
+    struct statfs fs {};
+    procfs_ = ::statfs(procDir_.c_str(), &fs) == 0 && static_cast<long>(fs.f_type) == kProcSuperMagic;
+    // Half of the soft descriptor limit at most, so the program's own files always have room.
+    struct rlimit lim {};
+    std::size_t room = kMaxHeldFiles;
+    if (::getrlimit(RLIMIT_NOFILE, &lim) == 0 && lim.rlim_cur != RLIM_INFINITY)
+        room = std::min<std::size_t>(room, static_cast<std::size_t>(lim.rlim_cur / 2));
+    heldLimit_ = procfs_ ? room : 0;
+}
+
+ProcProcessTable::~ProcProcessTable() {
+    closeHeld(known_);
+}
+
+std::size_t ProcProcessTable::closeHeld(std::vector<Known>& entries) {
+    std::size_t closed = 0;
+    for (auto& k : entries) {
+        if (k.fd < 0) continue;
+        ::close(k.fd);
+        k.fd = -1;
+        ++closed;
+    }
+    return closed;
+}
+
+std::size_t ProcProcessTable::heldFiles() const {
+    const std::lock_guard lock(sweepMutex_);
+    return static_cast<std::size_t>(
+        std::count_if(known_.begin(), known_.end(), [](const Known& k) { return k.fd >= 0; }));
+}
+
+void ProcProcessTable::setHeldFileLimit(std::size_t limit) {
+    const std::lock_guard lock(sweepMutex_);
+    heldLimit_ = procfs_ ? limit : 0;
 }
 
 std::optional<ProcStat> ProcProcessTable::parseStat(std::string_view text) {
@@ -60,7 +125,7 @@ std::optional<ProcStat> ProcProcessTable::parseStat(std::string_view text) {
     if (open == std::string_view::npos || close == std::string_view::npos || close < open)
         return std::nullopt;
     ProcStat s;
-    s.name = QByteArray(text.data() + open + 1, static_cast<qsizetype>(close - open - 1));
+    s.name = text.substr(open + 1, close - open - 1);
     // Fields from 3 (state) on; we need up to 24 (rss).
     int field = 3;
     bool ok = true;
@@ -106,7 +171,7 @@ std::optional<ProcStat> ProcProcessTable::readStat(qint32 pid, std::string& buf)
 
 std::optional<ProcStat> ProcProcessTable::readStatAt(int dirFd, qint32 pid, std::string& buf) const {
     char path[32];
-    std::snprintf(path, sizeof path, "%d/stat", pid);
+    statPath(pid, path);
     if (!readIntoAt(dirFd, path, buf)) return std::nullopt;
     return parseStat(buf);
 }
@@ -122,18 +187,30 @@ TaskInfo ProcProcessTable::toTaskInfo(const ProcStat& s) const {
 }
 
 template <class F> void ProcProcessTable::forEachPid(F&& f) {
-    DIR* d = ::opendir(procDir_.c_str());
-    if (!d) return;
-    const int fd = ::dirfd(d);
-    while (const dirent* e = ::readdir(d)) {
-        if (const auto pid = pidOfName(e->d_name)) f(fd, *pid);
+    const int fd = ::open(procDir_.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0) return;
+    // getdents64 itself, with a buffer that takes a whole /proc in one or two calls (readdir's is 32 KiB).
+    if (listing_.size() < kListingBytes) listing_.resize(kListingBytes);
+    for (;;) {
+        const long n = ::syscall(SYS_getdents64, fd, listing_.data(), listing_.size());
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) break;
+        for (long at = 0; at < n;) {
+            const char* record = listing_.data() + at;
+            unsigned short length = 0;
+            std::memcpy(&length, record + kDirentReclenAt, sizeof length);
+            if (length == 0) break;
+            at += length;
+            if (const auto pid = pidOfName(record + kDirentNameAt)) f(fd, *pid);
+        }
     }
-    ::closedir(d);
+    ::close(fd);
 }
 
 std::vector<qint32> ProcProcessTable::listPids() {
     std::vector<qint32> pids;
     std::string buf;
+    const std::lock_guard lock(sweepMutex_); // the listing buffer
     forEachPid([&](int dirFd, qint32 pid) {
         const auto s = readStatAt(dirFd, pid, buf);
         if (s && !s->kernelThread) pids.push_back(pid);
@@ -141,38 +218,104 @@ std::vector<qint32> ProcProcessTable::listPids() {
     return pids;
 }
 
+ProcProcessTable::Known* ProcProcessTable::findKnown(qint32 pid, std::size_t& cursor) {
+    // /proc lists in ascending pid order, as known_ is kept: a cursor finds each at once; any other
+    // order (a fixture tree) falls back to a search.
+    while (cursor < known_.size() && known_[cursor].pid < pid)
+        ++cursor;
+    if (cursor < known_.size() && known_[cursor].pid == pid) return &known_[cursor];
+    const auto it = std::lower_bound(known_.begin(), known_.end(), pid,
+                                     [](const Known& k, qint32 p) { return k.pid < p; });
+    return it != known_.end() && it->pid == pid ? &*it : nullptr;
+}
+
+bool ProcProcessTable::releaseHeld(std::size_t& held) {
+    const std::size_t closed = closeHeld(next_) + closeHeld(known_);
+    heldLimit_ = std::min(heldLimit_, closed / 2);
+    held = 0;
+    return closed > 0;
+}
+
 std::vector<ProcessReading> ProcProcessTable::readAll() {
     std::vector<ProcessReading> out;
-    out.reserve(512);
-    std::string buf;
-    buf.reserve(1024);
-    std::unordered_map<qint32, quint64> known;
-    bool recheck = false;
-    {
-        const std::lock_guard lock(kernelMutex_);
-        known = kernelThreads_;
-        recheck = sweeps_++ % kKernelRecheckEvery == 0;
-    }
-    // Rebuilt from this listing, so an id that left /proc is forgotten.
-    std::unordered_map<qint32, quint64> kernel;
-    kernel.reserve(known.size() + 16);
+    const std::lock_guard lock(sweepMutex_);
+    out.reserve(known_.size() + 64);
+    next_.clear();
+    next_.reserve(known_.size() + 64);
+    const bool recheck = sweeps_++ % kKernelRecheckEvery == 0;
+    std::size_t held = 0;
+    std::size_t cursor = 0;
+    char text[kStatBytes];
+    std::string longText;
+    bool ascending = true;
+    qint32 lastPid = 0;
+
     forEachPid([&](int dirFd, qint32 pid) {
-        if (!recheck) {
-            if (const auto k = known.find(pid); k != known.end()) {
-                kernel.insert(*k);
+        ascending = ascending && pid > lastPid;
+        lastPid = pid;
+        Known* prev = findKnown(pid, cursor);
+        if (prev && prev->taken) prev = nullptr; // listed twice: a fixture tree at most
+        if (prev) prev->taken = true;
+        if (prev && prev->kernelThread && !recheck) {
+            next_.push_back(std::move(*prev));
+            return;
+        }
+        // The file kept from the last sweep is read again from its start. It fails once its process has
+        // ended, and the id's current process, if any, is opened afresh.
+        int fd = prev ? std::exchange(prev->fd, -1) : -1;
+        std::optional<ProcStat> s;
+        if (fd >= 0) {
+            const ssize_t n = readFromStart(fd, text, sizeof text);
+            if (n > 0 && static_cast<std::size_t>(n) < sizeof text) s = parseStat({text, std::size_t(n)});
+            if (!s || s->startTicks != prev->startTicks) {
+                ::close(fd);
+                fd = -1;
+                s.reset();
+            }
+        }
+        if (fd < 0) {
+            char path[32];
+            statPath(pid, path);
+            fd = ::openat(dirFd, path, O_RDONLY | O_CLOEXEC);
+            // Out of descriptors: the kept files give way, so that no process is left out for it.
+            if (fd < 0 && (errno == EMFILE || errno == ENFILE) && releaseHeld(held))
+                fd = ::openat(dirFd, path, O_RDONLY | O_CLOEXEC);
+            if (fd < 0) return; // gone since the listing, or unreadable
+            const ssize_t n = readFromStart(fd, text, sizeof text);
+            if (n > 0 && static_cast<std::size_t>(n) < sizeof text) {
+                s = parseStat({text, std::size_t(n)});
+            } else if (n > 0 && readIntoAt(dirFd, path, longText)) {
+                s = parseStat(longText); // longer than any stat line the kernel writes
+            }
+            if (!s) {
+                ::close(fd);
                 return;
             }
         }
-        const auto s = readStatAt(dirFd, pid, buf);
-        if (!s) return;
+        if (s->kernelThread || held >= heldLimit_) {
+            ::close(fd);
+            fd = -1;
+        }
         if (s->kernelThread) {
-            kernel.emplace(pid, s->startTicks);
+            next_.push_back(Known{pid, -1, true, false, s->startTicks, {}});
             return;
         }
-        out.push_back(ProcessReading{pid, toTaskInfo(*s), s->name});
+        if (fd >= 0) ++held;
+        // The name is made again only when it changed: a new process, or an exec.
+        const QByteArrayView read(s->name.data(), static_cast<qsizetype>(s->name.size()));
+        QByteArray name = prev && QByteArrayView(prev->name) == read ? prev->name : read.toByteArray();
+        out.push_back(ProcessReading{pid, toTaskInfo(*s), name});
+        next_.push_back(Known{pid, fd, false, false, s->startTicks, std::move(name)});
     });
-    const std::lock_guard lock(kernelMutex_);
-    kernelThreads_ = std::move(kernel);
+    // Whatever was not listed again has ended: its file is closed and the id forgotten.
+    for (auto& k : known_)
+        if (!k.taken && k.fd >= 0) ::close(k.fd);
+    for (auto& k : next_)
+        k.taken = false;
+    if (!ascending)
+        std::sort(next_.begin(), next_.end(), [](const Known& a, const Known& b) { return a.pid < b.pid; });
+    known_.swap(next_);
+    next_.clear();
     return out;
 }
 

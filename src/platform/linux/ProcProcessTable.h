@@ -5,13 +5,13 @@
 #include <QString>
 #include <mutex>
 #include <string_view>
-#include <unordered_map>
+#include <vector>
 
 namespace kestrova::platform::linux_ {
 
 // Fields of /proc/PID/stat that the process table uses.
 struct ProcStat {
-    QByteArray name;           // the kernel's short name, as in /proc/PID/comm
+    std::string_view name;     // the kernel's short name, as in /proc/PID/comm; a view into the text read
     bool kernelThread = false; // PF_KTHREAD
     quint64 utimeTicks = 0;
     quint64 stimeTicks = 0;
@@ -22,7 +22,13 @@ struct ProcStat {
 // Processes from /proc under root (default "/"); signals go to the real processes of those ids.
 class ProcProcessTable final : public ProcessTable {
 public:
+    // Stat files the sweep may keep open at most (fewer when the descriptor limit is low).
+    static constexpr std::size_t kMaxHeldFiles = 1024;
+
     explicit ProcProcessTable(QString root = QStringLiteral("/"));
+    ~ProcProcessTable() override;
+    ProcProcessTable(const ProcProcessTable&) = delete;
+    ProcProcessTable& operator=(const ProcProcessTable&) = delete;
 
     std::vector<qint32> listPids() override;
     std::vector<ProcessReading> readAll() override;
@@ -41,22 +47,50 @@ public:
     // The app-launch unit of a /proc/PID/cgroup text (app-….scope, app-…@….service, snap.….scope).
     static std::optional<QString> appScopeOf(std::string_view cgroupText);
 
+    // How many stat files the sweep keeps open between sweeps, and the most it will keep.
+    std::size_t heldFiles() const;
+    std::size_t heldFileLimit() const { return heldLimit_; }
+    void setHeldFileLimit(std::size_t limit); // for tests; files above it are closed at the next sweep
+
 private:
-    // f(dirFd, pid) for each pid under /proc; dirFd is the open /proc, for reads relative to it.
+    // One pid as the last sweep found it.
+    struct Known {
+        qint32 pid = 0;
+        int fd = -1; // its stat file, kept open for the next sweep
+        bool kernelThread = false;
+        bool taken = false; // carried into the sweep under way
+        quint64 startTicks = 0;
+        QByteArray name;
+    };
+
+    // f(dirFd, pid) for each pid under /proc, in the listing's order; dirFd is the open /proc, for reads
+    // relative to it.
     template <class F> void forEachPid(F&& f);
     std::optional<ProcStat> readStat(qint32 pid, std::string& buf) const;
     std::optional<ProcStat> readStatAt(int dirFd, qint32 pid, std::string& buf) const;
     TaskInfo toTaskInfo(const ProcStat& s) const;
+    Known* findKnown(qint32 pid, std::size_t& cursor);
+    std::size_t closeHeld(std::vector<Known>& entries);
+    // Closes every kept file and lowers the limit; false when none was open.
+    bool releaseHeld(std::size_t& held);
 
     QString root_;
     std::string procDir_;
     quint64 clockTicks_;
     quint64 pageSize_;
-    // Kernel threads are most of /proc on a quiet machine and never become user processes: the sweep
-    // remembers them (id → start time) and reads them again only every few passes, which catches an id
-    // reused by a user process long before the kernel's id counter could wrap round to it twice.
-    std::mutex kernelMutex_;
-    std::unordered_map<qint32, quint64> kernelThreads_;
+    // A sweep at a time: the remembered pids and their open files are the sweeps' shared state.
+    mutable std::mutex sweepMutex_;
+    // Ascending pid. Kernel threads are most of /proc on a quiet machine and never become user
+    // processes: the sweep remembers them and reads them again only every few passes, which catches an
+    // id reused by a user process long before the kernel's id counter could wrap round to it twice.
+    // Opening a stat file costs the kernel as much as generating it, so a user process's file stays
+    // open and is read again from its start; the kernel fails that read (ESRCH) once the process has
+    // ended, even when a new process has since taken its id, and the start time is checked as well.
+    std::vector<Known> known_;
+    std::vector<Known> next_;
+    std::vector<char> listing_; // the getdents64 buffer
+    bool procfs_ = false;       // descriptors are kept only on the real /proc, never on a fixture tree
+    std::size_t heldLimit_ = 0;
     unsigned sweeps_ = 0;
 };
 
