@@ -431,3 +431,29 @@ TEST(OverviewModel, APassReachesTheViewsAsOneChange) {
     QCoreApplication::sendPostedEvents();
     EXPECT_EQ(changes, 2) << "the next pass is heard again";
 }
+
+// The views hear of a part of the page only when what it shows reads differently: a pass that moves
+// nothing they show tells them nothing, and a tab switch tells the list alone.
+TEST(OverviewModel, OnlyWhatReadsDifferentlyIsAnnounced) {
+    QTemporaryDir dir;
+    core::UserDefaults defaults(dir.filePath("Kestrova.json"));
+    core::SystemMonitor monitor;
+    OverviewModel model;
+    model.setDefaults(&defaults);
+    model.setMonitor(&monitor);
+    QCoreApplication::sendPostedEvents();
+    QStringList heard;
+    for (auto [signal, name] : {std::pair{&OverviewModel::cardsChanged, "cards"},
+                                std::pair{&OverviewModel::memoryChanged, "memory"},
+                                std::pair{&OverviewModel::rowsChanged, "rows"},
+                                std::pair{&OverviewModel::trendsChanged, "trends"},
+                                std::pair{&OverviewModel::coreFiguresChanged, "cores"}})
+        QObject::connect(&model, signal, [&heard, name = QString::fromLatin1(name)] { heard << name; });
+    emit monitor.snapshotChanged();
+    QCoreApplication::sendPostedEvents();
+    EXPECT_TRUE(heard.isEmpty()) << heard.join(' ').toStdString();
+    model.setTab("Memory");
+    EXPECT_TRUE(heard.isEmpty()) << "no rows either way: " << heard.join(' ').toStdString();
+    model.setWindowName("day");
+    EXPECT_EQ(heard, QStringList{"trends"});
+}
