@@ -47,10 +47,10 @@ public:
             const bool on = i < look.lit;
             const bool zone = look.redFrom >= 0 && i >= look.redFrom;
             painter->setBrush(zone ? (on ? red : redUnlit) : (on ? lit : unlit));
-            // Edges on whole pixels, as the scene graph places a rectangle item, so the gaps stay crisp.
+            // On whole pixels and all of one width, as the scene graph places rectangle items, so the
+            // segments match and the gaps stay crisp.
             const double left = std::round(i * (look.segmentWidth + look.spacing));
-            const double right = std::round(i * (look.segmentWidth + look.spacing) + look.segmentWidth);
-            const QRectF segment(left, kMarkOverhang, std::max(1.0, right - left), look.height);
+            const QRectF segment(left, kMarkOverhang, std::max(1.0, std::round(look.segmentWidth)), look.height);
             painter->drawRoundedRect(segment, 1, 1);
         }
         if (look.peakPixel >= 0) {
