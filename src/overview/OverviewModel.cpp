@@ -52,13 +52,41 @@ OverviewModel::OverviewModel(QObject* parent)
     connect(this, &OverviewModel::inputsChanged, this, &OverviewModel::figuresChanged);
     connect(this, &OverviewModel::tabChanged, this, &OverviewModel::figuresChanged);
     connect(this, &OverviewModel::windowChanged, this, &OverviewModel::figuresChanged);
-    connect(this, &OverviewModel::figuresChanged, this, &OverviewModel::memoryStatusChanged);
+    connect(this, &OverviewModel::figuresChanged, this, &OverviewModel::notifyMoved);
     watchStore();
+}
+
+void OverviewModel::notifyMoved() {
+    Shown next;
+    next.cards = resourceCards();
+    next.used = usedMemoryBytes();
+    next.total = totalMemoryBytes();
+    next.pressure = pressureLevel();
+    next.segments = memorySegments();
+    next.rows = rows();
+    next.samplerError = samplerError();
+    next.trends = trendCards();
+    next.cores = coreUsages();
+    next.status = memoryStatusLine();
+    const bool all = !shown_;
+    const Shown before = all ? Shown{} : *shown_;
+    shown_ = next;
+    if (all || next.cards != before.cards) emit cardsChanged();
+    if (all || next.used != before.used || next.total != before.total) emit memoryChanged();
+    if (all || next.total != before.total) emit totalMemoryChanged();
+    if (all || next.pressure != before.pressure) emit pressureChanged();
+    if (all || next.segments != before.segments) emit segmentsChanged();
+    if (all || next.rows != before.rows) emit rowsChanged();
+    if (all || next.samplerError != before.samplerError) emit samplerErrorChanged();
+    if (all || next.trends != before.trends) emit trendsChanged();
+    if (all || next.cores != before.cores) emit coreFiguresChanged();
+    if (all || next.status != before.status) emit memoryStatusChanged();
 }
 
 void OverviewModel::setHoveredSegmentID(const QString& id) {
     if (hoveredSegmentID_ == id) return;
     hoveredSegmentID_ = id;
+    if (shown_) shown_->status = memoryStatusLine();
     emit memoryStatusChanged();
 }
 

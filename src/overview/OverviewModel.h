@@ -54,28 +54,28 @@ class OverviewModel : public QObject {
     // The quit flow of the CPU and memory lists, and the section's result line.
     Q_PROPERTY(kestrova::overview::QuitFlow* quitFlow READ quitFlow CONSTANT)
 
-    Q_PROPERTY(QVariantList resourceCards READ resourceCardsVariant NOTIFY figuresChanged)
+    Q_PROPERTY(QVariantList resourceCards READ resourceCardsVariant NOTIFY cardsChanged)
     // The cards after the first, which the grid draws as resource cards beside the memory card.
-    Q_PROPERTY(QVariantList laterResourceCards READ laterResourceCardsVariant NOTIFY figuresChanged)
-    Q_PROPERTY(double usedMemoryBytes READ usedMemoryBytesValue NOTIFY figuresChanged)
+    Q_PROPERTY(QVariantList laterResourceCards READ laterResourceCardsVariant NOTIFY cardsChanged)
+    Q_PROPERTY(double usedMemoryBytes READ usedMemoryBytesValue NOTIFY memoryChanged)
     // As a double: QML numbers are doubles, and the QML tools know no 64-bit integer type.
-    Q_PROPERTY(double totalMemoryBytes READ totalMemoryBytesValue NOTIFY figuresChanged)
-    Q_PROPERTY(qint64 pressureLevel READ pressureLevel NOTIFY figuresChanged)
-    Q_PROPERTY(QVariantList memorySegments READ memorySegmentsVariant NOTIFY figuresChanged)
+    Q_PROPERTY(double totalMemoryBytes READ totalMemoryBytesValue NOTIFY totalMemoryChanged)
+    Q_PROPERTY(qint64 pressureLevel READ pressureLevel NOTIFY pressureChanged)
+    Q_PROPERTY(QVariantList memorySegments READ memorySegmentsVariant NOTIFY segmentsChanged)
     Q_PROPERTY(QString hoveredSegmentID READ hoveredSegmentID WRITE setHoveredSegmentID NOTIFY memoryStatusChanged)
     Q_PROPERTY(QVariantMap memoryStatusLine READ memoryStatusLine NOTIFY memoryStatusChanged)
-    Q_PROPERTY(QVariantMap pressure READ pressureChip NOTIFY figuresChanged)
-    Q_PROPERTY(QVariantList rows READ rowsVariant NOTIFY figuresChanged)
+    Q_PROPERTY(QVariantMap pressure READ pressureChip NOTIFY pressureChanged)
+    Q_PROPERTY(QVariantList rows READ rowsVariant NOTIFY rowsChanged)
     Q_PROPERTY(QString listTitle READ listTitle NOTIFY tabChanged)
     Q_PROPERTY(QString listHint READ listHint NOTIFY tabChanged)
     Q_PROPERTY(QString listTint READ listTint NOTIFY tabChanged)
     Q_PROPERTY(bool listQuits READ listQuits NOTIFY tabChanged)
     Q_PROPERTY(bool diskTabShown READ diskTabShown NOTIFY tabChanged)
-    Q_PROPERTY(QString samplerError READ samplerError NOTIFY figuresChanged)
+    Q_PROPERTY(QString samplerError READ samplerError NOTIFY samplerErrorChanged)
 
-    Q_PROPERTY(QVariantList trendCards READ trendCards NOTIFY figuresChanged)
-    Q_PROPERTY(bool coresShown READ coresShown NOTIFY figuresChanged)
-    Q_PROPERTY(QVariantList coreUsages READ coreUsages NOTIFY figuresChanged)
+    Q_PROPERTY(QVariantList trendCards READ trendCards NOTIFY trendsChanged)
+    Q_PROPERTY(bool coresShown READ coresShown NOTIFY coreFiguresChanged)
+    Q_PROPERTY(QVariantList coreUsages READ coreUsages NOTIFY coreFiguresChanged)
     Q_PROPERTY(QVariantList coreClusters READ coreClusters CONSTANT)
     Q_PROPERTY(QString coresTitle READ coresTitle CONSTANT)
 public:
@@ -197,7 +197,18 @@ public:
 
 signals:
     void inputsChanged();
+    // Once for each pass and each change of the inputs; the views read the notifications below, each
+    // sent only when what it covers reads differently.
     void figuresChanged();
+    void cardsChanged();
+    void memoryChanged();
+    void totalMemoryChanged();
+    void pressureChanged();
+    void segmentsChanged();
+    void rowsChanged();
+    void samplerErrorChanged();
+    void trendsChanged();
+    void coreFiguresChanged();
     void tabChanged();
     void windowChanged();
     void memoryStatusChanged();
@@ -208,6 +219,20 @@ private:
     // the figures once for them all, on the next turn.
     void figuresMoved();
     bool figuresPending_ = false;
+    // Compares what the views show with what they were last told, and tells them what moved.
+    void notifyMoved();
+    struct Shown {
+        QList<ResourceCardModel> cards;
+        quint64 used = 0, total = 0;
+        qint64 pressure = 0;
+        QList<MemorySegment> segments;
+        QList<TopAppsRow> rows;
+        QString samplerError;
+        QVariantList trends;
+        QVariantList cores;
+        QVariantMap status;
+    };
+    std::optional<Shown> shown_;
 
     QPointer<core::SystemMonitor> monitor_;
     QPointer<core::ProcessManager> processManager_;

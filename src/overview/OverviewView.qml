@@ -194,6 +194,10 @@ Item {
                     Layout.fillWidth: true
                     Layout.fillHeight: true
                     Layout.minimumHeight: 220
+                    // The list takes the height left over and scrolls inside itself: were its rows' height
+                    // its own, the page would grow and shrink with the list, and lay itself out again on
+                    // a frame of its own after each pass.
+                    Layout.preferredHeight: 220
                     rows: ov.rows
                     tint: Theme[ov.listTint]
                     canQuit: ov.listQuits

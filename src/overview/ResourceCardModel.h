@@ -46,6 +46,7 @@ public:
     bool hasStatus() const { return status.has_value(); }
     QVariant redlineVariant() const { return redline ? QVariant(*redline) : QVariant(); }
     QVariant peakVariant() const { return peak ? QVariant(*peak) : QVariant(); }
+    bool operator==(const ResourceCardModel&) const = default;
 };
 
 } // namespace kestrova::overview

@@ -30,7 +30,7 @@ ScrollView {
         // No highlight is drawn, yet the view still glides an empty one after the current row when rows
         // move, and each of its steps costs a frame.
         highlightFollowsCurrentItem: false
-        model: KeyedListModel { values: root.rows; key: "id" }
+        model: TopAppsRows { id: appRows; rows: root.rows }
         spacing: 2
         boundsBehavior: Flickable.StopAtBounds
         // Only rows in sight are built: apps that cross the edge of the built range on every pass would
@@ -41,7 +41,13 @@ ScrollView {
         displayMarginEnd: -Math.min(root.hiddenBelow, height)
         delegate: Item {
             id: rowItem
-            required property var modelData
+            required property int index
+            required property string name
+            required property url bundleURL
+            required property string detail
+            required property bool hasDetail
+            required property string value
+            required property real fraction
             width: list.width
             implicitHeight: content.implicitHeight + 10
             readonly property bool hovered: hover.hovered
@@ -55,7 +61,7 @@ ScrollView {
             TapHandler {
                 acceptedButtons: Qt.RightButton
                 onTapped: {
-                    rowMenu.target = rowItem.modelData
+                    rowMenu.target = appRows.rowAt(rowItem.index)
                     if (rowMenu.entries.length > 0) rowMenu.popup()
                 }
             }
@@ -67,13 +73,13 @@ ScrollView {
                 anchors.topMargin: 5
                 anchors.bottomMargin: 5
                 spacing: 9
-                AppIconView { url: rowItem.modelData.bundleURL; size: 22 }
+                AppIconView { url: rowItem.bundleURL; size: 22 }
                 ColumnLayout {
                     spacing: 1
                     Layout.fillWidth: true
                     Layout.alignment: Qt.AlignVCenter
                     PlainLabel {
-                        text: rowItem.modelData.name
+                        text: rowItem.name
                         elide: Text.ElideMiddle
                         maximumLineCount: 1
                         Layout.fillWidth: true
@@ -82,8 +88,8 @@ ScrollView {
                         color: Theme.primary
                     }
                     PlainLabel {
-                        visible: rowItem.modelData.hasDetail
-                        text: rowItem.modelData.detail
+                        visible: rowItem.hasDetail
+                        text: rowItem.detail
                         elide: Text.ElideRight
                         Layout.fillWidth: true
                         font.family: Theme.fontFamily
@@ -93,14 +99,14 @@ ScrollView {
                 }
                 Item { Layout.minimumWidth: 12; implicitWidth: 12 }
                 MeterBar {
-                    fraction: rowItem.modelData.fraction
+                    fraction: rowItem.fraction
                     tint: root.tint
                     Layout.preferredWidth: 96
                     Layout.preferredHeight: 6
                     Layout.alignment: Qt.AlignVCenter
                 }
                 PlainLabel {
-                    text: rowItem.modelData.value
+                    text: rowItem.value
                     horizontalAlignment: Text.AlignRight
                     Layout.preferredWidth: 58
                     elide: Text.ElideLeft

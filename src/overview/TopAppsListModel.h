@@ -2,6 +2,8 @@
 
 #include "core/ListedProcess.h"
 
+#include <QAbstractListModel>
+
 #include <QList>
 #include <QMetaType>
 #include <QObject>
@@ -11,6 +13,10 @@
 #include <QVariant>
 #include <QtQml/qqmlregistration.h>
 #include <optional>
+
+namespace kestrova::ui {
+struct KeyedRows;
+}
 
 namespace kestrova::overview {
 
@@ -62,6 +68,38 @@ public:
     // Opens a file manager window with the item selected; absent on success, else the reason.
     static std::optional<QString> revealInFileManager(const QUrl& url);
     Q_INVOKABLE QString reveal(const QUrl& url) const { return revealInFileManager(url).value_or(QString()); }
+};
+
+// The rows of a top-apps list as typed roles, updated in place by `id`: a pass moves, inserts and removes
+// rows and reports of a kept row only the roles whose value changed, so a row's delegate re-reads just
+// the value or the bar that moved.
+class TopAppsRows : public QAbstractListModel {
+    Q_OBJECT
+    QML_ELEMENT
+    // TopAppsRow values, in display order.
+    Q_PROPERTY(QVariantList rows READ rowsVariant WRITE setRowsVariant NOTIFY rowsChanged)
+public:
+    enum Role { IdRole = Qt::UserRole + 1, NameRole, BundleRole, DetailRole, HasDetailRole, ValueRole, FractionRole };
+
+    using QAbstractListModel::QAbstractListModel;
+
+    QVariantList rowsVariant() const;
+    void setRowsVariant(const QVariantList& rows);
+    void setRows(const QList<TopAppsRow>& rows);
+    const QList<TopAppsRow>& rows() const { return rows_; }
+    // The row at `index` as it stands now (its processes included), or an empty row.
+    Q_INVOKABLE QVariant rowAt(int index) const;
+
+    int rowCount(const QModelIndex& parent = {}) const override;
+    QVariant data(const QModelIndex& index, int role) const override;
+    QHash<int, QByteArray> roleNames() const override;
+
+signals:
+    void rowsChanged();
+
+private:
+    friend struct ui::KeyedRows;
+    QList<TopAppsRow> rows_;
 };
 
 } // namespace kestrova::overview

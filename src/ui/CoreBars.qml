@@ -21,7 +21,7 @@ Row {
     }
 
     Repeater {
-        model: KeyedListModel { values: geo.groups }
+        model: KeyedListModel { values: geo.clusterGroups; key: "name" }
         Column {
             id: group
             required property var modelData
@@ -30,10 +30,22 @@ Row {
                 anchors.horizontalCenter: parent.horizontalCenter
                 spacing: 4
                 Repeater {
-                    model: KeyedListModel { values: group.modelData.bars }
+                    // Typed roles, each reported only when it reads differently: a pass re-reads a bar's
+                    // height, colour and texts alone, and only where they moved.
+                    model: CoreBarRows {
+                        usages: root.usages
+                        cluster: group.modelData.name
+                        cores: group.modelData.cores
+                        height: root.barHeight
+                    }
                     Column {
                         id: bar
-                        required property var modelData
+                        required property int core
+                        required property real fillHeight
+                        required property string colorName
+                        required property string tooltip
+                        required property string accessibleName
+                        required property string accessibleValue
                         spacing: 2
                         width: 14
                         Item {
@@ -45,14 +57,14 @@ Row {
                                 color: Theme.alpha(Theme.quaternary, 0.35)
                             }
                             Rectangle {
-                                objectName: "fill" + bar.modelData.core
+                                objectName: "fill" + bar.core
                                 anchors.bottom: parent.bottom
                                 width: parent.width
                                 // The ease's frames in whole pixels: its ends move by less.
-                                property real shownHeight: bar.modelData.fillHeight
+                                property real shownHeight: bar.fillHeight
                                 height: Math.round(shownHeight)
                                 radius: 2
-                                color: Theme[bar.modelData.colorName]
+                                color: Theme[bar.colorName]
                                 Behavior on shownHeight {
                                     enabled: !Motion.still
                                     NumberAnimation { duration: 400; easing: Motion.pacedEase(400) }
@@ -60,22 +72,22 @@ Row {
                             }
                             HoverHandler { id: hover }
                             ToolTip.visible: hover.hovered
-                            ToolTip.text: bar.modelData.tooltip
+                            ToolTip.text: bar.tooltip
                         }
                         Item {
                             width: 14
                             height: 11
                             PlainLabel {
                                 anchors.centerIn: parent
-                                text: bar.modelData.core
+                                text: bar.core
                                 font.family: Theme.fontFamily
                                 font.pixelSize: 8
                                 color: Theme.tertiary
                             }
                         }
                         Accessible.role: Accessible.Indicator
-                        Accessible.name: bar.modelData.accessibleName
-                        Accessible.description: bar.modelData.accessibleValue
+                        Accessible.name: bar.accessibleName
+                        Accessible.description: bar.accessibleValue
                     }
                 }
             }

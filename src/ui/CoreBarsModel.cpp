@@ -46,14 +46,126 @@ QList<CoreBarsGroup> coreBarsGroups(const QList<double>& usages, const QList<Cor
 
 void CoreBarsModel::setUsages(const QList<double>& v) {
     if (v == usages_) return;
+    const bool resized = v.size() != usages_.size();
     usages_ = v;
+    if (resized) regroup();
     emit changed();
 }
 
 void CoreBarsModel::setClusters(const QVariantList& v) {
     if (v == clusters_) return;
     clusters_ = v;
+    regroup();
     emit changed();
+}
+
+QList<CoreBarsCluster> CoreBarsModel::parsedClusters() const {
+    QList<CoreBarsCluster> clusters;
+    for (const auto& c : clusters_) {
+        const auto m = c.toMap();
+        CoreBarsCluster cluster{m.value(QStringLiteral("name")).toString(), {}};
+        for (const auto& n : m.value(QStringLiteral("cores")).toList()) cluster.cores.append(n.toInt());
+        clusters.append(cluster);
+    }
+    return clusters;
+}
+
+void CoreBarsModel::regroup() {
+    const QList<CoreBarsCluster> clusters = parsedClusters();
+    QVariantList out;
+    for (const auto& cluster : clusters) {
+        QVariantList cores;
+        for (int core : cluster.cores)
+            if (core >= 0 && core < usages_.size()) cores.append(core);
+        if (cores.isEmpty()) continue;
+        out.append(QVariantMap{{"name", cluster.name}, {"showName", clusters.size() >= 2}, {"cores", cores}});
+    }
+    if (out == clusterGroups_) return;
+    clusterGroups_ = out;
+    emit clusterGroupsChanged();
+}
+
+void CoreBarRows::setUsagesList(const QVariantList& v) {
+    const QList<double> next = doublesFrom(v);
+    if (next == usages_) return;
+    usages_ = next;
+    rebuild();
+}
+
+void CoreBarRows::setCluster(const QString& v) {
+    if (v == cluster_) return;
+    cluster_ = v;
+    rebuild();
+}
+
+QVariantList CoreBarRows::cores() const {
+    QVariantList out;
+    for (int core : cores_) out.append(core);
+    return out;
+}
+
+void CoreBarRows::setCores(const QVariantList& v) {
+    QList<int> next;
+    for (const auto& n : v) next.append(n.toInt());
+    if (next == cores_) return;
+    cores_ = next;
+    rebuild();
+}
+
+void CoreBarRows::setHeight(double v) {
+    if (v == height_) return;
+    height_ = v;
+    rebuild();
+}
+
+void CoreBarRows::rebuild() {
+    emit inputsChanged();
+    const auto groups = coreBarsGroups(usages_, {{cluster_, cores_}}, height_);
+    const QList<CoreBar> next = groups.isEmpty() ? QList<CoreBar>{} : groups.first().bars;
+    const int shared = int(std::min(bars_.size(), next.size()));
+    for (int i = 0; i < shared; ++i) {
+        const CoreBar& held = bars_[i];
+        const CoreBar& bar = next[i];
+        QList<int> roles;
+        if (held.core != bar.core) roles << CoreRole;
+        if (held.fillHeight != bar.fillHeight) roles << FillHeightRole;
+        if (held.colorName != bar.colorName) roles << ColorNameRole;
+        if (held.tooltip != bar.tooltip) roles << TooltipRole;
+        if (held.accessibleName != bar.accessibleName) roles << AccessibleNameRole;
+        if (held.accessibleValue != bar.accessibleValue) roles << AccessibleValueRole;
+        bars_[i] = bar;
+        if (!roles.isEmpty()) emit dataChanged(index(i), index(i), roles);
+    }
+    if (next.size() > bars_.size()) {
+        beginInsertRows({}, int(bars_.size()), int(next.size()) - 1);
+        bars_.append(next.mid(bars_.size()));
+        endInsertRows();
+    } else if (next.size() < bars_.size()) {
+        beginRemoveRows({}, int(next.size()), int(bars_.size()) - 1);
+        bars_.resize(next.size());
+        endRemoveRows();
+    }
+}
+
+int CoreBarRows::rowCount(const QModelIndex& parent) const { return parent.isValid() ? 0 : int(bars_.size()); }
+
+QVariant CoreBarRows::data(const QModelIndex& index, int role) const {
+    if (!checkIndex(index, CheckIndexOption::IndexIsValid | CheckIndexOption::ParentIsInvalid)) return {};
+    const CoreBar& bar = bars_.at(index.row());
+    switch (role) {
+    case CoreRole: return bar.core;
+    case FillHeightRole: return bar.fillHeight;
+    case ColorNameRole: return bar.colorName;
+    case TooltipRole: return bar.tooltip;
+    case AccessibleNameRole: return bar.accessibleName;
+    case AccessibleValueRole: return bar.accessibleValue;
+    }
+    return {};
+}
+
+QHash<int, QByteArray> CoreBarRows::roleNames() const {
+    return {{CoreRole, "core"},       {FillHeightRole, "fillHeight"},         {ColorNameRole, "colorName"},
+            {TooltipRole, "tooltip"}, {AccessibleNameRole, "accessibleName"}, {AccessibleValueRole, "accessibleValue"}};
 }
 
 void CoreBarsModel::setHeight(double v) {
@@ -63,15 +175,8 @@ void CoreBarsModel::setHeight(double v) {
 }
 
 QVariantList CoreBarsModel::groups() const {
-    QList<CoreBarsCluster> clusters;
-    for (const auto& c : clusters_) {
-        const auto m = c.toMap();
-        CoreBarsCluster cluster{m.value(QStringLiteral("name")).toString(), {}};
-        for (const auto& n : m.value(QStringLiteral("cores")).toList()) cluster.cores.append(n.toInt());
-        clusters.append(cluster);
-    }
     QVariantList out;
-    for (const auto& g : coreBarsGroups(usages_, clusters, height_)) {
+    for (const auto& g : coreBarsGroups(usages_, parsedClusters(), height_)) {
         QVariantList bars;
         for (const auto& b : g.bars)
             bars.append(QVariantMap{{"core", b.core},           {"fillHeight", b.fillHeight},

@@ -2,6 +2,7 @@
 
 #include "ui/SeriesMorph.h"
 
+#include <QAbstractListModel>
 #include <QList>
 #include <QObject>
 #include <QString>
@@ -51,6 +52,9 @@ class CoreBarsModel : public QObject {
     Q_PROPERTY(QVariantList clusters READ clusters WRITE setClusters NOTIFY changed)
     Q_PROPERTY(double height READ height WRITE setHeight NOTIFY changed)
     Q_PROPERTY(QVariantList groups READ groups NOTIFY changed)
+    // The clusters that have a bar, each {name, showName, cores}: these move only with the topology (and
+    // once, when the first usages arrive), not with every pass.
+    Q_PROPERTY(QVariantList clusterGroups READ clusterGroups NOTIFY clusterGroupsChanged)
 public:
     QVariantList usagesList() const { return variantsFrom(usages()); }
     void setUsagesList(const QVariantList& v) { setUsages(doublesFrom(v)); }
@@ -63,14 +67,60 @@ public:
     double height() const { return height_; }
     void setHeight(double v);
     QVariantList groups() const;
+    QVariantList clusterGroups() const { return clusterGroups_; }
 
 signals:
     void changed();
+    void clusterGroupsChanged();
 
 private:
+    QList<CoreBarsCluster> parsedClusters() const;
+    void regroup();
+
     QList<double> usages_;
     QVariantList clusters_;
     double height_ = 40;
+    QVariantList clusterGroups_;
+};
+
+// The bars of one cluster as typed roles, updated in place: a pass reports of each bar only the roles
+// that read differently (its height in whole pixels, its colour, its texts).
+class CoreBarRows : public QAbstractListModel {
+    Q_OBJECT
+    QML_ELEMENT
+    Q_PROPERTY(QVariantList usages READ usagesList WRITE setUsagesList NOTIFY inputsChanged)
+    Q_PROPERTY(QString cluster READ cluster WRITE setCluster NOTIFY inputsChanged)
+    Q_PROPERTY(QVariantList cores READ cores WRITE setCores NOTIFY inputsChanged)
+    Q_PROPERTY(double height READ height WRITE setHeight NOTIFY inputsChanged)
+public:
+    enum Role { CoreRole = Qt::UserRole + 1, FillHeightRole, ColorNameRole, TooltipRole, AccessibleNameRole,
+                AccessibleValueRole };
+    using QAbstractListModel::QAbstractListModel;
+
+    QVariantList usagesList() const { return variantsFrom(usages_); }
+    void setUsagesList(const QVariantList& v);
+    QString cluster() const { return cluster_; }
+    void setCluster(const QString& v);
+    QVariantList cores() const;
+    void setCores(const QVariantList& v);
+    double height() const { return height_; }
+    void setHeight(double v);
+
+    int rowCount(const QModelIndex& parent = {}) const override;
+    QVariant data(const QModelIndex& index, int role) const override;
+    QHash<int, QByteArray> roleNames() const override;
+
+signals:
+    void inputsChanged();
+
+private:
+    void rebuild();
+
+    QList<double> usages_;
+    QString cluster_;
+    QList<int> cores_;
+    double height_ = 40;
+    QList<CoreBar> bars_;
 };
 
 } // namespace kestrova::ui

@@ -431,3 +431,58 @@ TEST(OverviewModel, APassReachesTheViewsAsOneChange) {
     QCoreApplication::sendPostedEvents();
     EXPECT_EQ(changes, 2) << "the next pass is heard again";
 }
+
+// The views hear of a part of the page only when what it shows reads differently: a pass that moves
+// nothing they show tells them nothing, and a tab switch tells the list alone.
+TEST(OverviewModel, OnlyWhatReadsDifferentlyIsAnnounced) {
+    QTemporaryDir dir;
+    core::UserDefaults defaults(dir.filePath("Kestrova.json"));
+    core::SystemMonitor monitor;
+    OverviewModel model;
+    model.setDefaults(&defaults);
+    model.setMonitor(&monitor);
+    QCoreApplication::sendPostedEvents();
+    QStringList heard;
+    for (auto [signal, name] : {std::pair{&OverviewModel::cardsChanged, "cards"},
+                                std::pair{&OverviewModel::memoryChanged, "memory"},
+                                std::pair{&OverviewModel::rowsChanged, "rows"},
+                                std::pair{&OverviewModel::trendsChanged, "trends"},
+                                std::pair{&OverviewModel::coreFiguresChanged, "cores"}})
+        QObject::connect(&model, signal, [&heard, name = QString::fromLatin1(name)] { heard << name; });
+    emit monitor.snapshotChanged();
+    QCoreApplication::sendPostedEvents();
+    EXPECT_TRUE(heard.isEmpty()) << heard.join(' ').toStdString();
+    model.setTab("Memory");
+    EXPECT_TRUE(heard.isEmpty()) << "no rows either way: " << heard.join(' ').toStdString();
+    model.setWindowName("day");
+    EXPECT_EQ(heard, QStringList{"trends"});
+}
+
+// A pass reaches a kept row as the roles that read differently, and nothing for a row that reads the same.
+TEST(TopAppsRows, KeptRowsReportOnlyTheRolesThatChanged) {
+    const auto row = [](const QString& id, const QString& value, double fraction, qint32 pid) {
+        overview::TopAppsRow r;
+        r.id = id;
+        r.name = id;
+        r.value = value;
+        r.fraction = fraction;
+        r.pids = {pid};
+        return r;
+    };
+    overview::TopAppsRows model;
+    model.setRows({row("a", "1.0%", 1, 1), row("b", "0.5%", 0.5, 2)});
+    QList<std::pair<int, QList<int>>> changes;
+    int moves = 0;
+    QObject::connect(&model, &QAbstractItemModel::dataChanged,
+                     [&](const QModelIndex& from, const QModelIndex&, const QList<int>& roles) {
+                         changes.append({from.row(), roles});
+                     });
+    QObject::connect(&model, &QAbstractItemModel::rowsMoved, [&] { ++moves; });
+    // b rises above a with a new figure; a keeps its figures but runs as another process now.
+    model.setRows({row("b", "2.0%", 1, 2), row("a", "1.0%", 1, 3)});
+    EXPECT_EQ(moves, 1);
+    using R = overview::TopAppsRows;
+    EXPECT_EQ(changes, (QList<std::pair<int, QList<int>>>{{0, {R::ValueRole, R::FractionRole}}}));
+    EXPECT_EQ(model.rowAt(1).value<overview::TopAppsRow>().pids, QList<qint32>{3}) << "the menu reads the new processes";
+    EXPECT_EQ(model.data(model.index(0), R::ValueRole).toString(), "2.0%");
+}

@@ -432,7 +432,7 @@ TEST(TopAppsView, AnOpenRowMenuKeepsItsTargetWhileItsRowMovesOrLeaves) {
     ASSERT_TRUE(list);
     QQuickItem* rowB = nullptr;
     for (auto* item : list->property("contentItem").value<QQuickItem*>()->childItems())
-        if (item->property("modelData").value<kestrova::overview::TopAppsRow>().id == "b") rowB = item;
+        if (item->property("name").toString() == "b") rowB = item;
     ASSERT_TRUE(rowB);
     QTest::mouseClick(t->window.get(), Qt::RightButton, Qt::NoModifier,
                       rowB->mapToScene(QPointF(30, rowB->height() / 2)).toPoint());

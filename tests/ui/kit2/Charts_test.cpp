@@ -145,3 +145,24 @@ TEST(TrendChart, NewValuesMorphFromTheLineOnScreen) {
     chart.setMorph(1);
     EXPECT_EQ(chart.linePath(), "M 0.00 100.00 L 10.00 0.00");
 }
+
+// A pass reaches only the bars whose figures moved, and each with the roles that read differently.
+TEST(CoreBarRows, APassReportsOnlyTheBarsAndRolesThatMoved) {
+    kestrova::ui::CoreBarRows rows;
+    rows.setCluster("Cores");
+    rows.setCores({0, 1, 2});
+    rows.setHeight(40);
+    rows.setUsagesList({10.0, 20.0, 30.0});
+    ASSERT_EQ(rows.rowCount(), 3);
+    QList<std::pair<int, QList<int>>> changes;
+    QObject::connect(&rows, &QAbstractItemModel::dataChanged,
+                     [&](const QModelIndex& from, const QModelIndex&, const QList<int>& roles) {
+                         changes.append({from.row(), roles});
+                     });
+    // Core 1 rises within its band; core 2 moves by less than its texts and its pixel show.
+    rows.setUsagesList({10.0, 25.0, 30.001});
+    using R = kestrova::ui::CoreBarRows;
+    EXPECT_EQ(changes, (QList<std::pair<int, QList<int>>>{
+                           {1, {R::FillHeightRole, R::TooltipRole, R::AccessibleValueRole}}}));
+    EXPECT_DOUBLE_EQ(rows.data(rows.index(1), R::FillHeightRole).toDouble(), 10);
+}
