@@ -365,6 +365,36 @@ TEST(SockDiagSockets, ASocketInPlaceOfAnotherDescriptorStillFindsItsOwner) {
     }
 }
 
+TEST(SockDiagSockets, ASocketUnderAReusedNumberIsFoundWhenTheCountAlsoChanged) {
+    // A process whose count changed has only its new descriptor numbers read; a socket that took the number
+    // of a closed file is not among them and must still be found.
+    SockDiagSockets reader(QStringLiteral("/"), false);
+    std::string error;
+    Fd spare;
+    spare.fd = ::open("/dev/null", O_RDONLY | O_CLOEXEC);
+    ASSERT_GE(spare.fd, 0);
+    const int number = spare.fd;
+    ASSERT_TRUE(reader.sample(error)) << error;
+    spare.reset();
+    Fd udp;
+    udp.fd = ::socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0);
+    ASSERT_EQ(udp.fd, number);
+    Fd more;
+    more.fd = ::open("/dev/null", O_RDONLY | O_CLOEXEC);
+    sockaddr_in a{};
+    a.sin_family = AF_INET;
+    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    ASSERT_EQ(::bind(udp.fd, reinterpret_cast<sockaddr*>(&a), sizeof a), 0);
+    for (int round = 0; round < 2; ++round) {
+        const auto snapshot = reader.sample(error);
+        ASSERT_TRUE(snapshot) << error;
+        const SocketRecord* record = find(*snapshot, SocketProtocol::udp, localPort(udp.fd));
+        ASSERT_TRUE(record);
+        EXPECT_EQ(record->ownerPid, ::getpid());
+        more.reset(); // the count changes again for the second round
+    }
+}
+
 TEST(SockDiagSockets, ProcNetTextTable) {
     const std::string v4 =
         "  sl  local_address rem_address   st tx_queue rx_queue tr tm->when retrnsmt   uid  timeout inode\n"

@@ -317,9 +317,13 @@ std::string SockDiagSockets::userName(quint32 uid) {
     return name;
 }
 
-void SockDiagSockets::readSocketDescriptors(int procFd, const char* pid, FdScan& scan) const {
+void SockDiagSockets::readSocketDescriptors(int procFd, const char* pid, FdScan& scan, bool onlyNew) const {
+    std::unordered_map<int, quint64> known;
+    if (onlyNew) known.swap(scan.links);
+    scan.links.clear();
     scan.sockets.clear();
-    scan.fresh = true;
+    scan.fresh = !onlyNew;
+    scan.partly = onlyNew;
     char fdDir[sizeof(dirent::d_name) + 8];
     std::snprintf(fdDir, sizeof fdDir, "%s/fd", pid);
     // Other users' processes give EACCES; exited ones ENOENT.
@@ -333,10 +337,18 @@ void SockDiagSockets::readSocketDescriptors(int procFd, const char* pid, FdScan&
     char link[64];
     while (const dirent* fd = ::readdir(fds)) {
         if (fd->d_name[0] == '.') continue;
-        const ssize_t n = ::readlinkat(dirFd, fd->d_name, link, sizeof link);
-        if (n <= 9 || std::strncmp(link, "socket:[", 8) != 0 || link[n - 1] != ']') continue;
-        if (const auto inode = parseUnsigned(std::string_view(link + 8, static_cast<std::size_t>(n) - 9)))
-            scan.sockets.push_back(*inode);
+        const auto number = parseUnsigned(fd->d_name);
+        if (!number || *number > 0x7fffffff) continue;
+        quint64 inode = 0;
+        if (const auto was = known.find(static_cast<int>(*number)); was != known.end()) {
+            inode = was->second;
+        } else {
+            const ssize_t n = ::readlinkat(dirFd, fd->d_name, link, sizeof link);
+            if (n > 9 && std::strncmp(link, "socket:[", 8) == 0 && link[n - 1] == ']')
+                inode = parseUnsigned(std::string_view(link + 8, static_cast<std::size_t>(n) - 9)).value_or(0);
+        }
+        scan.links.emplace(static_cast<int>(*number), inode);
+        if (inode) scan.sockets.push_back(inode);
     }
     ::closedir(fds);
 }
@@ -353,7 +365,7 @@ void SockDiagSockets::attributeOwners(std::vector<SocketRecord>& sockets) {
     DIR* proc = procFd < 0 ? nullptr : ::fdopendir(procFd);
     if (!proc && procFd >= 0) ::close(procFd);
     for (auto& [pid, scan] : fdScans_)
-        scan.seen = scan.fresh = false;
+        scan.seen = scan.fresh = scan.partly = false;
     if (proc) {
         char fdDir[sizeof(dirent::d_name) + 8];
         while (const dirent* entry = ::readdir(proc)) {
@@ -367,10 +379,15 @@ void SockDiagSockets::attributeOwners(std::vector<SocketRecord>& sockets) {
             auto [it, added] = fdScans_.try_emplace(static_cast<qint32>(*pid));
             FdScan& scan = it->second;
             scan.seen = true;
-            if (added || scan.dirInode != info.st_ino || scan.fdCount != info.st_size) {
+            if (added || scan.dirInode != info.st_ino) {
                 scan.dirInode = info.st_ino;
                 scan.fdCount = info.st_size;
                 readSocketDescriptors(procFd, entry->d_name, scan);
+            } else if (scan.fdCount != info.st_size) {
+                // The same process with more or fewer descriptors: only new numbers are read. One that was
+                // closed and opened again as a socket leaves an unowned socket, which the full read below finds.
+                scan.fdCount = info.st_size;
+                readSocketDescriptors(procFd, entry->d_name, scan, true);
             }
         }
     }

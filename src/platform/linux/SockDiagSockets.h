@@ -108,15 +108,20 @@ private:
         ino_t dirInode = 0; // of /proc/PID/fd: a new process under a reused id has a new one
         off_t fdCount = 0;  // the kernel gives the number of open descriptors as the directory's size
         std::vector<quint64> sockets;
+        // What each descriptor number led to when its link was last read: a socket's inode, or 0.
+        std::unordered_map<int, quint64> links;
         bool seen = false; // listed in this sample
-        bool fresh = false; // read in this sample
+        bool fresh = false; // every link read in this sample
+        bool partly = false; // only the links of new descriptor numbers read in this sample
     };
 
     bool dumpSockDiag(std::vector<SocketRecord>& out, std::string& error);
     bool readProcText(std::vector<SocketRecord>& out, bool tcpAndUdp, std::string& error);
     void attributeOwners(std::vector<SocketRecord>& sockets);
     void keepOwners(std::vector<SocketRecord>& sockets) const;
-    void readSocketDescriptors(int procFd, const char* pid, FdScan& scan) const;
+    // Reads the descriptors of /proc/PID/fd; with `onlyNew`, the link of a number read before is taken as
+    // it was, so a process that opened or closed a few of many descriptors costs a few reads.
+    void readSocketDescriptors(int procFd, const char* pid, FdScan& scan, bool onlyNew = false) const;
     void assignInterfaces(std::vector<SocketRecord>& sockets) const;
     void drainDestroyed();
     std::optional<Process> readProcess(qint32 pid) const;
