@@ -308,5 +308,5 @@ TEST(ProcProcessTableLive, RunningOutOfDescriptorsLeavesNoProcessOut) {
     // Other tests start and end processes meanwhile.
     EXPECT_GE(first + 20, listed);
     EXPECT_GE(second + 20, listed);
-    EXPECT_LT(table.heldFiles(), 24u);
+    EXPECT_LE(table.heldFiles(), 24u); // never more than the room the limit left
 }
