@@ -27,7 +27,7 @@ QColor faded(QColor color, double opacity) {
 // The one painted item under the meter, as tall as the row and the mark's overhang together.
 class SegmentedMeterPainter : public QQuickPaintedItem {
 public:
-    explicit SegmentedMeterPainter(SegmentedMeterItem* meter) : QQuickPaintedItem(meter), meter_(meter) {
+    explicit SegmentedMeterPainter(SegmentedMeterItem* meter) : QQuickPaintedItem(meter) {
         setAntialiasing(true);
         setAcceptedMouseButtons(Qt::NoButton);
         setAcceptHoverEvents(false);
@@ -61,9 +61,6 @@ public:
     }
 
     SegmentedMeterItem::Look drawn;
-
-private:
-    SegmentedMeterItem* meter_;
 };
 
 SegmentedMeterItem::SegmentedMeterItem(QQuickItem* parent)

@@ -117,7 +117,6 @@ private:
     QVariantAnimation* fractionAnimation_ = nullptr;
     QVariantAnimation* peakAnimation_ = nullptr;
     SegmentedMeterPainter* painter_;
-    Look drawn_;
     int lastCount_ = -1, lastLit_ = -1;
     double lastSpacing_ = -1, lastSegmentWidth_ = -1;
 };
