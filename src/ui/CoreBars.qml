@@ -17,7 +17,6 @@ Row {
         id: geo
         usages: root.usages
         clusters: root.clusters
-        height: root.barHeight
     }
 
     Repeater {

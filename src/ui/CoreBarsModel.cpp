@@ -71,14 +71,12 @@ QList<CoreBarsCluster> CoreBarsModel::parsedClusters() const {
 }
 
 void CoreBarsModel::regroup() {
-    const QList<CoreBarsCluster> clusters = parsedClusters();
+    // The clusters as the bars group them, without the bars: a height of 0 draws nothing.
     QVariantList out;
-    for (const auto& cluster : clusters) {
+    for (const auto& group : coreBarsGroups(usages_, parsedClusters(), 0)) {
         QVariantList cores;
-        for (int core : cluster.cores)
-            if (core >= 0 && core < usages_.size()) cores.append(core);
-        if (cores.isEmpty()) continue;
-        out.append(QVariantMap{{"name", cluster.name}, {"showName", clusters.size() >= 2}, {"cores", cores}});
+        for (const auto& bar : group.bars) cores.append(bar.core);
+        out.append(QVariantMap{{"name", group.name}, {"showName", group.showName}, {"cores", cores}});
     }
     if (out == clusterGroups_) return;
     clusterGroups_ = out;
@@ -166,26 +164,6 @@ QVariant CoreBarRows::data(const QModelIndex& index, int role) const {
 QHash<int, QByteArray> CoreBarRows::roleNames() const {
     return {{CoreRole, "core"},       {FillHeightRole, "fillHeight"},         {ColorNameRole, "colorName"},
             {TooltipRole, "tooltip"}, {AccessibleNameRole, "accessibleName"}, {AccessibleValueRole, "accessibleValue"}};
-}
-
-void CoreBarsModel::setHeight(double v) {
-    if (v == height_) return;
-    height_ = v;
-    emit changed();
-}
-
-QVariantList CoreBarsModel::groups() const {
-    QVariantList out;
-    for (const auto& g : coreBarsGroups(usages_, parsedClusters(), height_)) {
-        QVariantList bars;
-        for (const auto& b : g.bars)
-            bars.append(QVariantMap{{"core", b.core},           {"fillHeight", b.fillHeight},
-                                    {"band", b.band},           {"colorName", b.colorName},
-                                    {"tooltip", b.tooltip},     {"accessibleName", b.accessibleName},
-                                    {"accessibleValue", b.accessibleValue}});
-        out.append(QVariantMap{{"name", g.name}, {"showName", g.showName}, {"bars", bars}});
-    }
-    return out;
 }
 
 } // namespace kestrova::ui

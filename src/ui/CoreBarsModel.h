@@ -50,8 +50,6 @@ class CoreBarsModel : public QObject {
     Q_PROPERTY(QVariantList usages READ usagesList WRITE setUsagesList NOTIFY changed)
     // A list of {name, cores: [int]} from the processor topology.
     Q_PROPERTY(QVariantList clusters READ clusters WRITE setClusters NOTIFY changed)
-    Q_PROPERTY(double height READ height WRITE setHeight NOTIFY changed)
-    Q_PROPERTY(QVariantList groups READ groups NOTIFY changed)
     // The clusters that have a bar, each {name, showName, cores}: these move only with the topology (and
     // once, when the first usages arrive), not with every pass.
     Q_PROPERTY(QVariantList clusterGroups READ clusterGroups NOTIFY clusterGroupsChanged)
@@ -64,9 +62,6 @@ public:
     void setUsages(const QList<double>& v);
     QVariantList clusters() const { return clusters_; }
     void setClusters(const QVariantList& v);
-    double height() const { return height_; }
-    void setHeight(double v);
-    QVariantList groups() const;
     QVariantList clusterGroups() const { return clusterGroups_; }
 
 signals:
@@ -79,7 +74,6 @@ private:
 
     QList<double> usages_;
     QVariantList clusters_;
-    double height_ = 40;
     QVariantList clusterGroups_;
 };
 
