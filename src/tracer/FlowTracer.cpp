@@ -88,15 +88,6 @@ void FlowTracer::publish(std::optional<Computation> computation) {
     emit published();
 }
 
-QHash<qint32, quint64> FlowTracer::proportionalMemory(const QList<core::ProcessSample>& processes) {
-    QHash<qint32, quint64> out;
-    out.reserve(processes.size());
-    auto& table = platform::port<platform::ProcessTable>();
-    for (const core::ProcessSample& p : processes)
-        if (const auto bytes = table.proportionalBytes(p.id)) out.insert(p.id, *bytes);
-    return out;
-}
-
 bool ProportionalMemory::residentMoved(quint64 readResident, quint64 resident) {
     const quint64 moved = resident > readResident ? resident - readResident : readResident - resident;
     return moved > std::max<quint64>(readResident / 8, 1024 * 1024);

@@ -25,9 +25,6 @@ class SystemMonitor;
 
 namespace kestrova::tracer {
 
-// The per-application resource tracer: on every tick it copies what the system, network and disk
-// input/output monitors last published, attributes it to applications on the thread pool and
-// publishes the result back on the main thread. It samples nothing and starts none of the monitors.
 // Each listed process's proportional memory, read from the process table only when it may have moved.
 // Reading it makes the kernel walk the process's page tables, which for every process every two seconds
 // was most of what the open section cost; a process's share moves with its own resident size, and
@@ -62,6 +59,9 @@ private:
     int lastReads_ = 0;
 };
 
+// The per-application resource tracer: on every tick it copies what the system, network and disk
+// input/output monitors last published, attributes it to applications on the thread pool and
+// publishes the result back on the main thread. It samples nothing and starts none of the monitors.
 class FlowTracer : public QObject, public core::TimedMonitor {
     Q_OBJECT
     QML_ELEMENT
@@ -109,8 +109,6 @@ public:
     bool isComputing() const { return isComputing_; }
 
     // The attribution itself: pure, safe on any thread. Nothing when there is no process at all.
-    // The proportional memory share of each listed process that can be read, all read afresh.
-    static QHash<qint32, quint64> proportionalMemory(const QList<core::ProcessSample>& processes);
     static std::optional<Computation> compute(const Inputs& inputs,
                                               const IdentityLookup& identity = core::processAppIdentity);
     // The monitors' published values, copied (main thread).

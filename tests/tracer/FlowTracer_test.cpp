@@ -135,7 +135,8 @@ TEST(FlowTracerCompute, ProportionalSharesOfTheListedProcessesThatCanBeRead) {
     table->add(7, "a").proportional = 4096;
     table->add(8, "b"); // unreadable
     platform::ScopedPort<platform::ProcessTable> port(table);
-    const auto shares = FlowTracer::proportionalMemory({sample(7, "a", 0, 9000), sample(8, "b", 0, 9000), sample(9, "gone", 0)});
+    const auto shares = tracer::ProportionalMemory().update(
+        {sample(7, "a", 0, 9000), sample(8, "b", 0, 9000), sample(9, "gone", 0)}, 0);
     EXPECT_EQ(shares, (QHash<qint32, quint64>{{7, 4096}}));
 }
 
