@@ -337,7 +337,7 @@ QList<int> ProcessTableModel::changedRoles(const core::ProcessSample& held, cons
         roles << CommandTextRole << CommandSecondaryRole << CommandHelpRole;
     // Texts are compared as shown, and only where the figure moved: most rows keep theirs across a pass.
     if (held.cpu != next.cpu && cpuText(held) != cpuText(next)) roles << CpuTextRole;
-    if (held.cpu != next.cpu || (rescaled.cpu && (held.cpu != 0 || next.cpu != 0))) roles << CpuFractionRole;
+    if (held.cpu != next.cpu || (rescaled.cpu && next.cpu != 0)) roles << CpuFractionRole;
     if (held.memoryBytes != next.memoryBytes &&
         core::formatMemoryBytes(held.memoryBytes) != core::formatMemoryBytes(next.memoryBytes))
         roles << MemoryTextRole;
