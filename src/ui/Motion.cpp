@@ -98,12 +98,10 @@ constexpr double kPaceStartGrainMs = 5;
 } // namespace
 
 double pacedEasingValue(KitEasing easing, int durationMs, double u, double nowMs) {
-    if (!(u >= 0)) return kitEasingValue(easing, 0);
+    if (!(u > 0)) return kitEasingValue(easing, 0);
     if (!(u < 1) || durationMs <= kPaceMs || !std::isfinite(nowMs)) return kitEasingValue(easing, 1);
-    // Where the curve is at the beat's end on the clock, from the start on: an animation writes its
-    // value for u = 0 as it starts, inside the change that started it, so its first step lands on the
-    // frame that change draws, not on one of its own a tick later. The start is rounded so the clock's
-    // jitter between frames does not move the value within a beat.
+    // Where the curve is at the beat's end on the clock: the first frame already moves. The start is
+    // rounded so the clock's jitter between frames does not move the value within a beat.
     const double start = std::round((nowMs - u * durationMs) / kPaceStartGrainMs) * kPaceStartGrainMs;
     const double beatEnd = (std::floor(nowMs / kPaceMs) + 1) * kPaceMs;
     return kitEasingValue(easing, std::clamp((beatEnd - start) / durationMs, 0.0, 1.0));

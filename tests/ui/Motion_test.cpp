@@ -89,11 +89,9 @@ TEST(SharedAnimations, PacedCurvesStepTogetherOnTheSharedBeat) {
             last = v;
         }
         EXPECT_EQ(pacedEasingValue(c.easing, c.ms, 1, c.startMs + c.ms), 1.0);
-        // The start and the first frame both show where the curve is when the clock's beat ends, so the
-        // frame after the start draws nothing new.
-        const double firstStep = kitEasingValue(c.easing, (1100 - std::round(c.startMs / 5) * 5) / c.ms);
-        EXPECT_DOUBLE_EQ(pacedEasingValue(c.easing, c.ms, 0, c.startMs), firstStep);
-        EXPECT_DOUBLE_EQ(pacedEasingValue(c.easing, c.ms, 1.0 / c.ms, c.startMs + 1), firstStep);
+        // The first frame shows where the curve is when the clock's beat ends.
+        EXPECT_DOUBLE_EQ(pacedEasingValue(c.easing, c.ms, 1.0 / c.ms, c.startMs + 1),
+                         kitEasingValue(c.easing, (1100 - std::round(c.startMs / 5) * 5) / c.ms));
     }
     EXPECT_EQ(pacedEasingValue(KitEasing::Ease, 600, -1, 0), 0.0);
     EXPECT_EQ(pacedEasingValue(KitEasing::Ease, 50, 0.5, 0), 1.0); // shorter than a beat: one step

@@ -82,7 +82,7 @@ Item {
             TestSettings.remove("reduceAppMotion")
             verify(!Motion.still)
             const settled = gauge.shown
-            gauge.fraction = settled + 0.2 / gauge.pixelSteps // still nearest the pixel shown
+            gauge.fraction = 0.5 + 0.2 / gauge.pixelSteps
             compare(gauge.shown, settled, "no animation for a fifth of a pixel")
             gauge.fraction = 0.5 + 3 / gauge.pixelSteps
             verify(gauge.shown !== gauge.toPixel(gauge.fraction), "three pixels start the spring")
