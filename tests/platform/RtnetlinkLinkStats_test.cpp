@@ -230,23 +230,28 @@ QJsonArray ipLinks() {
     return QJsonDocument::fromJson(ip.readAllStandardOutput()).array();
 }
 
-// Each link that `ip` lists agrees with ours: same order, MTU, and counters no older than its reading.
-void expectAgreesWithIp(const std::vector<LinkCounters>& ours, const QJsonArray& theirs) {
-    ASSERT_EQ(ours.size(), static_cast<size_t>(theirs.size()));
-    for (qsizetype i = 0; i < theirs.size(); ++i) {
-        const QJsonObject link = theirs[i].toObject();
+// Each link that `ip` lists agrees with ours: same order and MTU, and every counter between `ip`'s
+// reading just before ours and its reading just after, since other traffic may run meanwhile.
+void expectAgreesWithIp(const std::vector<LinkCounters>& ours, const QJsonArray& before, const QJsonArray& after) {
+    ASSERT_EQ(ours.size(), static_cast<size_t>(before.size()));
+    ASSERT_EQ(ours.size(), static_cast<size_t>(after.size()));
+    for (qsizetype i = 0; i < after.size(); ++i) {
+        const QJsonObject early = before[i].toObject(), late = after[i].toObject();
         const auto& mine = ours[static_cast<size_t>(i)];
         SCOPED_TRACE(mine.name);
-        EXPECT_EQ(QString::fromStdString(mine.name), link["ifname"].toString());
-        EXPECT_EQ(mine.mtu, static_cast<quint32>(link["mtu"].toInteger()));
-        const QJsonObject rx = link["stats64"]["rx"].toObject(), tx = link["stats64"]["tx"].toObject();
-        // Ours was read first; the kernel may have counted a little since.
-        EXPECT_LE(mine.bytesIn, static_cast<quint64>(rx["bytes"].toInteger()));
-        EXPECT_GE(mine.bytesIn + 65536, static_cast<quint64>(rx["bytes"].toInteger()));
-        EXPECT_LE(mine.packetsOut, static_cast<quint64>(tx["packets"].toInteger()));
-        EXPECT_GE(mine.packetsOut + 64, static_cast<quint64>(tx["packets"].toInteger()));
-        EXPECT_EQ(mine.errorsIn, static_cast<quint64>(rx["errors"].toInteger()));
-        EXPECT_EQ(mine.drops, static_cast<quint64>(rx["dropped"].toInteger()));
+        EXPECT_EQ(QString::fromStdString(mine.name), late["ifname"].toString());
+        EXPECT_EQ(mine.mtu, static_cast<quint32>(late["mtu"].toInteger()));
+        const auto between = [&](quint64 value, const char* direction, const char* field) {
+            const auto at = [&](const QJsonObject& link) {
+                return static_cast<quint64>(link["stats64"][direction][field].toInteger());
+            };
+            EXPECT_LE(at(early), value) << direction << " " << field;
+            EXPECT_LE(value, at(late)) << direction << " " << field;
+        };
+        between(mine.bytesIn, "rx", "bytes");
+        between(mine.packetsOut, "tx", "packets");
+        between(mine.errorsIn, "rx", "errors");
+        between(mine.drops, "rx", "dropped");
     }
 }
 
@@ -255,8 +260,9 @@ void expectAgreesWithIp(const std::vector<LinkCounters>& ours, const QJsonArray&
 TEST(RtnetlinkLinkStats, LiveAgreesWithIp) {
     if (QStandardPaths::findExecutable(QStringLiteral("ip")).isEmpty()) GTEST_SKIP() << "no ip(8)";
     RtnetlinkLinkStats reader;
+    const auto before = ipLinks();
     const auto ours = reader.readAll();
-    const auto theirs = ipLinks();
+    const auto after = ipLinks();
     ASSERT_FALSE(ours.empty());
     const auto lo = std::find_if(ours.begin(), ours.end(), [](const LinkCounters& c) { return c.name == "lo"; });
     ASSERT_NE(lo, ours.end());
@@ -271,7 +277,7 @@ TEST(RtnetlinkLinkStats, LiveAgreesWithIp) {
         SCOPED_TRACE(link.name);
         EXPECT_EQ(link.kindHint, LinkKindHint::ethernet);
     }
-    expectAgreesWithIp(ours, theirs);
+    expectAgreesWithIp(ours, before, after);
     EXPECT_FALSE(reader.addresses()["lo"].empty());
 }
 
@@ -297,8 +303,9 @@ TEST(RtnetlinkLinkStats, NamespaceLinksCarryTheirKinds) {
     for (int i = 0; i < 3; ++i) ::sendto(udp, "x", 1, 0, reinterpret_cast<sockaddr*>(&to), sizeof to);
     ::close(udp);
     RtnetlinkLinkStats reader;
+    const auto before = ipLinks();
     const auto ours = reader.readAll();
-    expectAgreesWithIp(ours, ipLinks());
+    expectAgreesWithIp(ours, before, ipLinks());
     std::map<std::string, LinkCounters> byName;
     for (const auto& c : ours) byName[c.name] = c;
     EXPECT_EQ(byName["lo"].kindHint, LinkKindHint::loopback);
