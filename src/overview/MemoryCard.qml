@@ -123,33 +123,38 @@ CardBackground {
                     cut: 3
                     matte: Theme.secondaryBackground
                     Rectangle { anchors.fill: parent; color: Theme.alpha(Theme.quaternary, 0.35) }
-                    Row {
-                        spacing: 1
-                        height: parent.height
-                        Repeater {
-                            model: KeyedListModel { values: root.segments }
-                            Rectangle {
-                                id: segmentBar
-                                required property var modelData
-                                height: bar.height
-                                width: root.model ? (root.model.totalMemoryBytes, root.model.segmentWidth(bar.width, modelData)) : 2
-                                color: Theme[modelData.color]
-                                opacity: root.hoveredID === "" || root.hoveredID === modelData.id ? 0.95 : 0.35
-                                Behavior on width {
-                                    enabled: root.reshaping && !Motion.still
-                                    NumberAnimation { duration: 300; easing.type: Easing.InOutQuad }
+                    // Each segment is placed from the figures rather than by a Row: a Row places its
+                    // children while the window polishes, and a segment moved then asks for one more
+                    // frame that shows nothing new.
+                    Repeater {
+                        model: KeyedListModel { values: root.segments }
+                        Rectangle {
+                            id: segmentBar
+                            required property var modelData
+                            required property int index
+                            height: bar.height
+                            x: root.model ? (root.segments, root.model.segmentOffset(bar.width, index)) : 0
+                            width: root.model ? (root.model.totalMemoryBytes, root.model.segmentWidth(bar.width, modelData)) : 2
+                            color: Theme[modelData.color]
+                            opacity: root.hoveredID === "" || root.hoveredID === modelData.id ? 0.95 : 0.35
+                            Behavior on x {
+                                enabled: root.reshaping && !Motion.still
+                                NumberAnimation { duration: 300; easing.type: Easing.InOutQuad }
+                            }
+                            Behavior on width {
+                                enabled: root.reshaping && !Motion.still
+                                NumberAnimation { duration: 300; easing.type: Easing.InOutQuad }
+                            }
+                            HoverHandler {
+                                id: hover
+                                onHoveredChanged: {
+                                    if (hovered) root.model.hoveredSegmentID = parent.modelData.id
+                                    else root.model.leaveSegment(parent.modelData.id)
                                 }
-                                HoverHandler {
-                                    id: hover
-                                    onHoveredChanged: {
-                                        if (hovered) root.model.hoveredSegmentID = parent.modelData.id
-                                        else root.model.leaveSegment(parent.modelData.id)
-                                    }
-                                }
-                                PlainToolTip {
-                                    visible: hover.hovered
-                                    text: root.model ? (root.model.totalMemoryBytes, root.model.segmentTooltip(segmentBar.modelData)) : ""
-                                }
+                            }
+                            PlainToolTip {
+                                visible: hover.hovered
+                                text: root.model ? (root.model.totalMemoryBytes, root.model.segmentTooltip(segmentBar.modelData)) : ""
                             }
                         }
                     }

@@ -66,6 +66,13 @@ double segmentWidth(double barWidth, quint64 bytes, quint64 total) {
     return std::max(2.0, w);
 }
 
+double segmentOffset(double barWidth, const QList<MemorySegment>& segments, qsizetype index, quint64 total) {
+    double x = 0;
+    for (qsizetype i = 0; i < std::min(index, segments.size()); ++i)
+        x += segmentWidth(barWidth, segments[i].bytes, total) + 1;
+    return x;
+}
+
 } // namespace MemoryCard
 
 } // namespace kestrova::overview

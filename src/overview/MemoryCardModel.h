@@ -57,6 +57,8 @@ StatusLine statusLine(const std::optional<MemorySegment>& hovered, std::optional
 
 // Bar widths: width × bytes / total, never below 2 points (0 without a total, still at least 2).
 double segmentWidth(double barWidth, quint64 bytes, quint64 total);
+// Where the segment at `index` starts: the widths of those before it, each followed by a 1-point gap.
+double segmentOffset(double barWidth, const QList<MemorySegment>& segments, qsizetype index, quint64 total);
 
 } // namespace MemoryCard
 

@@ -324,6 +324,11 @@ double OverviewModel::segmentWidth(double barWidth, const QVariant& segment) con
     return MemoryCard::segmentWidth(barWidth, segment.value<MemorySegment>().bytes, totalMemoryBytes());
 }
 
+double OverviewModel::segmentOffset(double barWidth, int index) const {
+    return MemoryCard::segmentOffset(barWidth, shown_ ? shown_->segments : memorySegments(), index,
+                                     totalMemoryBytes());
+}
+
 QVariantMap OverviewModel::pressureChip() const {
     const auto [text, colour] = MemoryCard::pressureChip(pressureLevel());
     return {{QStringLiteral("text"), text}, {QStringLiteral("color"), colour}};

@@ -126,6 +126,7 @@ public:
     Q_INVOKABLE QVariantMap memoryStatus(const QString& hoveredID) const;
     Q_INVOKABLE QString segmentTooltip(const QVariant& segment) const;
     Q_INVOKABLE double segmentWidth(double barWidth, const QVariant& segment) const;
+    Q_INVOKABLE double segmentOffset(double barWidth, int index) const;
     QVariantMap pressureChip() const;
     QString hoveredSegmentID() const { return hoveredSegmentID_; }
     void setHoveredSegmentID(const QString& id);

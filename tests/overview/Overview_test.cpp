@@ -132,6 +132,11 @@ TEST(MemoryCard, StatusLineOrderPressureChipAndShares) {
     EXPECT_EQ(overview::MemoryCard::shareText(GiB, 0), "—");
     EXPECT_DOUBLE_EQ(overview::MemoryCard::segmentWidth(300, 1, total), 2.0);
     EXPECT_DOUBLE_EQ(overview::MemoryCard::segmentWidth(300, GiB, 0), 2.0);
+    // Segments start where the ones before them end, a point apart, the 2-point sliver included.
+    const QList<MemorySegment> bar{{"a", "A", GiB, "purple"}, {"b", "B", 1, "blue"}, {"c", "C", GiB, "teal"}};
+    const std::pair<qsizetype, double> offsets[] = {{0, 0}, {1, 38.5}, {2, 41.5}, {9, 80}};
+    for (const auto& [index, x] : offsets)
+        EXPECT_DOUBLE_EQ(overview::MemoryCard::segmentOffset(300, bar, index, total), x) << index;
     const std::pair<qint64, QString> levels[] = {{0, "Normal"}, {1, "Normal"}, {2, "Warning"}, {3, "Warning"}, {4, "Critical"}};
     for (const auto& [level, text] : levels) EXPECT_EQ(overview::MemoryCard::pressureChip(level).first, text) << level;
 }
