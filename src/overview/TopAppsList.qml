@@ -31,6 +31,12 @@ ScrollView {
         // move, and each of its steps costs a frame.
         highlightFollowsCurrentItem: false
         model: TopAppsRows { id: appRows; rows: root.rows }
+        // Rows that a pass moved, added or dropped are laid out in the pass's own change: left to the
+        // window's polish, each row moved then asks for one more frame that shows nothing new.
+        Connections {
+            target: appRows
+            function onRowsChanged() { list.forceLayout() }
+        }
         spacing: 2
         boundsBehavior: Flickable.StopAtBounds
         // Only rows in sight are built: apps that cross the edge of the built range on every pass would
