@@ -341,6 +341,7 @@ void OverviewModel::setMonitor(core::SystemMonitor* monitor) {
     for (const auto& c : monitorConnections_) disconnect(c);
     monitorConnections_.clear();
     monitor_ = monitor;
+    heldForPass_ = false;
     if (monitor) {
         for (auto signal : {&core::SystemMonitor::snapshotChanged, &core::SystemMonitor::appUsagesChanged,
                             &core::SystemMonitor::historiesChanged, &core::SystemMonitor::coresChanged,
@@ -348,11 +349,22 @@ void OverviewModel::setMonitor(core::SystemMonitor* monitor) {
             monitorConnections_ << connect(monitor, signal, this, &OverviewModel::figuresMoved);
         monitorConnections_ << connect(monitor, &core::SystemMonitor::appUsagesChanged, this,
                                        [this] { dropUnlisted(monitor_->appUsages()); });
+        monitorConnections_ << connect(monitor, &core::SystemMonitor::isLoadingChanged, this, [this] {
+            if (!heldForPass_ || monitor_->isLoading()) return;
+            heldForPass_ = false;
+            figuresMoved();
+        });
     }
     emit inputsChanged();
 }
 
 void OverviewModel::figuresMoved() {
+    // A pass publishes the cores at once and the rest when its process sweep returns, some tens of
+    // milliseconds later: the views take the figures when the pass is done, drawing one frame, not two.
+    if (monitor_ && monitor_->isLoading()) {
+        heldForPass_ = true;
+        return;
+    }
     if (figuresPending_) return;
     figuresPending_ = true;
     QMetaObject::invokeMethod(

@@ -220,6 +220,7 @@ private:
     // the figures once for them all, on the next turn.
     void figuresMoved();
     bool figuresPending_ = false;
+    bool heldForPass_ = false;
     // Compares what the views show with what they were last told, and tells them what moved.
     void notifyMoved();
     struct Shown {

@@ -10,6 +10,8 @@
 
 #include <QCoreApplication>
 #include <QProcess>
+#include <QSemaphore>
+#include <QSignalSpy>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
@@ -435,6 +437,32 @@ TEST(OverviewModel, APassReachesTheViewsAsOneChange) {
     emit monitor.swapOutChanged();
     QCoreApplication::sendPostedEvents();
     EXPECT_EQ(changes, 2) << "the next pass is heard again";
+}
+
+TEST(OverviewModel, APassUnderWayIsHeardOnceItsSweepReturns) {
+    // The cores are published as the pass starts, the rest when the sweep returns: the views are told
+    // once, after both.
+    QSemaphore sweepMayReturn;
+    core::SystemMonitorReaders readers;
+    readers.sampleProcesses = [&](const core::ProcessEnumerator::CPUBaseline&) {
+        sweepMayReturn.acquire();
+        return core::ProcessEnumerator::Sample{};
+    };
+    core::SystemMonitor monitor(readers);
+    OverviewModel model;
+    model.setMonitor(&monitor);
+    QCoreApplication::sendPostedEvents();
+    int changes = 0;
+    QObject::connect(&model, &OverviewModel::figuresChanged, [&] { ++changes; });
+    QSignalSpy finished(&monitor, &core::SystemMonitor::passFinished);
+    monitor.refresh();
+    QCoreApplication::sendPostedEvents();
+    EXPECT_TRUE(monitor.isLoading());
+    EXPECT_EQ(changes, 0) << "the cores alone are held";
+    sweepMayReturn.release();
+    ASSERT_TRUE(finished.wait(5000));
+    QCoreApplication::sendPostedEvents();
+    EXPECT_EQ(changes, 1);
 }
 
 // The views hear of a part of the page only when what it shows reads differently: a pass that moves
