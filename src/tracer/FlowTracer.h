@@ -104,7 +104,8 @@ public:
     bool isRunning() const { return timer_.isActive(); }
     double interval() const { return timer_.interval() / 1000.0; }
 
-    // One tick: dropped while a computation runs.
+    // One tick: dropped while a computation runs, and while none of the monitors has published since the
+    // last computation (the attribution would come out the same, so nothing is read, computed or published).
     void refresh();
     bool isComputing() const { return isComputing_; }
 
@@ -138,6 +139,9 @@ private:
     qint64 restrictedCount_ = 0;
     QTimer timer_;
     bool isComputing_ = false;
+    // A monitor published since the inputs were last copied (always so where a test gives the inputs or
+    // the computation).
+    bool inputsMoved_ = true;
     QFuture<void> running_;
     // Used only by the running computation.
     ProportionalMemory shares_;

@@ -300,3 +300,40 @@ TEST_F(FlowTracerTicks, ATickWhileComputingIsDroppedAndStopStillPublishesOnce) {
     ASSERT_TRUE(published.wait(5000));
     EXPECT_EQ(computations.load(), 2);
 }
+
+// The monitors publish less often than the tracer ticks: a tick that finds nothing new since the last
+// computation reads, computes and publishes nothing; any monitor's publication makes the next tick count.
+TEST_F(FlowTracerTicks, ATickWithNothingNewSinceTheLastComputationIsDropped) {
+    tracer.inputsOverride = nullptr; // the real, unstarted monitors
+    QSignalSpy published(&tracer, &FlowTracer::published);
+    // A tick that computes publishes (nothing, over the empty monitors) once it has finished.
+    const auto tick = [&] {
+        tracer.refresh();
+        if (tracer.isComputing()) {
+            ASSERT_TRUE(published.wait(5000));
+        }
+    };
+    tracer.start(60);
+    ASSERT_TRUE(published.wait(5000));
+    tracer.stop();
+    tick();
+    EXPECT_EQ(published.count(), 1);
+
+    const std::function<void()> publications[] = {
+        [&] { emit monitor.processesChanged(); }, [&] { emit monitor.snapshotChanged(); },
+        [&] { emit network.sampleChanged(); },    [&] { emit diskIO.ratesChanged(); },
+        [&] { emit diskIO.coreWorkloadChanged(); }};
+    int expected = 1;
+    for (const auto& publish : publications) {
+        publish();
+        tick();
+        EXPECT_EQ(published.count(), ++expected);
+        tick();
+        EXPECT_EQ(published.count(), expected);
+    }
+    // A start computes at once, new inputs or not.
+    tracer.start(60);
+    ASSERT_TRUE(published.wait(5000));
+    tracer.stop();
+    EXPECT_EQ(published.count(), expected + 1);
+}
