@@ -119,8 +119,9 @@ QHash<qint32, quint64> ProportionalMemory::update(const QList<core::ProcessSampl
     for (const core::ProcessSample& p : processes) {
         Entry e;
         const auto known = entries_.constFind(p.id);
-        if (known != entries_.constEnd() && known->startTime == p.startTime &&
-            !residentMoved(known->resident, p.memoryBytes) && nowMs - known->readAtMs < maxAgeMs(p.id)) {
+        const qint64 age = known != entries_.constEnd() ? nowMs - known->readAtMs : 0;
+        if (known != entries_.constEnd() && known->startTime == p.startTime && age < maxAgeMs(p.id) &&
+            (age < kShortestMoveAgeMs || !residentMoved(known->resident, p.memoryBytes))) {
             e = *known;
         } else {
             e = Entry{p.startTime, p.memoryBytes, table.proportionalBytes(p.id), nowMs};
