@@ -21,6 +21,14 @@ FlowTracer::FlowTracer(core::SystemMonitor& monitor, network::NetworkMonitor& ne
     timer_.setTimerType(Qt::CoarseTimer);
     clock_.start();
     connect(&timer_, &QTimer::timeout, this, [this] { refresh(); });
+    // The tracer ticks every 2 s, the monitors it copies publish every 3 to 5 s: a tick that finds nothing
+    // new is dropped.
+    const auto moved = [this] { inputsMoved_ = true; };
+    connect(&monitor_, &core::SystemMonitor::processesChanged, this, moved);
+    connect(&monitor_, &core::SystemMonitor::snapshotChanged, this, moved);
+    connect(&network_, &network::NetworkMonitor::sampleChanged, this, moved);
+    connect(&diskIO_, &disks::DiskIOMonitor::ratesChanged, this, moved);
+    connect(&diskIO_, &disks::DiskIOMonitor::coreWorkloadChanged, this, moved);
     qCDebug(lifecycle).noquote() << "FlowTracer constructed";
 }
 
@@ -32,6 +40,7 @@ FlowTracer::~FlowTracer() {
 
 void FlowTracer::start(double seconds) {
     timer_.stop();
+    inputsMoved_ = true; // a start always computes once
     refresh();
     timer_.start(static_cast<int>(seconds * 1000.0));
     qCDebug(lifecycle).noquote() << "FlowTracer start" << seconds;
@@ -58,6 +67,8 @@ FlowTracer::Inputs FlowTracer::readInputs() const {
 
 void FlowTracer::refresh() {
     if (isComputing_) return; // a slow computation never stacks up: this tick is dropped
+    if (!inputsMoved_ && !inputsOverride && !computeOverride) return;
+    inputsMoved_ = false;
     isComputing_ = true;
     Inputs inputs = inputsOverride ? inputsOverride() : readInputs();
     auto computeFn = computeOverride;
@@ -108,8 +119,9 @@ QHash<qint32, quint64> ProportionalMemory::update(const QList<core::ProcessSampl
     for (const core::ProcessSample& p : processes) {
         Entry e;
         const auto known = entries_.constFind(p.id);
-        if (known != entries_.constEnd() && known->startTime == p.startTime &&
-            !residentMoved(known->resident, p.memoryBytes) && nowMs - known->readAtMs < maxAgeMs(p.id)) {
+        const qint64 age = known != entries_.constEnd() ? nowMs - known->readAtMs : 0;
+        if (known != entries_.constEnd() && known->startTime == p.startTime && age < maxAgeMs(p.id) &&
+            (age < kShortestMoveAgeMs || !residentMoved(known->resident, p.memoryBytes))) {
             e = *known;
         } else {
             e = Entry{p.startTime, p.memoryBytes, table.proportionalBytes(p.id), nowMs};

@@ -30,14 +30,17 @@ namespace kestrova::tracer {
 // was most of what the open section cost; a process's share moves with its own resident size, and
 // otherwise only slowly, as processes sharing its pages come and go. So a pid's share is read again when
 // the process is new (a pid with another start time is another process), when its resident size has moved
-// by more than an 8th (and at least 1 MiB) since the share was read, or when the share is older than
-// 20 to 39 s (spread by pid, so the shares read together at the first pass are not all read again at once).
-// Between readings the share moves by as much as the resident size did.
+// by more than an 8th (and at least 1 MiB) since the share was read at least 10 s before, or when the share
+// is older than 20 to 39 s (spread by pid, so the shares read together at the first pass are not all read
+// again at once). Between readings the share moves by as much as the resident size did. The 10 s are for the
+// processes that grow fast, compilers and linkers above all: the walk costs in proportion to the resident
+// size (tens of milliseconds at 600 MB), and what such a process gains is its own, which the move follows.
 // One computation at a time uses it (the tracer runs one at a time).
 class ProportionalMemory {
 public:
     static constexpr qint64 kShortestAgeMs = 20'000;
     static constexpr qint64 kAgeSpreadMs = 20'000;
+    static constexpr qint64 kShortestMoveAgeMs = 10'000;
     // Whether a share read at `readResident` is to be read again at `resident`.
     static bool residentMoved(quint64 readResident, quint64 resident);
     static qint64 maxAgeMs(qint32 pid);
@@ -104,7 +107,8 @@ public:
     bool isRunning() const { return timer_.isActive(); }
     double interval() const { return timer_.interval() / 1000.0; }
 
-    // One tick: dropped while a computation runs.
+    // One tick: dropped while a computation runs, and while none of the monitors has published since the
+    // last computation (the attribution would come out the same, so nothing is read, computed or published).
     void refresh();
     bool isComputing() const { return isComputing_; }
 
@@ -138,6 +142,9 @@ private:
     qint64 restrictedCount_ = 0;
     QTimer timer_;
     bool isComputing_ = false;
+    // A monitor published since the inputs were last copied (always so where a test gives the inputs or
+    // the computation).
+    bool inputsMoved_ = true;
     QFuture<void> running_;
     // Used only by the running computation.
     ProportionalMemory shares_;

@@ -16,6 +16,14 @@ ListView {
     property TracerSectionModel sectionModel: null // for its toggles
     signal selectionRequested(string id)
 
+    // The model lists process lines for the unfolded rows only.
+    Binding {
+        target: list.sectionModel
+        property: "unfolded"
+        value: list.expanded
+        when: list.sectionModel !== null
+    }
+
     clip: true
     spacing: 2
     boundsBehavior: Flickable.StopAtBounds

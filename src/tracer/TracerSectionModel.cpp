@@ -33,6 +33,13 @@ void TracerSectionModel::setTracer(FlowTracer* tracer) {
     emit changed();
 }
 
+void TracerSectionModel::setUnfolded(const QStringList& ids) {
+    if (unfolded_ == ids) return;
+    unfolded_ = ids;
+    emit unfoldedChanged();
+    emit changed();
+}
+
 bool TracerSectionModel::waiting() const { return !tracer_ || tracer_->apps().isEmpty(); }
 
 QString TracerSectionModel::footnoteText() const {
@@ -55,15 +62,16 @@ QString TracerSectionModel::footnote(qsizetype appCount, qint64 restrictedCount)
 
 QVariantList TracerSectionModel::rows() const {
     if (!tracer_) return listRows({}, {});
-    return listRows(tracer_->apps(), tracer_->totals());
+    return listRows(tracer_->apps(), tracer_->totals(), unfolded_);
 }
 
-QVariantList TracerSectionModel::listRows(const QList<TraceApp>& apps, const TraceTotals& totals) {
+QVariantList TracerSectionModel::listRows(const QList<TraceApp>& apps, const TraceTotals& totals,
+                                          const QStringList& unfolded) {
     QList<const TraceApp*> flowing, idle;
     for (const TraceApp& app : apps) (app.isFlowing() ? flowing : idle).append(&app);
     QVariantList rows;
     // Every row names the index of its group's header, which the list pins while the group scrolls.
-    auto group = [&rows, &totals](const QString& symbol, const QString& title, const QList<const TraceApp*>& apps,
+    auto group = [&rows, &totals, &unfolded](const QString& symbol, const QString& title, const QList<const TraceApp*>& apps,
                                   bool flowing) {
         const int header = int(rows.size());
         rows.append(QVariantMap{{QStringLiteral("key"), QStringLiteral("header:") + title},
@@ -73,7 +81,7 @@ QVariantList TracerSectionModel::listRows(const QList<TraceApp>& apps, const Tra
                                 {QStringLiteral("count"), int(apps.size())},
                                 {QStringLiteral("group"), header}});
         for (const TraceApp* app : apps) {
-            QVariantMap row = appRow(*app, totals, flowing);
+            QVariantMap row = appRow(*app, totals, flowing, unfolded.contains(app->id));
             row.insert(QStringLiteral("group"), header);
             rows.append(row);
         }
@@ -92,7 +100,8 @@ double TracerSectionModel::meterFill(double fraction) {
     return std::min(1.0, fraction);
 }
 
-QVariantMap TracerSectionModel::appRow(const TraceApp& app, const TraceTotals& totals, bool flowing) {
+QVariantMap TracerSectionModel::appRow(const TraceApp& app, const TraceTotals& totals, bool flowing,
+                                       bool withProcesses) {
     auto meter = [flowing](const QString& label, const QString& value, double fraction, const QString& resource) {
         return QVariantMap{{QStringLiteral("label"), label},
                            {QStringLiteral("value"), value},
@@ -110,7 +119,8 @@ QVariantMap TracerSectionModel::appRow(const TraceApp& app, const TraceTotals& t
               QStringLiteral("network")),
     };
     QVariantList processes;
-    for (const TraceProcess& p : app.processes) processes.append(processRow(p));
+    if (withProcesses)
+        for (const TraceProcess& p : app.processes) processes.append(processRow(p));
     return {{QStringLiteral("key"), QStringLiteral("app:") + app.id},
             {QStringLiteral("kind"), QStringLiteral("app")},
             {QStringLiteral("id"), app.id},

@@ -24,10 +24,14 @@ class TracerSectionModel : public QObject {
     Q_PROPERTY(bool waiting READ waiting NOTIFY changed)
     Q_PROPERTY(QString footnoteText READ footnoteText NOTIFY changed)
     // The list, flat: a header row ({kind: "header", symbol, title, count}) before each group's app
-    // rows ({kind: "app", id, name, bundleURL, processCountText, flowing, meters, processes}).
+    // rows ({kind: "app", id, name, bundleURL, processCountText, flowing, meters, processes}); an app's
+    // process lines are listed only while its row is unfolded.
     // The same rows in a list model updated in place: only rows whose figures moved are changed, and
     // no pass hands the whole list through the views' script engine.
     Q_PROPERTY(kestrova::ui::KeyedListModel* rowModel READ rowModel CONSTANT)
+    // The ids of the unfolded app rows, as the list keeps them: a folded row shows no process lines, and
+    // a list of every process of every app, rebuilt each pass, cost more than the rest of the rows.
+    Q_PROPERTY(QStringList unfolded READ unfolded WRITE setUnfolded NOTIFY unfoldedChanged)
     // The picker's labels, in order.
     Q_PROPERTY(QStringList modes READ modes CONSTANT)
     // The legend's chips: {resource, title}, always all four.
@@ -41,6 +45,8 @@ public:
     QString footnoteText() const;
     QVariantList rows() const;
     ui::KeyedListModel* rowModel() { return &rowModel_; }
+    const QStringList& unfolded() const { return unfolded_; }
+    void setUnfolded(const QStringList& ids);
     QStringList modes() const;
     QVariantList legend() const;
 
@@ -51,8 +57,9 @@ public:
 
     // The pure builders behind the properties.
     static QString footnote(qsizetype appCount, qint64 restrictedCount);
-    static QVariantList listRows(const QList<TraceApp>& apps, const TraceTotals& totals);
-    static QVariantMap appRow(const TraceApp& app, const TraceTotals& totals, bool flowing);
+    static QVariantList listRows(const QList<TraceApp>& apps, const TraceTotals& totals,
+                                 const QStringList& unfolded = {});
+    static QVariantMap appRow(const TraceApp& app, const TraceTotals& totals, bool flowing, bool withProcesses = true);
     static QVariantMap processRow(const TraceProcess& process);
     static QString processCountText(qsizetype count);
     // A meter's filled part: 0 for nothing or not a number, at most 1.
@@ -61,11 +68,13 @@ public:
 signals:
     void tracerChanged();
     void changed();
+    void unfoldedChanged();
 
 private:
     QPointer<FlowTracer> tracer_;
     QList<QMetaObject::Connection> connections_;
     ui::KeyedListModel rowModel_;
+    QStringList unfolded_;
 };
 
 } // namespace kestrova::tracer

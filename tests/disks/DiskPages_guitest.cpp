@@ -186,8 +186,10 @@ TEST(DiskIOPage, RowsFollowTheMonitorInPlaceAndKeepAHiddenSelection) {
     page.setSearchText("");
     EXPECT_TRUE(page.rows()->get(0).toMap().value("selected").toBool());
 
-    // The reader turns busy: it moves to the top by a move, not a reset.
+    // The reader turns busy: it moves to the top by a move, not a reset. (Rates need time between the
+    // passes: two in the same millisecond give none.)
     fake->readings[10] = io(100 + 10'000'000, 0);
+    QTest::qWait(5);
     monitor.refresh();
     ASSERT_TRUE(passed.wait(5000));
     EXPECT_EQ(rowPids(*page.rows()), (QList<qint32>{10, 20}));

@@ -159,8 +159,12 @@ TEST(FlowTracerProportionalMemory, ReadsAShareAgainOnlyWhenItsProcessMayHaveChan
         {"unchanged, 2 s later", 5, 64 * mib, 2'000, false, 10 * mib},
         {"resident grew by a 16th", 5, 68 * mib, 2'000, false, 14 * mib},
         {"resident shrank by a 16th", 5, 60 * mib, 2'000, false, 6 * mib},
-        {"resident grew by a 4th", 5, 80 * mib, 2'000, true, 12 * mib},
-        {"resident shrank by a 4th", 5, 48 * mib, 2'000, true, 12 * mib},
+        // A move counts once the reading is 10 s old; until then the share follows it.
+        {"resident grew by a 4th, 2 s later", 5, 80 * mib, 2'000, false, 26 * mib},
+        {"resident shrank by a 4th, 2 s later", 5, 48 * mib, 2'000, false, 0},
+        {"resident grew by a 4th, 10 s later", 5, 80 * mib, 10'000, true, 12 * mib},
+        {"resident shrank by a 4th, 10 s later", 5, 48 * mib, 10'000, true, 12 * mib},
+        {"resident grew by a 16th, 10 s later", 5, 68 * mib, 10'000, false, 14 * mib},
         {"another process under the pid", 6, 64 * mib, 2'000, true, 12 * mib},
         {"just short of its age", 5, 64 * mib, 19'999, false, 10 * mib},
         {"at its age", 5, 64 * mib, 20'000, true, 12 * mib},
@@ -299,4 +303,41 @@ TEST_F(FlowTracerTicks, ATickWhileComputingIsDroppedAndStopStillPublishesOnce) {
     tracer.refresh();
     ASSERT_TRUE(published.wait(5000));
     EXPECT_EQ(computations.load(), 2);
+}
+
+// The monitors publish less often than the tracer ticks: a tick that finds nothing new since the last
+// computation reads, computes and publishes nothing; any monitor's publication makes the next tick count.
+TEST_F(FlowTracerTicks, ATickWithNothingNewSinceTheLastComputationIsDropped) {
+    tracer.inputsOverride = nullptr; // the real, unstarted monitors
+    QSignalSpy published(&tracer, &FlowTracer::published);
+    // A tick that computes publishes (nothing, over the empty monitors) once it has finished.
+    const auto tick = [&] {
+        tracer.refresh();
+        if (tracer.isComputing()) {
+            ASSERT_TRUE(published.wait(5000));
+        }
+    };
+    tracer.start(60);
+    ASSERT_TRUE(published.wait(5000));
+    tracer.stop();
+    tick();
+    EXPECT_EQ(published.count(), 1);
+
+    const std::function<void()> publications[] = {
+        [&] { emit monitor.processesChanged(); }, [&] { emit monitor.snapshotChanged(); },
+        [&] { emit network.sampleChanged(); },    [&] { emit diskIO.ratesChanged(); },
+        [&] { emit diskIO.coreWorkloadChanged(); }};
+    int expected = 1;
+    for (const auto& publish : publications) {
+        publish();
+        tick();
+        EXPECT_EQ(published.count(), ++expected);
+        tick();
+        EXPECT_EQ(published.count(), expected);
+    }
+    // A start computes at once, new inputs or not.
+    tracer.start(60);
+    ASSERT_TRUE(published.wait(5000));
+    tracer.stop();
+    EXPECT_EQ(published.count(), expected + 1);
 }

@@ -77,6 +77,29 @@ TEST(TracerSection, MetersAndProcessLines) {
     EXPECT_TRUE(line[QStringLiteral("active")].toBool());
 }
 
+// Only an unfolded row lists its process lines; a folded one still counts its processes. Unfolding a row
+// of the model's list rebuilds the rows with its lines.
+TEST(TracerSection, ProcessLinesOnlyForUnfoldedRows) {
+    const QList<TraceApp> apps{app("a", {{1, "a", 3, 0, 0, 0, 0, 0}, {2, "a", 2, 0, 0, 0, 0, 0}}),
+                               app("b", {{3, "b", 1, 0, 0, 0, 0, 0}})};
+    const QVariantList rows = Model::listRows(apps, {}, {QStringLiteral("b")});
+    ASSERT_EQ(rows.size(), 3);
+    const QVariantMap a = rows[1].toMap(), b = rows[2].toMap();
+    EXPECT_EQ(a[QStringLiteral("id")], "a");
+    EXPECT_TRUE(a[QStringLiteral("processes")].toList().isEmpty());
+    EXPECT_EQ(a[QStringLiteral("processCountText")], "2 processes");
+    ASSERT_EQ(b[QStringLiteral("processes")].toList().size(), 1);
+    EXPECT_EQ(b[QStringLiteral("processes")].toList()[0].toMap()[QStringLiteral("pid")], "3");
+
+    Model m;
+    int changes = 0;
+    QObject::connect(&m, &Model::changed, [&] { ++changes; });
+    m.setUnfolded({QStringLiteral("a")});
+    m.setUnfolded({QStringLiteral("a")});
+    EXPECT_EQ(changes, 1);
+    EXPECT_EQ(m.unfolded(), QStringList{"a"});
+}
+
 TEST(TracerSection, Toggles) {
     Model m;
     EXPECT_EQ(m.toggledSelection(QString(), QStringLiteral("a")), "a");
