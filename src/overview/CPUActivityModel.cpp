@@ -6,57 +6,59 @@
 
 namespace kestrova::overview {
 
-core::ResourceSnapshot CPUActivityModel::snapshot() const {
-    return monitor() ? monitor()->snapshot() : core::ResourceSnapshot{};
-}
-QList<core::CoreSample> CPUActivityModel::cores() const {
-    return monitor() ? monitor()->cores() : QList<core::CoreSample>{};
-}
-double CPUActivityModel::peak() const {
-    return cpuActivity::peak(monitor() ? monitor()->cpuHistory() : QList<double>{});
-}
-
-int CPUActivityModel::rowSpacing() const { return cpuActivity::rowSpacing(density()); }
-int CPUActivityModel::traceHeight() const { return cpuActivity::traceHeight(density()); }
-double CPUActivityModel::fraction() const { return std::clamp(snapshot().totalCPU / 100, 0.0, 1.0); }
-double CPUActivityModel::peakFraction() const { return std::clamp(peak() / 100, 0.0, 1.0); }
-QString CPUActivityModel::loadText() const { return QString::asprintf("%.1f%%", snapshot().totalCPU); }
-QString CPUActivityModel::loadTint() const { return cpuActivity::loadTintName(snapshot().totalCPU); }
-QString CPUActivityModel::userText() const { return QString::asprintf("%.1f%%", snapshot().userCPU); }
-QString CPUActivityModel::kernelText() const { return QString::asprintf("%.1f%%", snapshot().sysCPU); }
-QString CPUActivityModel::peakText() const { return QString::asprintf("%.1f%%", peak()); }
-
-QString CPUActivityModel::busyText() const {
-    const auto list = cores();
-    return QStringLiteral("%1/%2")
-        .arg(cpuActivity::busyCores(list))
-        .arg(cpuActivity::coreCount(list, CPUTopology::current()));
-}
-
-QVariantList CPUActivityModel::coreColumns() const {
-    const QList<core::CoreSample> coreList = cores();
+CPUActivityModel::CPUActivityModel(QObject* parent) : MonitorFiguresModel(parent) {
     const CPUTopology& topology = CPUTopology::current();
-    QVariantList columns;
     for (const auto& cluster : topology.clusters) {
-        QVariantList cells;
-        for (int n : cluster.coreIndices) {
-            const auto found = std::find_if(coreList.begin(), coreList.end(), [n](const auto& c) { return c.id == n; });
-            const auto sample = found == coreList.end() ? std::nullopt : std::optional<core::CoreSample>(*found);
-            const auto cell = cpuActivity::coreCell(sample, n, cluster, traceHeight());
-            cells.append(QVariantMap{{QStringLiteral("barHeight"), cell.barHeight},
-                                     {QStringLiteral("outlineOpacity"), cell.outlineOpacity},
-                                     {QStringLiteral("tint"), cell.tintName},
-                                     {QStringLiteral("tooltip"), cell.tooltip}});
-        }
         const QString caption = cpuActivity::clusterCaption(topology, cluster);
-        columns.append(QVariantMap{{QStringLiteral("level"), cluster.level},
-                                   {QStringLiteral("cells"), cells},
-                                   {QStringLiteral("caption"), caption},
-                                   {QStringLiteral("captionTint"),
-                                    caption == QLatin1String("E") ? QStringLiteral("efficiencyTint")
-                                                                  : QStringLiteral("performanceTint")}});
+        columns_.append(QVariantMap{{QStringLiteral("level"), cluster.level},
+                                    {QStringLiteral("caption"), caption},
+                                    {QStringLiteral("captionTint"),
+                                     caption == QLatin1String("E") ? QStringLiteral("efficiencyTint")
+                                                                   : QStringLiteral("performanceTint")}});
+        cells_.append(new CoreCellsModel(this));
     }
-    return columns;
+    connect(this, &MonitorFiguresModel::changed, this, &CPUActivityModel::refresh);
+    refresh();
+}
+
+CoreCellsModel* CPUActivityModel::coreCells(int column) const { return cells_.value(column); }
+
+void CPUActivityModel::refresh() {
+    const core::SystemMonitor* m = monitor();
+    const core::ResourceSnapshot snapshot = m ? m->snapshot() : core::ResourceSnapshot{};
+    const QList<core::CoreSample> cores = m ? m->cores() : QList<core::CoreSample>{};
+    const double peak = m ? cpuActivity::peak(m->cpuHistory()) : 0;
+    const CPUTopology& topology = CPUTopology::current();
+
+    Figures next;
+    next.rowSpacing = cpuActivity::rowSpacing(density());
+    next.traceHeight = cpuActivity::traceHeight(density());
+    next.fraction = std::clamp(snapshot.totalCPU / 100, 0.0, 1.0);
+    next.peakFraction = std::clamp(peak / 100, 0.0, 1.0);
+    next.loadText = QString::asprintf("%.1f%%", snapshot.totalCPU);
+    next.loadTint = cpuActivity::loadTintName(snapshot.totalCPU);
+    next.userText = QString::asprintf("%.1f%%", snapshot.userCPU);
+    next.kernelText = QString::asprintf("%.1f%%", snapshot.sysCPU);
+    next.peakText = QString::asprintf("%.1f%%", peak);
+    next.busyText = QStringLiteral("%1/%2")
+                        .arg(cpuActivity::busyCores(cores))
+                        .arg(cpuActivity::coreCount(cores, topology));
+
+    for (qsizetype c = 0; c < topology.clusters.size() && c < cells_.size(); ++c) {
+        const auto& cluster = topology.clusters[c];
+        QList<cpuActivity::CoreCell> cells;
+        cells.reserve(cluster.coreIndices.size());
+        for (int n : cluster.coreIndices) {
+            const auto found = std::find_if(cores.begin(), cores.end(), [n](const auto& s) { return s.id == n; });
+            const auto sample = found == cores.end() ? std::nullopt : std::optional<core::CoreSample>(*found);
+            cells.append(cpuActivity::coreCell(sample, n, cluster, next.traceHeight));
+        }
+        cells_[c]->setCells(cells);
+    }
+
+    if (next == figures_) return;
+    figures_ = std::move(next);
+    emit figuresChanged();
 }
 
 } // namespace kestrova::overview

@@ -87,7 +87,7 @@ ArcadePanel {
                 }
             }
             CoreReactorGrid {
-                columns: root.figures.coreColumns
+                figures: root.figures
                 barHeight: root.figures.traceHeight
                 Layout.alignment: Qt.AlignTop
             }

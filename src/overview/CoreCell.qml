@@ -6,9 +6,13 @@ import Kestrova.UI
 // One core's bar: an empty cut-corner track, filled from the bottom by the core's load.
 Item {
     id: root
-    property var cell
+    // The bar's figures, as a CoreCellsModel row has them.
+    required property real fillHeight
+    required property real outlineOpacity
+    required property string tintName
+    required property string tooltip
     property real barHeight: 92
-    readonly property color tint: Theme[cell.tint]
+    readonly property color tint: Theme[tintName]
     width: 11
     height: barHeight
 
@@ -25,7 +29,7 @@ Item {
             objectName: "fill"
             anchors.bottom: parent.bottom
             width: parent.width
-            height: root.cell.barHeight
+            height: root.fillHeight
             gradient: Gradient {
                 GradientStop { position: 0; color: Theme.alpha(root.tint, 0.55) }
                 GradientStop { position: 1; color: root.tint }
@@ -39,11 +43,11 @@ Item {
     ArcadeShape {
         anchors.fill: parent
         cut: 3
-        strokeColor: Theme.alpha(root.tint, root.cell.outlineOpacity)
+        strokeColor: Theme.alpha(root.tint, root.outlineOpacity)
         strokeWidth: 1
     }
     HoverHandler { id: hover }
     ToolTip.visible: hover.hovered
-    ToolTip.text: cell.tooltip
+    ToolTip.text: root.tooltip
     ToolTip.delay: 300
 }

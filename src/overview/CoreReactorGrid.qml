@@ -2,12 +2,13 @@ pragma ComponentBehavior: Bound
 import QtQuick
 import QtQuick.Controls.Basic
 import Kestrova.UI
+import Kestrova.Overview
 
 // One small vertical bar per logical core, grouped by cluster, each coloured by its load band.
 Column {
     id: root
-    // The cluster columns of a CPUActivityModel, their bars drawn `barHeight` tall.
-    property var columns: []
+    // The cluster columns and core cells of a CPUActivityModel, the bars drawn `barHeight` tall.
+    property CPUActivityModel figures: null
     property real barHeight: 92
     spacing: 4
 
@@ -15,20 +16,19 @@ Column {
     Row {
         spacing: 10
         Repeater {
-            model: KeyedListModel { values: root.columns }
+            model: KeyedListModel { values: root.figures ? root.figures.coreColumns : []; key: "level" }
             delegate: Column {
                 id: reactorColumn
                 required property var modelData
+                required property int index
                 anchors.bottom: parent ? parent.bottom : undefined
                 spacing: 3
                 Row {
                     anchors.horizontalCenter: parent.horizontalCenter
                     spacing: 3
                     Repeater {
-                        model: KeyedListModel { values: reactorColumn.modelData.cells }
+                        model: root.figures ? root.figures.coreCells(reactorColumn.index) : null
                         delegate: CoreCell {
-                            required property var modelData
-                            cell: modelData
                             barHeight: root.barHeight
                         }
                     }

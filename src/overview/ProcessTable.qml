@@ -77,6 +77,9 @@ FocusScope {
             // Rows that a pass moves past the edge of the built range take a pooled delegate instead of
             // building a new one.
             reuseItems: true
+            // Only the rows on show: each built row is walked by every frame the window draws and
+            // refreshed by every pass, and hundreds of processes change their figures each pass.
+            cacheBuffer: 0
             Layout.fillWidth: true
             Layout.fillHeight: true
             clip: true

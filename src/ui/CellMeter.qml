@@ -13,11 +13,11 @@ Item {
     implicitWidth: label.implicitWidth + 10
     implicitHeight: label.implicitHeight + 2
 
-    ArcadeShape {
+    CellMeterBar {
         objectName: "bar"
+        anchors.fill: parent
         cut: 3
-        height: root.height
-        width: KitGeometry.cellMeterWidth(root.fraction, root.width)
+        fraction: root.fraction
         fillColor: Theme.alpha(root.tint, root.emphasised ? 0.3 : 0.15)
     }
     PlainLabel {

@@ -1,4 +1,5 @@
 #include "overview/CPUActivityFigures.h"
+#include "overview/CoreCellsModel.h"
 #include "overview/CoresFigures.h"
 
 #include "CoreFixtures.h"
@@ -6,6 +7,7 @@
 
 #include <cmath>
 #include <gtest/gtest.h>
+#include <QSignalSpy>
 
 using namespace kestrova::overview;
 using coreFixtures::cluster;
@@ -65,4 +67,44 @@ TEST(CPUActivityFigures, ClusterCaptionsOnlyWithSeveralClusters) {
     EXPECT_TRUE(cores::explanation(two).contains("Priority does not choose the core"));
     EXPECT_FALSE(cores::explanation(two).contains("background"));
     EXPECT_TRUE(cores::explanation(one).startsWith("This computer reports a single homogeneous core cluster"));
+}
+
+// A pass that moves one core tells the view that core's changed figures and nothing else; a pass that
+// moves none tells it nothing.
+TEST(CPUActivityFigures, CoreCellsReportOnlyTheRolesThatChanged) {
+    const auto perf = cluster("Performance", 3);
+    const auto pass = [&](double load1) {
+        return QList{cpuActivity::coreCell(core(0, 10), 0, perf, 92), cpuActivity::coreCell(core(1, load1), 1, perf, 92),
+                     cpuActivity::coreCell(core(2, 0), 2, perf, 92)};
+    };
+    CoreCellsModel model;
+    model.setCells(pass(30));
+    ASSERT_EQ(model.rowCount(), 3);
+    QList<std::pair<int, QList<int>>> changes;
+    QObject::connect(&model, &QAbstractItemModel::dataChanged,
+                     [&](const QModelIndex& from, const QModelIndex& to, const QList<int>& roles) {
+                         EXPECT_EQ(from, to);
+                         changes.append({from.row(), roles});
+                     });
+    QSignalSpy resets(&model, &QAbstractItemModel::modelReset);
+    model.setCells(pass(30));
+    EXPECT_TRUE(changes.isEmpty());
+    // 30 % to 40 %: same band, so the tint stays; the bar, the outline and the tooltip move.
+    model.setCells(pass(40));
+    using R = CoreCellsModel;
+    ASSERT_EQ(changes.size(), 1);
+    EXPECT_EQ(changes[0].first, 1);
+    EXPECT_EQ(changes[0].second, (QList<int>{R::FillHeightRole, R::OutlineOpacityRole, R::TooltipRole}));
+    EXPECT_DOUBLE_EQ(model.data(model.index(1), R::FillHeightRole).toDouble(), 92 * 0.4);
+    changes.clear();
+    // Into the busy band: the tint changes too.
+    model.setCells(pass(70));
+    ASSERT_EQ(changes.size(), 1);
+    EXPECT_TRUE(changes[0].second.contains(R::TintNameRole));
+    EXPECT_EQ(model.data(model.index(1), R::TintNameRole).toString(), "orange");
+    EXPECT_EQ(resets.count(), 0);
+    // Another number of cores is a new list.
+    model.setCells(pass(70).mid(0, 2));
+    EXPECT_EQ(resets.count(), 1);
+    EXPECT_EQ(model.rowCount(), 2);
 }

@@ -223,8 +223,8 @@ TEST_F(SectionViews, CoreCellAndCompositionBarClipToTheirCutCorners) {
         const QImage image = r.window->grabWindow();
         return std::pair{image.pixelColor(0, 0), image.pixelColor(width - 1, 0)};
     };
-    const QVariantMap full{{"tint", "blue"}, {"barHeight", 92}, {"outlineOpacity", 0}, {"tooltip", ""}};
-    auto cell = render("CoreCell.qml", {{"cell", full}});
+    const QVariantMap full{{"tintName", "blue"}, {"fillHeight", 92}, {"outlineOpacity", 0}, {"tooltip", ""}};
+    auto cell = render("CoreCell.qml", full);
     ASSERT_EQ(cell->window->status(), QQuickView::Ready) << cell->warnings.join('\n').toStdString();
     kestrova::overview::MemoryActivityModel figures;
     figures.setMonitor(monitor);
