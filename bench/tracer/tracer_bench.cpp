@@ -55,7 +55,10 @@ void BM_Compute(benchmark::State& state) {
 }
 BENCHMARK(BM_Compute)->Arg(300)->Arg(2'000)->Arg(10'000)->Unit(benchmark::kMicrosecond);
 
+// The layer given by the argument (all of them, the grid and ribbons beneath the moving dots, or the
+// boxes above them).
 void BM_CanvasFrame(benchmark::State& state) {
+    const auto layers = unsigned(state.range(0));
     canvas::Frame frame;
     for (int i = 0; i < 8; ++i) {
         const QString id = QStringLiteral("app-%1").arg(i);
@@ -78,10 +81,14 @@ void BM_CanvasFrame(benchmark::State& state) {
         image.fill(Qt::transparent);
         QPainter painter(&image);
         frame.clock += 1.0 / 30;
-        canvas::drawFlows(painter, frame, palette, QSizeF(1100, 700));
+        canvas::drawFlows(painter, frame, palette, QSizeF(1100, 700), layers);
     }
 }
-BENCHMARK(BM_CanvasFrame)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_CanvasFrame)
+    ->Arg(canvas::kAllLayers)
+    ->Arg(canvas::kBelowDots)
+    ->Arg(canvas::kAboveDots)
+    ->Unit(benchmark::kMillisecond);
 
 } // namespace
 

@@ -9,6 +9,7 @@
 
 #include <QImage>
 #include <QPainter>
+#include <QPainterPath>
 #include <QQuickWindow>
 #include <QSignalSpy>
 #include <QTest>
@@ -212,6 +213,55 @@ TEST(FlowCanvasGeometry, TheLayersMakeTheWholeFrame) {
         }
     }
     EXPECT_EQ(off, 0);
+}
+
+TEST(FlowCanvasGeometry, GridMatchesItsStrokedLines) {
+    // The grid is filled column by column rather than stroked; at each device scale it must still show the
+    // stroke's lines, strictly inside the canvas, at the stroke's coverage (crossings blend a step apart).
+    cv::Palette palette;
+    palette.primary = QColor(20, 20, 30);
+    struct Case {
+        QSizeF size;
+        double scale;
+    };
+    for (const Case& c : {Case{{300, 130}, 1}, Case{{310, 145}, 1}, Case{{300, 130}, 2}, Case{{247, 111}, 1.5}}) {
+        SCOPED_TRACE(QStringLiteral("%1x%2 at %3").arg(c.size.width()).arg(c.size.height()).arg(c.scale).toStdString());
+        const QSize pixels = (c.size * c.scale).toSize();
+        QImage drawn(pixels, QImage::Format_ARGB32_Premultiplied), stroked = drawn;
+        drawn.fill(Qt::transparent);
+        stroked.fill(Qt::transparent);
+        {
+            QPainter p(&drawn);
+            p.scale(c.scale, c.scale);
+            cv::drawFlows(p, {}, palette, c.size, cv::kBelowDots);
+        }
+        {
+            QPainter p(&stroked);
+            p.setRenderHint(QPainter::Antialiasing, true);
+            p.scale(c.scale, c.scale);
+            QPainterPath grid;
+            for (double x = cv::kGridSpacing; x < c.size.width(); x += cv::kGridSpacing) {
+                grid.moveTo(x, 0);
+                grid.lineTo(x, c.size.height());
+            }
+            for (double y = cv::kGridSpacing; y < c.size.height(); y += cv::kGridSpacing) {
+                grid.moveTo(0, y);
+                grid.lineTo(c.size.width(), y);
+            }
+            QColor line = palette.primary;
+            line.setAlphaF(0.05f);
+            p.strokePath(grid, QPen(line, 0.5));
+        }
+        int off = 0, painted = 0;
+        for (int y = 0; y < pixels.height(); ++y)
+            for (int x = 0; x < pixels.width(); ++x) {
+                const QRgb a = drawn.pixel(x, y), b = stroked.pixel(x, y);
+                painted += qAlpha(a) > 0;
+                if (std::abs(qAlpha(a) - qAlpha(b)) > 1) ++off;
+            }
+        EXPECT_EQ(off, 0);
+        EXPECT_GT(painted, pixels.height() * 4); // at least the vertical lines are there
+    }
 }
 
 // The item over a tracer whose published apps the test sets through a computation.
