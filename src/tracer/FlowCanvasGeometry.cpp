@@ -28,6 +28,20 @@ QList<double> spread(int count, double boxHeight, double height, double margin) 
 double resourceBoxWidth(double canvasWidth) { return std::min(0.28 * canvasWidth, 170.0); }
 double appBoxWidth(double canvasWidth) { return std::min(0.34 * canvasWidth, 230.0); }
 
+namespace {
+// A box's strokes reach at most 0.75 past its edge; whole points keep the strips on whole pixels.
+constexpr double kColumnPad = 2;
+} // namespace
+
+QRectF resourceColumn(QSizeF size) {
+    return QRectF(0, 0, std::ceil(kMargin + resourceBoxWidth(size.width()) + kColumnPad), size.height());
+}
+
+QRectF appColumn(QSizeF size) {
+    const double left = std::max(0.0, std::floor(size.width() - kMargin - appBoxWidth(size.width()) - kColumnPad));
+    return QRectF(left, 0, std::max(0.0, size.width() - left), size.height());
+}
+
 Layout layout(const QList<TraceResource>& resources, int shownApps, QSizeF size) {
     Layout out;
     const QList<double> resourceTops = spread(int(resources.size()), kResourceBoxHeight, size.height(), kMargin);
@@ -390,11 +404,11 @@ void drawFlows(QPainter& painter, const Frame& frame, const Palette& palette, QS
             painter.drawEllipse(d.centre, d.radius, d.radius);
         }
     }
-    if (layers & kAboveDots) {
+    if (layers & kResourceBoxes)
         for (const auto& [resource, box] : shown.boxes.resources) drawResourceBox(painter, resource, box, frame, palette);
+    if (layers & kAppBoxes)
         for (qsizetype i = 0; i < shown.apps.size(); ++i)
             drawAppBox(painter, shown.apps[i], shown.boxes.apps[i], frame, palette);
-    }
     painter.restore();
 }
 

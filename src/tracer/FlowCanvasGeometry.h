@@ -105,9 +105,20 @@ struct Palette {
 };
 QColor resourceTint(const Palette& palette, TraceResource resource);
 
-// The layers of a frame, bottom to top: grid and ribbons, the moving dots, the boxes. Only the dots
-// move between two tracer passes, so the canvas keeps the other two drawn.
-enum Layer : unsigned { kBelowDots = 1, kDots = 2, kAboveDots = 4, kAllLayers = 7 };
+// The layers of a frame, bottom to top: grid and ribbons, the moving dots, the boxes (the resource boxes
+// on the left, the app boxes on the right). Only the dots move between two tracer passes, so the canvas
+// keeps the others drawn.
+enum Layer : unsigned {
+    kBelowDots = 1,
+    kDots = 2,
+    kResourceBoxes = 4,
+    kAppBoxes = 8,
+    kAboveDots = kResourceBoxes | kAppBoxes,
+    kAllLayers = kBelowDots | kDots | kAboveDots
+};
+// The strips of a canvas that hold its resource boxes and its app boxes, with room for their strokes.
+QRectF resourceColumn(QSizeF size);
+QRectF appColumn(QSizeF size);
 
 // One moving dot as drawn: its centre, radius and colour (the dot's opacity and any dimming in the alpha).
 struct Dot {

@@ -157,8 +157,8 @@ TEST(FlowCanvasGeometry, DrawsWithoutSizeOrWithNonFiniteInputs) {
 }
 
 TEST(FlowCanvasGeometry, TheLayersMakeTheWholeFrame) {
-    // The canvas keeps the layers below and above the dots while they move: put together they must give
-    // the frame drawn in one go.
+    // The canvas keeps the layers below and above the dots while they move, the boxes in two narrow
+    // columns: put together they must give the frame drawn in one go, no box stroke cut off.
     cv::Frame f;
     f.apps = {app("a", 40, 1 << 28, 300'000, 0, 50'000), app("b", 8, 1 << 26), app("c", 0.5, 1 << 20)};
     f.totals.cpuPercent = 48.5;
@@ -185,20 +185,28 @@ TEST(FlowCanvasGeometry, TheLayersMakeTheWholeFrame) {
         QPainter p(&whole);
         cv::drawFlows(p, f, palette, size);
     }
-    QImage below = blank(), above = blank(), layered = blank();
+    QImage below = blank(), layered = blank();
     {
         QPainter p(&below);
         cv::drawFlows(p, f, palette, size, cv::kBelowDots);
     }
-    {
-        QPainter p(&above);
-        cv::drawFlows(p, f, palette, size, cv::kAboveDots);
-    }
+    // Each column of boxes is painted into an image of its own strip only, as the canvas does.
+    const auto column = [&](QRectF strip, cv::Layer boxes) {
+        QImage image(strip.size().toSize(), QImage::Format_ARGB32_Premultiplied);
+        image.fill(Qt::transparent);
+        QPainter p(&image);
+        p.translate(-strip.topLeft());
+        cv::drawFlows(p, f, palette, size, boxes);
+        return image;
+    };
+    const QRectF left = cv::resourceColumn(size), right = cv::appColumn(size);
+    EXPECT_LT(left.right(), right.left());
     {
         QPainter p(&layered);
         p.drawImage(0, 0, below);
         cv::drawFlows(p, f, palette, size, cv::kDots);
-        p.drawImage(0, 0, above);
+        p.drawImage(left.topLeft(), column(left, cv::kResourceBoxes));
+        p.drawImage(right.topLeft(), column(right, cv::kAppBoxes));
     }
     EXPECT_NE(below, whole); // the dots and boxes are not in the lower layer
     int off = 0;
