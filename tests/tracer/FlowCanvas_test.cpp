@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <QImage>
+#include <QLineF>
 #include <QPainter>
 #include <QPainterPath>
 #include <QQuickWindow>
@@ -347,6 +348,41 @@ TEST_F(FlowCanvasItem, MovingDotsSitOnTheirRibbonsInsideTheCanvas) {
     EXPECT_NE(later, first);
     cv::Frame f = canvas->frame();
     EXPECT_EQ(cv::dots(f, canvas->palette(), canvas->size()).size(), later.size());
+}
+
+// The window shows the frame drawn in one go: ribbons below the dots, both columns of boxes above them in
+// their places, and each dot where it is drawn (away from the dots a step or two of blending apart).
+TEST_F(FlowCanvasItem, TheLayeredPictureIsTheFrame) {
+    canvas->clock = [] { return 1234.5; };
+    canvas->setSelectedID(QStringLiteral("other"));
+    publish({app("busy", 40, 1 << 28, 400'000, 0, 90'000), app("other", 3), app("third", 12, 1 << 27)});
+    ASSERT_TRUE(canvas->animating());
+    QTest::qWait(300);
+    const QImage shown = window.grabWindow().convertToFormat(QImage::Format_ARGB32_Premultiplied);
+    ASSERT_EQ(shown.size(), QSize(1100, 700));
+    QImage drawn(shown.size(), QImage::Format_ARGB32_Premultiplied);
+    drawn.fill(window.color());
+    {
+        QPainter p(&drawn);
+        cv::drawFlows(p, canvas->frame(), canvas->palette(), canvas->size());
+    }
+    const QList<cv::Dot> dots = canvas->shownDots();
+    ASSERT_FALSE(dots.isEmpty());
+    const auto nearDot = [&](QPoint at) {
+        for (const cv::Dot& d : dots)
+            if (QLineF(d.centre, QPointF(at) + QPointF(0.5, 0.5)).length() < d.radius + 2) return true;
+        return false;
+    };
+    const auto close = [&](QPoint at) {
+        const QRgb a = shown.pixel(at), b = drawn.pixel(at);
+        return std::abs(qRed(a) - qRed(b)) <= 3 && std::abs(qGreen(a) - qGreen(b)) <= 3 &&
+               std::abs(qBlue(a) - qBlue(b)) <= 3;
+    };
+    int off = 0;
+    for (int y = 0; y < shown.height(); ++y)
+        for (int x = 0; x < shown.width(); ++x) off += !close(QPoint(x, y)) && !nearDot(QPoint(x, y));
+    EXPECT_EQ(off, 0);
+    for (const cv::Dot& d : dots) EXPECT_TRUE(close(d.centre.toPoint())) << d.centre.x() << "," << d.centre.y();
 }
 
 TEST_F(FlowCanvasItem, TapsOfferTheNewSelection) {
