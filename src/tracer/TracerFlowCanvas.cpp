@@ -72,13 +72,19 @@ private:
     canvas::Layer boxes_;
 };
 
-// The moving dots as image nodes in the canvas's own coordinates, clipped to it. A frame only moves them,
+// The moving dots as image nodes in the canvas's own coordinates. A frame only moves them,
 // so the renderer draws again just the small squares they leave and enter.
 class FlowCanvasDots : public QQuickItem {
 public:
     explicit FlowCanvasDots(TracerFlowCanvas* canvas) : QQuickItem(canvas), canvas_(canvas) {
         setFlag(ItemHasContents, true);
-        setClip(true);
+    }
+    // A dot rides a curve that stays between the middles of its two boxes, so it can only leave the canvas
+    // once the boxes leave the margins: only so low a canvas needs its dots clipped. A clip would otherwise
+    // cost every dot region arithmetic on every frame.
+    void fit(QSizeF canvasSize) {
+        setSize(canvasSize);
+        setClip(canvasSize.height() < 2 * canvas::kMargin + canvas::kResourceBoxHeight);
     }
     QList<canvas::Dot> placed;
 
@@ -182,7 +188,7 @@ canvas::Palette TracerFlowCanvas::palette() const { return kitPalette(); }
 
 void TracerFlowCanvas::geometryChange(const QRectF& newGeometry, const QRectF& oldGeometry) {
     QQuickPaintedItem::geometryChange(newGeometry, oldGeometry);
-    dots_->setSize(newGeometry.size());
+    dots_->fit(newGeometry.size());
     resourceBoxes_->place(newGeometry.size());
     appBoxes_->place(newGeometry.size());
     if (newGeometry.size() != oldGeometry.size()) redrawAll();

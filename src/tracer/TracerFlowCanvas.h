@@ -20,9 +20,9 @@ class FlowCanvasDots;
 // dots between them. It draws only what the tracer last published. Frames come only while a dot can move:
 // never in the Memory mode, while nothing shown flows, or while motion is reduced; otherwise it repaints
 // only when an input changes. While the dots move the picture is layered: this item paints the grid and
-// the ribbons, a child above it holds the dots as scene-graph nodes clipped to the canvas, and two children
-// above that paint the boxes, each in the column of its own boxes; a frame then moves the dots alone, so
-// only the few pixels they cover are drawn again.
+// the ribbons, a child above it holds the dots as scene-graph nodes (which stay inside the canvas), and two
+// children above that paint the boxes, each in the column of its own boxes; a frame then moves the dots
+// alone, so only the few pixels they cover are drawn again.
 class TracerFlowCanvas : public QQuickPaintedItem {
     Q_OBJECT
     QML_ELEMENT

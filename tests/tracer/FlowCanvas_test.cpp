@@ -114,6 +114,29 @@ TEST(FlowCanvasGeometry, Dots) {
     EXPECT_EQ(cv::dotParameters(2, std::numeric_limits<double>::infinity(), 0.5, false), (QList<double>{0, 0.5}));
 }
 
+TEST(FlowCanvasGeometry, DotsStayInsideAnyCanvasWhoseBoxesKeepTheirMargins) {
+    // The canvas clips its moving dots only when it is too low for its boxes to keep their margins.
+    cv::Frame f;
+    for (int i = 0; i < 9; ++i)
+        f.apps.append(app(QStringLiteral("a%1").arg(i), 40 - i, quint64(1) << 28, 2e6, 3e6 * (i % 2), 1e6, 2e6 * (i % 3)));
+    f.totals = {100, quint64(1) << 30, quint64(1) << 33, 2e6, 3e6, 1e6, 2e6};
+    for (const char* mode : {"All Flows", "CPU", "Disk I/O", "Network"})
+        for (const QSizeF size : {QSizeF(120, 78), QSizeF(640, 100), QSizeF(1400, 260), QSizeF(300, 900)})
+            for (const double clock : {0.0, 0.37, 5.9}) {
+                f.mode = traceModeFromRawValue(QString::fromLatin1(mode)).value();
+                f.clock = clock;
+                const QList<cv::Dot> dots = cv::dots(f, {}, size);
+                ASSERT_FALSE(dots.isEmpty()) << mode;
+                for (const cv::Dot& d : dots) {
+                    const double reach = d.radius + 1; // the dot's image has a pixel to spare
+                    EXPECT_TRUE(QRectF(QPointF(0, 0), size)
+                                    .contains(QRectF(d.centre - QPointF(reach, reach), QSizeF(2 * reach, 2 * reach))))
+                        << mode << " " << size.width() << "x" << size.height() << " at " << d.centre.x() << ","
+                        << d.centre.y();
+                }
+            }
+}
+
 TEST(FlowCanvasGeometry, TapsSelectToggleAndClear) {
     const cv::Layout l = cv::layout(traceModeResources(TraceMode::all), 2, QSizeF(1100, 700));
     const QRectF first = l.apps[0];
