@@ -1,10 +1,18 @@
-// Cost of the tracer's two hot paths: `FlowTracer::compute` over a machine's worth of processes (linear
-// in processes plus network entries), and `drawFlows` for one canvas frame (at most 30 a second while
-// something flows, none otherwise).
+// Cost of the tracer's hot paths: `FlowTracer::compute` over a machine's worth of processes (linear in
+// processes plus network entries), `drawFlows` for one canvas frame (at most 30 a second while something
+// flows, none otherwise), and one frame of moving dots as a software-rendered window shows it.
 #include "tracer/FlowCanvasGeometry.h"
 #include "tracer/FlowTracer.h"
+#include "tracer/TracerFlowCanvas.h"
+#include "core/SystemMonitor.h"
+#include "disks/DiskIOMonitor.h"
+#include "network/NetworkMonitor.h"
 
 #include <benchmark/benchmark.h>
+
+#include <QEventLoop>
+#include <QQuickWindow>
+#include <QTimer>
 
 #include <QGuiApplication>
 #include <QImage>
@@ -55,7 +63,10 @@ void BM_Compute(benchmark::State& state) {
 }
 BENCHMARK(BM_Compute)->Arg(300)->Arg(2'000)->Arg(10'000)->Unit(benchmark::kMicrosecond);
 
+// The layer given by the argument (all of them, the grid and ribbons beneath the moving dots, or the
+// boxes above them).
 void BM_CanvasFrame(benchmark::State& state) {
+    const auto layers = unsigned(state.range(0));
     canvas::Frame frame;
     for (int i = 0; i < 8; ++i) {
         const QString id = QStringLiteral("app-%1").arg(i);
@@ -78,16 +89,60 @@ void BM_CanvasFrame(benchmark::State& state) {
         image.fill(Qt::transparent);
         QPainter painter(&image);
         frame.clock += 1.0 / 30;
-        canvas::drawFlows(painter, frame, palette, QSizeF(1100, 700));
+        canvas::drawFlows(painter, frame, palette, QSizeF(1100, 700), layers);
     }
 }
-BENCHMARK(BM_CanvasFrame)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_CanvasFrame)
+    ->Arg(canvas::kAllLayers)
+    ->Arg(canvas::kBelowDots)
+    ->Arg(canvas::kAboveDots)
+    ->Unit(benchmark::kMillisecond);
+
+// One frame of the canvas alone in a 1100×700 window while eight applications flow: the dots' nodes moved
+// and the window's scene drawn by the software renderer. Processor time of the whole process, so the raster
+// engine's helper threads count too.
+void BM_CanvasWindowFrame(benchmark::State& state) {
+    core::SystemMonitor monitor;
+    network::NetworkMonitor network;
+    disks::DiskIOMonitor diskIO;
+    FlowTracer tracer{monitor, network, diskIO};
+    QList<TraceApp> apps;
+    for (int i = 0; i < 8; ++i) {
+        const QString id = QStringLiteral("app-%1").arg(i);
+        apps.append({id, id, std::nullopt,
+                     {{i + 1, id, 20.0 + i * 10, quint64(i + 1) << 28, 1e6 * (i + 1), 5e5, 2e5, 4e5 * (i % 2)}}});
+    }
+    const TraceTotals totals{400, 8ULL << 30, 32ULL << 30, 2e7, 1e7, 2e6, 2e6};
+    tracer.computeOverride = [apps, totals](const FlowTracer::Inputs&) { return FlowTracer::Computation{apps, totals, 0}; };
+    QQuickWindow window;
+    auto* canvas = new TracerFlowCanvas(window.contentItem());
+    canvas->setSize(QSizeF(1100, 700));
+    canvas->setTracer(&tracer);
+    window.resize(1100, 700);
+    window.show();
+    QEventLoop loop;
+    QObject::connect(&tracer, &FlowTracer::published, &loop, &QEventLoop::quit);
+    tracer.refresh();
+    QTimer::singleShot(5000, &loop, &QEventLoop::quit);
+    loop.exec();
+    QObject::disconnect(&tracer, nullptr, &loop, nullptr);
+    if (!canvas->animating()) {
+        state.SkipWithError("the canvas does not animate");
+        return;
+    }
+    QObject::connect(&window, &QQuickWindow::frameSwapped, &loop, &QEventLoop::quit);
+    for (int i = 0; i < 5; ++i) loop.exec(); // the first frames paint every layer
+    for (auto _ : state) loop.exec();
+}
+BENCHMARK(BM_CanvasWindowFrame)->MeasureProcessCPUTime()->Iterations(90)->Unit(benchmark::kMillisecond);
 
 } // namespace
 
 int main(int argc, char** argv) {
     if (!std::getenv("QT_QPA_PLATFORM")) ::setenv("QT_QPA_PLATFORM", "offscreen", 1);
-    QGuiApplication app(argc, argv); // fonts need one
+    // The renderer the dashboard draws with.
+    QQuickWindow::setGraphicsApi(QSGRendererInterface::Software);
+    QGuiApplication app(argc, argv); // fonts and windows need one
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();

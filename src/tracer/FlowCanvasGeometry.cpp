@@ -11,6 +11,7 @@
 #include <QPainterPath>
 #include <algorithm>
 #include <cmath>
+#include <vector>
 
 namespace kestrova::tracer::canvas {
 
@@ -26,6 +27,20 @@ QList<double> spread(int count, double boxHeight, double height, double margin) 
 
 double resourceBoxWidth(double canvasWidth) { return std::min(0.28 * canvasWidth, 170.0); }
 double appBoxWidth(double canvasWidth) { return std::min(0.34 * canvasWidth, 230.0); }
+
+namespace {
+// A box's strokes reach at most 0.75 past its edge; whole points keep the strips on whole pixels.
+constexpr double kColumnPad = 2;
+} // namespace
+
+QRectF resourceColumn(QSizeF size) {
+    return QRectF(0, 0, std::ceil(kMargin + resourceBoxWidth(size.width()) + kColumnPad), size.height());
+}
+
+QRectF appColumn(QSizeF size) {
+    const double left = std::max(0.0, std::floor(size.width() - kMargin - appBoxWidth(size.width()) - kColumnPad));
+    return QRectF(left, 0, std::max(0.0, size.width() - left), size.height());
+}
 
 Layout layout(const QList<TraceResource>& resources, int shownApps, QSizeF size) {
     Layout out;
@@ -158,7 +173,18 @@ QColor withAlpha(QColor c, double opacity) {
     return c;
 }
 
-void drawGrid(QPainter& painter, const Palette& palette, QSizeF size) {
+// The grid is a few dozen hairlines across the whole canvas. Stroked as one path it costs milliseconds a
+// paint, most of it the raster engine handing each fill of a hundred rows or more to its thread pool. Under a
+// plain scale it is put together from copies of images instead: the share of each device-pixel column (and
+// row) that the 0.5-wide strokes cover (their square caps reach past the canvas anyway); where two lines
+// cross, their shares add up, as the stroke's overlapping outlines do. Rows without a horizontal line are copied from one strip a few rows
+// high, and each row with one is made on its own.
+void addCoverage(std::vector<double>& cells, double from, double to) {
+    for (int cell = std::max(0, int(std::floor(from))); cell < to && cell < int(cells.size()); ++cell)
+        cells[size_t(cell)] += std::max(0.0, std::min(to, cell + 1.0) - std::max(from, double(cell)));
+}
+
+void strokeGrid(QPainter& painter, const QColor& color, QSizeF size) {
     QPainterPath grid;
     for (double x = kGridSpacing; x < size.width(); x += kGridSpacing) {
         grid.moveTo(x, 0);
@@ -168,7 +194,50 @@ void drawGrid(QPainter& painter, const Palette& palette, QSizeF size) {
         grid.moveTo(0, y);
         grid.lineTo(size.width(), y);
     }
-    painter.strokePath(grid, QPen(withAlpha(palette.primary, 0.05), 0.5));
+    painter.strokePath(grid, QPen(color, kGridLineWidth));
+}
+
+void drawGrid(QPainter& painter, const Palette& palette, QSizeF size) {
+    constexpr double half = kGridLineWidth / 2;
+    const QColor color = withAlpha(palette.primary, kGridOpacity);
+    const QTransform t = painter.deviceTransform();
+    if (t.type() > QTransform::TxScale || !(t.m11() > 0) || !(t.m22() > 0)) return strokeGrid(painter, color, size);
+    const QRectF device = t.mapRect(QRectF(QPointF(0, 0), size));
+    const int left = int(std::floor(device.left())), top = int(std::floor(device.top()));
+    const int width = int(std::ceil(device.right())) - left, height = int(std::ceil(device.bottom())) - top;
+    if (width <= 0 || height <= 0) return;
+    std::vector<double> columns(size_t(width), 0.0), rows(size_t(height), 0.0);
+    for (double x = kGridSpacing; x < size.width(); x += kGridSpacing)
+        addCoverage(columns, t.map(QPointF(x - half, 0)).x() - left, t.map(QPointF(x + half, 0)).x() - left);
+    for (double y = kGridSpacing; y < size.height(); y += kGridSpacing)
+        addCoverage(rows, t.map(QPointF(0, y - half)).y() - top, t.map(QPointF(0, y + half)).y() - top);
+    const double alpha = color.alphaF();
+    const auto pixel = [&](double covered) {
+        return qPremultiply(qRgba(color.red(), color.green(), color.blue(), qRound(255 * alpha * std::min(1.0, covered))));
+    };
+    const auto fillRow = [&](QImage& image, int y, double across) {
+        auto* line = reinterpret_cast<QRgb*>(image.scanLine(y));
+        for (int x = 0; x < width; ++x) line[x] = pixel(columns[size_t(x)] + across);
+    };
+    constexpr int stripRows = 16;
+    QImage strip(width, std::min(stripRows, height), QImage::Format_ARGB32_Premultiplied);
+    for (int y = 0; y < strip.height(); ++y) fillRow(strip, y, 0);
+    QImage crossing(width, 1, QImage::Format_ARGB32_Premultiplied);
+    painter.save();
+    painter.resetTransform();
+    for (int y = 0; y < height;) {
+        if (rows[size_t(y)] > 0) {
+            fillRow(crossing, 0, rows[size_t(y)]);
+            painter.drawImage(QPoint(left, top + y), crossing);
+            ++y;
+            continue;
+        }
+        int run = 1;
+        while (run < strip.height() && y + run < height && rows[size_t(y + run)] == 0) ++run;
+        painter.drawImage(QPoint(left, top + y), strip, QRect(0, 0, width, run));
+        y += run;
+    }
+    painter.restore();
 }
 
 QFont font(const Palette& palette, int size, bool semibold) {
@@ -335,11 +404,11 @@ void drawFlows(QPainter& painter, const Frame& frame, const Palette& palette, QS
             painter.drawEllipse(d.centre, d.radius, d.radius);
         }
     }
-    if (layers & kAboveDots) {
+    if (layers & kResourceBoxes)
         for (const auto& [resource, box] : shown.boxes.resources) drawResourceBox(painter, resource, box, frame, palette);
+    if (layers & kAppBoxes)
         for (qsizetype i = 0; i < shown.apps.size(); ++i)
             drawAppBox(painter, shown.apps[i], shown.boxes.apps[i], frame, palette);
-    }
     painter.restore();
 }
 

@@ -22,6 +22,8 @@ inline constexpr int kMostApps = 8;
 inline constexpr double kSmallestShare = 0.004;
 inline constexpr double kDotOpacity = 0.9;
 inline constexpr double kGridSpacing = 26;
+inline constexpr double kGridLineWidth = 0.5;
+inline constexpr double kGridOpacity = 0.05;
 inline constexpr double kDimmedFlow = 0.12;
 inline constexpr double kDimmedBox = 0.35;
 inline constexpr double kIdleBoxCap = 0.55;
@@ -103,9 +105,20 @@ struct Palette {
 };
 QColor resourceTint(const Palette& palette, TraceResource resource);
 
-// The layers of a frame, bottom to top: grid and ribbons, the moving dots, the boxes. Only the dots
-// move between two tracer passes, so the canvas keeps the other two drawn.
-enum Layer : unsigned { kBelowDots = 1, kDots = 2, kAboveDots = 4, kAllLayers = 7 };
+// The layers of a frame, bottom to top: grid and ribbons, the moving dots, the boxes (the resource boxes
+// on the left, the app boxes on the right). Only the dots move between two tracer passes, so the canvas
+// keeps the others drawn.
+enum Layer : unsigned {
+    kBelowDots = 1,
+    kDots = 2,
+    kResourceBoxes = 4,
+    kAppBoxes = 8,
+    kAboveDots = kResourceBoxes | kAppBoxes,
+    kAllLayers = kBelowDots | kDots | kAboveDots
+};
+// The strips of a canvas that hold its resource boxes and its app boxes, with room for their strokes.
+QRectF resourceColumn(QSizeF size);
+QRectF appColumn(QSizeF size);
 
 // One moving dot as drawn: its centre, radius and colour (the dot's opacity and any dimming in the alpha).
 struct Dot {

@@ -43,34 +43,48 @@ canvas::Palette kitPalette() {
 class DotsNode : public QSGTransformNode {
 public:
     ~DotsNode() override { qDeleteAll(textures); }
-    QHash<QString, QSGTexture*> textures;
+    QHash<quint64, QSGTexture*> textures;
 };
 
 } // namespace
 
-// The boxes, painted above the moving dots.
+// One column of boxes, painted above the moving dots. Each column is only as wide as its boxes, so a dot
+// in the open middle of the canvas has nothing above it to draw again.
 class FlowCanvasLayer : public QQuickPaintedItem {
 public:
-    explicit FlowCanvasLayer(TracerFlowCanvas* canvas) : QQuickPaintedItem(canvas), canvas_(canvas) {
+    FlowCanvasLayer(TracerFlowCanvas* canvas, canvas::Layer boxes) : QQuickPaintedItem(canvas), canvas_(canvas), boxes_(boxes) {
         setAntialiasing(true);
         setOpaquePainting(false);
     }
+    void place(QSizeF canvasSize) {
+        const QRectF column = boxes_ == canvas::kResourceBoxes ? canvas::resourceColumn(canvasSize) : canvas::appColumn(canvasSize);
+        setPosition(column.topLeft());
+        setSize(column.size());
+    }
     void paint(QPainter* painter) override {
-        canvas::drawFlows(*painter, canvas_->frame(), canvas_->palette(), size(), canvas::kAboveDots);
+        painter->translate(-x(), -y());
+        canvas::drawFlows(*painter, canvas_->frame(), canvas_->palette(), canvas_->size(), boxes_);
         canvas_->countFrame();
     }
 
 private:
     TracerFlowCanvas* canvas_;
+    canvas::Layer boxes_;
 };
 
-// The moving dots as image nodes in the canvas's own coordinates, clipped to it. A frame only moves them,
+// The moving dots as image nodes in the canvas's own coordinates. A frame only moves them,
 // so the renderer draws again just the small squares they leave and enter.
 class FlowCanvasDots : public QQuickItem {
 public:
     explicit FlowCanvasDots(TracerFlowCanvas* canvas) : QQuickItem(canvas), canvas_(canvas) {
         setFlag(ItemHasContents, true);
-        setClip(true);
+    }
+    // A dot rides a curve that stays between the middles of its two boxes, so it can only leave the canvas
+    // once the boxes leave the margins: only so low a canvas needs its dots clipped. A clip would otherwise
+    // cost every dot region arithmetic on every frame.
+    void fit(QSizeF canvasSize) {
+        setSize(canvasSize);
+        setClip(canvasSize.height() < 2 * canvas::kMargin + canvas::kResourceBoxHeight);
     }
     QList<canvas::Dot> placed;
 
@@ -81,7 +95,7 @@ protected:
         placed = canvas_->still() ? QList<canvas::Dot>() : canvas::dots(canvas_->frame(), canvas_->palette(), size());
         const qreal ratio = window() ? window()->effectiveDevicePixelRatio() : 1.0;
         // Colours change with a selection or the theme, sizes with the shares: drop a grown set at once.
-        QHash<QString, QSGTexture*> dropped;
+        QHash<quint64, QSGTexture*> dropped;
         if (root->textures.size() > 64) dropped.swap(root->textures);
         while (root->childCount() > placed.size()) {
             QSGNode* last = root->lastChild();
@@ -101,8 +115,9 @@ protected:
                 child = child->nextSibling();
             }
             const int side = int(std::ceil((2 * d.radius + 2) * ratio));
-            const QString key = QString::number(d.color.rgba()) + QLatin1Char('|') + QString::number(side) +
-                                QLatin1Char('|') + QString::number(std::lround(d.radius * ratio * 8));
+            // Colour, side and radius in eighths of a device pixel: a key built each frame for every dot.
+            const quint64 key = quint64(d.color.rgba()) << 32 | quint64(side & 0xffff) << 16 |
+                                quint64(std::lround(d.radius * ratio * 8) & 0xffff);
             QSGTexture*& texture = root->textures[key];
             if (!texture) texture = window()->createTextureFromImage(dotImage(d, side, ratio));
             if (node->texture() != texture) {
@@ -141,9 +156,11 @@ TracerFlowCanvas::TracerFlowCanvas(QQuickItem* parent) : QQuickPaintedItem(paren
     setAntialiasing(true);
     setOpaquePainting(false);
     dots_ = new FlowCanvasDots(this);
-    above_ = new FlowCanvasLayer(this);
+    resourceBoxes_ = new FlowCanvasLayer(this, canvas::kResourceBoxes);
+    appBoxes_ = new FlowCanvasLayer(this, canvas::kAppBoxes);
     dots_->setVisible(false);
-    above_->setVisible(false);
+    resourceBoxes_->setVisible(false);
+    appBoxes_->setVisible(false);
     timer_.setInterval(canvas::kFrameIntervalMs);
     connect(&timer_, &QTimer::timeout, dots_, [this] { dots_->update(); });
     connect(this, &QQuickItem::visibleChanged, this, &TracerFlowCanvas::updateTimer);
@@ -153,7 +170,8 @@ TracerFlowCanvas::TracerFlowCanvas(QQuickItem* parent) : QQuickPaintedItem(paren
 
 void TracerFlowCanvas::redrawAll() {
     update();
-    above_->update();
+    resourceBoxes_->update();
+    appBoxes_->update();
     dots_->update();
 }
 
@@ -170,8 +188,9 @@ canvas::Palette TracerFlowCanvas::palette() const { return kitPalette(); }
 
 void TracerFlowCanvas::geometryChange(const QRectF& newGeometry, const QRectF& oldGeometry) {
     QQuickPaintedItem::geometryChange(newGeometry, oldGeometry);
-    dots_->setSize(newGeometry.size());
-    above_->setSize(newGeometry.size());
+    dots_->fit(newGeometry.size());
+    resourceBoxes_->place(newGeometry.size());
+    appBoxes_->place(newGeometry.size());
     if (newGeometry.size() != oldGeometry.size()) redrawAll();
 }
 
@@ -237,7 +256,8 @@ void TracerFlowCanvas::updateTimer() {
         timer_.stop();
     // Moving dots live in layers of their own; still ones are part of the one painted picture.
     dots_->setVisible(wanted);
-    above_->setVisible(wanted);
+    resourceBoxes_->setVisible(wanted);
+    appBoxes_->setVisible(wanted);
     redrawAll();
     emit animatingChanged();
 }

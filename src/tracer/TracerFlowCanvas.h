@@ -19,10 +19,10 @@ class FlowCanvasDots;
 // The flow diagram: resource boxes on the left, the busiest applications on the right, ribbons and moving
 // dots between them. It draws only what the tracer last published. Frames come only while a dot can move:
 // never in the Memory mode, while nothing shown flows, or while motion is reduced; otherwise it repaints
-// only when an input changes. While the dots move the picture is three layers: this item paints the grid
-// and the ribbons, a child above it holds the dots as scene-graph nodes clipped to the canvas, and a child
-// above that paints the boxes; a frame then moves the dots alone, so only the few pixels they cover are
-// drawn again.
+// only when an input changes. While the dots move the picture is layered: this item paints the grid and
+// the ribbons, a child above it holds the dots as scene-graph nodes (which stay inside the canvas), and two
+// children above that paint the boxes, each in the column of its own boxes; a frame then moves the dots
+// alone, so only the few pixels they cover are drawn again.
 class TracerFlowCanvas : public QQuickPaintedItem {
     Q_OBJECT
     QML_ELEMENT
@@ -94,7 +94,8 @@ private:
     QTimer timer_;
     int frameCount_ = 0;
     FlowCanvasDots* dots_ = nullptr;
-    FlowCanvasLayer* above_ = nullptr;
+    FlowCanvasLayer* resourceBoxes_ = nullptr;
+    FlowCanvasLayer* appBoxes_ = nullptr;
 };
 
 } // namespace kestrova::tracer

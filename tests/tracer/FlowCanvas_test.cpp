@@ -8,7 +8,9 @@
 #include <gtest/gtest.h>
 
 #include <QImage>
+#include <QLineF>
 #include <QPainter>
+#include <QPainterPath>
 #include <QQuickWindow>
 #include <QSignalSpy>
 #include <QTest>
@@ -112,6 +114,29 @@ TEST(FlowCanvasGeometry, Dots) {
     EXPECT_EQ(cv::dotParameters(2, std::numeric_limits<double>::infinity(), 0.5, false), (QList<double>{0, 0.5}));
 }
 
+TEST(FlowCanvasGeometry, DotsStayInsideAnyCanvasWhoseBoxesKeepTheirMargins) {
+    // The canvas clips its moving dots only when it is too low for its boxes to keep their margins.
+    cv::Frame f;
+    for (int i = 0; i < 9; ++i)
+        f.apps.append(app(QStringLiteral("a%1").arg(i), 40 - i, quint64(1) << 28, 2e6, 3e6 * (i % 2), 1e6, 2e6 * (i % 3)));
+    f.totals = {100, quint64(1) << 30, quint64(1) << 33, 2e6, 3e6, 1e6, 2e6};
+    for (const char* mode : {"All Flows", "CPU", "Disk I/O", "Network"})
+        for (const QSizeF size : {QSizeF(120, 78), QSizeF(640, 100), QSizeF(1400, 260), QSizeF(300, 900)})
+            for (const double clock : {0.0, 0.37, 5.9}) {
+                f.mode = traceModeFromRawValue(QString::fromLatin1(mode)).value();
+                f.clock = clock;
+                const QList<cv::Dot> dots = cv::dots(f, {}, size);
+                ASSERT_FALSE(dots.isEmpty()) << mode;
+                for (const cv::Dot& d : dots) {
+                    const double reach = d.radius + 1; // the dot's image has a pixel to spare
+                    EXPECT_TRUE(QRectF(QPointF(0, 0), size)
+                                    .contains(QRectF(d.centre - QPointF(reach, reach), QSizeF(2 * reach, 2 * reach))))
+                        << mode << " " << size.width() << "x" << size.height() << " at " << d.centre.x() << ","
+                        << d.centre.y();
+                }
+            }
+}
+
 TEST(FlowCanvasGeometry, TapsSelectToggleAndClear) {
     const cv::Layout l = cv::layout(traceModeResources(TraceMode::all), 2, QSizeF(1100, 700));
     const QRectF first = l.apps[0];
@@ -156,8 +181,8 @@ TEST(FlowCanvasGeometry, DrawsWithoutSizeOrWithNonFiniteInputs) {
 }
 
 TEST(FlowCanvasGeometry, TheLayersMakeTheWholeFrame) {
-    // The canvas keeps the layers below and above the dots while they move: put together they must give
-    // the frame drawn in one go.
+    // The canvas keeps the layers below and above the dots while they move, the boxes in two narrow
+    // columns: put together they must give the frame drawn in one go, no box stroke cut off.
     cv::Frame f;
     f.apps = {app("a", 40, 1 << 28, 300'000, 0, 50'000), app("b", 8, 1 << 26), app("c", 0.5, 1 << 20)};
     f.totals.cpuPercent = 48.5;
@@ -184,20 +209,28 @@ TEST(FlowCanvasGeometry, TheLayersMakeTheWholeFrame) {
         QPainter p(&whole);
         cv::drawFlows(p, f, palette, size);
     }
-    QImage below = blank(), above = blank(), layered = blank();
+    QImage below = blank(), layered = blank();
     {
         QPainter p(&below);
         cv::drawFlows(p, f, palette, size, cv::kBelowDots);
     }
-    {
-        QPainter p(&above);
-        cv::drawFlows(p, f, palette, size, cv::kAboveDots);
-    }
+    // Each column of boxes is painted into an image of its own strip only, as the canvas does.
+    const auto column = [&](QRectF strip, cv::Layer boxes) {
+        QImage image(strip.size().toSize(), QImage::Format_ARGB32_Premultiplied);
+        image.fill(Qt::transparent);
+        QPainter p(&image);
+        p.translate(-strip.topLeft());
+        cv::drawFlows(p, f, palette, size, boxes);
+        return image;
+    };
+    const QRectF left = cv::resourceColumn(size), right = cv::appColumn(size);
+    EXPECT_LT(left.right(), right.left());
     {
         QPainter p(&layered);
         p.drawImage(0, 0, below);
         cv::drawFlows(p, f, palette, size, cv::kDots);
-        p.drawImage(0, 0, above);
+        p.drawImage(left.topLeft(), column(left, cv::kResourceBoxes));
+        p.drawImage(right.topLeft(), column(right, cv::kAppBoxes));
     }
     EXPECT_NE(below, whole); // the dots and boxes are not in the lower layer
     int off = 0;
@@ -212,6 +245,55 @@ TEST(FlowCanvasGeometry, TheLayersMakeTheWholeFrame) {
         }
     }
     EXPECT_EQ(off, 0);
+}
+
+TEST(FlowCanvasGeometry, GridMatchesItsStrokedLines) {
+    // The grid is filled column by column rather than stroked; at each device scale it must still show the
+    // stroke's lines, strictly inside the canvas, at the stroke's coverage (crossings blend a step apart).
+    cv::Palette palette;
+    palette.primary = QColor(20, 20, 30);
+    struct Case {
+        QSizeF size;
+        double scale;
+    };
+    for (const Case& c : {Case{{300, 130}, 1}, Case{{310, 145}, 1}, Case{{300, 130}, 2}, Case{{247, 111}, 1.5}}) {
+        SCOPED_TRACE(QStringLiteral("%1x%2 at %3").arg(c.size.width()).arg(c.size.height()).arg(c.scale).toStdString());
+        const QSize pixels = (c.size * c.scale).toSize();
+        QImage drawn(pixels, QImage::Format_ARGB32_Premultiplied), stroked = drawn;
+        drawn.fill(Qt::transparent);
+        stroked.fill(Qt::transparent);
+        {
+            QPainter p(&drawn);
+            p.scale(c.scale, c.scale);
+            cv::drawFlows(p, {}, palette, c.size, cv::kBelowDots);
+        }
+        {
+            QPainter p(&stroked);
+            p.setRenderHint(QPainter::Antialiasing, true);
+            p.scale(c.scale, c.scale);
+            QPainterPath grid;
+            for (double x = cv::kGridSpacing; x < c.size.width(); x += cv::kGridSpacing) {
+                grid.moveTo(x, 0);
+                grid.lineTo(x, c.size.height());
+            }
+            for (double y = cv::kGridSpacing; y < c.size.height(); y += cv::kGridSpacing) {
+                grid.moveTo(0, y);
+                grid.lineTo(c.size.width(), y);
+            }
+            QColor line = palette.primary;
+            line.setAlphaF(0.05f);
+            p.strokePath(grid, QPen(line, 0.5));
+        }
+        int off = 0, painted = 0;
+        for (int y = 0; y < pixels.height(); ++y)
+            for (int x = 0; x < pixels.width(); ++x) {
+                const QRgb a = drawn.pixel(x, y), b = stroked.pixel(x, y);
+                painted += qAlpha(a) > 0;
+                if (std::abs(qAlpha(a) - qAlpha(b)) > 1) ++off;
+            }
+        EXPECT_EQ(off, 0);
+        EXPECT_GT(painted, pixels.height() * 4); // at least the vertical lines are there
+    }
 }
 
 // The item over a tracer whose published apps the test sets through a computation.
@@ -289,6 +371,41 @@ TEST_F(FlowCanvasItem, MovingDotsSitOnTheirRibbonsInsideTheCanvas) {
     EXPECT_NE(later, first);
     cv::Frame f = canvas->frame();
     EXPECT_EQ(cv::dots(f, canvas->palette(), canvas->size()).size(), later.size());
+}
+
+// The window shows the frame drawn in one go: ribbons below the dots, both columns of boxes above them in
+// their places, and each dot where it is drawn (away from the dots a step or two of blending apart).
+TEST_F(FlowCanvasItem, TheLayeredPictureIsTheFrame) {
+    canvas->clock = [] { return 1234.5; };
+    canvas->setSelectedID(QStringLiteral("other"));
+    publish({app("busy", 40, 1 << 28, 400'000, 0, 90'000), app("other", 3), app("third", 12, 1 << 27)});
+    ASSERT_TRUE(canvas->animating());
+    QTest::qWait(300);
+    const QImage shown = window.grabWindow().convertToFormat(QImage::Format_ARGB32_Premultiplied);
+    ASSERT_EQ(shown.size(), QSize(1100, 700));
+    QImage drawn(shown.size(), QImage::Format_ARGB32_Premultiplied);
+    drawn.fill(window.color());
+    {
+        QPainter p(&drawn);
+        cv::drawFlows(p, canvas->frame(), canvas->palette(), canvas->size());
+    }
+    const QList<cv::Dot> dots = canvas->shownDots();
+    ASSERT_FALSE(dots.isEmpty());
+    const auto nearDot = [&](QPoint at) {
+        for (const cv::Dot& d : dots)
+            if (QLineF(d.centre, QPointF(at) + QPointF(0.5, 0.5)).length() < d.radius + 2) return true;
+        return false;
+    };
+    const auto close = [&](QPoint at) {
+        const QRgb a = shown.pixel(at), b = drawn.pixel(at);
+        return std::abs(qRed(a) - qRed(b)) <= 3 && std::abs(qGreen(a) - qGreen(b)) <= 3 &&
+               std::abs(qBlue(a) - qBlue(b)) <= 3;
+    };
+    int off = 0;
+    for (int y = 0; y < shown.height(); ++y)
+        for (int x = 0; x < shown.width(); ++x) off += !close(QPoint(x, y)) && !nearDot(QPoint(x, y));
+    EXPECT_EQ(off, 0);
+    for (const cv::Dot& d : dots) EXPECT_TRUE(close(d.centre.toPoint())) << d.centre.x() << "," << d.centre.y();
 }
 
 TEST_F(FlowCanvasItem, TapsOfferTheNewSelection) {
