@@ -46,7 +46,6 @@ public:
         quint64 diskBytesWritten = 0;
         quint64 cpuNanos = 0;
         QDateTime date;
-        QDateTime cpuDate; // when the processor time was read, at or before `date`
     };
 
     struct ComputeResult {
