@@ -173,12 +173,7 @@ QColor withAlpha(QColor c, double opacity) {
     return c;
 }
 
-// The grid is a few dozen hairlines across the whole canvas. Stroked as one path it costs milliseconds a
-// paint, most of it the raster engine handing each fill of a hundred rows or more to its thread pool. Under a
-// plain scale it is put together from copies of images instead: the share of each device-pixel column (and
-// row) that the 0.5-wide strokes cover (their square caps reach past the canvas anyway); where two lines
-// cross, their shares add up, as the stroke's overlapping outlines do. Rows without a horizontal line are copied from one strip a few rows
-// high, and each row with one is made on its own.
+// Adds to each cell (a device-pixel column or row) the share of it that the span from..to covers.
 void addCoverage(std::vector<double>& cells, double from, double to) {
     for (int cell = std::max(0, int(std::floor(from))); cell < to && cell < int(cells.size()); ++cell)
         cells[size_t(cell)] += std::max(0.0, std::min(to, cell + 1.0) - std::max(from, double(cell)));
@@ -197,6 +192,12 @@ void strokeGrid(QPainter& painter, const QColor& color, QSizeF size) {
     painter.strokePath(grid, QPen(color, kGridLineWidth));
 }
 
+// The grid is a few dozen hairlines across the whole canvas. Stroked as one path it costs milliseconds a
+// paint, most of it the raster engine handing each fill of a hundred rows or more to its thread pool. Under a
+// plain scale it is put together from copies of images instead: the share of each device-pixel column (and
+// row) that the 0.5-wide strokes cover (their square caps reach past the canvas anyway); where two lines
+// cross, their shares add up, as the stroke's overlapping outlines do. Rows without a horizontal line are
+// copied from one strip a few rows high, and each row with one is made on its own.
 void drawGrid(QPainter& painter, const Palette& palette, QSizeF size) {
     constexpr double half = kGridLineWidth / 2;
     const QColor color = withAlpha(palette.primary, kGridOpacity);
