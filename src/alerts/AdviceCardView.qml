@@ -86,7 +86,7 @@ Rectangle {
             Layout.fillWidth: true
             Layout.leftMargin: 28
             spacing: 0
-            Repeater {
+            LayoutRepeater {
                 objectName: "rowRepeater"
                 model: rows.shownCount
                 delegate: ColumnLayout {
@@ -134,7 +134,7 @@ Rectangle {
                             font.family: Theme.fontFamily
                             color: Theme.secondary
                         }
-                        Repeater {
+                        LayoutRepeater {
                             model: rowItem.row.buttons
                             delegate: Button {
                                 id: rowButton
@@ -173,7 +173,7 @@ Rectangle {
         RowLayout {
             visible: card.advice.buttons.length > 0
             spacing: 8
-            Repeater {
+            LayoutRepeater {
                 model: card.advice.buttons
                 delegate: Button {
                     id: cardButton

@@ -133,7 +133,7 @@ Item {
                 tint: Theme.green
             }
 
-            Repeater {
+            LayoutRepeater {
                 model: KeyedListModel { values: vm.showsEmptyState ? [] : vm.groups; key: "category" }
                 delegate: ColumnLayout {
                     id: group
@@ -165,7 +165,7 @@ Item {
                             color: Theme.secondary
                         }
                     }
-                    Repeater {
+                    LayoutRepeater {
                         model: KeyedListModel { values: group.modelData.cards; key: "id" }
                         delegate: AdviceCardView {
                             required property var modelData

@@ -13,7 +13,7 @@ RowLayout {
     spacing: 4
     Accessible.role: Accessible.Grouping
     Accessible.name: "Fuse length"
-    Repeater {
+    LayoutRepeater {
         model: root.lengths
         delegate: BenchChip {
             id: chip

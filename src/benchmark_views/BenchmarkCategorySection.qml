@@ -20,7 +20,7 @@ BenchCard {
         }
     ]
 
-    Repeater {
+    LayoutRepeater {
         model: KeyedListModel { values: root.section.rows ?? []; key: "key" }
         delegate: BenchmarkResultRow {
             required property var modelData

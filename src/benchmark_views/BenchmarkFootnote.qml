@@ -9,7 +9,7 @@ ColumnLayout {
     property var paragraphs: []
     spacing: 3
     Layout.topMargin: 2
-    Repeater {
+    LayoutRepeater {
         model: root.paragraphs
         delegate: PlainLabel {
             required property string modelData

@@ -47,7 +47,7 @@ BenchCard {
     }
     Rectangle { color: root.quaternaryInk; Layout.fillWidth: true; Layout.preferredHeight: 1 }
 
-    Repeater {
+    LayoutRepeater {
         model: KeyedListModel { values: root.runs; key: "key" }
         delegate: HoverLift {
             id: line

@@ -61,7 +61,7 @@ ScrollView {
             RowLayout {
                 spacing: root.step
                 Layout.fillWidth: true
-                Repeater {
+                LayoutRepeater {
                     model: KeyedListModel { values: page.toggles; key: "key" }
                     delegate: BenchButton {
                         required property var modelData
@@ -89,7 +89,7 @@ ScrollView {
                 visible: page.pendingWarnings.length > 0
                 spacing: 2
                 Layout.fillWidth: true
-                Repeater {
+                LayoutRepeater {
                     // The conditions follow the load on every sample: lines updated in place, not rebuilt in the column.
                     model: KeyedListModel { values: Array.from(page.pendingWarnings) }
                     delegate: WarningLine {
@@ -202,7 +202,7 @@ ScrollView {
             Layout.fillWidth: true
 
             // One reveal per run: a new run's date makes a fresh one, which plays its reveal again.
-            Repeater {
+            LayoutRepeater {
                 model: KeyedListModel { values: page.showRank ? [page.rank] : []; key: "key" }
                 delegate: RankReveal {
                     required property var modelData
@@ -219,7 +219,7 @@ ScrollView {
                 columnSpacing: root.step
                 rowSpacing: root.step
                 Layout.fillWidth: true
-                Repeater {
+                LayoutRepeater {
                     model: KeyedListModel { values: page.tiles; key: "key" }
                     delegate: MetricTile {
                         required property var modelData
@@ -237,7 +237,7 @@ ScrollView {
                 objectName: "chips"
                 spacing: 6
                 Layout.fillWidth: true
-                Repeater {
+                LayoutRepeater {
                     model: KeyedListModel { values: page.chips }
                     delegate: StatusChip {
                         required property var modelData
@@ -251,7 +251,7 @@ ScrollView {
                 visible: page.runWarnings.length > 0
                 spacing: 1
                 Layout.fillWidth: true
-                Repeater {
+                LayoutRepeater {
                     model: KeyedListModel { values: Array.from(page.runWarnings) }
                     delegate: PlainLabel {
                         required property string modelData
@@ -267,7 +267,7 @@ ScrollView {
         }
 
         // One card per category that has results.
-        Repeater {
+        LayoutRepeater {
             model: KeyedListModel { values: page.sections; key: "key" }
             delegate: BenchmarkCategorySection {
                 required property var modelData

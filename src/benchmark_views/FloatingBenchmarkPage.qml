@@ -124,7 +124,7 @@ ColumnLayout {
             y: 6
             width: parent.width - 16
             spacing: 7
-            Repeater {
+            LayoutRepeater {
                 model: KeyedListModel { values: page.liveRows; key: "key" }
                 delegate: ArcadeCategoryRow {
                     required property var modelData
@@ -140,7 +140,7 @@ ColumnLayout {
     }
 
     // At rest: the results by category, then the history.
-    Repeater {
+    LayoutRepeater {
         model: KeyedListModel { values: root.atRest ? page.sections : []; key: "key" }
         delegate: BenchmarkCategorySection {
             required property var modelData

@@ -49,7 +49,7 @@ Item {
             Layout.preferredWidth: 14
             Layout.alignment: Qt.AlignVCenter
         }
-        Repeater {
+        LayoutRepeater {
             model: root.flow
             delegate: RowLayout {
                 id: link

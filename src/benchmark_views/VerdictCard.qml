@@ -37,7 +37,7 @@ ColumnLayout {
             elide: Text.ElideMiddle
             Layout.fillWidth: true
         }
-        Repeater {
+        LayoutRepeater {
             model: KeyedListModel { values: root.warnings.slice(0, 2) }
             delegate: WarningLine {
                 required property string modelData
@@ -66,7 +66,7 @@ ColumnLayout {
         visible: root.rank !== null || root.scopeLabel !== "" || root.chips.length > 0 || root.drift !== ""
         spacing: 6
         Layout.fillWidth: true
-        Repeater {
+        LayoutRepeater {
             model: KeyedListModel { values: root.rank !== null ? [root.rank] : []; key: "key" }
             // One reveal per run: a new run's date makes a fresh one, which plays its reveal again.
             delegate: RankReveal {
@@ -97,7 +97,7 @@ ColumnLayout {
                 Accessible.name: root.scopeLabel
             }
             Item { visible: root.scopeLabel !== ""; Layout.fillWidth: true; Layout.minimumWidth: 4 }
-            Repeater {
+            LayoutRepeater {
                 model: KeyedListModel { values: root.chips }
                 delegate: Rectangle {
                     id: chip

@@ -210,7 +210,7 @@ Item {
             Layout.leftMargin: 12
             Layout.rightMargin: 12
             spacing: 8
-            Repeater {
+            LayoutRepeater {
                 model: [["Rank", 116], ["Name", -1], ["Location", 0], ["Size", 84], ["Modified", 96], ["Age", 84]]
                 PlainLabel {
                     id: heading

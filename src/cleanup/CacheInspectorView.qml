@@ -105,7 +105,7 @@ Item {
                 palette.buttonText: Theme.accent
                 onClicked: inspector.goToRoot()
             }
-            Repeater {
+            LayoutRepeater {
                 model: inspector.crumbs
                 RowLayout {
                     id: crumb
@@ -172,7 +172,7 @@ Item {
                     Layout.rightMargin: 14
                     Layout.topMargin: 4
                     spacing: 8
-                    Repeater {
+                    LayoutRepeater {
                         model: [["Name", -1], ["Rank", 116], ["Kind", 150], ["Size", 84], ["Modified", 96]]
                         PlainLabel {
                             id: heading

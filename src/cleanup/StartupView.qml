@@ -121,7 +121,7 @@ ColumnLayout {
         Layout.rightMargin: 12
         Layout.topMargin: 4
         Layout.bottomMargin: 4
-        Repeater {
+        LayoutRepeater {
             model: [{ title: "Name", width: 220 }, { title: "Added by", width: 110 }, { title: "Program", width: -1 },
                     { title: "Loaded", width: 70 }, { title: "Action", width: 84 }]
             delegate: PlainLabel {

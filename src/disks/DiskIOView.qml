@@ -27,7 +27,7 @@ Item {
             Layout.margins: 16
             spacing: 24
             // The rates change on every sample: the two figures are updated in place, not rebuilt in the row.
-            Repeater {
+            LayoutRepeater {
                 model: KeyedListModel {
                     key: "objectName"
                     values: [
@@ -59,7 +59,7 @@ Item {
             spacing: 4
             RowLayout {
                 spacing: 12
-                Repeater {
+                LayoutRepeater {
                     model: [{ "word": "Read", "tint": Theme.orange }, { "word": "Write", "tint": Theme.purple }]
                     delegate: RowLayout {
                         id: key

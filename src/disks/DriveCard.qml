@@ -81,7 +81,7 @@ SectionCard {
     }
 
     Rectangle { visible: card.modelData.hasVolumes; Layout.fillWidth: true; implicitHeight: 1; color: Theme.quaternary }
-    Repeater {
+    LayoutRepeater {
         model: card.modelData.primaryVolumes
         delegate: DriveVolumeRow {
             Layout.fillWidth: true
@@ -126,7 +126,7 @@ SectionCard {
                 }
             }
         }
-        Repeater {
+        LayoutRepeater {
             model: card.systemVolumesShown ? card.modelData.systemVolumes : []
             delegate: DriveVolumeRow {
                 Layout.fillWidth: true

@@ -76,7 +76,7 @@ ScrollView {
             tint: Theme.orange
         }
 
-        Repeater {
+        LayoutRepeater {
             model: pageModel.drives
             delegate: DriveCard {
                 Layout.fillWidth: true
@@ -93,7 +93,7 @@ ScrollView {
             Layout.topMargin: -14 // 4 below the cards, not the page's 18
             Layout.bottomMargin: 20
             spacing: 4
-            Repeater {
+            LayoutRepeater {
                 model: pageModel.footnote
                 delegate: PlainLabel {
                     id: note

@@ -102,7 +102,7 @@ Item {
             visible: card.member.reporting
             spacing: 6
             Layout.fillWidth: true
-            Repeater {
+            LayoutRepeater {
                 model: KeyedListModel { values: card.member.bars ?? [] }
                 delegate: ColumnLayout {
                     id: barItem
@@ -133,7 +133,7 @@ Item {
             RowLayout {
                 spacing: 10
                 Layout.fillWidth: true
-                Repeater {
+                LayoutRepeater {
                     model: KeyedListModel { values: card.member.rates ?? [] }
                     delegate: RowLayout {
                         id: rateItem

@@ -35,7 +35,7 @@ RowLayout {
                 elide: Text.ElideRight
                 Layout.maximumWidth: 320
             }
-            Repeater {
+            LayoutRepeater {
                 model: root.device.tags
                 delegate: Tag {
                     required property var modelData

@@ -32,7 +32,7 @@ RowLayout {
                 elide: Text.ElideRight
                 Layout.maximumWidth: 320
             }
-            Repeater {
+            LayoutRepeater {
                 model: root.display.tags
                 delegate: Tag {
                     required property var modelData

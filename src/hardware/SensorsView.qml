@@ -40,7 +40,7 @@ ScrollView {
                 columns: Math.max(1, Math.floor((fanGrid.room + 12) / (208 + 12)))
                 columnSpacing: 12
                 rowSpacing: 12
-                Repeater {
+                LayoutRepeater {
                     model: KeyedListModel { values: page.fans; key: "key" }
                     delegate: FanDial {
                         required property var modelData

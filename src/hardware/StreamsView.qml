@@ -68,7 +68,7 @@ ScrollView {
             ColumnLayout {
                 spacing: 6
                 Layout.fillWidth: true
-                Repeater {
+                LayoutRepeater {
                     model: KeyedListModel { values: page.deviceRows; key: "key" }
                     delegate: ColumnLayout {
                         id: deviceItem
@@ -108,7 +108,7 @@ ScrollView {
                     color: Theme.primary
                     Layout.topMargin: 2
                 }
-                Repeater {
+                LayoutRepeater {
                     model: KeyedListModel { values: page.clientRows; key: "key" }
                     delegate: AudioClientRow {
                         required property var modelData
@@ -126,7 +126,7 @@ ScrollView {
             ColumnLayout {
                 spacing: 6
                 Layout.fillWidth: true
-                Repeater {
+                LayoutRepeater {
                     model: KeyedListModel { values: page.displayRows; key: "key" }
                     delegate: ColumnLayout {
                         id: displayItem

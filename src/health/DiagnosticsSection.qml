@@ -82,7 +82,7 @@ ColumnLayout {
         }
     }
 
-    Repeater {
+    LayoutRepeater {
         model: model.issueLines
         delegate: PlainLabel {
             id: issue

@@ -19,7 +19,7 @@ ColumnLayout {
         columnSpacing: 8
         rowSpacing: 8
         Layout.fillWidth: true
-        Repeater {
+        LayoutRepeater {
             model: KeyedListModel { values: root.model.tiles; key: "title" }
             delegate: MicroTile {
                 required property var modelData
@@ -48,7 +48,7 @@ ColumnLayout {
             font.letterSpacing: 0.5
             color: SurfacePalette.muted
         }
-        Repeater {
+        LayoutRepeater {
             model: KeyedListModel { values: root.model.externalDrives; key: "key" }
             delegate: DriveGlanceRow {
                 required property var modelData
@@ -76,7 +76,7 @@ ColumnLayout {
             font.letterSpacing: 0.5
             color: SurfacePalette.muted
         }
-        Repeater {
+        LayoutRepeater {
             model: KeyedListModel { values: root.model.busiest; key: "key" }
             delegate: RowLayout {
                 id: busyRow

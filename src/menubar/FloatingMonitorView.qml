@@ -314,7 +314,7 @@ Item {
                     onClicked: figures.openDashboard()
                 }
                 Item { Layout.fillWidth: true }
-                Repeater {
+                LayoutRepeater {
                     model: figures.pages
                     delegate: AbstractButton {
                         id: pageButton

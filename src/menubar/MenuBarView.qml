@@ -141,7 +141,7 @@ Item {
             Layout.fillWidth: true
             Layout.margins: root.compact ? 7 : 10
             spacing: root.compact ? 4 : 7
-            Repeater {
+            LayoutRepeater {
                 model: KeyedListModel { values: stats.rows; key: "title" }
                 delegate: StatRow {
                     required property var modelData
@@ -203,7 +203,7 @@ Item {
                 HoverHandler { id: memoryHover }
                 TapHandler { onTapped: stats.boost() }
             }
-            Repeater {
+            LayoutRepeater {
                 model: stats.actionRows
                 delegate: MenuActionRow {
                     required property var modelData

@@ -25,7 +25,7 @@ ColumnLayout {
         Layout.rightMargin: metrics.toolbarInsetH
         RowLayout {
             spacing: 0
-            Repeater {
+            LayoutRepeater {
                 model: connections.filterLabels
                 delegate: Button {
                     required property string modelData

@@ -101,7 +101,7 @@ ScrollView {
         RowLayout {
             visible: card.modelData.hasFaults
             spacing: cardMetrics.trafficSpacing
-            Repeater {
+            LayoutRepeater {
                 model: KeyedListModel { values: card.modelData.faults; key: "label" }
                 delegate: ColumnLayout {
                     id: fault
@@ -140,7 +140,7 @@ ScrollView {
             text: "Reading interface counters…"
             color: Theme.secondary
         }
-        Repeater {
+        LayoutRepeater {
             model: KeyedListModel { values: interfaces.cards }
             delegate: InterfaceCard {}
         }

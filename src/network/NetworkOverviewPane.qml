@@ -15,7 +15,7 @@ ScrollView {
 
     component Legend: RowLayout {
         spacing: 8
-        Repeater {
+        LayoutRepeater {
             model: [{ text: "In", tint: Theme.blue }, { text: "Out", tint: Theme.green }]
             delegate: RowLayout {
                 id: key
@@ -41,7 +41,7 @@ ScrollView {
             columnSpacing: metrics.tileSpacing
             rowSpacing: metrics.tileSpacing
             Layout.fillWidth: true
-            Repeater {
+            LayoutRepeater {
                 model: KeyedListModel { values: root.model.tiles; key: "title" }
                 delegate: MetricTile {
                     required property var modelData

@@ -15,7 +15,7 @@ SectionCard {
         StatusChip { text: String(root.connections.length); tint: Theme.orange } // qmllint disable unqualified
     }
 
-    Repeater {
+    LayoutRepeater {
         model: KeyedListModel { values: root.connections }
         delegate: RowLayout {
             id: line

@@ -44,7 +44,7 @@ ColumnLayout {
         Layout.bottomMargin: metrics.headerInsetV
         RowLayout {
             spacing: 0
-            Repeater {
+            LayoutRepeater {
                 model: [
                     { title: "Overview", symbol: "chart.xyaxis.line" },
                     { title: "Interfaces", symbol: "network" },

@@ -54,7 +54,7 @@ ColumnLayout {
             y: 16
             width: parent.width - 32
             spacing: 20
-            Repeater {
+            LayoutRepeater {
                 model: root.licenses
                 delegate: ColumnLayout {
                     id: entry

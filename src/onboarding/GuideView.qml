@@ -68,7 +68,7 @@ ScrollView {
             ColumnLayout {
                 width: parent.width
                 spacing: 8
-                Repeater {
+                LayoutRepeater {
                     model: root.onboarding.worryRows
                     delegate: HoverLift {
                         id: lift
@@ -215,7 +215,7 @@ ScrollView {
                     objectName: "ceilingPicker"
                     Layout.maximumWidth: 420
                     spacing: 0
-                    Repeater {
+                    LayoutRepeater {
                         model: ["Rebuilds", "Slow to rebuild", "Holds state"]
                         delegate: Button {
                             id: segment

@@ -176,7 +176,7 @@ ScrollView {
             }
 
             // The guided first clean, a fresh card each time the questions are completed.
-            Repeater {
+            LayoutRepeater {
                 model: root.onboarding.isComplete ? 1 : 0
                 delegate: GuidedPassCard {
                     objectName: "guidedPassCard"

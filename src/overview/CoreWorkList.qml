@@ -23,7 +23,7 @@ ColumnLayout {
         color: Theme.secondary
         Layout.fillWidth: true
     }
-    Repeater {
+    LayoutRepeater {
         // A process keeps its row by its id when the ranks change, so its bar and figure move from its own value.
         model: KeyedListModel { values: root.rows; key: "id" }
         delegate: RowLayout {

@@ -48,7 +48,7 @@ ColumnLayout {
     RowLayout {
         spacing: 14
         Layout.fillWidth: true
-        Repeater {
+        LayoutRepeater {
             model: KeyedListModel { values: root.bar.legend }
             delegate: Row {
                 id: legendRow

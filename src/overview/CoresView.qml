@@ -54,7 +54,7 @@ ScrollView {
         RowLayout {
             spacing: 12
             Layout.fillWidth: true
-            Repeater {
+            LayoutRepeater {
                 model: KeyedListModel { values: root.page.clusters }
                 delegate: Rectangle {
                     id: clusterSummary
@@ -110,7 +110,7 @@ ScrollView {
             RowLayout {
                 spacing: 18
                 Layout.fillWidth: true
-                Repeater {
+                LayoutRepeater {
                     model: KeyedListModel { values: root.page.classes }
                     delegate: ColumnLayout {
                         id: classColumn
@@ -135,7 +135,7 @@ ScrollView {
             }
         }
 
-        Repeater {
+        LayoutRepeater {
             model: KeyedListModel { values: root.page.clusters }
             delegate: StreamSection {
                 id: clusterCard
@@ -150,7 +150,7 @@ ScrollView {
                     font.pixelSize: Theme.calloutSize
                     color: Theme.secondary
                 }
-                Repeater {
+                LayoutRepeater {
                     // A core keeps its row by its number, so its bar eases from its last load.
                     model: KeyedListModel { values: clusterCard.modelData.rows; key: "id" }
                     delegate: CoreRow {

@@ -11,7 +11,7 @@ RowLayout {
 
     spacing: 16
 
-    Repeater {
+    LayoutRepeater {
         model: KeyedListModel { values: root.model ? root.model.trendCards : [] }
         CardBackground {
             id: card

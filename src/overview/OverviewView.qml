@@ -121,7 +121,7 @@ Item {
                     Layout.fillWidth: true
                     Layout.minimumWidth: 212
                 }
-                Repeater {
+                LayoutRepeater {
                     model: KeyedListModel { values: ov.laterResourceCards }
                     ResourceCard {
                         required property var modelData

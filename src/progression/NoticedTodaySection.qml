@@ -34,7 +34,7 @@ ColumnLayout {
             color: Theme.secondary
         }
     }
-    Repeater {
+    LayoutRepeater {
         model: rows
         ObjectiveRow {
             required property var modelData

@@ -110,7 +110,7 @@ ScrollView {
                 RowLayout {
                     Layout.fillWidth: true
                     spacing: 8
-                    Repeater {
+                    LayoutRepeater {
                         model: figures.chips
                         RigStatChip {
                             required property var modelData
@@ -157,7 +157,7 @@ ScrollView {
                 columns: Math.max(1, Math.floor((width + 10) / 178))
                 columnSpacing: 10
                 rowSpacing: 10
-                Repeater {
+                LayoutRepeater {
                     model: KeyedListModel { key: "key"; values: figures.vitals }
                     VitalMeter {
                         required property var modelData
@@ -205,7 +205,7 @@ ScrollView {
                     onClicked: root.sectionRequested("advisor")
                 }
             }
-            Repeater {
+            LayoutRepeater {
                 model: KeyedListModel { key: "id"; values: figures.suggestions }
                 SuggestionRow {
                     required property var modelData
@@ -287,7 +287,7 @@ ScrollView {
                 columns: Math.max(1, Math.floor((width + 10) / 200))
                 columnSpacing: 10
                 rowSpacing: 10
-                Repeater {
+                LayoutRepeater {
                     model: KeyedListModel { key: "id"; values: figures.achievements }
                     AchievementTile {
                         required property var modelData

@@ -261,7 +261,7 @@ Item {
                 Layout.leftMargin: 16
                 Layout.rightMargin: 16
                 spacing: 8
-                Repeater {
+                LayoutRepeater {
                     model: [["Rank", 116], ["Name", -1], ["Kind", 150], ["Size", 92], ["Modified", 92]]
                     PlainLabel {
                         id: heading

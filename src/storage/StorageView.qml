@@ -163,7 +163,7 @@ Item {
                 symbol: "arrow.triangle.2.circlepath"
                 accessory: Component { ReclaimRankLegend {} }
 
-                Repeater {
+                LayoutRepeater {
                     model: storage.reclaimRows
                     delegate: StorageRow {
                         required property var modelData
@@ -179,7 +179,7 @@ Item {
                     implicitHeight: 1
                     color: Theme.quaternary
                 }
-                Repeater {
+                LayoutRepeater {
                     model: storage.handOffRows
                     delegate: StorageRow {
                         required property var modelData
@@ -290,7 +290,7 @@ Item {
                         Item { Layout.fillWidth: true }
                     }
 
-                    Repeater {
+                    LayoutRepeater {
                         model: storage.changeRows
                         delegate: StorageRow {
                             required property var modelData
@@ -394,7 +394,7 @@ Item {
                     symbol: "ruler"
                     tint: Theme.indigo
                 }
-                Repeater {
+                LayoutRepeater {
                     model: storage.locationRows
                     delegate: StorageRow {
                         required property var modelData

@@ -176,7 +176,7 @@ ListView {
                     Item { Layout.minimumWidth: 12 }
                     RowLayout {
                         spacing: 14
-                        Repeater {
+                        LayoutRepeater {
                             model: KeyedListModel { values: entry.modelData.meters ?? []; key: "label" }
                             delegate: MiniMeter {
                                 id: meterDelegate
@@ -192,7 +192,7 @@ ListView {
                 }
             }
 
-            Repeater {
+            LayoutRepeater {
                 model: KeyedListModel { values: appColumn.unfolded ? entry.modelData.processes : []; key: "pid" }
                 delegate: RowLayout {
                     id: processLine
@@ -227,7 +227,7 @@ ListView {
                         elide: Text.ElideMiddle
                         maximumLineCount: 1
                     }
-                    Repeater {
+                    LayoutRepeater {
                         // Four figures that change every pass: updated in place, by position, not rebuilt in the row.
                         model: KeyedListModel {
                             values: [processLine.modelData.cpu, processLine.modelData.memory,

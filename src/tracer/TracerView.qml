@@ -33,7 +33,7 @@ ColumnLayout {
             objectName: "modePicker"
             spacing: 0
             Layout.maximumWidth: 420
-            Repeater {
+            LayoutRepeater {
                 model: tracerSection.modes
                 delegate: Button {
                     id: segment
@@ -102,7 +102,7 @@ ColumnLayout {
         Layout.topMargin: 6
         Layout.bottomMargin: 6
         spacing: 14
-        Repeater {
+        LayoutRepeater {
             model: tracerSection.legend
             delegate: RowLayout {
                 id: chip

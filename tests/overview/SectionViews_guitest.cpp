@@ -17,14 +17,17 @@
 
 #include <QClipboard>
 #include <QEventLoop>
+#include <QFile>
 #include <QGuiApplication>
 #include <QQmlEngine>
 #include <QQmlEngineExtensionPlugin>
 #include <QQuickItem>
 #include <QQuickView>
 #include <QSignalSpy>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
+#include <functional>
 #include <unistd.h>
 
 Q_IMPORT_QML_PLUGIN(Kestrova_UIPlugin)
@@ -476,11 +479,14 @@ TEST(CoreWorkView, RowsStayWithTheirProcessWhenTheRanksChange) {
     };
     auto r = render("CoreWorkList.qml", {{"rows", QVariantList{row(10, "build", 1.0), row(20, "editor", 0.5)}}});
     ASSERT_EQ(r->window->status(), QQuickView::Ready) << r->warnings.join('\n').toStdString();
-    const auto rowOf = [&](const QString& name) -> QQuickItem* {
-        for (auto* item : qobject_cast<QQuickItem*>(r->window->rootObject())->childItems())
+    const std::function<QQuickItem*(QQuickItem*, const QString&)> rowIn = [&](QQuickItem* in, const QString& name) {
+        for (auto* item : in->childItems()) {
             if (item->property("modelData").toMap().value("name").toString() == name) return item;
-        return nullptr;
+            if (auto* found = rowIn(item, name)) return found;
+        }
+        return static_cast<QQuickItem*>(nullptr);
     };
+    const auto rowOf = [&](const QString& name) { return rowIn(r->window->rootObject(), name); };
     QQuickItem* build = rowOf("build");
     QQuickItem* editor = rowOf("editor");
     ASSERT_TRUE(build && editor);
@@ -495,6 +501,84 @@ TEST(CoreWorkView, RowsStayWithTheirProcessWhenTheRanksChange) {
     EXPECT_EQ(editor->y(), buildY);
     EXPECT_EQ(build->y(), editorY);
     EXPECT_TRUE(r->warnings.isEmpty()) << r->warnings.join('\n').toStdString();
+}
+
+TEST(CoreWorkView, RowsThatLeaveAreNotMeasuredAgainWhenTheWindowResizesBeforeTheNextFrame) {
+    // The list as the Cores section holds it: in a class column of a card, under the page's column.
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    QFile host(dir.filePath("Host.qml"));
+    ASSERT_TRUE(host.open(QIODevice::WriteOnly));
+    host.write(R"(import QtQuick
+import QtQuick.Layouts
+import Kestrova.UI
+import Kestrova.Overview
+Item {
+    id: host
+    property var rows: []
+    property var legend: []
+    ColumnLayout {
+        width: parent.width
+        SectionCard {
+            title: "Work"
+            Layout.fillWidth: true
+            RowLayout {
+                Layout.fillWidth: true
+                Repeater {
+                    model: 2
+                    delegate: ColumnLayout {
+                        Layout.fillWidth: true
+                        Layout.preferredWidth: 1
+                        CoreWorkList { rows: host.rows; Layout.fillWidth: true }
+                    }
+                }
+            }
+            RowLayout {
+                LayoutRepeater { model: host.legend; delegate: Text { required property string modelData; text: modelData } }
+            }
+        }
+    }
+}
+)");
+    host.close();
+    const auto rows = [](int first, int count) {
+        QVariantList list;
+        for (int id = first; id < first + count; ++id)
+            list.append(QVariantMap{{"id", id}, {"name", QStringLiteral("p%1").arg(id)}, {"bundleURL", QString()},
+                                    {"fraction", 1.0 / id}, {"percentText", QStringLiteral("%1%").arg(100 / id)},
+                                    {"tooltip", QString()}});
+        return list;
+    };
+    SectionWindow window;
+    kestrova::ui::installKit(*window.engine());
+    QStringList warnings;
+    QObject::connect(window.engine(), &QQmlEngine::warnings, [&](const QList<QQmlError>& list) {
+        for (const auto& e : list) warnings.append(e.toString());
+    });
+    window.setResizeMode(QQuickView::SizeRootObjectToView);
+    window.resize(900, 700);
+    window.setSource(QUrl::fromLocalFile(host.fileName()));
+    ASSERT_EQ(window.status(), QQuickView::Ready) << window.errors().value(0).toString().toStdString();
+    window.show();
+    auto* root = window.rootObject();
+    const QStringList legend{"User", "System", "Nice"};
+    root->setProperty("rows", rows(1, 5));
+    root->setProperty("legend", legend);
+    settle(200);
+
+    // Rows leave (fewer rows; as many rows, other processes; a legend list replaced whole), the event
+    // loop deletes them, and the window is resized before the layouts polish again. The layouts must
+    // not measure the deleted rows.
+    const QList<std::pair<QVariantList, QStringList>> changes{
+        {rows(1, 2), legend.mid(0, 2)}, {rows(1, 5), legend}, {rows(4, 5), legend.mid(1)}, {rows(1, 5), legend}};
+    for (const auto& [nextRows, nextLegend] : changes) {
+        root->setProperty("rows", nextRows);
+        root->setProperty("legend", nextLegend);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        root->setWidth(root->width() == 900 ? 700 : 900);
+        settle(50);
+    }
+    EXPECT_TRUE(warnings.isEmpty()) << warnings.join('\n').toStdString();
 }
 
 #include "SectionViews_guitest.moc"

@@ -53,7 +53,7 @@ ColumnLayout {
         tint: Theme.indigo
         Layout.fillWidth: true
     }
-    Repeater {
+    LayoutRepeater {
         model: KeyedListModel { values: root.model.connections; key: "id" }
         delegate: RowLayout {
             id: row

@@ -40,7 +40,7 @@ ColumnLayout {
             color: Theme.secondary
         }
     }
-    Repeater {
+    LayoutRepeater {
         model: KeyedListModel { values: root.server.models; key: "name" }
         delegate: RowLayout {
             id: line

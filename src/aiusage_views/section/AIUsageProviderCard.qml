@@ -32,7 +32,7 @@ ColumnLayout {
         }
     }
 
-    Repeater {
+    LayoutRepeater {
         model: KeyedListModel { values: root.model.providerBlocks; key: "id" }
         delegate: ColumnLayout {
             id: block
@@ -72,7 +72,7 @@ ColumnLayout {
                 font.pixelSize: Theme.captionSize
                 color: Theme.secondary
             }
-            Repeater {
+            LayoutRepeater {
                 model: KeyedListModel { values: block.modelData.models; key: "name" }
                 delegate: RowLayout {
                     id: line
@@ -112,7 +112,7 @@ ColumnLayout {
         }
     }
 
-    Repeater {
+    LayoutRepeater {
         model: root.model.accountErrors
         delegate: RowLayout {
             id: warning

@@ -19,7 +19,7 @@ ColumnLayout {
         tint: Theme.indigo
         Layout.fillWidth: true
     }
-    Repeater {
+    LayoutRepeater {
         model: root.list.rows
         delegate: ColumnLayout {
             id: row

@@ -56,7 +56,7 @@ ScrollView {
             objectName: "summaryTiles"
             spacing: 12
             Layout.fillWidth: true
-            Repeater {
+            LayoutRepeater {
                 model: KeyedListModel { values: viewModel.tiles; key: "title" }
                 delegate: StreamStatTile {
                     required property var modelData
@@ -91,7 +91,7 @@ ScrollView {
             objectName: "rollupCards"
             spacing: 12
             Layout.fillWidth: true
-            Repeater {
+            LayoutRepeater {
                 model: KeyedListModel { values: viewModel.rollupCards; key: "title" }
                 delegate: StreamSection {
                     id: card
@@ -151,7 +151,7 @@ ScrollView {
             title: "Local inference servers"
             symbol: "desktopcomputer"
             Layout.fillWidth: true
-            Repeater {
+            LayoutRepeater {
                 model: KeyedListModel { values: viewModel.localServers; key: "name" }
                 delegate: AIUsageLocalServerRow {
                     required property var modelData

@@ -102,7 +102,7 @@ ColumnLayout {
         spacing: 8
         GroupTitle { text: "Transcript folders" }
         HelpText { text: settings.transcriptHelp }
-        Repeater {
+        LayoutRepeater {
             model: settings.sourceRows
             delegate: ColumnLayout {
                 id: sourceRow
@@ -217,7 +217,7 @@ ColumnLayout {
         HelpText { text: "Raises the same kind of alert as the capacity warnings when spend approaches or passes a limit. Leave a field at zero to skip that period. Nothing is ever stopped or throttled — a running agent is yours to interrupt, not Kestrova's. Needs capacity alerts switched on below." }
         RowLayout {
             spacing: 16
-            Repeater {
+            LayoutRepeater {
                 model: [{ label: "Per day", key: "aiDailyBudget" }, { label: "Per month", key: "aiMonthlyBudget" }]
                 delegate: RowLayout {
                     id: budget
@@ -296,7 +296,7 @@ ColumnLayout {
         spacing: 8
         GroupTitle { text: "Model rates" }
         HelpText { text: "Kestrova ships list prices for Claude models only — guessing another vendor's pricing would quietly compound a wrong number across every row. Add your own per-million-token rates here and anything matching the prefix gets costed. Your figures also override the built-in ones, in case your contract differs." }
-        Repeater {
+        LayoutRepeater {
             model: settings.rateRows
             delegate: RowLayout {
                 id: rateRow
@@ -410,7 +410,7 @@ ColumnLayout {
             font.pixelSize: Theme.calloutSize
             color: Theme.tertiary
         }
-        Repeater {
+        LayoutRepeater {
             model: settings.providerRows
             delegate: ColumnLayout {
                 id: accountRow

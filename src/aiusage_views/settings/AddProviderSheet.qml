@@ -80,7 +80,7 @@ Popup {
                 font.pixelSize: Theme.bodySize
                 color: Theme.primary
             }
-            Repeater {
+            LayoutRepeater {
                 model: sheet.settings.kindNames
                 delegate: Button {
                     id: segment

@@ -50,7 +50,7 @@ Item {
             Layout.maximumWidth: 360 + 30
             spacing: 0
             Accessible.name: "Document"
-            Repeater {
+            LayoutRepeater {
                 model: ["License Agreement", "Privacy Policy"]
                 delegate: Button {
                     id: pageButton

@@ -33,7 +33,7 @@ ScrollView {
             color: Theme.secondary
         }
 
-        Repeater {
+        LayoutRepeater {
             model: root.blocks
             delegate: RowLayout {
                 id: paragraph

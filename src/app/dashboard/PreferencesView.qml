@@ -175,7 +175,7 @@ ScrollView {
             SettingsGroup {
                 title: "Refresh Intervals"
                 symbol: "clock.arrow.circlepath"
-                Repeater {
+                LayoutRepeater {
                     model: root.preferences.intervalRows
                     delegate: IntervalStepper {
                         preferences: root.preferences

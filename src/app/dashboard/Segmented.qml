@@ -14,7 +14,7 @@ RowLayout {
     readonly property string current: (picker.preferences.revision, picker.preferences.value(key))
     spacing: 0
 
-    Repeater {
+    LayoutRepeater {
         model: picker.options
         delegate: Button {
             id: choice
