@@ -6,9 +6,11 @@
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QThread>
+#include <cerrno>
 #include <csignal>
 #include <dirent.h>
 #include <gtest/gtest.h>
+#include <set>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -293,7 +295,7 @@ TEST(ProcProcessTable, FixtureTreesKeepNoFiles) {
 TEST(ProcProcessTableLive, RunningOutOfDescriptorsLeavesNoProcessOut) {
     ProcProcessTable reference;
     reference.setHeldFileLimit(0);
-    const std::size_t listed = reference.readAll().size();
+    const auto listed = reference.readAll();
 
     ProcProcessTable table;
     table.setHeldFileLimit(1 << 20); // more than the descriptor limit below allows
@@ -302,11 +304,24 @@ TEST(ProcProcessTableLive, RunningOutOfDescriptorsLeavesNoProcessOut) {
     struct rlimit low = saved;
     low.rlim_cur = static_cast<rlim_t>(openDescriptors() + 24);
     ASSERT_EQ(::setrlimit(RLIMIT_NOFILE, &low), 0);
-    const std::size_t first = table.readAll().size();
-    const std::size_t second = table.readAll().size();
+    const auto first = table.readAll();
+    const auto second = table.readAll();
     ::setrlimit(RLIMIT_NOFILE, &saved);
-    // Other tests start and end processes meanwhile.
-    EXPECT_GE(first + 20, listed);
-    EXPECT_GE(second + 20, listed);
+    // Other tests start and end processes meanwhile: every process listed before that outlived both
+    // readings must be in each of them.
+    const auto pids = [](const std::vector<ProcessReading>& readings) {
+        std::set<qint32> set;
+        for (const auto& r : readings) set.insert(r.pid);
+        return set;
+    };
+    const std::set<qint32> inFirst = pids(first), inSecond = pids(second);
+    std::size_t outlived = 0;
+    for (const auto& r : listed) {
+        if (::kill(r.pid, 0) != 0 && errno == ESRCH) continue;
+        ++outlived;
+        EXPECT_TRUE(inFirst.count(r.pid)) << "pid " << r.pid << " missing from the first reading";
+        EXPECT_TRUE(inSecond.count(r.pid)) << "pid " << r.pid << " missing from the second reading";
+    }
+    EXPECT_GT(outlived, 0u);
     EXPECT_LE(table.heldFiles(), 24u); // never more than the room the limit left
 }
