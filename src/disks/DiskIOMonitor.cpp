@@ -71,12 +71,16 @@ DiskIOMonitor::ComputeResult DiskIOMonitor::compute(const QHash<qint32, Reading>
         const auto& c = reading.counters;
 
         double readRate = 0, writeRate = 0, demand = 0;
+        // The processor time may come from the process sweep's reading a moment before the bytes: its rate is
+        // taken over the time between its own two readings.
+        const QDateTime cpuDate = c.cpuAgeMs > 0 ? now.addMSecs(-c.cpuAgeMs) : now;
         if (const auto before = previous.constFind(pid); before != previous.constEnd()) {
             const double seconds = static_cast<double>(before->date.msecsTo(now)) / 1000.0;
             if (seconds > 0) {
                 readRate = rate(c.readBytes, before->diskBytesRead, seconds);
                 writeRate = rate(c.writeBytes, before->diskBytesWritten, seconds);
-                demand = rate(c.cpuNanos, before->cpuNanos, seconds) / 1e9;
+                const double cpuSeconds = static_cast<double>(before->cpuDate.msecsTo(cpuDate)) / 1000.0;
+                if (cpuSeconds > 0) demand = rate(c.cpuNanos, before->cpuNanos, cpuSeconds) / 1e9;
                 hasSample = true;
             }
         }
@@ -88,7 +92,7 @@ DiskIOMonitor::ComputeResult DiskIOMonitor::compute(const QHash<qint32, Reading>
         case core::CoreWorkClass::efficiency: work.efficiency = demand; break;
         case core::CoreWorkClass::unspecified: work.unspecified = demand; break;
         }
-        result.newPrevious.insert(pid, Reading{c.readBytes, c.writeBytes, c.cpuNanos, now});
+        result.newPrevious.insert(pid, Reading{c.readBytes, c.writeBytes, c.cpuNanos, now, cpuDate});
         result.ratesByPid.insert(pid, {readRate, writeRate});
         result.globalRead += readRate;
         result.globalWrite += writeRate;

@@ -46,6 +46,7 @@ public:
         quint64 diskBytesWritten = 0;
         quint64 cpuNanos = 0;
         QDateTime date;
+        QDateTime cpuDate; // when the processor time was read, at or before `date`
     };
 
     struct ComputeResult {

@@ -14,6 +14,8 @@ struct ProcessIOCounters {
     quint64 cpuNanos = 0;
     int policy = 0; // SCHED_OTHER 0, FIFO 1, RR 2, BATCH 3, IDLE 5, DEADLINE 6
     int nice = 0;
+    // How long before the bytes the processor time, policy and nice were read (0: at the same moment).
+    qint64 cpuAgeMs = 0;
     bool operator==(const ProcessIOCounters&) const = default;
 };
 

@@ -93,6 +93,30 @@ TEST(DiskIOCompute, FirstPassHasNoRatesThenRatesAndDemandByClass) {
     EXPECT_EQ(pass.lookups, 3);
 }
 
+// Processor time read by the process sweep a moment before the bytes: its rate is over the time between
+// its own two readings, the bytes' over theirs.
+TEST(DiskIOCompute, ProcessorTimeReadEarlierIsRatedOverItsOwnInterval) {
+    Pass pass;
+    pass.io.pids = {7};
+    auto reading = [](quint64 written, quint64 cpuNanos, qint64 ageMs) {
+        ProcessIOReading r = ok(0, written, cpuNanos);
+        r.counters.cpuAgeMs = ageMs;
+        return r;
+    };
+    pass.io.readings = {{7, reading(0, 0, 500)}};
+    pass.run(0);
+    // 4 s between the byte readings; the processor times were read 0.5 s and 2.5 s before theirs, so 2 s apart.
+    pass.io.readings[7] = reading(4'000'000, 2'000'000'000, 2500);
+    auto r = pass.run(4);
+    EXPECT_DOUBLE_EQ(r.ratesByPid.value(7).second, 1'000'000);
+    EXPECT_DOUBLE_EQ(r.coreWorkload.unspecified, 1.0);
+    // Two readings of the same moment give no demand, not a division by zero.
+    pass.io.readings[7] = reading(4'000'000, 3'000'000'000, 2500 + 2000);
+    r = pass.run(2);
+    EXPECT_TRUE(r.coreWorkload.hasSample);
+    EXPECT_DOUBLE_EQ(r.coreWorkload.unspecified, 0);
+}
+
 TEST(DiskIOCompute, ListingThresholdGoneProcessesAndCounterResets) {
     Pass pass;
     pass.io.pids = {1, 2, 3};

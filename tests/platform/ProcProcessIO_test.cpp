@@ -1,4 +1,5 @@
 #include "platform/linux/ProcProcessIO.h"
+#include "platform/linux/ProcProcessTable.h"
 
 #include "TestEnv.h"
 
@@ -60,6 +61,47 @@ TEST(ProcProcessIO, LooksAgainAtAPidThatLeftTheListing) {
     EXPECT_TRUE(io.listPIDs().empty());
     writeStat(0x00400100); // the pid again, now a process
     EXPECT_EQ(io.listPIDs(), (std::vector<qint32>{7}));
+}
+
+// Given the process sweep, a pass takes the processor time and scheduling from the sweep's last reading
+// when that is newer than what the pass before took, and reads them itself otherwise.
+TEST(ProcProcessIO, TakesEachNewSweepsReadingOnce) {
+    QTemporaryDir root;
+    ASSERT_TRUE(root.isValid());
+    QDir().mkpath(root.path() + "/proc/42");
+    const auto write = [&](const char* name, const QByteArray& text) {
+        QFile f(root.path() + "/proc/42/" + name);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        f.write(text);
+    };
+    const auto stat = [&](int utime, int nice) {
+        write("stat", "42 (job) S 1 42 42 0 -1 4194304 0 0 0 0 " + QByteArray::number(utime) + " 0 0 0 25 " +
+                          QByteArray::number(nice) + " 1 0 500 1000 5 18446744073709551615 1 1 0 0 0 0 0 0 0 0 0 "
+                          "0 17 3 0 3 0 0 0\n");
+    };
+    write("io", "rchar: 1\nwchar: 1\nread_bytes: 512\nwrite_bytes: 1024\n");
+    stat(100, 5);
+    auto table = std::make_shared<platform::linux_::ProcProcessTable>(root.path());
+    platform::linux_::ProcProcessIO io(root.path(), table);
+    const auto tick = 1'000'000'000ull / static_cast<quint64>(::sysconf(_SC_CLK_TCK));
+    const auto cpuOf = [&] {
+        EXPECT_EQ(io.listPIDs(), (std::vector<qint32>{42}));
+        const auto r = io.read(42);
+        EXPECT_EQ(r.status, ProcessIOStatus::ok);
+        EXPECT_EQ(r.counters.writeBytes, 1024u); // the bytes are always read
+        EXPECT_EQ(r.counters.policy, 3);
+        EXPECT_GE(r.counters.cpuAgeMs, 0);
+        return r.counters.cpuNanos / tick;
+    };
+    EXPECT_EQ(cpuOf(), 100u); // no sweep yet: its own read
+    table->readAll();
+    stat(300, 5);
+    EXPECT_EQ(cpuOf(), 100u); // the sweep's reading, not the file as it is now
+    EXPECT_EQ(cpuOf(), 300u); // the same sweep again: read afresh
+    table->readAll();
+    stat(500, -3);
+    EXPECT_EQ(cpuOf(), 300u);
+    EXPECT_EQ(io.read(42).counters.nice, 5);
 }
 
 // A child whose two threads burn the processor and then end: the reader must count the whole thread

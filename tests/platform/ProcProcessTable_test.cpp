@@ -41,10 +41,26 @@ TEST(ProcProcessTable, ParsesStatLines) {
     EXPECT_EQ(s->startTicks, 9876u);
     EXPECT_EQ(s->rssPages, 55u);
 
+    EXPECT_FALSE(s->scheduling); // the line ends before the policy
     const auto k =
         ProcProcessTable::parseStat("2 (kthreadd) S 0 0 0 0 -1 2129984 0 0 0 0 1 0 0 0 20 0 1 0 25 0 0 0");
     ASSERT_TRUE(k);
     EXPECT_TRUE(k->kernelThread);
+
+    // Nice (field 19) and policy (field 41) of a whole line; a malformed nice loses only those two.
+    const std::string_view head = "9 (w) S 1 9 9 0 -1 4194304 0 0 0 0 3 2 0 0 39 ";
+    const std::string_view tail = " 1 0 77 1000 5 18446744073709551615 1 1 0 0 0 0 0 0 0 0 0 0 17 3 99 2 0 0 0\n";
+    const auto line = [&](std::string_view nice) { return std::string(head) + std::string(nice) + std::string(tail); };
+    const auto rt = ProcProcessTable::parseStat(line("-5"));
+    ASSERT_TRUE(rt);
+    EXPECT_TRUE(rt->scheduling);
+    EXPECT_EQ(rt->nice, -5);
+    EXPECT_EQ(rt->policy, 2);
+    EXPECT_EQ(rt->startTicks, 77u);
+    const auto odd = ProcProcessTable::parseStat(line("x"));
+    ASSERT_TRUE(odd);
+    EXPECT_FALSE(odd->scheduling);
+    EXPECT_EQ(odd->utimeTicks, 3u);
 
     for (const char* bad : {"", "1 (x", "1 x) S 1", "1 (x) S 1 1 1 0 -1 0 0 0 0 0 1 2",
                             "1 (x) SS 1 1 1 0 -1 0 0 0 0 0 1 2 0 0 20 0 1 0 5 0 3",
@@ -70,6 +86,18 @@ TEST(ProcProcessTable, ListsTheFixtureWithoutKernelThreads) {
     EXPECT_EQ(web->task.cpuNanos, 300 * 1'000'000'000ull / hz);
     EXPECT_EQ(web->task.residentBytes, 25600ull * static_cast<quint64>(::sysconf(_SC_PAGESIZE)));
     EXPECT_EQ(web->task.startTime, 5000u);
+    // The sweep's readings, for the disk pass: the listed processes with their processor time and scheduling.
+    const auto sweep = table.lastSweep();
+    ASSERT_TRUE(sweep);
+    std::vector<qint32> swept;
+    for (const auto& p : sweep->processes) {
+        swept.push_back(p.pid);
+        if (p.pid == 100) {
+            EXPECT_EQ(p.cpuNanos, web->task.cpuNanos);
+        }
+    }
+    EXPECT_EQ(swept, listed);
+    EXPECT_FALSE(ProcProcessTable(QStringLiteral(KESTROVA_FIXTURES "/proc-basic")).lastSweep()); // before any
 
     EXPECT_EQ(table.shortName(101), QByteArray("weird) name (x"));
     EXPECT_EQ(table.executablePath(100),

@@ -1,7 +1,9 @@
 #include "platform/linux/ProcProcessIO.h"
 
 #include "platform/linux/ProcFiles.h"
+#include "platform/Port.h"
 #include "platform/linux/ProcProcessScheduling.h"
+#include "platform/linux/ProcProcessTable.h"
 
 #include <QByteArray>
 #include <cerrno>
@@ -82,8 +84,29 @@ std::optional<std::pair<quint64, quint64>> ProcProcessIO::parseIo(std::string_vi
     return std::make_pair(*readBytes, *writeBytes);
 }
 
+ProcProcessIO::ProcProcessIO(QString root, std::shared_ptr<ProcProcessTable> sweep)
+    : root_(std::move(root)), sweep_(std::move(sweep)) {}
+
 std::vector<qint32> ProcProcessIO::listPIDs() {
     std::vector<qint32> pids;
+    swept_.clear();
+    const auto now = std::chrono::steady_clock::now();
+    if (sweep_) {
+        // Only a sweep newer than the processor times the last pass took: the same one again would show no
+        // processor time between the two passes, an older one would go back in time.
+        auto sweep = sweep_->lastSweep();
+        if (sweep && sweep->at > cpuReadAt_ && now - sweep->at <= kFreshestSweep) {
+            sweptAt_ = cpuReadAt_ = sweep->at;
+            pids.reserve(sweep->processes.size());
+            swept_.reserve(sweep->processes.size());
+            for (const auto& p : sweep->processes) {
+                pids.push_back(p.pid);
+                swept_.emplace(p.pid, Swept{p.cpuNanos, p.policy, p.nice});
+            }
+            return pids;
+        }
+    }
+    cpuReadAt_ = now; // the stat files are read after this
     const std::string dir = joinRoot(root_, "/proc");
     DIR* d = ::opendir(dir.c_str());
     if (!d) return pids;
@@ -122,6 +145,15 @@ ProcessIOReading ProcProcessIO::read(qint32 pid) {
     }
     reading.counters.readBytes = io->first;
     reading.counters.writeBytes = io->second;
+    if (const auto swept = swept_.find(pid); swept != swept_.end()) {
+        reading.counters.cpuNanos = swept->second.cpuNanos;
+        reading.counters.policy = swept->second.policy;
+        reading.counters.nice = swept->second.nice;
+        reading.counters.cpuAgeMs =
+            std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - sweptAt_).count();
+        reading.status = ProcessIOStatus::ok;
+        return reading;
+    }
 
     std::string stat;
     if (!readFile(base + "/stat", stat, error)) return reading; // gone while being read
@@ -149,5 +181,9 @@ ProcessIOReading ProcProcessIO::read(qint32 pid) {
 } // namespace kestrova::platform::linux_
 
 namespace kestrova::platform {
-std::shared_ptr<ProcessIO> ProcessIO::makeDefault() { return std::make_shared<linux_::ProcProcessIO>(); }
+std::shared_ptr<ProcessIO> ProcessIO::makeDefault() {
+    // The sweep's readings serve only where the sweep is the one over the real /proc.
+    return std::make_shared<linux_::ProcProcessIO>(
+        QStringLiteral("/"), std::dynamic_pointer_cast<linux_::ProcProcessTable>(portShared<ProcessTable>()));
+}
 } // namespace kestrova::platform

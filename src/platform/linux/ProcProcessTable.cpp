@@ -126,12 +126,24 @@ std::optional<ProcStat> ProcProcessTable::parseStat(std::string_view text) {
         return std::nullopt;
     ProcStat s;
     s.name = text.substr(open + 1, close - open - 1);
-    // Fields from 3 (state) on; we need up to 24 (rss).
+    // Fields from 3 (state) on; we need up to 24 (rss), and 41 (policy) where the line has it.
     int field = 3;
     bool ok = true;
+    bool niceRead = false;
     forEachField(text.substr(close + 1), [&](std::string_view f) {
         if (field == 3) {
             ok = f.size() == 1;
+        } else if (field == 19) {
+            // A malformed nice spoils only the scheduling fields, which the process list does not show.
+            const bool negative = f.starts_with('-');
+            const auto v = parseUnsigned(negative ? f.substr(1) : f);
+            niceRead = v && *v <= 20;
+            s.nice = niceRead ? (negative ? -int(*v) : int(*v)) : 0;
+        } else if (field == 41) {
+            const auto v = parseUnsigned(f);
+            s.scheduling = niceRead && v && *v < 128;
+            s.policy = s.scheduling ? int(*v) : 0;
+            if (!s.scheduling) s.nice = 0;
         } else if (field == 9 || field == 14 || field == 15 || field == 22 || field == 24) {
             const auto v = parseUnsigned(f);
             // A negative rss ("-1") is not a count of pages; anything else malformed spoils the line.
@@ -156,7 +168,7 @@ std::optional<ProcStat> ProcProcessTable::parseStat(std::string_view text) {
             }
         }
         ++field;
-        return ok && field <= 24;
+        return ok && field <= 41;
     });
     if (!ok || field <= 24) return std::nullopt;
     return s;
@@ -249,6 +261,7 @@ std::vector<ProcessReading> ProcProcessTable::readAll() {
     std::string longText;
     bool ascending = true;
     qint32 lastPid = 0;
+    const auto startedAt = std::chrono::steady_clock::now();
 
     forEachPid([&](int dirFd, qint32 pid) {
         ascending = ascending && pid > lastPid;
@@ -304,8 +317,10 @@ std::vector<ProcessReading> ProcProcessTable::readAll() {
         // The name is made again only when it changed: a new process, or an exec.
         const QByteArrayView read(s->name.data(), static_cast<qsizetype>(s->name.size()));
         QByteArray name = prev && QByteArrayView(prev->name) == read ? prev->name : read.toByteArray();
-        out.push_back(ProcessReading{pid, toTaskInfo(*s), name});
-        next_.push_back(Known{pid, fd, false, false, s->startTicks, std::move(name)});
+        const TaskInfo task = toTaskInfo(*s);
+        out.push_back(ProcessReading{pid, task, name});
+        next_.push_back(Known{pid, fd, false, false, s->startTicks, std::move(name), task.cpuNanos,
+                              static_cast<qint16>(s->nice), static_cast<qint8>(s->scheduling ? s->policy : -1)});
     });
     // Whatever was not listed again has ended: its file is closed and the id forgotten.
     for (auto& k : known_)
@@ -316,7 +331,18 @@ std::vector<ProcessReading> ProcProcessTable::readAll() {
         std::sort(next_.begin(), next_.end(), [](const Known& a, const Known& b) { return a.pid < b.pid; });
     known_.swap(next_);
     next_.clear();
+    sweptAt_ = startedAt;
     return out;
+}
+
+std::optional<ProcProcessTable::Sweep> ProcProcessTable::lastSweep() const {
+    const std::lock_guard lock(sweepMutex_);
+    if (sweeps_ == 0) return std::nullopt;
+    Sweep sweep{sweptAt_, {}};
+    sweep.processes.reserve(known_.size());
+    for (const Known& k : known_)
+        if (!k.kernelThread && k.policy >= 0) sweep.processes.push_back({k.pid, k.cpuNanos, k.policy, k.nice});
+    return sweep;
 }
 
 std::optional<QByteArray> ProcProcessTable::shortName(qint32 pid) {

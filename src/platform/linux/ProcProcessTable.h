@@ -3,6 +3,7 @@
 #include "platform/ProcessTable.h"
 
 #include <QString>
+#include <chrono>
 #include <mutex>
 #include <string_view>
 #include <vector>
@@ -17,6 +18,10 @@ struct ProcStat {
     quint64 stimeTicks = 0;
     quint64 startTicks = 0;
     quint64 rssPages = 0;
+    // Nice (field 19) and scheduling policy (field 41); known only when the line reaches field 41.
+    int nice = 0;
+    int policy = 0;
+    bool scheduling = false;
 };
 
 // Processes from /proc under root (default "/"); signals go to the real processes of those ids.
@@ -47,6 +52,21 @@ public:
     // The app-launch unit of a /proc/PID/cgroup text (app-….scope, app-…@….service, snap.….scope).
     static std::optional<QString> appScopeOf(std::string_view cgroupText);
 
+    // What the last sweep read of each user process's stat, for a reader that needs the same figures in the
+    // same seconds (the disk input/output pass), so that the kernel does not write every stat line twice.
+    struct SweptProcess {
+        qint32 pid = 0;
+        quint64 cpuNanos = 0;
+        int policy = 0;
+        int nice = 0;
+    };
+    struct Sweep {
+        std::chrono::steady_clock::time_point at; // when the sweep began
+        std::vector<SweptProcess> processes;     // ascending pid; lines without the scheduling fields left out
+    };
+    // Nothing before the first sweep.
+    std::optional<Sweep> lastSweep() const;
+
     // How many stat files the sweep keeps open between sweeps, and the most it will keep.
     std::size_t heldFiles() const;
     std::size_t heldFileLimit() const { return heldLimit_; }
@@ -61,6 +81,9 @@ private:
         bool taken = false; // carried into the sweep under way
         quint64 startTicks = 0;
         QByteArray name;
+        quint64 cpuNanos = 0;
+        qint16 nice = 0;
+        qint8 policy = -1; // -1: the line had no scheduling fields
     };
 
     // f(dirFd, pid) for each pid under /proc, in the listing's order; dirFd is the open /proc, for reads
@@ -92,6 +115,7 @@ private:
     bool procfs_ = false;       // descriptors are kept only on the real /proc, never on a fixture tree
     std::size_t heldLimit_ = 0;
     unsigned sweeps_ = 0;
+    std::chrono::steady_clock::time_point sweptAt_;
 };
 
 } // namespace kestrova::platform::linux_
