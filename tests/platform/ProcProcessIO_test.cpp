@@ -9,6 +9,7 @@
 #include <QFile>
 #include <QTemporaryDir>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <ctime>
@@ -102,6 +103,19 @@ TEST(ProcProcessIO, TakesEachNewSweepsReadingOnce) {
     stat(500, -3);
     EXPECT_EQ(cpuOf(), 300u);
     EXPECT_EQ(io.read(42).counters.nice, 5);
+
+    // A pid first listed through a sweep: the listing after it, from /proc, keeps the sweep's verdict that
+    // it is no kernel thread rather than reading its stat again.
+    QDir().mkpath(root.path() + "/proc/43");
+    QFile::copy(root.path() + "/proc/42/stat", root.path() + "/proc/43/stat");
+    QFile::copy(root.path() + "/proc/42/io", root.path() + "/proc/43/io");
+    table->readAll();
+    EXPECT_EQ(io.listPIDs(), (std::vector<qint32>{42, 43}));
+    QFile::remove(root.path() + "/proc/43/stat");
+    QFile::copy(QStringLiteral(KESTROVA_FIXTURES "/proc-io/proc/2/stat"), root.path() + "/proc/43/stat");
+    auto listed = io.listPIDs();
+    std::sort(listed.begin(), listed.end());
+    EXPECT_EQ(listed, (std::vector<qint32>{42, 43}));
 }
 
 // A child whose two threads burn the processor and then end: the reader must count the whole thread

@@ -99,9 +99,15 @@ std::vector<qint32> ProcProcessIO::listPIDs() {
             sweptAt_ = cpuReadAt_ = sweep->at;
             pids.reserve(sweep->processes.size());
             swept_.reserve(sweep->processes.size());
+            // The sweep's verdicts stand in for the listing's own, so that a pass that reads /proc itself
+            // after it looks only at the pids new since.
+            kernelThreads_.clear();
+            kernelThreads_.reserve(sweep->processes.size() + sweep->kernelThreads.size());
+            for (const qint32 pid : sweep->kernelThreads) kernelThreads_.emplace(pid, true);
             for (const auto& p : sweep->processes) {
                 pids.push_back(p.pid);
                 swept_.emplace(p.pid, Swept{p.cpuNanos, p.policy, p.nice});
+                kernelThreads_.emplace(p.pid, false);
             }
             return pids;
         }

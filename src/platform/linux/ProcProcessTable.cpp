@@ -338,10 +338,14 @@ std::vector<ProcessReading> ProcProcessTable::readAll() {
 std::optional<ProcProcessTable::Sweep> ProcProcessTable::lastSweep() const {
     const std::lock_guard lock(sweepMutex_);
     if (sweeps_ == 0) return std::nullopt;
-    Sweep sweep{sweptAt_, {}};
+    Sweep sweep{sweptAt_, {}, {}};
     sweep.processes.reserve(known_.size());
-    for (const Known& k : known_)
-        if (!k.kernelThread && k.policy >= 0) sweep.processes.push_back({k.pid, k.cpuNanos, k.policy, k.nice});
+    for (const Known& k : known_) {
+        if (k.kernelThread)
+            sweep.kernelThreads.push_back(k.pid);
+        else if (k.policy >= 0)
+            sweep.processes.push_back({k.pid, k.cpuNanos, k.policy, k.nice});
+    }
     return sweep;
 }
 

@@ -63,6 +63,7 @@ public:
     struct Sweep {
         std::chrono::steady_clock::time_point at; // when the sweep began
         std::vector<SweptProcess> processes;     // ascending pid; lines without the scheduling fields left out
+        std::vector<qint32> kernelThreads;        // the pids it found to be kernel threads
     };
     // Nothing before the first sweep.
     std::optional<Sweep> lastSweep() const;
