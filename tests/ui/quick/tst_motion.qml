@@ -59,9 +59,20 @@ Item {
             gauge.fraction = 0.2
             TestSettings.remove("reduceAppMotion")
             drawnArcs = []
+            const start = gauge.drawn
             gauge.fraction = 0.2 + 4 / gauge.pixelSteps
             tryCompare(gauge, "shown", gauge.toPixel(gauge.fraction), 2000)
-            verify(drawnArcs.length > 0 && drawnArcs.length <= 5, "one redraw a pixel: " + drawnArcs.length)
+            // Four pixels there and one to spare. A pixel stepped back (the spring's overshoot, or its
+            // start read late on a busy machine) is drawn twice, out and back; one is allowed, a wobble
+            // is not.
+            let back = 0
+            let previous = start
+            for (const arc of drawnArcs) {
+                back += Math.max(0, Math.round((previous - arc) * gauge.pixelSteps))
+                previous = arc
+            }
+            verify(back <= 1, "stepped back by " + back + " pixels")
+            verify(drawnArcs.length > 0 && drawnArcs.length <= 5 + 2 * back, "one redraw a pixel: " + drawnArcs.length)
             for (const arc of drawnArcs)
                 fuzzyCompare(arc * gauge.pixelSteps, Math.round(arc * gauge.pixelSteps), 1e-6)
             compare(drawnArcs[drawnArcs.length - 1], gauge.toPixel(gauge.fraction))
