@@ -1,4 +1,5 @@
 #include "overview/MemoryCleaner.h"
+#include "platform/HostStats.h"
 #include "platform/Port.h"
 
 #include "FakeCleanerPlatform.h"
@@ -136,6 +137,11 @@ TEST(MemoryCleanerLive, RealRunWithA256MiBTargetEndsDoneAndGivesTheMemoryBack) {
     const quint64 before = residentBytes();
 
     cleaner.boost();
+    // A machine under critical memory pressure (a parallel build beside the suite) is rightly refused;
+    // the refusal has its own cases above.
+    if (cleaner.phaseKind() == MemoryCleaner::PhaseKind::failed &&
+        kestrova::platform::port<kestrova::platform::HostStats>().pressureLevel() == 4)
+        GTEST_SKIP() << "this machine is under critical memory pressure";
     ASSERT_EQ(cleaner.phaseKind(), MemoryCleaner::PhaseKind::running);
     ASSERT_TRUE(kestrova::test::waitFor([&] { return !cleaner.isRunning(); }));
     EXPECT_EQ(cleaner.phaseKind(), MemoryCleaner::PhaseKind::done);
