@@ -3,6 +3,7 @@
 #include "TestEnv.h"
 
 #include <QDir>
+#include <chrono>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QThread>
@@ -13,6 +14,7 @@
 #include <set>
 #include <sys/resource.h>
 #include <sys/wait.h>
+#include <thread>
 #include <unistd.h>
 
 using namespace kestrova::platform;
@@ -40,6 +42,7 @@ TEST(ProcProcessTable, ParsesStatLines) {
     EXPECT_EQ(s->stimeTicks, 200u);
     EXPECT_EQ(s->startTicks, 9876u);
     EXPECT_EQ(s->rssPages, 55u);
+    EXPECT_EQ(s->threads, 1u); // field 20
 
     EXPECT_FALSE(s->scheduling); // the line ends before the policy
     const auto k =
@@ -226,11 +229,12 @@ struct Children {
     }
 };
 
-// This process's descriptors, or how many of them are open on pid's stat file.
+// Descriptors open in this process; with a pid, those the table keeps for it (its stat or schedstat).
 int openDescriptors(qint32 statOf = 0) {
     DIR* d = ::opendir("/proc/self/fd");
     if (!d) return -1;
     const std::string want = "/proc/" + std::to_string(statOf) + "/stat";
+    const std::string wantSched = "/proc/" + std::to_string(statOf) + "/schedstat";
     int n = 0;
     while (const dirent* e = ::readdir(d)) {
         if (e->d_name[0] == '.' || std::atoi(e->d_name) == ::dirfd(d)) continue;
@@ -240,7 +244,7 @@ int openDescriptors(qint32 statOf = 0) {
         }
         char target[64] = {};
         const std::string link = std::string("/proc/self/fd/") + e->d_name;
-        if (::readlink(link.c_str(), target, sizeof target - 1) > 0 && want == target) ++n;
+        if (::readlink(link.c_str(), target, sizeof target - 1) > 0 && (want == target || wantSched == target)) ++n;
     }
     ::closedir(d);
     return n;
@@ -310,6 +314,92 @@ TEST(ProcProcessTableLive, KeptStatFilesFollowTheirProcesses) {
         EXPECT_EQ(openDescriptors(ended), 0);
     }
     EXPECT_EQ(openDescriptors(), openBefore); // none left open by the table
+}
+
+// A child that burns 40 ms of processor time each time a byte arrives on its pipe, on its main thread or
+// on a second one while the main thread only waits.
+struct Spinner {
+    pid_t pid = -1;
+    int go[2] = {-1, -1};
+
+    explicit Spinner(bool onSecondThread) {
+        if (::pipe(go) != 0) return;
+        pid = ::fork();
+        if (pid == 0) {
+            ::close(go[1]);
+            const auto serve = [fd = go[0]] {
+                char b = 0;
+                while (::read(fd, &b, 1) == 1) {
+                    const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(40);
+                    while (std::chrono::steady_clock::now() < until) {}
+                }
+                ::_exit(0);
+            };
+            if (onSecondThread) {
+                std::thread(serve).detach();
+                for (;;) ::pause();
+            }
+            serve();
+        }
+        ::close(go[0]);
+    }
+    ~Spinner() {
+        if (pid > 0) {
+            ::kill(pid, SIGKILL);
+            ::waitpid(pid, nullptr, 0);
+        }
+        if (go[1] >= 0) ::close(go[1]);
+    }
+    void spin() const {
+        const char b = 1;
+        ASSERT_EQ(::write(go[1], &b, 1), 1);
+        QThread::msleep(120); // its 40 ms, with room for a loaded machine
+    }
+};
+
+TEST(ProcProcessTableLive, AProcessIsCarriedOverOnlyWhileItHasNotRun) {
+    ProcProcessTable table;
+    ASSERT_GT(table.heldFileLimit(), 0u);
+    for (const bool onSecondThread : {false, true}) {
+        SCOPED_TRACE(onSecondThread ? "spinning on a second thread" : "spinning on its main thread");
+        Spinner child(onSecondThread);
+        ASSERT_GT(child.pid, 0);
+        QThread::msleep(50); // started, and waiting
+        const auto cpuOf = [&](const std::vector<ProcessReading>& rs) {
+            const auto* r = readingOf(rs, child.pid);
+            return r ? std::optional<quint64>(r->task.cpuNanos) : std::nullopt;
+        };
+        table.readAll();
+        const auto before = cpuOf(table.readAll());
+        ASSERT_TRUE(before);
+        // A single-threaded process that waits is carried over, and watched through its schedstat.
+        const std::size_t quietBefore = table.quietProcesses();
+        if (!onSecondThread) {
+            EXPECT_GE(quietBefore, 1u);
+            EXPECT_EQ(openDescriptors(child.pid), 1);
+        }
+        // Once it has run, on either thread, its processor time is read again.
+        child.spin();
+        const auto after = cpuOf(table.readAll());
+        ASSERT_TRUE(after);
+        EXPECT_GE(*after, *before + 20'000'000) << "40 ms of processor time were not seen";
+        const auto fresh = table.taskInfo(child.pid);
+        ASSERT_TRUE(fresh);
+        EXPECT_EQ(*after, fresh->cpuNanos);
+    }
+    // Carried-over readings grow no older than the refresh age: with none allowed, every line is read.
+    table.setQuietRefresh(std::chrono::milliseconds(0));
+    table.readAll();
+    EXPECT_EQ(table.quietProcesses(), 0u);
+}
+
+TEST(ProcProcessTable, RunTimeIsTheFirstFieldOfSchedstatAndZeroIsNone) {
+    const std::pair<const char*, std::optional<quint64>> cases[] = {
+        {"123456789 5000 12\n", 123456789u}, {"0 0 0\n", std::nullopt}, {"", std::nullopt},
+        {"12x 1 1\n", std::nullopt},         {"77", std::nullopt},         {"18446744073709551615 0 0\n", 18446744073709551615u},
+    };
+    for (const auto& [text, want] : cases)
+        EXPECT_EQ(ProcProcessTable::parseRunNanos(text), want) << text;
 }
 
 TEST(ProcProcessTable, FixtureTreesKeepNoFiles) {

@@ -66,6 +66,12 @@ void statPath(qint32 pid, char* out) {
     std::memcpy(out, "/stat", 6);
 }
 
+// "PID/schedstat" into out (at least 24 bytes).
+void schedstatPath(qint32 pid, char* out) {
+    statPath(pid, out);
+    std::memcpy(out + std::strlen(out) - 4, "schedstat", 10);
+}
+
 // One pread from the file's start: a /proc file is generated whole for a read at offset 0.
 ssize_t readFromStart(int fd, char* buf, std::size_t size) {
     for (;;) {
@@ -139,6 +145,8 @@ std::optional<ProcStat> ProcProcessTable::parseStat(std::string_view text) {
             const auto v = parseUnsigned(negative ? f.substr(1) : f);
             niceRead = v && *v <= 20;
             s.nice = niceRead ? (negative ? -int(*v) : int(*v)) : 0;
+        } else if (field == 20) {
+            s.threads = parseUnsigned(f).value_or(0); // a malformed count only keeps it from being watched
         } else if (field == 41) {
             const auto v = parseUnsigned(f);
             s.scheduling = niceRead && v && *v < 128;
@@ -172,6 +180,29 @@ std::optional<ProcStat> ProcProcessTable::parseStat(std::string_view text) {
     });
     if (!ok || field <= 24) return std::nullopt;
     return s;
+}
+
+std::optional<quint64> ProcProcessTable::parseRunNanos(std::string_view text) {
+    // Digits up to the first space: anything else, or a text cut short, is no reading.
+    const auto end = text.find(' ');
+    if (end == 0 || end == std::string_view::npos) return std::nullopt;
+    quint64 v = 0;
+    for (const char c : text.substr(0, end)) {
+        if (c < '0' || c > '9' || __builtin_mul_overflow(v, 10u, &v) || __builtin_add_overflow(v, quint64(c - '0'), &v))
+            return std::nullopt;
+    }
+    if (v == 0) return std::nullopt;
+    return v;
+}
+
+std::size_t ProcProcessTable::quietProcesses() const {
+    const std::lock_guard lock(sweepMutex_);
+    return quiet_;
+}
+
+void ProcProcessTable::setQuietRefresh(std::chrono::milliseconds age) {
+    const std::lock_guard lock(sweepMutex_);
+    quietRefresh_ = age;
 }
 
 std::optional<ProcStat> ProcProcessTable::readStat(qint32 pid, std::string& buf) const {
@@ -262,6 +293,22 @@ std::vector<ProcessReading> ProcProcessTable::readAll() {
     bool ascending = true;
     qint32 lastPid = 0;
     const auto startedAt = std::chrono::steady_clock::now();
+    quiet_ = 0;
+
+    // Opens PID/stat or PID/schedstat; out of descriptors, the kept files give way, so that no process
+    // is left out for it.
+    const auto openAt = [&](int dirFd, const char* path) {
+        int fd = ::openat(dirFd, path, O_RDONLY | O_CLOEXEC);
+        if (fd < 0 && (errno == EMFILE || errno == ENFILE) && releaseHeld(held))
+            fd = ::openat(dirFd, path, O_RDONLY | O_CLOEXEC);
+        return fd;
+    };
+    const auto runNanosOf = [](int fd) -> std::optional<quint64> {
+        char line[128];
+        const ssize_t n = readFromStart(fd, line, sizeof line);
+        if (n <= 0) return std::nullopt;
+        return parseRunNanos({line, std::size_t(n)});
+    };
 
     forEachPid([&](int dirFd, qint32 pid) {
         ascending = ascending && pid > lastPid;
@@ -273,9 +320,51 @@ std::vector<ProcessReading> ProcProcessTable::readAll() {
             next_.push_back(std::move(*prev));
             return;
         }
-        // The file kept from the last sweep is read again from its start. It fails once its process has
-        // ended, and the id's current process, if any, is opened afresh.
         int fd = prev ? std::exchange(prev->fd, -1) : -1;
+        int schedFd = -1;
+        if (fd >= 0 && prev->schedFd) std::swap(fd, schedFd);
+        // A single-threaded process whose schedstat shows the run time it showed when its stat line was
+        // last read has not run since: its times, name and scheduling are as read then. Its line is read
+        // again anyway once that reading is quietRefresh_ old, for a resident size the kernel's reclaim
+        // moved. The schedstat file fails to read once its process has ended, as stat does.
+        std::optional<quint64> run;
+        if (schedFd >= 0) {
+            run = runNanosOf(schedFd);
+            if (!run) {
+                ::close(schedFd);
+                schedFd = -1;
+            } else if (*run == prev->runNanos && startedAt - prev->statAt < quietRefresh_) {
+                if (held < heldLimit_) {
+                    ++held;
+                } else {
+                    ::close(schedFd);
+                    schedFd = -1;
+                }
+                ++quiet_;
+                out.push_back(ProcessReading{pid, TaskInfo{prev->cpuNanos, prev->residentBytes, prev->startTicks},
+                                             prev->name});
+                Known k = std::move(*prev);
+                k.fd = schedFd;
+                k.schedFd = schedFd >= 0;
+                k.taken = false;
+                next_.push_back(std::move(k));
+                return;
+            }
+        }
+        // A process that may be single-threaded has its schedstat read before its stat line, so that a
+        // run between the two shows as a change at the next sweep.
+        const bool watchable = procfs_ && heldLimit_ > 0 && (!prev || prev->kernelThread || prev->threads <= 1);
+        if (watchable && schedFd < 0) {
+            char path[32];
+            schedstatPath(pid, path);
+            schedFd = openAt(dirFd, path);
+            if (schedFd >= 0 && !(run = runNanosOf(schedFd))) {
+                ::close(schedFd);
+                schedFd = -1;
+            }
+        }
+        // The stat file kept from the last sweep is read again from its start. It fails once its process
+        // has ended, and the id's current process, if any, is opened afresh.
         std::optional<ProcStat> s;
         if (fd >= 0) {
             const ssize_t n = readFromStart(fd, text, sizeof text);
@@ -289,21 +378,28 @@ std::vector<ProcessReading> ProcProcessTable::readAll() {
         if (fd < 0) {
             char path[32];
             statPath(pid, path);
-            fd = ::openat(dirFd, path, O_RDONLY | O_CLOEXEC);
-            // Out of descriptors: the kept files give way, so that no process is left out for it.
-            if (fd < 0 && (errno == EMFILE || errno == ENFILE) && releaseHeld(held))
-                fd = ::openat(dirFd, path, O_RDONLY | O_CLOEXEC);
-            if (fd < 0) return; // gone since the listing, or unreadable
-            const ssize_t n = readFromStart(fd, text, sizeof text);
-            if (n > 0 && static_cast<std::size_t>(n) < sizeof text) {
-                s = parseStat({text, std::size_t(n)});
-            } else if (n > 0 && readIntoAt(dirFd, path, longText)) {
-                s = parseStat(longText); // longer than any stat line the kernel writes
+            fd = openAt(dirFd, path);
+            if (fd >= 0) {
+                const ssize_t n = readFromStart(fd, text, sizeof text);
+                if (n > 0 && static_cast<std::size_t>(n) < sizeof text) {
+                    s = parseStat({text, std::size_t(n)});
+                } else if (n > 0 && readIntoAt(dirFd, path, longText)) {
+                    s = parseStat(longText); // longer than any stat line the kernel writes
+                }
             }
-            if (!s) {
-                ::close(fd);
+            if (!s) { // gone since the listing, or unreadable
+                if (fd >= 0) ::close(fd);
+                if (schedFd >= 0) ::close(schedFd);
                 return;
             }
+        }
+        // One file is kept for the next sweep: the schedstat of a single-threaded process, else the stat.
+        const bool watched = !s->kernelThread && s->threads == 1 && schedFd >= 0 && run;
+        if (watched) {
+            ::close(fd);
+            fd = schedFd;
+        } else if (schedFd >= 0) {
+            ::close(schedFd);
         }
         if (s->kernelThread || held >= heldLimit_) {
             ::close(fd);
@@ -319,8 +415,14 @@ std::vector<ProcessReading> ProcProcessTable::readAll() {
         QByteArray name = prev && QByteArrayView(prev->name) == read ? prev->name : read.toByteArray();
         const TaskInfo task = toTaskInfo(*s);
         out.push_back(ProcessReading{pid, task, name});
-        next_.push_back(Known{pid, fd, false, false, s->startTicks, std::move(name), task.cpuNanos,
-                              static_cast<qint16>(s->nice), static_cast<qint8>(s->scheduling ? s->policy : -1)});
+        Known k{pid, fd, false, false, s->startTicks, std::move(name), task.cpuNanos,
+                static_cast<qint16>(s->nice), static_cast<qint8>(s->scheduling ? s->policy : -1)};
+        k.schedFd = watched && fd >= 0;
+        k.runNanos = watched ? *run : 0;
+        k.residentBytes = task.residentBytes;
+        k.threads = s->threads;
+        k.statAt = startedAt;
+        next_.push_back(std::move(k));
     });
     // Whatever was not listed again has ended: its file is closed and the id forgotten.
     for (auto& k : known_)

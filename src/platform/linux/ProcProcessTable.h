@@ -18,6 +18,7 @@ struct ProcStat {
     quint64 stimeTicks = 0;
     quint64 startTicks = 0;
     quint64 rssPages = 0;
+    quint64 threads = 0; // field 20; 0 when malformed
     // Nice (field 19) and scheduling policy (field 41); known only when the line reaches field 41.
     int nice = 0;
     int policy = 0;
@@ -73,6 +74,15 @@ public:
     std::size_t heldFileLimit() const { return heldLimit_; }
     void setHeldFileLimit(std::size_t limit); // for tests; files above it are closed at the next sweep
 
+    // How many processes the last sweep carried over unread because they had not run since it last
+    // read them, and how old such a reading may grow before the sweep reads the stat line again.
+    std::size_t quietProcesses() const;
+    void setQuietRefresh(std::chrono::milliseconds age); // for tests
+
+    // The run time in nanoseconds (the first field of /proc/PID/schedstat); absent when malformed, or 0,
+    // which is what a kernel without scheduler statistics writes.
+    static std::optional<quint64> parseRunNanos(std::string_view text);
+
 private:
     // One pid as the last sweep found it.
     struct Known {
@@ -85,6 +95,13 @@ private:
         quint64 cpuNanos = 0;
         qint16 nice = 0;
         qint8 policy = -1; // -1: the line had no scheduling fields
+        // A single-threaded process is watched through its schedstat instead: fd is that file, runNanos
+        // what it said just before stat was read at statAt. Without it, fd is the stat file.
+        bool schedFd = false;
+        quint64 runNanos = 0;
+        quint64 residentBytes = 0;
+        quint64 threads = 0;
+        std::chrono::steady_clock::time_point statAt{};
     };
 
     // f(dirFd, pid) for each pid under /proc, in the listing's order; dirFd is the open /proc, for reads
@@ -117,6 +134,8 @@ private:
     std::size_t heldLimit_ = 0;
     unsigned sweeps_ = 0;
     std::chrono::steady_clock::time_point sweptAt_;
+    std::chrono::milliseconds quietRefresh_{10'000};
+    std::size_t quiet_ = 0;
 };
 
 } // namespace kestrova::platform::linux_
