@@ -352,8 +352,9 @@ std::vector<ProcessReading> ProcProcessTable::readAll() {
             }
         }
         // A process that may be single-threaded has its schedstat read before its stat line, so that a
-        // run between the two shows as a change at the next sweep.
-        const bool watchable = procfs_ && heldLimit_ > 0 && (!prev || prev->kernelThread || prev->threads <= 1);
+        // run between the two shows as a change at the next sweep. Only while files can still be kept:
+        // opening schedstat each sweep as well as stat would cost more than stat alone.
+        const bool watchable = procfs_ && held < heldLimit_ && (!prev || prev->kernelThread || prev->threads <= 1);
         if (watchable && schedFd < 0) {
             char path[32];
             schedstatPath(pid, path);
