@@ -57,7 +57,7 @@ struct Rendered {
     QStringList warnings;
 };
 
-std::unique_ptr<Rendered> render(const QString& file, const QVariantMap& properties) {
+std::unique_ptr<Rendered> render(const QUrl& url, const QVariantMap& properties) {
     auto r = std::make_unique<Rendered>();
     r->window = std::make_unique<SectionWindow>();
     kestrova::ui::installKit(*r->window->engine());
@@ -67,11 +67,15 @@ std::unique_ptr<Rendered> render(const QString& file, const QVariantMap& propert
     r->window->setInitialProperties(properties);
     r->window->setResizeMode(QQuickView::SizeRootObjectToView);
     r->window->resize(1000, 900);
-    r->window->setSource(QUrl(QStringLiteral("qrc:/Kestrova/Overview/") + file));
+    r->window->setSource(url);
     for (const auto& e : r->window->errors()) r->warnings.append(e.toString());
     if (r->window->status() == QQuickView::Ready) r->window->show();
     settle(400);
     return r;
+}
+
+std::unique_ptr<Rendered> render(const QString& file, const QVariantMap& properties) {
+    return render(QUrl(QStringLiteral("qrc:/Kestrova/Overview/") + file), properties);
 }
 
 class SectionViews : public ::testing::Test {
@@ -549,18 +553,9 @@ Item {
                                     {"tooltip", QString()}});
         return list;
     };
-    SectionWindow window;
-    kestrova::ui::installKit(*window.engine());
-    QStringList warnings;
-    QObject::connect(window.engine(), &QQmlEngine::warnings, [&](const QList<QQmlError>& list) {
-        for (const auto& e : list) warnings.append(e.toString());
-    });
-    window.setResizeMode(QQuickView::SizeRootObjectToView);
-    window.resize(900, 700);
-    window.setSource(QUrl::fromLocalFile(host.fileName()));
-    ASSERT_EQ(window.status(), QQuickView::Ready) << window.errors().value(0).toString().toStdString();
-    window.show();
-    auto* root = window.rootObject();
+    auto r = render(QUrl::fromLocalFile(host.fileName()), {});
+    ASSERT_EQ(r->window->status(), QQuickView::Ready) << r->warnings.join('\n').toStdString();
+    auto* root = r->window->rootObject();
     const QStringList legend{"User", "System", "Nice"};
     root->setProperty("rows", rows(1, 5));
     root->setProperty("legend", legend);
@@ -578,7 +573,7 @@ Item {
         root->setWidth(root->width() == 900 ? 700 : 900);
         settle(50);
     }
-    EXPECT_TRUE(warnings.isEmpty()) << warnings.join('\n').toStdString();
+    EXPECT_TRUE(r->warnings.isEmpty()) << r->warnings.join('\n').toStdString();
 }
 
 #include "SectionViews_guitest.moc"
