@@ -185,13 +185,9 @@ std::optional<ProcStat> ProcProcessTable::parseStat(std::string_view text) {
 std::optional<quint64> ProcProcessTable::parseRunNanos(std::string_view text) {
     // Digits up to the first space: anything else, or a text cut short, is no reading.
     const auto end = text.find(' ');
-    if (end == 0 || end == std::string_view::npos) return std::nullopt;
-    quint64 v = 0;
-    for (const char c : text.substr(0, end)) {
-        if (c < '0' || c > '9' || __builtin_mul_overflow(v, 10u, &v) || __builtin_add_overflow(v, quint64(c - '0'), &v))
-            return std::nullopt;
-    }
-    if (v == 0) return std::nullopt;
+    if (end == std::string_view::npos || text.find_first_not_of("0123456789") != end) return std::nullopt;
+    const auto v = parseUnsigned(text.substr(0, end));
+    if (!v || *v == 0) return std::nullopt;
     return v;
 }
 
@@ -322,7 +318,7 @@ std::vector<ProcessReading> ProcProcessTable::readAll() {
         }
         int fd = prev ? std::exchange(prev->fd, -1) : -1;
         int schedFd = -1;
-        if (fd >= 0 && prev->schedFd) std::swap(fd, schedFd);
+        if (fd >= 0 && prev->fdIsSchedstat) std::swap(fd, schedFd);
         // A single-threaded process whose schedstat shows the run time it showed when its stat line was
         // last read has not run since: its times, name and scheduling are as read then. Its line is read
         // again anyway once that reading is quietRefresh_ old, for a resident size the kernel's reclaim
@@ -345,7 +341,7 @@ std::vector<ProcessReading> ProcProcessTable::readAll() {
                                              prev->name});
                 Known k = std::move(*prev);
                 k.fd = schedFd;
-                k.schedFd = schedFd >= 0;
+                k.fdIsSchedstat = schedFd >= 0;
                 k.taken = false;
                 next_.push_back(std::move(k));
                 return;
@@ -418,7 +414,7 @@ std::vector<ProcessReading> ProcProcessTable::readAll() {
         out.push_back(ProcessReading{pid, task, name});
         Known k{pid, fd, false, false, s->startTicks, std::move(name), task.cpuNanos,
                 static_cast<qint16>(s->nice), static_cast<qint8>(s->scheduling ? s->policy : -1)};
-        k.schedFd = watched && fd >= 0;
+        k.fdIsSchedstat = watched && fd >= 0;
         k.runNanos = watched ? *run : 0;
         k.residentBytes = task.residentBytes;
         k.threads = s->threads;

@@ -97,7 +97,7 @@ private:
         qint8 policy = -1; // -1: the line had no scheduling fields
         // A single-threaded process is watched through its schedstat instead: fd is that file, runNanos
         // what it said just before stat was read at statAt. Without it, fd is the stat file.
-        bool schedFd = false;
+        bool fdIsSchedstat = false;
         quint64 runNanos = 0;
         quint64 residentBytes = 0;
         quint64 threads = 0;
