@@ -25,6 +25,10 @@ ListView {
     }
 
     clip: true
+    // Only the rows on show exist: a row built ahead of the scroll would stay in the scene, and the
+    // software renderer walks and region-tests it on every frame the canvas's dots move.
+    cacheBuffer: 0
+    reuseItems: true
     spacing: 2
     boundsBehavior: Flickable.StopAtBounds
     bottomMargin: 8

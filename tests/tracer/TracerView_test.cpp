@@ -150,3 +150,37 @@ TEST_F(TracerViewTest, TheCanvasAndTheListShareTheSelection) {
     view->setProperty("mode", QStringLiteral("Memory"));
     EXPECT_EQ(view->property("selectedID").toString(), "two"); // survives a mode change
 }
+
+TEST_F(TracerViewTest, OnlyTheRowsOnShowAreBuiltAndAnUnfoldedRowSurvivesAScrollAway) {
+    QList<TraceApp> apps;
+    for (int i = 0; i < 40; ++i) apps.append(app(QStringLiteral("app %1").arg(i), 40 - i, 1 << 20));
+    publish(apps);
+    QQuickItem* list = child(view, "pipelineList");
+    ASSERT_TRUE(list);
+    list->setProperty("expanded", QStringList{QStringLiteral("app 0")});
+    QTest::qWait(50);
+    ASSERT_EQ(shown(view, QStringLiteral("processLine")).size(), 1);
+
+    // Rows built ahead of the scroll would stay in the scene and be walked on every frame of the
+    // canvas. The view may keep one row that a height settled after it was placed pushed out.
+    const auto everyRowIsOnShow = [&] {
+        const qreal top = list->property("contentY").toDouble();
+        const QList<QQuickItem*> rows = shown(list, QStringLiteral("appEntry"));
+        EXPECT_FALSE(rows.isEmpty());
+        int outside = 0;
+        for (QQuickItem* row : rows) {
+            const QQuickItem* entry = row->parentItem();
+            if (entry->y() >= top + list->height() || entry->y() + entry->height() <= top) ++outside;
+        }
+        EXPECT_LE(outside, 1) << "of " << rows.size() << " rows";
+    };
+    everyRowIsOnShow();
+    list->setProperty("contentY", list->property("contentHeight").toDouble() - list->height());
+    QTest::qWait(50);
+    everyRowIsOnShow();
+    EXPECT_TRUE(shown(view, QStringLiteral("processLine")).isEmpty());
+    list->setProperty("contentY", list->property("originY"));
+    QTest::qWait(50);
+    everyRowIsOnShow();
+    EXPECT_EQ(shown(view, QStringLiteral("processLine")).size(), 1);
+}
