@@ -120,15 +120,17 @@ protected:
                                 quint64(std::lround(d.radius * ratio * 8) & 0xffff);
             QSGTexture*& texture = root->textures[key];
             if (!texture) texture = window()->createTextureFromImage(dotImage(d, side, ratio));
-            if (node->texture() != texture) {
-                node->setTexture(texture);
-                node->setSourceRect(QRectF(QPointF(0, 0), texture->textureSize()));
-            }
-            // Whole device pixels: the dot's image is drawn as it is, never resampled.
-            const double half = side / ratio / 2;
-            const QPointF corner(std::round((d.centre.x() - half) * ratio) / ratio,
-                                 std::round((d.centre.y() - half) * ratio) / ratio);
-            const QRectF rect(corner, QSizeF(side / ratio, side / ratio));
+            if (node->texture() != texture) node->setTexture(texture);
+            // Whole device pixels: the dot's image is drawn as it is, never resampled. The square the
+            // node covers is widened to the snap grid and shows the matching window of the image, which
+            // has a margin of one grid step around the dot.
+            const int left = int(std::lround(d.centre.x() * ratio - side / 2.0));
+            const int top = int(std::lround(d.centre.y() * ratio - side / 2.0));
+            const int x0 = snapDown(left), y0 = snapDown(top);
+            const int x1 = snapUp(left + side), y1 = snapUp(top + side);
+            const QRectF rect(x0 / ratio, y0 / ratio, (x1 - x0) / ratio, (y1 - y0) / ratio);
+            const QRectF source(kDotSnap + x0 - left, kDotSnap + y0 - top, x1 - x0, y1 - y0);
+            if (node->sourceRect() != source) node->setSourceRect(source);
             if (node->rect() != rect) node->setRect(rect);
             if (added) root->appendChildNode(node);
         }
@@ -138,14 +140,22 @@ protected:
     }
 
 private:
+    // Each dot's square is widened to whole steps of this many device pixels. The renderer draws again the
+    // union of the squares that moved, and it goes over that region once for every node of the window:
+    // squares that share their edges add up to a few bands, where loose ones cut it into hundreds of
+    // slivers a pixel high.
+    static constexpr int kDotSnap = 8;
+    static int snapDown(int v) { return v >= 0 ? v / kDotSnap * kDotSnap : -((-v + kDotSnap - 1) / kDotSnap) * kDotSnap; }
+    static int snapUp(int v) { return -snapDown(-v); }
+
     static QImage dotImage(const canvas::Dot& d, int side, qreal ratio) {
-        QImage image(side, side, QImage::Format_ARGB32_Premultiplied);
+        QImage image(side + 2 * kDotSnap, side + 2 * kDotSnap, QImage::Format_ARGB32_Premultiplied);
         image.fill(Qt::transparent);
         QPainter p(&image);
         p.setRenderHint(QPainter::Antialiasing, true);
         p.setPen(Qt::NoPen);
         p.setBrush(d.color);
-        p.drawEllipse(QPointF(side / 2.0, side / 2.0), d.radius * ratio, d.radius * ratio);
+        p.drawEllipse(QPointF(kDotSnap + side / 2.0, kDotSnap + side / 2.0), d.radius * ratio, d.radius * ratio);
         return image;
     }
 
