@@ -124,6 +124,26 @@ TEST_F(SectionViews, CPUSectionListsThisProcessFromTheRealSampler) {
     EXPECT_FALSE(r->window->grabWindow().isNull());
 }
 
+TEST_F(SectionViews, TheToolbarShowsItsIndicatorOnlyWhileAPassRuns) {
+    auto r = render("ProcessesView.qml", {{"resource", "cpu"}, {"monitor", QVariant::fromValue<QObject*>(monitor)}});
+    ASSERT_EQ(r->window->status(), QQuickView::Ready) << r->warnings.join('\n').toStdString();
+    auto* indicator = r->window->rootObject()->findChild<QQuickItem*>("loadingIndicator");
+    ASSERT_TRUE(indicator);
+    ASSERT_FALSE(monitor->isLoading());
+    EXPECT_FALSE(indicator->isVisible());
+    // Twice: the same indicator comes back for the next pass.
+    for (int pass = 0; pass < 2; ++pass) {
+        QSignalSpy finished(monitor, &kestrova::core::SystemMonitor::passFinished);
+        monitor->refresh();
+        ASSERT_TRUE(monitor->isLoading());
+        EXPECT_TRUE(indicator->isVisible()) << "pass " << pass;
+        EXPECT_GT(indicator->width(), 0) << "pass " << pass;
+        ASSERT_TRUE(finished.wait(15000));
+        EXPECT_FALSE(indicator->isVisible()) << "pass " << pass;
+    }
+    EXPECT_TRUE(r->warnings.isEmpty()) << r->warnings.join('\n').toStdString();
+}
+
 TEST_F(SectionViews, MemoryAndCoresSectionsDrawWithoutWarnings) {
     auto memory = render("ProcessesView.qml", {{"resource", "memory"},
                                                {"monitor", QVariant::fromValue<QObject*>(monitor)},
