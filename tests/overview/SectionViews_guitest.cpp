@@ -371,6 +371,29 @@ TEST(ProcessTableView, ScrollPositionStaysAcrossPasses) {
     EXPECT_TRUE(t.r->warnings.isEmpty()) << t.r->warnings.join('\n').toStdString();
 }
 
+TEST(ProcessTableView, APassThatMovesRowsDrawsOneFrame) {
+    StandaloneTable t;
+    ASSERT_TRUE(t.model && t.list) << t.r->warnings.join('\n').toStdString();
+    QList<kestrova::core::ProcessSample> rows;
+    for (qint32 pid = 1; pid <= 60; ++pid) rows.append(row(pid, quint64(1000 - pid)));
+    t.model->setProcesses(rows);
+    settle(300);
+    int frames = 0;
+    QObject::connect(t.r->window.get(), &QQuickWindow::frameSwapped, [&] { ++frames; });
+    // Rows that move, one that leaves and one that arrives: the view lays them out as the pass lands,
+    // so the frame that shows them is the last; laid out while the window polished, it asked for one more.
+    for (int pass = 0; pass < 3; ++pass) {
+        std::swap(rows[2 + pass].memoryBytes, rows[10 + pass].memoryBytes);
+        rows.removeAt(5);
+        rows.append(row(100 + pass, 990));
+        t.model->setProcesses(rows);
+        frames = 0;
+        settle(300);
+        EXPECT_EQ(frames, 1) << "pass " << pass;
+    }
+    EXPECT_TRUE(t.r->warnings.isEmpty()) << t.r->warnings.join('\n').toStdString();
+}
+
 TEST(ProcessTableView, TheRowMenuQuitsTheRightClickedProcessAsListed) {
     StandaloneTable t;
     ASSERT_TRUE(t.model && t.list) << t.r->warnings.join('\n').toStdString();
