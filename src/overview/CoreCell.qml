@@ -34,14 +34,17 @@ Item {
             objectName: "fill"
             anchors.bottom: parent.bottom
             width: parent.width
-            height: root.fillHeight
+            // The spring's steps in whole pixels: its tail moves by less than one, and each such step
+            // drew a frame that looked the same.
+            property real shownHeight: root.fillHeight
+            Behavior on shownHeight {
+                enabled: !Motion.still
+                SoftSpringAnimation { paced: true }
+            }
+            height: Math.round(shownHeight)
             gradient: Gradient {
                 GradientStop { position: 0; color: Theme.alpha(root.tint, 0.55) }
                 GradientStop { position: 1; color: root.tint }
-            }
-            Behavior on height {
-                enabled: !Motion.still
-                SoftSpringAnimation { paced: true }
             }
         }
     }

@@ -27,6 +27,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
+#include <cmath>
 #include <functional>
 #include <unistd.h>
 
@@ -261,9 +262,27 @@ TEST_F(SectionViews, CoreCellAndCompositionBarClipToTheirCutCorners) {
     for (const auto& [what, pixels] : {std::pair{"core cell", corners(*cell, 11, 92)},
                                        std::pair{"composition bar", corners(*bar, 200, 16)}}) {
         const auto& [cutCorner, squareCorner] = pixels;
-        EXPECT_EQ(cutCorner, QColor(Qt::white)) << what; // the window's own clear colour shows through
+        // White: the window's own clear colour, or the light card colour the core cell covers its corners in.
+        EXPECT_EQ(cutCorner, QColor(Qt::white)) << what;
         EXPECT_NE(squareCorner, QColor(Qt::white)) << what;
     }
+}
+
+TEST(CoreCellView, EachFrameOfTheFillsSpringDrawsAWholePixel) {
+    const QVariantMap idle{{"tintName", "blue"}, {"fillHeight", 10}, {"outlineOpacity", 0.2}, {"tooltip", ""}};
+    auto cell = render("CoreCell.qml", idle);
+    ASSERT_EQ(cell->window->status(), QQuickView::Ready) << cell->warnings.join('\n').toStdString();
+    auto* fill = cell->window->rootObject()->findChild<QQuickItem*>("fill");
+    ASSERT_TRUE(fill);
+    QList<qreal> drawn;
+    QObject::connect(cell->window.get(), &QQuickWindow::frameSwapped, [&] { drawn.append(fill->height()); });
+    cell->window->rootObject()->setProperty("fillHeight", 80.4);
+    settle(1200);
+    ASSERT_GE(drawn.size(), 3); // the spring does run
+    for (qreal h : drawn) EXPECT_EQ(h, std::round(h));
+    // No frame repeats the one before it, and the last is the target to the pixel.
+    for (qsizetype i = 1; i < drawn.size(); ++i) EXPECT_NE(drawn[i], drawn[i - 1]) << "frame " << i;
+    EXPECT_EQ(drawn.last(), 80);
 }
 
 TEST(SectionViewsLive, CPUPanelFollowsPassesThatArriveAfterItIsShown) {
