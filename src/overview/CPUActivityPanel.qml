@@ -82,6 +82,8 @@ ArcadePanel {
                     guides: [{ "value": 60, "tint": Theme.yellow }, { "value": 85, "tint": Theme.red }]
                     placeholder: "Collecting the first samples…"
                     accessibilityTitle: "CPU load, last minute"
+                    // It stands on the panel's flat fill (see CoreCell).
+                    matte: Theme.secondaryBackground
                     Layout.fillWidth: true
                     Layout.preferredHeight: root.figures.traceHeight
                 }

@@ -16,11 +16,16 @@ Item {
     width: 11
     height: barHeight
 
-    // A full core's fill reaches the top corner, which the track's cut takes off.
+    // A full core's fill reaches the top corner, which the track's cut takes off. The bar stands on the
+    // panel's flat fill, so the cut corners are covered in that colour, and the track and the outline are
+    // images: under the software renderer a turned clip or a vector shape repaints the whole bar on every
+    // step of its fill, where an image is only copied where the fill moved.
     CutCornerClip {
         anchors.fill: parent
         cut: 3
-        ArcadeShape {
+        matte: Theme.secondaryBackground
+        ChartBackdrop {
+            objectName: "track"
             anchors.fill: parent
             cut: 3
             fillColor: Theme.alpha(Theme.primary, 0.09)
@@ -29,22 +34,33 @@ Item {
             objectName: "fill"
             anchors.bottom: parent.bottom
             width: parent.width
-            height: root.fillHeight
+            // The spring's steps in whole pixels: its tail moves by less than one, and each such step
+            // drew a frame that looked the same.
+            property real shownHeight: root.fillHeight
+            Behavior on shownHeight {
+                enabled: !Motion.still
+                SoftSpringAnimation { paced: true }
+            }
+            height: Math.round(shownHeight)
             gradient: Gradient {
                 GradientStop { position: 0; color: Theme.alpha(root.tint, 0.55) }
                 GradientStop { position: 1; color: root.tint }
             }
-            Behavior on height {
-                enabled: !Motion.still
-                SoftSpringAnimation { paced: true }
-            }
         }
     }
-    ArcadeShape {
+    CardSurface {
+        id: outline
+        objectName: "outline"
         anchors.fill: parent
+        anchors.margins: -outline.margin
+        margin: 1
+        part: CardSurface.Over
         cut: 3
-        strokeColor: Theme.alpha(root.tint, root.outlineOpacity)
-        strokeWidth: 1
+        // Drawn in the full tint and faded as an item: the fade follows the load on every pass, and
+        // an item's opacity changes without drawing the image again.
+        outlineColor: root.tint
+        outlineWidth: 1
+        opacity: root.outlineOpacity
     }
     HoverHandler { id: hover }
     ToolTip.visible: hover.hovered

@@ -89,6 +89,12 @@ FocusScope {
             ScrollBar.vertical: ScrollBar { policy: ScrollBar.AsNeeded }
             Keys.onDeletePressed: root.model.deletePressed()
             Keys.onPressed: (event) => { if (event.key === Qt.Key_Backspace) { root.model.deletePressed(); event.accepted = true } }
+            // The rows are laid out as a pass lands: laid out while the window polishes, the rows they
+            // move ask for one more frame, which then shows nothing new.
+            Connections {
+                target: root.model
+                function onLayoutRefreshed() { list.forceLayout() }
+            }
 
             delegate: Rectangle {
                 id: row

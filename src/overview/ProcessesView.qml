@@ -152,16 +152,9 @@ Item {
                 // Qt 6.4 refuses a bound component in a Loader, so this one reaches the ids around it through the file's context.
                 sourceComponent: MemoryCleanButton { cleaner: root.cleaner; showsStatus: true } // qmllint disable unqualified
             }
-            // Made for the pass and gone after it: a hidden indicator would still fade its spinner out over
-            // 250 ms after every pass, drawing frames for an item that is not shown.
-            Loader {
-                active: root.monitor ? root.monitor.isLoading : false
-                visible: active
-                sourceComponent: BusyIndicator {
-                    running: true
-                    implicitWidth: 16
-                    implicitHeight: 16
-                }
+            BusySpinner {
+                objectName: "loadingIndicator"
+                visible: root.monitor ? root.monitor.isLoading : false
             }
             Item { Layout.fillWidth: true }
             TextField {

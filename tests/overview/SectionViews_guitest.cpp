@@ -27,6 +27,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
+#include <cmath>
 #include <functional>
 #include <unistd.h>
 
@@ -122,6 +123,26 @@ TEST_F(SectionViews, CPUSectionListsThisProcessFromTheRealSampler) {
     for (const auto& p : model->visibleProcesses()) listed |= p.id == self;
     EXPECT_TRUE(listed);
     EXPECT_FALSE(r->window->grabWindow().isNull());
+}
+
+TEST_F(SectionViews, TheToolbarShowsItsIndicatorOnlyWhileAPassRuns) {
+    auto r = render("ProcessesView.qml", {{"resource", "cpu"}, {"monitor", QVariant::fromValue<QObject*>(monitor)}});
+    ASSERT_EQ(r->window->status(), QQuickView::Ready) << r->warnings.join('\n').toStdString();
+    auto* indicator = r->window->rootObject()->findChild<QQuickItem*>("loadingIndicator");
+    ASSERT_TRUE(indicator);
+    ASSERT_FALSE(monitor->isLoading());
+    EXPECT_FALSE(indicator->isVisible());
+    // Twice: the same indicator comes back for the next pass.
+    for (int pass = 0; pass < 2; ++pass) {
+        QSignalSpy finished(monitor, &kestrova::core::SystemMonitor::passFinished);
+        monitor->refresh();
+        ASSERT_TRUE(monitor->isLoading());
+        EXPECT_TRUE(indicator->isVisible()) << "pass " << pass;
+        EXPECT_GT(indicator->width(), 0) << "pass " << pass;
+        ASSERT_TRUE(finished.wait(15000));
+        EXPECT_FALSE(indicator->isVisible()) << "pass " << pass;
+    }
+    EXPECT_TRUE(r->warnings.isEmpty()) << r->warnings.join('\n').toStdString();
 }
 
 TEST_F(SectionViews, MemoryAndCoresSectionsDrawWithoutWarnings) {
@@ -241,9 +262,27 @@ TEST_F(SectionViews, CoreCellAndCompositionBarClipToTheirCutCorners) {
     for (const auto& [what, pixels] : {std::pair{"core cell", corners(*cell, 11, 92)},
                                        std::pair{"composition bar", corners(*bar, 200, 16)}}) {
         const auto& [cutCorner, squareCorner] = pixels;
-        EXPECT_EQ(cutCorner, QColor(Qt::white)) << what; // the window's own clear colour shows through
+        // White: the window's own clear colour, or the light card colour the core cell covers its corners in.
+        EXPECT_EQ(cutCorner, QColor(Qt::white)) << what;
         EXPECT_NE(squareCorner, QColor(Qt::white)) << what;
     }
+}
+
+TEST(CoreCellView, EachFrameOfTheFillsSpringDrawsAWholePixel) {
+    const QVariantMap idle{{"tintName", "blue"}, {"fillHeight", 10}, {"outlineOpacity", 0.2}, {"tooltip", ""}};
+    auto cell = render("CoreCell.qml", idle);
+    ASSERT_EQ(cell->window->status(), QQuickView::Ready) << cell->warnings.join('\n').toStdString();
+    auto* fill = cell->window->rootObject()->findChild<QQuickItem*>("fill");
+    ASSERT_TRUE(fill);
+    QList<qreal> drawn;
+    QObject::connect(cell->window.get(), &QQuickWindow::frameSwapped, [&] { drawn.append(fill->height()); });
+    cell->window->rootObject()->setProperty("fillHeight", 80.4);
+    settle(1200);
+    ASSERT_GE(drawn.size(), 3); // the spring does run
+    for (qreal h : drawn) EXPECT_EQ(h, std::round(h));
+    // No frame repeats the one before it, and the last is the target to the pixel.
+    for (qsizetype i = 1; i < drawn.size(); ++i) EXPECT_NE(drawn[i], drawn[i - 1]) << "frame " << i;
+    EXPECT_EQ(drawn.last(), 80);
 }
 
 TEST(SectionViewsLive, CPUPanelFollowsPassesThatArriveAfterItIsShown) {
@@ -347,6 +386,29 @@ TEST(ProcessTableView, ScrollPositionStaysAcrossPasses) {
         // content's origin, not what is on screen.
         EXPECT_EQ(t.list->property("contentY").toReal(), scrolled) << "pass " << pass;
         EXPECT_EQ(pidAtTop(), top) << "pass " << pass;
+    }
+    EXPECT_TRUE(t.r->warnings.isEmpty()) << t.r->warnings.join('\n').toStdString();
+}
+
+TEST(ProcessTableView, APassThatMovesRowsDrawsOneFrame) {
+    StandaloneTable t;
+    ASSERT_TRUE(t.model && t.list) << t.r->warnings.join('\n').toStdString();
+    QList<kestrova::core::ProcessSample> rows;
+    for (qint32 pid = 1; pid <= 60; ++pid) rows.append(row(pid, quint64(1000 - pid)));
+    t.model->setProcesses(rows);
+    settle(300);
+    int frames = 0;
+    QObject::connect(t.r->window.get(), &QQuickWindow::frameSwapped, [&] { ++frames; });
+    // Rows that move, one that leaves and one that arrives: the view lays them out as the pass lands,
+    // so the frame that shows them is the last; laid out while the window polished, it asked for one more.
+    for (int pass = 0; pass < 3; ++pass) {
+        std::swap(rows[2 + pass].memoryBytes, rows[10 + pass].memoryBytes);
+        rows.removeAt(5);
+        rows.append(row(100 + pass, 990));
+        t.model->setProcesses(rows);
+        frames = 0;
+        settle(300);
+        EXPECT_EQ(frames, 1) << "pass " << pass;
     }
     EXPECT_TRUE(t.r->warnings.isEmpty()) << t.r->warnings.join('\n').toStdString();
 }
