@@ -9,7 +9,6 @@ CardFieldRows::CardFieldRows(QStringList fields, QObject* parent)
 
 void CardFieldRows::setCards(const QList<QVariantMap>& next) {
     if (next == cards_) return;
-    const int before = count();
     const QString titleField = QStringLiteral("title");
     ui::KeyedRows::apply(*this, cards_, next, [&](const QVariantMap& card) { return card.value(titleField).toString(); },
                          [](const QVariantMap&, const QVariantMap&) { return true; });
@@ -21,7 +20,6 @@ void CardFieldRows::setCards(const QList<QVariantMap>& next) {
         cards_[i] = next[i];
         if (!roles.isEmpty()) emit dataChanged(index(i), index(i), roles);
     }
-    if (count() != before) emit countChanged();
 }
 
 int CardFieldRows::rowCount(const QModelIndex& parent) const { return parent.isValid() ? 0 : count(); }

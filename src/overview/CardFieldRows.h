@@ -20,7 +20,6 @@ class CardFieldRows : public QAbstractListModel {
     Q_OBJECT
     QML_ELEMENT
     QML_UNCREATABLE("the overview model makes these")
-    Q_PROPERTY(int count READ count NOTIFY countChanged)
 public:
     CardFieldRows(QStringList fields, QObject* parent = nullptr);
 
@@ -31,9 +30,6 @@ public:
     int rowCount(const QModelIndex& parent = {}) const override;
     QVariant data(const QModelIndex& index, int role) const override;
     QHash<int, QByteArray> roleNames() const override;
-
-signals:
-    void countChanged();
 
 private:
     friend struct ui::KeyedRows;
