@@ -132,9 +132,13 @@ void SystemMonitor::publishSweep(SweepResult r) {
 }
 
 void SystemMonitor::finishPass() {
-    snapshot_ = makeSnapshot();
+    {
+        // The snapshot's memory, swap and pressure and the composition come from one reading.
+        const SystemStats::SharedMemoryReading shared;
+        snapshot_ = makeSnapshot();
+        memoryComposition_ = readers_.memoryComposition();
+    }
     emit snapshotChanged();
-    memoryComposition_ = readers_.memoryComposition();
     emit memoryCompositionChanged();
     if (lastError_) {
         lastError_.reset();

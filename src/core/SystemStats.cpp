@@ -23,10 +23,38 @@ quint64 sumSaturating(quint64 a, quint64 b) {
     return __builtin_add_overflow(a, b, &r) ? ~quint64(0) : r;
 }
 
+thread_local SharedMemoryReading* sharedReading = nullptr;
+
+} // namespace
+
+struct SharedMemoryAccess {
+    // The memory figures: the shared reading while one is open on this thread, else none.
+    static const platform::MemoryReadings* shared() {
+        if (!sharedReading) return nullptr;
+        if (!sharedReading->reading_) sharedReading->reading_ = host().memoryReadings();
+        return &*sharedReading->reading_;
+    }
+};
+
+SharedMemoryReading::SharedMemoryReading() : outer_(sharedReading) { sharedReading = this; }
+SharedMemoryReading::~SharedMemoryReading() { sharedReading = outer_; }
+
+namespace {
+
+std::optional<platform::VmReading> rawVm() {
+    if (const auto* r = SharedMemoryAccess::shared()) return r->vm;
+    return host().vmReading();
+}
+
+quint64 physicalMemory() {
+    if (const auto* r = SharedMemoryAccess::shared()) return r->physicalMemory;
+    return host().physicalMemory();
+}
+
 } // namespace
 
 std::optional<platform::VmReading> vmStatistics() {
-    auto vm = host().vmReading();
+    auto vm = rawVm();
     if (vm && vm->pageSize == 0) vm->pageSize = 4096;
     return vm;
 }
@@ -60,7 +88,7 @@ MemoryUsage memoryUsage(const std::optional<platform::VmReading>& vm, quint64 ph
 }
 
 MemoryUsage memoryUsage() {
-    return memoryUsage(vmStatistics(), host().physicalMemory());
+    return memoryUsage(vmStatistics(), physicalMemory());
 }
 
 MemoryComposition memoryComposition(const std::optional<platform::VmReading>& vm, quint64 total) {
@@ -80,7 +108,7 @@ MemoryComposition memoryComposition(const std::optional<platform::VmReading>& vm
 }
 
 MemoryComposition memoryComposition() {
-    return memoryComposition(vmStatistics(), host().physicalMemory());
+    return memoryComposition(vmStatistics(), physicalMemory());
 }
 
 quint64 availableMemoryBytes() {
@@ -107,13 +135,15 @@ VolumeCapacity rootVolumeCapacity() {
 }
 
 SwapUsage swapUsage() {
-    const auto s = host().swapUsage();
+    const auto* shared = SharedMemoryAccess::shared();
+    const auto s = shared ? shared->swap : host().swapUsage();
     if (!s) return {};
     return SwapUsage{std::min(s->usedBytes, s->totalBytes), s->totalBytes};
 }
 
 qint64 pressureLevel() {
-    const auto level = host().pressureLevel();
+    const auto* shared = SharedMemoryAccess::shared();
+    const auto level = shared ? shared->pressureLevel : host().pressureLevel();
     if (!level || (*level != 1 && *level != 2 && *level != 4)) return 1;
     return *level;
 }

@@ -61,6 +61,23 @@ SwapUsage swapUsage();
 // 1 normal, 2 warning, 4 critical; 1 when it cannot be read.
 qint64 pressureLevel();
 
+// While one lives on a thread, the memory readers above (vmStatistics, memoryUsage, memoryComposition,
+// swapUsage, pressureLevel) called on that thread share one reading, taken at the first of them, instead
+// of each reading the system afresh: a pass's figures then agree, and its sources are read once. Readers
+// on other threads (the memory cleaner's, between its allocations) still read afresh.
+class SharedMemoryReading {
+public:
+    SharedMemoryReading();
+    ~SharedMemoryReading();
+    SharedMemoryReading(const SharedMemoryReading&) = delete;
+    SharedMemoryReading& operator=(const SharedMemoryReading&) = delete;
+
+private:
+    SharedMemoryReading* outer_;
+    friend struct SharedMemoryAccess;
+    std::optional<platform::MemoryReadings> reading_;
+};
+
 // The same computations over given readings, for callers that already hold them.
 MemoryUsage memoryUsage(const std::optional<platform::VmReading>& vm, quint64 physicalMemory);
 MemoryComposition memoryComposition(const std::optional<platform::VmReading>& vm, quint64 physicalMemory);

@@ -154,7 +154,9 @@ CardBackground {
                             }
                             PlainToolTip {
                                 visible: hover.hovered
-                                text: root.model ? (root.model.totalMemoryBytes, root.model.segmentTooltip(segmentBar.modelData)) : ""
+                                // Worked out while it shows only: each pass moves every segment's figures.
+                                text: root.model && hover.hovered
+                                      ? (root.model.totalMemoryBytes, root.model.segmentTooltip(segmentBar.modelData)) : ""
                             }
                         }
                     }

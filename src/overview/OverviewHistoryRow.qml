@@ -12,46 +12,54 @@ RowLayout {
     spacing: 16
 
     LayoutRepeater {
-        model: KeyedListModel { values: root.model ? root.model.trendCards : [] }
+        // A row per card with a role per field: a pass that moves the samples leaves the title, tint
+        // and chart kind bindings alone.
+        model: root.model ? root.model.trendRows : null
         CardBackground {
             id: card
-            required property var modelData
+            required property string title
+            required property string tint
+            required property bool live
+            required property var values
+            required property var buckets
+            required property string caption
+            required property string accessibilityTitle
             Layout.fillWidth: true
             Layout.alignment: Qt.AlignTop
             padding: 12
             ColumnLayout {
                 anchors.fill: parent
                 spacing: 6
-                CardLabel { text: card.modelData.title }
+                CardLabel { text: card.title }
                 Loader {
                     Layout.fillWidth: true
                     Layout.preferredHeight: 66
-                    sourceComponent: card.modelData.live ? ribbon : trace
+                    sourceComponent: card.live ? ribbon : trace
                     // qmllint disable unqualified
                     // Qt 6.4 refuses a bound component in a Loader, so these reach the ids around it through the file's context.
                     Component {
                         id: ribbon
                         TraceRibbon {
-                            values: card.modelData.values
-                            tint: Theme[card.modelData.tint]
+                            values: card.values
+                            tint: Theme[card.tint]
                             ceiling: 100
                             height: 66
                             guides: root.guides
                             placeholder: "Collecting…"
-                            accessibilityTitle: card.modelData.accessibilityTitle
+                            accessibilityTitle: card.accessibilityTitle
                             matte: Theme.secondaryBackground
                         }
                     }
                     Component {
                         id: trace
                         HistoryTrace {
-                            buckets: card.modelData.buckets
-                            tint: Theme[card.modelData.tint]
+                            buckets: card.buckets
+                            tint: Theme[card.tint]
                             ceiling: 100
                             height: 66
                             guides: root.guides
                             placeholder: "Nothing recorded yet"
-                            accessibilityTitle: card.modelData.accessibilityTitle
+                            accessibilityTitle: card.accessibilityTitle
                             matte: Theme.secondaryBackground
                         }
                     }
@@ -59,7 +67,7 @@ RowLayout {
                 }
                 PlainLabel {
                     objectName: "caption"
-                    text: card.modelData.caption
+                    text: card.caption
                     elide: Text.ElideRight
                     maximumLineCount: 1
                     Layout.fillWidth: true

@@ -20,6 +20,16 @@ namespace kestrova::overview {
 namespace {
 
 const QString kChartWindowKey = QStringLiteral("chartWindow");
+const QStringList kCardFields = {QStringLiteral("title"),     QStringLiteral("tint"),
+                                 QStringLiteral("symbol"),    QStringLiteral("fraction"),
+                                 QStringLiteral("valueText"), QStringLiteral("valueColor"),
+                                 QStringLiteral("status"),    QStringLiteral("hasStatus"),
+                                 QStringLiteral("redline"),   QStringLiteral("peak"),
+                                 QStringLiteral("accessibilityValue")};
+const QStringList kTrendFields = {QStringLiteral("title"),   QStringLiteral("tint"),
+                                  QStringLiteral("live"),    QStringLiteral("values"),
+                                  QStringLiteral("buckets"), QStringLiteral("caption"),
+                                  QStringLiteral("accessibilityTitle")};
 
 template <class T> QVariantList toVariantList(const QList<T>& items) {
     QVariantList list;
@@ -48,7 +58,9 @@ const core::MetricHistory& emptyHistory() {
 } // namespace
 
 OverviewModel::OverviewModel(QObject* parent)
-    : QObject(parent), quitFlow_(new QuitFlow(QuitFlow::Subject::app, this)) {
+    : QObject(parent), quitFlow_(new QuitFlow(QuitFlow::Subject::app, this)),
+      firstCardRows_(new CardFieldRows(kCardFields, this)), laterCardRows_(new CardFieldRows(kCardFields, this)),
+      trendRows_(new CardFieldRows(kTrendFields, this)) {
     connect(this, &OverviewModel::inputsChanged, this, &OverviewModel::figuresChanged);
     connect(this, &OverviewModel::tabChanged, this, &OverviewModel::figuresChanged);
     connect(this, &OverviewModel::windowChanged, this, &OverviewModel::figuresChanged);
@@ -70,15 +82,29 @@ void OverviewModel::notifyMoved() {
     next.status = memoryStatusLine();
     const bool all = !shown_;
     const Shown before = all ? Shown{} : *shown_;
+    const bool cardsMoved = all || next.cards != before.cards;
+    const bool segmentsMoved = all || next.segments != before.segments;
+    next.segmentValues = segmentsMoved ? toVariantList(next.segments) : before.segmentValues;
     shown_ = next;
-    if (all || next.cards != before.cards) emit cardsChanged();
+    if (cardsMoved) {
+        QList<QVariantMap> fields;
+        for (const auto& card : next.cards) fields << cardFields(card);
+        firstCardRows_->setCards(fields.mid(0, 1));
+        laterCardRows_->setCards(fields.mid(1));
+        emit cardsChanged();
+    }
     if (all || next.used != before.used || next.total != before.total) emit memoryChanged();
     if (all || next.total != before.total) emit totalMemoryChanged();
     if (all || next.pressure != before.pressure) emit pressureChanged();
-    if (all || next.segments != before.segments) emit segmentsChanged();
+    if (segmentsMoved) emit segmentsChanged();
     if (all || next.rows != before.rows) emit rowsChanged();
     if (all || next.samplerError != before.samplerError) emit samplerErrorChanged();
-    if (all || next.trends != before.trends) emit trendsChanged();
+    if (all || next.trends != before.trends) {
+        QList<QVariantMap> trends;
+        for (const QVariant& card : next.trends) trends << card.toMap();
+        trendRows_->setCards(trends);
+        emit trendsChanged();
+    }
     if (all || next.cores != before.cores) emit coreFiguresChanged();
     if (all || next.status != before.status) emit memoryStatusChanged();
 }
@@ -488,12 +514,20 @@ QList<ResourceCardModel> OverviewModel::resourceCards() const {
     return resourceCards(in);
 }
 
-QVariantList OverviewModel::resourceCardsVariant() const { return toVariantList(resourceCards()); }
-QVariantList OverviewModel::laterResourceCardsVariant() const {
-    QVariantList cards = resourceCardsVariant();
-    if (!cards.isEmpty()) cards.removeFirst();
-    return cards;
+QVariantMap OverviewModel::cardFields(const ResourceCardModel& card) {
+    return {{QStringLiteral("title"), card.title},
+            {QStringLiteral("tint"), card.tint},
+            {QStringLiteral("symbol"), card.symbol},
+            {QStringLiteral("fraction"), card.fillFraction()},
+            {QStringLiteral("valueText"), card.shownValueText()},
+            {QStringLiteral("valueColor"), card.valueColor()},
+            {QStringLiteral("status"), card.statusText()},
+            {QStringLiteral("hasStatus"), card.hasStatus()},
+            {QStringLiteral("redline"), card.redlineVariant()},
+            {QStringLiteral("peak"), card.peakVariant()},
+            {QStringLiteral("accessibilityValue"), card.accessibilityValue()}};
 }
+
 
 namespace {
 const QStringList kWindowNames = {QStringLiteral("live"), QStringLiteral("day"), QStringLiteral("week")};
@@ -517,7 +551,9 @@ QList<MemorySegment> OverviewModel::memorySegments() const {
     return MemorySegment::segments(monitor_->appUsages(), totalMemoryBytes(), memorySegmentLimit);
 }
 
-QVariantList OverviewModel::memorySegmentsVariant() const { return toVariantList(memorySegments()); }
+QVariantList OverviewModel::memorySegmentsVariant() const {
+    return shown_ ? shown_->segmentValues : toVariantList(memorySegments());
+}
 
 QList<TopAppsRow> OverviewModel::rows() const {
     switch (tab_) {

@@ -9,6 +9,7 @@
 #include "core/SystemMonitor.h"
 #include "core/UserDefaults.h"
 #include "core/ResourceSnapshot.h"
+#include "overview/CardFieldRows.h"
 #include "overview/MemoryCardModel.h"
 #include "overview/MemoryCleaner.h"
 #include "overview/QuitFlow.h"
@@ -54,16 +55,17 @@ class OverviewModel : public QObject {
     // The quit flow of the CPU and memory lists, and the section's result line.
     Q_PROPERTY(kestrova::overview::QuitFlow* quitFlow READ quitFlow CONSTANT)
 
-    Q_PROPERTY(QVariantList resourceCards READ resourceCardsVariant NOTIFY cardsChanged)
-    // The cards after the first, which the grid draws as resource cards beside the memory card.
-    Q_PROPERTY(QVariantList laterResourceCards READ laterResourceCardsVariant NOTIFY cardsChanged)
+    // The resource cards as rows with a role for each field (ResourceCardModel's properties): the grid's
+    // first card, which goes before the memory card, and the cards after it.
+    Q_PROPERTY(kestrova::overview::CardFieldRows* firstCardRows READ firstCardRows CONSTANT)
+    Q_PROPERTY(kestrova::overview::CardFieldRows* laterCardRows READ laterCardRows CONSTANT)
     Q_PROPERTY(double usedMemoryBytes READ usedMemoryBytesValue NOTIFY memoryChanged)
     // As a double: QML numbers are doubles, and the QML tools know no 64-bit integer type.
     Q_PROPERTY(double totalMemoryBytes READ totalMemoryBytesValue NOTIFY totalMemoryChanged)
     Q_PROPERTY(qint64 pressureLevel READ pressureLevel NOTIFY pressureChanged)
     Q_PROPERTY(QVariantList memorySegments READ memorySegmentsVariant NOTIFY segmentsChanged)
     Q_PROPERTY(QString hoveredSegmentID READ hoveredSegmentID WRITE setHoveredSegmentID NOTIFY memoryStatusChanged)
-    Q_PROPERTY(QVariantMap memoryStatusLine READ memoryStatusLine NOTIFY memoryStatusChanged)
+    Q_PROPERTY(QVariantMap memoryStatusLine READ shownMemoryStatusLine NOTIFY memoryStatusChanged)
     Q_PROPERTY(QVariantMap pressure READ pressureChip NOTIFY pressureChanged)
     Q_PROPERTY(QVariantList rows READ rowsVariant NOTIFY rowsChanged)
     Q_PROPERTY(QString listTitle READ listTitle NOTIFY tabChanged)
@@ -73,7 +75,8 @@ class OverviewModel : public QObject {
     Q_PROPERTY(bool diskTabShown READ diskTabShown NOTIFY tabChanged)
     Q_PROPERTY(QString samplerError READ samplerError NOTIFY samplerErrorChanged)
 
-    Q_PROPERTY(QVariantList trendCards READ trendCards NOTIFY trendsChanged)
+    // The history cards as rows with a role for each of trendCards' fields.
+    Q_PROPERTY(kestrova::overview::CardFieldRows* trendRows READ trendRows CONSTANT)
     Q_PROPERTY(bool coresShown READ coresShown NOTIFY coreFiguresChanged)
     Q_PROPERTY(QVariantList coreUsages READ coreUsages NOTIFY coreFiguresChanged)
     Q_PROPERTY(QVariantList coreClusters READ coreClusters CONSTANT)
@@ -133,6 +136,7 @@ public:
     // A segment's leave clears the hover only while that segment still holds it.
     Q_INVOKABLE void leaveSegment(const QString& id);
     QVariantMap memoryStatusLine() const { return memoryStatus(hoveredSegmentID_); }
+    QVariantMap shownMemoryStatusLine() const { return shown_ ? shown_->status : memoryStatusLine(); }
     Q_INVOKABLE QString revealInFileManager(const QUrl& url);
 
     core::SystemMonitor* monitor() const { return monitor_; }
@@ -169,8 +173,11 @@ public:
     void setWindowName(const QString& name);
 
     QList<ResourceCardModel> resourceCards() const;
-    QVariantList resourceCardsVariant() const;
-    QVariantList laterResourceCardsVariant() const;
+    CardFieldRows* firstCardRows() const { return firstCardRows_; }
+    CardFieldRows* laterCardRows() const { return laterCardRows_; }
+    CardFieldRows* trendRows() const { return trendRows_; }
+    // A card's fields by their property names, as the rows give them.
+    static QVariantMap cardFields(const ResourceCardModel& card);
     int tabIndex() const;
     void setTabIndex(int index);
     int windowIndex() const;
@@ -181,6 +188,7 @@ public:
     double totalMemoryBytesValue() const { return static_cast<double>(totalMemoryBytes()); }
     qint64 pressureLevel() const;
     QList<MemorySegment> memorySegments() const;
+    // As the views were last told (worked out afresh before the first notification).
     QVariantList memorySegmentsVariant() const;
     QList<TopAppsRow> rows() const;
     QVariantList rowsVariant() const;
@@ -223,8 +231,10 @@ private:
     bool heldForPass_ = false;
     // Compares what the views show with what they were last told, and tells them what moved.
     void notifyMoved();
+    // The views read these, so each pass derives its figures once rather than once per binding.
     struct Shown {
         QList<ResourceCardModel> cards;
+        QVariantList segmentValues;
         quint64 used = 0, total = 0;
         qint64 pressure = 0;
         QList<MemorySegment> segments;
@@ -248,6 +258,9 @@ private:
     std::optional<core::BatteryStatus> battery_;
 
     QuitFlow* quitFlow_;
+    CardFieldRows* firstCardRows_;
+    CardFieldRows* laterCardRows_;
+    CardFieldRows* trendRows_;
     OverviewTab tab_ = OverviewTab::cpu;
     QString hoveredSegmentID_;
     QMetaObject::Connection storeConnection_;

@@ -111,10 +111,12 @@ Item {
                 columns: Math.max(1, Math.floor((width + 16) / (212 + 16)))
                 rowSpacing: 16
                 columnSpacing: 16
-                ResourceCard {
-                    card: ov.resourceCards[0]
-                    Layout.fillWidth: true
-                    Layout.minimumWidth: 212
+                LayoutRepeater {
+                    model: ov.firstCardRows
+                    ResourceCard {
+                        Layout.fillWidth: true
+                        Layout.minimumWidth: 212
+                    }
                 }
                 MemoryCard {
                     model: ov
@@ -122,10 +124,8 @@ Item {
                     Layout.minimumWidth: 212
                 }
                 LayoutRepeater {
-                    model: KeyedListModel { values: ov.laterResourceCards }
+                    model: ov.laterCardRows
                     ResourceCard {
-                        required property var modelData
-                        card: modelData
                         Layout.fillWidth: true
                         Layout.minimumWidth: 212
                     }

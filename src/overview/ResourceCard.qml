@@ -5,33 +5,44 @@ import Kestrova.UI
 import Kestrova.Overview
 
 // One tile of the resource grid: a gauge with the resource's symbol, its name, value and status.
-// `card` is a ResourceCardModel; everything shown is derived there.
+// A delegate over the model's card rows: each field is its own role, so a pass that moves the value
+// leaves the title, symbol and status bindings alone. Everything shown is derived in ResourceCardModel.
 CardBackground {
     id: root
-    property var card
-    readonly property color tint: card ? Theme[card.tint] : Theme.blue
+    required property string title
+    required property string tint
+    required property string symbol
+    required property real fraction
+    required property string valueText
+    required property string valueColor
+    required property string status
+    required property bool hasStatus
+    required property var redline
+    required property var peak
+    required property string accessibilityValue
+    readonly property color tintColor: Theme[tint]
 
     implicitHeight: 118
     Accessible.role: Accessible.StaticText
-    Accessible.name: card ? card.title : ""
-    Accessible.description: card ? card.accessibilityValue : ""
+    Accessible.name: title
+    Accessible.description: accessibilityValue
 
     RowLayout {
         anchors.fill: parent
         spacing: 11
         TacticalGauge {
-            fraction: root.card ? root.card.fraction : 0
-            tint: root.tint
-            redline: root.card ? root.card.redline : undefined
-            peak: root.card ? root.card.peak : undefined
+            fraction: root.fraction
+            tint: root.tintColor
+            redline: root.redline
+            peak: root.peak
             diameter: 72
             ring: 6
             Layout.alignment: Qt.AlignVCenter
             SymbolImage {
                 anchors.centerIn: parent
-                symbol: root.card ? root.card.symbol : ""
+                symbol: root.symbol
                 size: 18
-                color: root.tint
+                color: root.tintColor
             }
         }
         ColumnLayout {
@@ -40,22 +51,22 @@ CardBackground {
             Layout.alignment: Qt.AlignVCenter
             spacing: 5
             CardLabel {
-                text: root.card ? root.card.title : ""
+                text: root.title
                 Layout.preferredHeight: 18
             }
             LiveValue {
                 objectName: "value"
-                text: root.card ? root.card.valueText : ""
+                text: root.valueText
                 pixelSize: Theme.title2Size
-                tint: root.card ? Theme[root.card.valueColor] : Theme.primary
+                tint: Theme[root.valueColor]
                 weight: Font.DemiBold
                 minimumScale: 0.55
                 Layout.fillWidth: true
             }
             StatusChip {
-                visible: root.card ? root.card.hasStatus : false
-                text: root.card ? root.card.status : ""
-                tint: root.tint
+                visible: root.hasStatus
+                text: root.status
+                tint: root.tintColor
             }
             Item { Layout.fillHeight: true }
         }

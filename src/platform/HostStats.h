@@ -49,6 +49,14 @@ struct VolumeCapacities {
     std::optional<quint64> usedBytes;
 };
 
+// The memory figures of one moment, as the separate readers below give them.
+struct MemoryReadings {
+    std::optional<VmReading> vm;
+    quint64 physicalMemory = 0;
+    std::optional<SwapUsage> swap;
+    std::optional<qint64> pressureLevel;
+};
+
 // Host-wide statistics, read afresh on every call. Readers never throw: unreadable sources are absent.
 class HostStats {
 public:
@@ -59,6 +67,8 @@ public:
     virtual quint64 physicalMemory() = 0; // bytes; 0 when unknown
     virtual std::optional<SwapUsage> swapUsage() = 0;
     virtual std::optional<qint64> pressureLevel() = 0; // 1 normal, 2 warning, 4 critical
+    // All the memory figures at once; a reader that shares its sources among them reads each once.
+    virtual MemoryReadings memoryReadings() { return {vmReading(), physicalMemory(), swapUsage(), pressureLevel()}; }
     virtual std::optional<VolumeCapacities> volumeCapacities() = 0;
     // When the machine booted, in seconds since 1970; absent when unknown or not positive.
     virtual std::optional<qint64> bootTime() = 0;

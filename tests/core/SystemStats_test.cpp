@@ -5,6 +5,7 @@
 
 #include <QFile>
 #include <gtest/gtest.h>
+#include <thread>
 
 using namespace kestrova::core;
 using kestrova::platform::HostStats;
@@ -173,4 +174,44 @@ TEST(SystemStatsLive, UsedMemoryAgreesWithMeminfo) {
                 0.01 * static_cast<double>(total));
     const auto c = SystemStats::memoryComposition();
     EXPECT_EQ(c.appBytes + c.wiredBytes + c.compressedBytes + c.cachedFilesBytes + c.availableBytes, total);
+}
+
+// Within a shared reading the memory readers agree on one moment, read once; outside it, and on another
+// thread while it is open, each reads afresh.
+TEST(SystemStats, ASharedReadingIsReadOnceAndOnlyOnItsThread) {
+    auto fake = std::make_shared<FakeHostStats>();
+    fake->vm = vm(1, 0, 4, 3, 2);
+    fake->vm->availableBytes = 10 * GiB;
+    fake->vm->swapouts = 5;
+    fake->physical = 16 * GiB;
+    fake->swap = kestrova::platform::SwapUsage{2 * GiB, 1 * GiB};
+    fake->pressure = 2;
+    ScopedPort<HostStats> scoped(fake);
+    const auto change = [&] {
+        fake->vm->availableBytes = 4 * GiB;
+        fake->vm->swapouts = 9;
+        fake->swap->usedBytes = 0;
+        fake->pressure = 4;
+    };
+    {
+        const SystemStats::SharedMemoryReading shared;
+        EXPECT_EQ(SystemStats::memoryUsage().used, 6 * GiB);
+        change();
+        EXPECT_EQ(SystemStats::memoryUsage().used, 6 * GiB);
+        EXPECT_EQ(SystemStats::availableMemoryBytes(), 10 * GiB);
+        EXPECT_EQ(SystemStats::vmStatistics()->swapouts, 5u);
+        EXPECT_EQ(SystemStats::swapUsage().used, 1 * GiB);
+        EXPECT_EQ(SystemStats::pressureLevel(), 2);
+        EXPECT_EQ(SystemStats::memoryComposition().totalBytes, 16 * GiB);
+        quint64 elsewhere = 0;
+        std::thread([&] { elsewhere = SystemStats::availableMemoryBytes(); }).join();
+        EXPECT_EQ(elsewhere, 4 * GiB) << "another thread reads afresh";
+    }
+    EXPECT_EQ(SystemStats::memoryUsage().used, 12 * GiB);
+    EXPECT_EQ(SystemStats::swapUsage().used, 0u);
+    EXPECT_EQ(SystemStats::pressureLevel(), 4);
+    {
+        const SystemStats::SharedMemoryReading next;
+        EXPECT_EQ(SystemStats::availableMemoryBytes(), 4 * GiB) << "each shared reading is taken anew";
+    }
 }

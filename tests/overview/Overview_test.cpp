@@ -1,5 +1,6 @@
 #include "core/Formatters.h"
 #include "core/ProcessManager.h"
+#include "core/SystemMonitor.h"
 #include "core/UserDefaults.h"
 #include "overview/MemoryCardModel.h"
 #include "overview/OverviewModel.h"
@@ -489,6 +490,61 @@ TEST(OverviewModel, OnlyWhatReadsDifferentlyIsAnnounced) {
     EXPECT_TRUE(heard.isEmpty()) << "no rows either way: " << heard.join(' ').toStdString();
     model.setWindowName("day");
     EXPECT_EQ(heard, QStringList{"trends"});
+}
+
+// A card's delegate hears only of the fields that moved: a pass that moves the processor's share reports
+// its figures and peak, not its title, symbol or colour, and leaves the later cards alone; a GPU reading adds its card
+// among the later ones.
+TEST(OverviewModel, CardRowsReportOnlyTheFieldsThatMoved) {
+    QTemporaryDir dir;
+    core::UserDefaults defaults(dir.filePath("Kestrova.json"));
+    quint64 used = 1000;
+    core::SystemMonitorReaders readers;
+    readers.coreTicks = [] { return std::nullopt; };
+    readers.cpuTicks = [&] { return core::SystemStats::CPUTicks{used, 4000 + 2 * used}; };
+    readers.memoryUsage = [] { return core::SystemStats::MemoryUsage{4, 4, 16}; };
+    readers.rootVolumeCapacity = [] { return core::SystemStats::VolumeCapacity{100, 40, 0, 60}; };
+    readers.swapUsage = [] { return core::SystemStats::SwapUsage{}; };
+    readers.pressureLevel = [] { return qint64{1}; };
+    readers.vmStatistics = [] { return std::nullopt; };
+    core::SystemMonitor monitor(readers);
+    monitor.setProcessDetail(core::ProcessDetail::totals);
+    OverviewModel model;
+    model.setDefaults(&defaults);
+    model.setMonitor(&monitor);
+    monitor.refresh();
+    QCoreApplication::sendPostedEvents();
+
+    overview::CardFieldRows& first = *model.firstCardRows();
+    overview::CardFieldRows& later = *model.laterCardRows();
+    const auto titles = [](const overview::CardFieldRows& rows) {
+        QStringList out;
+        for (const QVariantMap& card : rows.cards()) out << card.value("title").toString();
+        return out.join(' ');
+    };
+    ASSERT_EQ(titles(first), "CPU");
+    EXPECT_EQ(titles(later), "Disk Swap");
+    const auto roleNames = first.roleNames();
+    QStringList firstRoles;
+    QSignalSpy laterChanged(&later, &QAbstractItemModel::dataChanged);
+    QObject::connect(&first, &QAbstractItemModel::dataChanged,
+                     [&](const QModelIndex&, const QModelIndex&, const QList<int>& roles) {
+                         for (int r : roles) firstRoles << QString::fromUtf8(roleNames.value(r));
+                     });
+    used += 1000; // half of the next 2,000 ticks busy
+    monitor.refresh();
+    QCoreApplication::sendPostedEvents();
+    firstRoles.sort();
+    EXPECT_EQ(firstRoles.join(' '), "accessibilityValue fraction peak valueText");
+    EXPECT_EQ(first.data(first.index(0), roleNames.key("valueText")).toString(), "50.0%");
+    EXPECT_EQ(laterChanged.size(), 0);
+
+    QSignalSpy inserted(&later, &QAbstractItemModel::rowsInserted);
+    firstRoles.clear();
+    model.setGpuUsageVariant(40.0);
+    EXPECT_EQ(inserted.size(), 1);
+    EXPECT_EQ(titles(later), "Disk GPU Swap");
+    EXPECT_TRUE(firstRoles.isEmpty());
 }
 
 // A pass reaches a kept row as the roles that read differently, and nothing for a row that reads the same.

@@ -145,6 +145,48 @@ TEST_F(SectionViews, TheToolbarShowsItsIndicatorOnlyWhileAPassRuns) {
     EXPECT_TRUE(r->warnings.isEmpty()) << r->warnings.join('\n').toStdString();
 }
 
+// The grid lays out the processor card, the memory card, then the rest, and a later pass reaches the
+// processor card's value and the history cards in place.
+TEST_F(SectionViews, OverviewGridShowsTheCardsInOrderAndFollowsLaterPasses) {
+    auto overview = render("OverviewView.qml", {{"monitor", QVariant::fromValue<QObject*>(monitor)},
+                                                {"processManager", QVariant::fromValue<QObject*>(&manager)},
+                                                {"cleaner", QVariant::fromValue<QObject*>(&cleaner)}});
+    ASSERT_EQ(overview->window->status(), QQuickView::Ready) << overview->warnings.join('\n').toStdString();
+    EXPECT_TRUE(overview->warnings.isEmpty()) << overview->warnings.join('\n').toStdString();
+    auto* grid = overview->window->rootObject()->findChild<QQuickItem*>("resourceGrid");
+    ASSERT_TRUE(grid);
+    QStringList titles;
+    QQuickItem* cpuCard = nullptr;
+    for (QQuickItem* item : grid->childItems()) {
+        if (!item->isVisible() || item->width() <= 0) continue;
+        const QString title = item->property("title").toString();
+        titles << (title.isEmpty() ? QStringLiteral("(memory)") : title);
+        if (title == "CPU") cpuCard = item;
+    }
+    EXPECT_EQ(titles.join(' '), "CPU (memory) Disk Swap");
+    ASSERT_TRUE(cpuCard);
+    auto* value = cpuCard->findChild<QQuickItem*>("value");
+    ASSERT_TRUE(value);
+    EXPECT_EQ(value->property("text").toString(), QString::asprintf("%.1f%%", monitor->snapshot().totalCPU));
+
+    // A Repeater's delegates hang from the item tree, not the object tree.
+    QList<QQuickItem*> captions;
+    const std::function<void(QQuickItem*)> walk = [&](QQuickItem* item) {
+        if (item->objectName() == "caption" && item->property("text").toString().startsWith("Last ")) captions << item;
+        for (QQuickItem* child : item->childItems()) walk(child);
+    };
+    walk(overview->window->rootObject());
+    ASSERT_EQ(captions.size(), 2) << "CPU and memory history";
+    const QString before = captions.first()->property("text").toString();
+    QSignalSpy finished(monitor, &kestrova::core::SystemMonitor::passFinished);
+    monitor->refresh();
+    ASSERT_TRUE(finished.wait(15000));
+    settle(300);
+    EXPECT_EQ(value->property("text").toString(), QString::asprintf("%.1f%%", monitor->snapshot().totalCPU));
+    EXPECT_NE(captions.first()->property("text").toString(), before) << "one more live sample: " << before.toStdString();
+    EXPECT_TRUE(overview->warnings.isEmpty()) << overview->warnings.join('\n').toStdString();
+}
+
 TEST_F(SectionViews, MemoryAndCoresSectionsDrawWithoutWarnings) {
     auto memory = render("ProcessesView.qml", {{"resource", "memory"},
                                                {"monitor", QVariant::fromValue<QObject*>(monitor)},

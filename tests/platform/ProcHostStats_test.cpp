@@ -86,6 +86,32 @@ TEST(ProcHostStats, ReadsTheFixtureTree) {
     EXPECT_EQ(host.bootTime(), 1766300000);
 }
 
+// The readings taken together from one read of each source are the ones the separate readers give.
+TEST(ProcHostStats, MemoryReadingsAgreeWithTheSeparateReaders) {
+    ProcHostStats host(QStringLiteral(KESTROVA_FIXTURES "/proc-basic"), QDir::homePath());
+    const MemoryReadings r = host.memoryReadings();
+    ASSERT_TRUE(r.vm);
+    const auto vm = host.vmReading();
+    EXPECT_EQ(r.vm->freeCount, vm->freeCount);
+    EXPECT_EQ(r.vm->wireCount, vm->wireCount);
+    EXPECT_EQ(r.vm->compressorCount, vm->compressorCount);
+    EXPECT_EQ(r.vm->externalCount, vm->externalCount);
+    EXPECT_EQ(r.vm->availableBytes, vm->availableBytes);
+    EXPECT_EQ(r.vm->swapouts, 777u);
+    EXPECT_EQ(r.physicalMemory, 16384000ull * 1024);
+    ASSERT_TRUE(r.swap);
+    EXPECT_EQ(r.swap->usedBytes, (2097148ull - 1048572) * 1024);
+    EXPECT_EQ(r.pressureLevel, 2);
+
+    // Without a readable meminfo: no figures, and the total falls back to the page count as before.
+    ProcHostStats bad(QStringLiteral(KESTROVA_FIXTURES "/proc-bad"));
+    const MemoryReadings none = bad.memoryReadings();
+    EXPECT_FALSE(none.vm);
+    EXPECT_FALSE(none.swap);
+    EXPECT_FALSE(none.pressureLevel);
+    EXPECT_EQ(none.physicalMemory, bad.physicalMemory());
+}
+
 TEST(ProcHostStats, MalformedFilesReadAsAbsent) {
     ProcHostStats host(QStringLiteral(KESTROVA_FIXTURES "/proc-bad"));
     EXPECT_FALSE(host.cpuTicks());

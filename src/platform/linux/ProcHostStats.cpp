@@ -145,22 +145,20 @@ quint64 ProcHostStats::zramBytes() const {
     return total;
 }
 
-std::optional<VmReading> ProcHostStats::vmReading() {
-    const auto m = readMeminfo(root_);
-    if (!m) return std::nullopt;
+VmReading ProcHostStats::vmFrom(const Meminfo& m) const {
     VmReading r;
     r.pageSize = pageSize();
     const auto pages = [&](quint64 kib) { return saturatingMul(kib, 1024) / r.pageSize; };
-    r.freeCount = pages(kb(*m, "MemFree"));
-    r.activeCount = pages(kb(*m, "Active"));
-    r.inactiveCount = pages(kb(*m, "Inactive"));
-    r.externalCount = pages(kb(*m, "Active(file)") + kb(*m, "Inactive(file)"));
+    r.freeCount = pages(kb(m, "MemFree"));
+    r.activeCount = pages(kb(m, "Active"));
+    r.inactiveCount = pages(kb(m, "Inactive"));
+    r.externalCount = pages(kb(m, "Active(file)") + kb(m, "Inactive(file)"));
     // Memory the kernel cannot reclaim or page out: the unevictable list, kernel slabs that cannot be
     // reclaimed, kernel stacks and page tables.
-    r.wireCount = pages(kb(*m, "Unevictable") + kb(*m, "SUnreclaim") + kb(*m, "KernelStack") +
-                        kb(*m, "PageTables") + kb(*m, "SecPageTables"));
-    r.compressorCount = pages(kb(*m, "Zswap")) + zramBytes() / r.pageSize;
-    r.availableBytes = saturatingMul(availableKb(*m), 1024);
+    r.wireCount = pages(kb(m, "Unevictable") + kb(m, "SUnreclaim") + kb(m, "KernelStack") +
+                        kb(m, "PageTables") + kb(m, "SecPageTables"));
+    r.compressorCount = pages(kb(m, "Zswap")) + zramBytes() / r.pageSize;
+    r.availableBytes = saturatingMul(availableKb(m), 1024);
     if (const auto vmstat = readSmallFile(joinRoot(root_, "/proc/vmstat"))) {
         const auto at = vmstat->find("\npswpout ");
         if (at != std::string::npos)
@@ -169,29 +167,56 @@ std::optional<VmReading> ProcHostStats::vmReading() {
     return r;
 }
 
-quint64 ProcHostStats::physicalMemory() {
+std::optional<VmReading> ProcHostStats::vmReading() {
+    const auto m = readMeminfo(root_);
+    if (!m) return std::nullopt;
+    return vmFrom(*m);
+}
+
+quint64 ProcHostStats::physicalFrom(const std::optional<Meminfo>& m) {
     // MemTotal rather than the physical page count, so that every memory figure shares one total.
-    if (const auto m = readMeminfo(root_)) return saturatingMul(kb(*m, "MemTotal"), 1024);
+    if (m) return saturatingMul(kb(*m, "MemTotal"), 1024);
     const long pages = ::sysconf(_SC_PHYS_PAGES);
     return pages > 0 ? saturatingMul(static_cast<quint64>(pages), pageSize()) : 0;
 }
 
+quint64 ProcHostStats::physicalMemory() { return physicalFrom(readMeminfo(root_)); }
+
+std::optional<SwapUsage> ProcHostStats::swapFrom(const Meminfo& m) {
+    if (!m.contains("SwapTotal") || !m.contains("SwapFree")) return std::nullopt;
+    const quint64 total = saturatingMul(kb(m, "SwapTotal"), 1024);
+    const quint64 free = saturatingMul(kb(m, "SwapFree"), 1024);
+    return SwapUsage{total, free < total ? total - free : 0};
+}
+
 std::optional<SwapUsage> ProcHostStats::swapUsage() {
     const auto m = readMeminfo(root_);
-    if (!m || !m->contains("SwapTotal") || !m->contains("SwapFree")) return std::nullopt;
-    const quint64 total = saturatingMul(kb(*m, "SwapTotal"), 1024);
-    const quint64 free = saturatingMul(kb(*m, "SwapFree"), 1024);
-    return SwapUsage{total, free < total ? total - free : 0};
+    if (!m) return std::nullopt;
+    return swapFrom(*m);
+}
+
+qint64 ProcHostStats::pressureFrom(const Meminfo& m) const {
+    std::optional<MemoryStall> stall;
+    if (const auto text = readSmallFile(joinRoot(root_, "/proc/pressure/memory")))
+        stall = parseMemoryStall(*text);
+    return memoryPressureLevel(stall, saturatingMul(availableKb(m), 1024), saturatingMul(kb(m, "MemTotal"), 1024));
 }
 
 std::optional<qint64> ProcHostStats::pressureLevel() {
     const auto m = readMeminfo(root_);
     if (!m) return std::nullopt;
-    std::optional<MemoryStall> stall;
-    if (const auto text = readSmallFile(joinRoot(root_, "/proc/pressure/memory")))
-        stall = parseMemoryStall(*text);
-    return memoryPressureLevel(stall, saturatingMul(availableKb(*m), 1024),
-                               saturatingMul(kb(*m, "MemTotal"), 1024));
+    return pressureFrom(*m);
+}
+
+MemoryReadings ProcHostStats::memoryReadings() {
+    const auto m = readMeminfo(root_);
+    MemoryReadings r;
+    r.physicalMemory = physicalFrom(m);
+    if (!m) return r;
+    r.vm = vmFrom(*m);
+    r.swap = swapFrom(*m);
+    r.pressureLevel = pressureFrom(*m);
+    return r;
 }
 
 std::optional<VolumeCapacities> ProcHostStats::volumeCapacities() {

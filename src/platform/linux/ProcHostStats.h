@@ -3,6 +3,8 @@
 #include "platform/HostStats.h"
 
 #include <QString>
+#include <map>
+#include <string>
 #include <string_view>
 
 namespace kestrova::platform::linux_ {
@@ -19,6 +21,8 @@ public:
     quint64 physicalMemory() override;
     std::optional<SwapUsage> swapUsage() override;
     std::optional<qint64> pressureLevel() override;
+    // One read of /proc/meminfo, of zram's counters and of /proc/vmstat for all of them.
+    MemoryReadings memoryReadings() override;
     std::optional<VolumeCapacities> volumeCapacities() override;
     // The btime line of /proc/stat.
     std::optional<qint64> bootTime() override;
@@ -27,7 +31,13 @@ public:
     static std::optional<CpuTickCounts> parseCpuLine(std::string_view line);
 
 private:
+    // /proc/meminfo as kB values by key.
+    using Meminfo = std::map<std::string, quint64, std::less<>>;
     quint64 zramBytes() const;
+    VmReading vmFrom(const Meminfo& m) const;
+    static quint64 physicalFrom(const std::optional<Meminfo>& m);
+    static std::optional<SwapUsage> swapFrom(const Meminfo& m);
+    qint64 pressureFrom(const Meminfo& m) const;
 
     QString root_;
     QString volumePath_;
