@@ -528,7 +528,6 @@ QVariantMap OverviewModel::cardFields(const ResourceCardModel& card) {
             {QStringLiteral("accessibilityValue"), card.accessibilityValue()}};
 }
 
-
 namespace {
 const QStringList kWindowNames = {QStringLiteral("live"), QStringLiteral("day"), QStringLiteral("week")};
 }

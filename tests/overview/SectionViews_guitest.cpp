@@ -383,6 +383,13 @@ kestrova::core::ProcessSample row(qint32 pid, quint64 memory, const QString& nam
     return p;
 }
 
+// Processes 1 to count, each using less memory than the one before, so the table lists them in pid order.
+QList<kestrova::core::ProcessSample> rowsByMemory(qint32 count) {
+    QList<kestrova::core::ProcessSample> rows;
+    for (qint32 pid = 1; pid <= count; ++pid) rows.append(row(pid, quint64(1000 - pid)));
+    return rows;
+}
+
 // The Memory section with rows the test hands in (no sampler: nothing else touches the table).
 struct StandaloneTable {
     StandaloneTable() : r(render("ProcessesView.qml", {{"resource", "memory"}})) {
@@ -399,8 +406,7 @@ struct StandaloneTable {
 TEST(ProcessTableView, ScrollPositionStaysAcrossPasses) {
     StandaloneTable t;
     ASSERT_TRUE(t.model && t.list) << t.r->warnings.join('\n').toStdString();
-    QList<kestrova::core::ProcessSample> rows;
-    for (qint32 pid = 1; pid <= 300; ++pid) rows.append(row(pid, quint64(1000 - pid)));
+    QList<kestrova::core::ProcessSample> rows = rowsByMemory(300);
     t.model->setProcesses(rows);
     settle(50);
     t.list->setProperty("contentY", 150 * 24); // row 150 at the top, far below the fold
@@ -435,8 +441,7 @@ TEST(ProcessTableView, ScrollPositionStaysAcrossPasses) {
 TEST(ProcessTableView, APassThatMovesRowsDrawsOneFrame) {
     StandaloneTable t;
     ASSERT_TRUE(t.model && t.list) << t.r->warnings.join('\n').toStdString();
-    QList<kestrova::core::ProcessSample> rows;
-    for (qint32 pid = 1; pid <= 60; ++pid) rows.append(row(pid, quint64(1000 - pid)));
+    QList<kestrova::core::ProcessSample> rows = rowsByMemory(60);
     t.model->setProcesses(rows);
     settle(300);
     int frames = 0;

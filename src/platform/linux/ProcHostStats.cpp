@@ -20,8 +20,7 @@ std::shared_ptr<HostStats> HostStats::makeDefault() {
 namespace linux_ {
 namespace {
 
-// /proc/meminfo as kB values by key.
-using Meminfo = std::map<std::string, quint64, std::less<>>;
+using Meminfo = ProcHostStats::Meminfo;
 
 std::optional<Meminfo> readMeminfo(const QString& root) {
     const auto text = readSmallFile(joinRoot(root, "/proc/meminfo"));

@@ -30,9 +30,10 @@ public:
     // One /proc/stat line ("cpu ..." or "cpuN ...") mapped to the four classes; absent when malformed.
     static std::optional<CpuTickCounts> parseCpuLine(std::string_view line);
 
-private:
     // /proc/meminfo as kB values by key.
     using Meminfo = std::map<std::string, quint64, std::less<>>;
+
+private:
     quint64 zramBytes() const;
     VmReading vmFrom(const Meminfo& m) const;
     static quint64 physicalFrom(const std::optional<Meminfo>& m);
