@@ -316,6 +316,57 @@ TEST(ProcProcessTableLive, KeptStatFilesFollowTheirProcesses) {
     EXPECT_EQ(openDescriptors(), openBefore); // none left open by the table
 }
 
+// With no id handed out since the last sweep, the sweep reads the processes it knows without listing
+// /proc: an ended one drops out, and a process is found again once the newest id moves. Every tenth sweep
+// lists anyway. On the real newest id, a fork is always seen at the next sweep.
+TEST(ProcProcessTableLive, WithNoNewIdTheKnownProcessesAreReadWithoutAListing) {
+    ProcProcessTable table;
+    ASSERT_GT(table.heldFileLimit(), 0u); // the real /proc
+    quint64 newest = 1000;
+    table.setNewestPidReader([&] { return std::optional<quint64>(newest); });
+    Children kids(2);
+    ASSERT_EQ(kids.pids.size(), 2u);
+    const auto first = table.readAll();
+    EXPECT_TRUE(table.listedLastSweep());
+    const auto second = table.readAll();
+    EXPECT_FALSE(table.listedLastSweep());
+    EXPECT_EQ(second.size(), first.size());
+    for (const pid_t c : kids.pids) {
+        const auto* known = readingOf(second, c);
+        const auto fresh = table.taskInfo(c);
+        ASSERT_TRUE(known && fresh) << c;
+        EXPECT_EQ(known->task.startTime, fresh->startTime);
+    }
+
+    const pid_t ended = kids.pids[0];
+    kids.end(ended);
+    const auto third = table.readAll();
+    EXPECT_FALSE(table.listedLastSweep());
+    EXPECT_FALSE(readingOf(third, ended));
+    EXPECT_EQ(openDescriptors(ended), 0);
+    EXPECT_TRUE(readingOf(third, kids.pids[0]));
+
+    Children later(1);
+    ASSERT_EQ(later.pids.size(), 1u);
+    EXPECT_FALSE(readingOf(table.readAll(), later.pids[0])) << "the stand-in said no id was handed out";
+    ++newest;
+    EXPECT_TRUE(readingOf(table.readAll(), later.pids[0]));
+    EXPECT_TRUE(table.listedLastSweep());
+    int listings = 0;
+    for (int i = 0; i < 10; ++i) {
+        table.readAll();
+        listings += table.listedLastSweep();
+    }
+    EXPECT_EQ(listings, 1);
+
+    ProcProcessTable real;
+    real.readAll();
+    Children forked(1);
+    ASSERT_EQ(forked.pids.size(), 1u);
+    EXPECT_TRUE(readingOf(real.readAll(), forked.pids[0]));
+    EXPECT_TRUE(real.listedLastSweep());
+}
+
 // A child that burns 40 ms of processor time each time a byte arrives on its pipe, on its main thread or
 // on a second one while the main thread only waits.
 struct Spinner {

@@ -96,6 +96,33 @@ ProcProcessTable::ProcProcessTable(QString root)
     if (::getrlimit(RLIMIT_NOFILE, &lim) == 0 && lim.rlim_cur != RLIM_INFINITY)
         room = std::min<std::size_t>(room, static_cast<std::size_t>(lim.rlim_cur / 2));
     heldLimit_ = procfs_ ? room : 0;
+    char self[32] = {};
+    const ssize_t n = ::readlink((procDir_ + "/self").c_str(), self, sizeof self - 1);
+    ownNamespace_ = procfs_ && n > 0 && pidOfName(self) == static_cast<qint32>(::getpid());
+    newestPidReader_ = [this] { return newestPid(); };
+}
+
+std::optional<quint64> ProcProcessTable::newestPid() const {
+    if (!ownNamespace_) return std::nullopt;
+    const int fd = ::open((procDir_ + "/loadavg").c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return std::nullopt;
+    // Only the kernel's own file: a container's stand-in (lxcfs) need not count threads.
+    struct statfs fs {};
+    char text[128];
+    const ssize_t n = ::fstatfs(fd, &fs) == 0 && static_cast<long>(fs.f_type) == kProcSuperMagic
+                          ? ::read(fd, text, sizeof text - 1)
+                          : -1;
+    ::close(fd);
+    if (n <= 0) return std::nullopt;
+    // "0.00 0.01 0.05 1/234 5678": the fifth field.
+    std::string_view rest(text, static_cast<std::size_t>(n));
+    for (int field = 0; field < 4; ++field) {
+        const auto space = rest.find(' ');
+        if (space == std::string_view::npos) return std::nullopt;
+        rest.remove_prefix(space + 1);
+    }
+    rest = rest.substr(0, rest.find_first_of(" \n"));
+    return parseUnsigned(rest);
 }
 
 ProcProcessTable::~ProcProcessTable() {
@@ -306,7 +333,15 @@ std::vector<ProcessReading> ProcProcessTable::readAll() {
         return parseRunNanos({line, std::size_t(n)});
     };
 
-    forEachPid([&](int dirFd, qint32 pid) {
+    // No id handed out since the last sweep: no process can have started, and none can have taken the
+    // id of one that ended, so the last sweep's ids are read again without listing /proc. Kernel threads
+    // are checked again on a listing sweep only.
+    const std::optional<quint64> newest = newestPidReader_ ? newestPidReader_() : std::nullopt;
+    const bool unchanged = !recheck && newest && newestPid_ == newest;
+    newestPid_ = newest;
+    listed_ = !unchanged;
+
+    const auto readOne = [&](int dirFd, qint32 pid) {
         ascending = ascending && pid > lastPid;
         lastPid = pid;
         Known* prev = findKnown(pid, cursor);
@@ -420,7 +455,20 @@ std::vector<ProcessReading> ProcProcessTable::readAll() {
         k.threads = s->threads;
         k.statAt = startedAt;
         next_.push_back(std::move(k));
-    });
+    };
+    const int procFd = unchanged ? ::open(procDir_.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC) : -1;
+    if (procFd >= 0) {
+        std::vector<qint32> pids;
+        pids.reserve(known_.size());
+        for (const Known& k : known_)
+            pids.push_back(k.pid);
+        for (const qint32 pid : pids)
+            readOne(procFd, pid);
+        ::close(procFd);
+    } else {
+        listed_ = true;
+        forEachPid(readOne);
+    }
     // Whatever was not listed again has ended: its file is closed and the id forgotten.
     for (auto& k : known_)
         if (!k.taken && k.fd >= 0) ::close(k.fd);
@@ -432,6 +480,16 @@ std::vector<ProcessReading> ProcProcessTable::readAll() {
     next_.clear();
     sweptAt_ = startedAt;
     return out;
+}
+
+bool ProcProcessTable::listedLastSweep() const {
+    const std::lock_guard lock(sweepMutex_);
+    return listed_;
+}
+
+void ProcProcessTable::setNewestPidReader(std::function<std::optional<quint64>()> reader) {
+    const std::lock_guard lock(sweepMutex_);
+    newestPidReader_ = std::move(reader);
 }
 
 std::optional<ProcProcessTable::Sweep> ProcProcessTable::lastSweep() const {

@@ -4,6 +4,7 @@
 
 #include <QString>
 #include <chrono>
+#include <functional>
 #include <mutex>
 #include <string_view>
 #include <vector>
@@ -79,6 +80,13 @@ public:
     std::size_t quietProcesses() const;
     void setQuietRefresh(std::chrono::milliseconds age); // for tests
 
+    // Whether the last sweep listed /proc. It does not when no process or thread was created since the
+    // sweep before (the newest id, /proc/loadavg's last field, is the one that sweep saw): the processes
+    // are then the ones it found, less those that ended.
+    bool listedLastSweep() const;
+    // For tests: what stands for /proc/loadavg's newest id (absent: unknown, so every sweep lists).
+    void setNewestPidReader(std::function<std::optional<quint64>()> reader);
+
     // The run time in nanoseconds (the first field of /proc/PID/schedstat); absent when malformed, or 0,
     // which is what a kernel without scheduler statistics writes.
     static std::optional<quint64> parseRunNanos(std::string_view text);
@@ -108,6 +116,7 @@ private:
     // relative to it.
     template <class F> void forEachPid(F&& f);
     std::optional<ProcStat> readStat(qint32 pid, std::string& buf) const;
+    std::optional<quint64> newestPid() const;
     std::optional<ProcStat> readStatAt(int dirFd, qint32 pid, std::string& buf) const;
     TaskInfo toTaskInfo(const ProcStat& s) const;
     Known* findKnown(qint32 pid, std::size_t& cursor);
@@ -136,6 +145,12 @@ private:
     std::chrono::steady_clock::time_point sweptAt_;
     std::chrono::milliseconds quietRefresh_{10'000};
     std::size_t quiet_ = 0;
+    // The newest id is the reader's namespace's, the listing that of /proc's: they are compared only when
+    // /proc/self is this process.
+    bool ownNamespace_ = false;
+    std::function<std::optional<quint64>()> newestPidReader_;
+    std::optional<quint64> newestPid_; // as the last sweep began
+    bool listed_ = false;
 };
 
 } // namespace kestrova::platform::linux_
