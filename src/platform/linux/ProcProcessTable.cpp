@@ -115,14 +115,14 @@ std::optional<quint64> ProcProcessTable::newestPid() const {
     ::close(fd);
     if (n <= 0) return std::nullopt;
     // "0.00 0.01 0.05 1/234 5678": the fifth field.
-    std::string_view rest(text, static_cast<std::size_t>(n));
-    for (int field = 0; field < 4; ++field) {
-        const auto space = rest.find(' ');
-        if (space == std::string_view::npos) return std::nullopt;
-        rest.remove_prefix(space + 1);
-    }
-    rest = rest.substr(0, rest.find_first_of(" \n"));
-    return parseUnsigned(rest);
+    std::optional<quint64> newest;
+    int field = 0;
+    forEachField({text, static_cast<std::size_t>(n)}, [&](std::string_view f) {
+        if (++field < 5) return true;
+        newest = parseUnsigned(f);
+        return false;
+    });
+    return newest;
 }
 
 ProcProcessTable::~ProcProcessTable() {
@@ -339,7 +339,6 @@ std::vector<ProcessReading> ProcProcessTable::readAll() {
     const std::optional<quint64> newest = newestPidReader_ ? newestPidReader_() : std::nullopt;
     const bool unchanged = !recheck && newest && newestPid_ == newest;
     newestPid_ = newest;
-    listed_ = !unchanged;
 
     const auto readOne = [&](int dirFd, qint32 pid) {
         ascending = ascending && pid > lastPid;
@@ -457,6 +456,7 @@ std::vector<ProcessReading> ProcProcessTable::readAll() {
         next_.push_back(std::move(k));
     };
     const int procFd = unchanged ? ::open(procDir_.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC) : -1;
+    listed_ = procFd < 0;
     if (procFd >= 0) {
         std::vector<qint32> pids;
         pids.reserve(known_.size());
@@ -466,7 +466,6 @@ std::vector<ProcessReading> ProcProcessTable::readAll() {
             readOne(procFd, pid);
         ::close(procFd);
     } else {
-        listed_ = true;
         forEachPid(readOne);
     }
     // Whatever was not listed again has ended: its file is closed and the id forgotten.
