@@ -330,7 +330,9 @@ TEST(ProcProcessTableLive, WithNoNewIdTheKnownProcessesAreReadWithoutAListing) {
     EXPECT_TRUE(table.listedLastSweep());
     const auto second = table.readAll();
     EXPECT_FALSE(table.listedLastSweep());
-    EXPECT_EQ(second.size(), first.size());
+    // Nothing new can be read without a listing; another test's process may have ended in between.
+    for (const auto& r : second)
+        EXPECT_TRUE(readingOf(first, r.pid)) << r.pid;
     for (const pid_t c : kids.pids) {
         const auto* known = readingOf(second, c);
         const auto fresh = table.taskInfo(c);
