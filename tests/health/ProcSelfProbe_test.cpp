@@ -25,8 +25,10 @@ TEST(ProcSelfProbe, FixtureTrees) {
     // graphics driver's, not the program's.
     EXPECT_EQ(probe.threads(), 20);
     EXPECT_EQ(probe.openFiles(), 4);
-    EXPECT_EQ(probe.footprintBytes(), (90000ull + 1024) * 1024);
-    // No smaps_rollup: the status fields stand in; a hidden placeholder file is still an entry.
+    // The footprint is the status counts: the tree's smaps_rollup, which would say 90,000 + 1,024 kB, is
+    // never read, since reading it walks the page tables.
+    EXPECT_EQ(probe.footprintBytes(), (1000ull + 24) * 1024);
+    // No smaps_rollup at all changes nothing; a hidden placeholder file is still an entry.
     ProcSelfProbe fallback(KESTROVA_FIXTURES "/health/proc-nosmaps");
     EXPECT_EQ(fallback.footprintBytes(), (1000ull + 24) * 1024);
     ProcSelfProbe missing("/nonexistent/kestrova");

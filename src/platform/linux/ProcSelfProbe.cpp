@@ -108,8 +108,10 @@ std::int64_t ProcSelfProbe::openFiles() {
     return ownListed && dir_ == "/proc/self" ? count - 1 : count;
 }
 
+// The kernel keeps these counts as it maps and frees pages. smaps_rollup would give the dirty pages
+// more exactly, but only by walking every page table of the program: some 5 ms a probe, half of what a whole
+// pass of the system monitor costs on a quiet machine.
 std::uint64_t ProcSelfProbe::footprintBytes() {
-    if (auto bytes = sumKilobytes(readSmallFile(dir_ + "/smaps_rollup"), {"Private_Dirty", "Swap"})) return *bytes;
     return sumKilobytes(readSmallFile(dir_ + "/status"), {"RssAnon", "RssShmem", "VmSwap"}).value_or(0);
 }
 

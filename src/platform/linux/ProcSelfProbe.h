@@ -12,7 +12,7 @@ public:
     explicit ProcSelfProbe(std::string processDir = "/proc/self") : dir_(std::move(processDir)) {}
     std::int64_t threads() override;   // status "Threads:", less the graphics driver's own threads
     std::int64_t openFiles() override; // entries of fd/, not counting the one reading it
-    std::uint64_t footprintBytes() override; // smaps_rollup Private_Dirty + Swap, else status RssAnon + RssShmem + VmSwap
+    std::uint64_t footprintBytes() override; // status RssAnon + RssShmem + VmSwap
 
 private:
     std::int64_t graphicsDriverThreads(const std::string& status);
