@@ -5,6 +5,7 @@
 #include "aiusage/LedgerCheckpoint.h"
 #include "aiusage/LedgerRollups.h"
 #include "aiusage/Saturating.h"
+#include "core/WorkPool.h"
 
 #include <QHostAddress>
 #include <QNetworkAccessManager>
@@ -375,7 +376,7 @@ void ProviderUsageClient::sendPage(std::shared_ptr<Fetch> fetch) {
 
         // Reading the page is left to the pool; the sums come back here.
         const ProviderKind kind = fetch->account.kind;
-        QtConcurrent::run([kind, body] {
+        QtConcurrent::run(core::workPool(), [kind, body] {
             return readPage(kind, *body);
         }).then(this, [this, fetch](std::optional<Page> page) {
             if (!page) return fetch->fail(failure(Failure::Kind::malformed));

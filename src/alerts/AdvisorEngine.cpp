@@ -7,6 +7,7 @@
 #include "core/Plural.h"
 #include "core/SystemMonitor.h"
 #include "core/VolumeUse.h"
+#include "core/WorkPool.h"
 #include "disks/DiskMonitor.h"
 #include "hardware/SensorsMonitor.h"
 #include "platform/Clock.h"
@@ -172,7 +173,7 @@ void AdvisorEngine::collectOwn(std::shared_ptr<Run> run) {
         if (app.bundleURL) running.insert(app.bundleURL->path());
     const QList<core::AppDiskUsage> apps = inputs_.appDisks();
     const auto lookup = inputs_.unusedApps;
-    QtConcurrent::run([lookup, apps, running] { return lookup(apps, running, kUnusedDays); })
+    QtConcurrent::run(core::workPool(), [lookup, apps, running] { return lookup(apps, running, kUnusedDays); })
         .then(this, [this, run](QList<UnusedApp> unused) {
             if (auto advice = unusedAppsAdvice(unused)) run->list << *advice;
 

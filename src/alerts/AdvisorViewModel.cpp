@@ -2,6 +2,7 @@
 
 #include "core/Formatters.h"
 #include "core/WhenFinished.h"
+#include "core/WorkPool.h"
 #include "platform/FileManager.h"
 #include "platform/Port.h"
 
@@ -219,7 +220,7 @@ void AdvisorViewModel::moveToTrash() {
     const QList<QUrl> urls = std::exchange(pending_, {});
     setConfirming(false);
     // The move finishes even when the page closes first; only the page's message goes with it.
-    core::whenFinished(QtConcurrent::run([urls] { return trashAdviceItems(urls); }), this,
+    core::whenFinished(QtConcurrent::run(core::workPool(), [urls] { return trashAdviceItems(urls); }), this,
                        [this](AdviceTrashCounts counts) {
                            setMessage(trashOutcomeMessage(counts));
                            emit trashFinished();

@@ -14,6 +14,7 @@
 #include "app/dashboard/PopoverHost.h"
 #include "app/dashboard/TrayController.h"
 #include "core/SystemMonitor.h"
+#include "core/WorkPool.h"
 #include "menubar/FloatingPanelController.h"
 #include "menubar/MenuBarLabel.h"
 #include "platform/Port.h"
@@ -57,6 +58,7 @@ int main(int argc, char** argv) {
         ::setrlimit(RLIMIT_NOFILE, &files);
     }
     QApplication app(argc, argv);
+    kestrova::core::keepGlobalPoolForPainting();
     QApplication::setOrganizationName(QStringLiteral("vond"));
     QApplication::setApplicationName(QStringLiteral("Kestrova"));
     QApplication::setApplicationVersion(QStringLiteral(KESTROVA_VERSION));

@@ -6,6 +6,7 @@
 #include "core/LifecycleLog.h"
 #include "core/PathCanonical.h"
 #include "core/Plural.h"
+#include "core/WorkPool.h"
 #include "platform/AppPaths.h"
 #include "platform/DirectoryListing.h"
 #include "platform/NativePath.h"
@@ -226,7 +227,7 @@ QFuture<void> CacheManager::runScan(bool userInitiated) {
     setScanning(true);
     setProgress(ui::ScanProgress::indeterminate());
     const CacheLocations locations = locations_();
-    return QtConcurrent::run([locations] { return roots(locations); })
+    return QtConcurrent::run(core::workPool(), [locations] { return roots(locations); })
         .then(this,
               [this, locations, home = locations.home](QList<QUrl> found) {
                   const int n = int(found.size());
@@ -238,7 +239,7 @@ QFuture<void> CacheManager::runScan(bool userInitiated) {
                   QFuture<void> chain = QtFuture::makeReadyFuture();
                   for (int i = 0; i < n; ++i) {
                       chain = chain
-                                  .then(QtFuture::Launch::Async,
+                                  .then(core::workPool(),
                                         [root = found[i], copied, home, locations] {
                                             return scanWorker(root, copied, home,
                                                               isUnusualRoot(root.toLocalFile(), locations));
@@ -248,7 +249,7 @@ QFuture<void> CacheManager::runScan(bool userInitiated) {
                                       setProgress(ui::ScanProgress::determinate(std::min(i + 1, n), n));
                                   });
                   }
-                  return chain.then(QtFuture::Launch::Async, [collected] {
+                  return chain.then(core::workPool(), [collected] {
                       QList<CacheItem> all = std::move(*collected);
                       std::stable_sort(all.begin(), all.end(), [](const CacheItem& a, const CacheItem& b) {
                           return a.sizeBytes > b.sizeBytes;
@@ -344,7 +345,7 @@ QFuture<void> CacheManager::trash(const QList<CacheItem>& chosen) {
     return enqueue([this, chosen] {
         const CacheLocations locations = locations_();
         const QSet<core::MacUse> copied = uses;
-        return QtConcurrent::run([locations, chosen, copied] {
+        return QtConcurrent::run(core::workPool(), [locations, chosen, copied] {
                    QStringList rootPaths, unusual;
                    for (const QUrl& r : roots(locations)) {
                        rootPaths << core::canonicalPath(r);
@@ -407,7 +408,7 @@ QList<CacheEntry> CacheManager::listWorker(const QUrl& folder, const QSet<core::
 }
 
 QFuture<QList<CacheEntry>> CacheManager::listFolder(const QUrl& folder) const {
-    return QtConcurrent::run([folder, copied = uses, locations = locations_()] {
+    return QtConcurrent::run(core::workPool(), [folder, copied = uses, locations = locations_()] {
         // A folder inside a root the environment alone named keeps that root's floor.
         const QString path = canonicalOf(folder.toLocalFile());
         bool unusual = false;

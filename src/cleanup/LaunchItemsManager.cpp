@@ -2,6 +2,7 @@
 
 #include "core/LifecycleLog.h"
 #include "core/ShellError.h"
+#include "core/WorkPool.h"
 #include "platform/NativePath.h"
 #include "platform/Port.h"
 
@@ -153,7 +154,7 @@ void LaunchItemsManager::refresh() {
         }
         finishRefresh();
     });
-    watcher->setFuture(QtConcurrent::run([registry, shell]() -> RefreshResult {
+    watcher->setFuture(QtConcurrent::run(core::workPool(), [registry, shell]() -> RefreshResult {
         RefreshResult r;
         const QString systemctl = registry->systemctl();
         if (systemctl.isEmpty()) {

@@ -5,6 +5,7 @@
 #include "core/PathCanonical.h"
 #include "core/Plural.h"
 #include "core/RunOffMain.h"
+#include "core/WorkPool.h"
 #include "platform/AppPaths.h"
 #include "platform/DirectoryListing.h"
 #include "platform/NativePath.h"
@@ -357,7 +358,7 @@ QFuture<void> UninstallerManager::scanLeftovers(const core::AppDiskUsage& app) {
     emit leftoversChanged();
     setLastMessage(std::nullopt);
     const auto rec = record(path);
-    return QtConcurrent::run([app, rec] {
+    return QtConcurrent::run(core::workPool(), [app, rec] {
                return findLeftovers(app.bundleURL, app.name, rec,
                                     leftoverFolders(platform::port<platform::UserFolders>().folders()));
            })
@@ -365,7 +366,7 @@ QFuture<void> UninstallerManager::scanLeftovers(const core::AppDiskUsage& app) {
             if (found.isEmpty()) return QtFuture::makeReadyFuture(found);
             QStringList paths;
             for (const LeftoverItem& item : found) paths << item.id;
-            return core::measureDiskUsage(paths).then(QtFuture::Launch::Async, [found](core::DiskUsageTable sizes) mutable {
+            return core::measureDiskUsage(paths).then(core::workPool(), [found](core::DiskUsageTable sizes) mutable {
                 for (LeftoverItem& item : found)
                     if (const auto it = sizes.constFind(item.id); it != sizes.constEnd()) item.sizeBytes = *it;
                 std::stable_sort(found.begin(), found.end(),
@@ -401,7 +402,7 @@ QFuture<void> UninstallerManager::remove(const core::AppDiskUsage& app, const QL
     }
     const QString name = app.name;
     const quint64 size = app.sizeBytes;
-    return QtConcurrent::run([mine, appURL, name, size] { return removeWorker(mine, appURL, name, size); })
+    return QtConcurrent::run(core::workPool(), [mine, appURL, name, size] { return removeWorker(mine, appURL, name, size); })
         .then(this, [this, name](RemovalTally tally) { finishRemoval(tally, name); });
 }
 

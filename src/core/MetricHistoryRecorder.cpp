@@ -3,6 +3,7 @@
 #include "core/Log.h"
 #include "core/MoveAside.h"
 #include "core/StateFileWrite.h"
+#include "core/WorkPool.h"
 #include "platform/AppPaths.h"
 #include "platform/Clock.h"
 #include "platform/Port.h"
@@ -33,7 +34,7 @@ MetricHistoryRecorder::MetricHistoryRecorder(QString path, QObject* parent)
         if (!pendingSnapshot_) return;
         const MetricHistoryArchive snapshot = std::move(*pendingSnapshot_);
         pendingSnapshot_.reset();
-        QtConcurrent::run([snapshot, path = path_] { return write(snapshot, path); })
+        QtConcurrent::run(core::workPool(), [snapshot, path = path_] { return write(snapshot, path); })
             .then(this, [this](bool ok) {
                 if (!ok) logMetricHistorySaveFailed();
                 emit saved(ok);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/WhenFinished.h"
+#include "core/WorkPool.h"
 
 #include <QThreadPool>
 #include <QtConcurrent/QtConcurrentRun>
@@ -18,7 +19,7 @@ void runOffMain(QThreadPool* pool, QObject* owner, Work work, Then then) {
 // The same on the global pool.
 template <typename Work, typename Then>
 void runOffMain(QObject* owner, Work work, Then then) {
-    runOffMain(QThreadPool::globalInstance(), owner, std::move(work), std::move(then));
+    runOffMain(workPool(), owner, std::move(work), std::move(then));
 }
 
 } // namespace kestrova::core

@@ -1,6 +1,7 @@
 #include "core/SystemMonitor.h"
 
 #include "core/MonitorIntervals.h"
+#include "core/WorkPool.h"
 
 #include <QPointer>
 #include <QThreadPool>
@@ -105,7 +106,7 @@ void SystemMonitor::runSweep(std::function<void()> then) {
     auto sample = readers_.sampleProcesses;
     // The baseline is needed only by the sweep, which hands back the next one: moved there, the old
     // one is freed on the worker rather than here.
-    QtConcurrent::run(QThreadPool::globalInstance(),
+    QtConcurrent::run(core::workPool(),
                       [sample, baseline = std::move(cpuBaseline_)] {
                           ProcessEnumerator::Sample s = sample(baseline);
                           SweepResult r;

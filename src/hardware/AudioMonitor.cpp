@@ -2,6 +2,7 @@
 
 #include "core/AppIdentity.h"
 #include "core/LifecycleLog.h"
+#include "core/WorkPool.h"
 #include "platform/AudioSystem.h"
 #include "platform/Port.h"
 
@@ -175,7 +176,7 @@ void AudioMonitor::refresh() {
             refreshing_ = false;
         });
     });
-    watcher->setFuture(QtConcurrent::run([system] {
+    watcher->setFuture(QtConcurrent::run(core::workPool(), [system] {
         const platform::AudioSnapshot snap = system->snapshot();
         return Pass{devicesFrom(snap.devices), processesFrom(snap.clients)};
     }));

@@ -2,6 +2,7 @@
 
 #include "core/Formatters.h"
 #include "core/Plural.h"
+#include "core/WorkPool.h"
 #include "platform/Port.h"
 #include "platform/UserFolders.h"
 #include "storage/StorageCatalogue.h"
@@ -47,11 +48,11 @@ QFuture<Result> listThenMeasure(const std::optional<QString>& folder, bool inclu
     if (!folder) return QtFuture::makeReadyFuture(Result{});
     const QString root = *folder;
     const QString listed = listedFolder.isEmpty() ? root : listedFolder;
-    return QtConcurrent::run([listed, includeHidden] { return listing(listed, includeHidden); })
+    return QtConcurrent::run(core::workPool(), [listed, includeHidden] { return listing(listed, includeHidden); })
         .then([root, measure, toMeasure, build](QStringList names) {
             if (names.isEmpty()) return QtFuture::makeReadyFuture(Result{});
             return measure(toMeasure(root, names))
-                .then(QtFuture::Launch::Async,
+                .then(core::workPool(),
                       [names, build](core::DiskUsageTable sizes) { return build(names, sizes); });
         })
         .unwrap();

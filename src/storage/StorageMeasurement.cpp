@@ -1,6 +1,7 @@
 #include "storage/StorageMeasurement.h"
 
 #include "core/DiskUsage.h"
+#include "core/WorkPool.h"
 #include "platform/Clock.h"
 #include "platform/Port.h"
 #include "platform/UserFolders.h"
@@ -87,7 +88,7 @@ QFuture<StorageSnapshot> measureLocations(const QList<StorageLocation>& location
     m->progress = std::move(progress);
     QFuture<StorageSnapshot> future = m->promise.future();
     m->promise.start();
-    QThreadPool::globalInstance()->start([m] { measureFrom(m); });
+    core::workPool()->start([m] { measureFrom(m); });
     return future;
 }
 
@@ -105,7 +106,7 @@ VolumeSpace dataVolumeSpace() {
 
 QFuture<std::int64_t> countLocalSnapshots() {
     auto snapshots = platform::portShared<platform::LocalSnapshots>();
-    return QtConcurrent::run([snapshots] { return std::max<std::int64_t>(snapshots->count(), 0); });
+    return QtConcurrent::run(core::workPool(), [snapshots] { return std::max<std::int64_t>(snapshots->count(), 0); });
 }
 
 std::int64_t countTimeMachineListingLines(const QString& listing) {

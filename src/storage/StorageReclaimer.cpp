@@ -4,6 +4,7 @@
 #include "core/Formatters.h"
 #include "core/LifecycleLog.h"
 #include "core/TrashSafety.h"
+#include "core/WorkPool.h"
 #include "platform/AppPaths.h"
 #include "platform/DirectoryListing.h"
 #include "platform/NativePath.h"
@@ -102,7 +103,7 @@ QFuture<void> StorageReclaimer::trash(const QList<ReclaimEntry>& entries) {
     if (!location_ || trashing_) return QtFuture::makeReadyFuture();
     setTrashing(true);
     const StorageLocation location = *location_;
-    return QtConcurrent::run([entries, location] { return trashWorker(entries, location); })
+    return QtConcurrent::run(core::workPool(), [entries, location] { return trashWorker(entries, location); })
         .then(this,
               [this](ReclaimTally tally) {
                   finishTrash(tally);
@@ -113,11 +114,11 @@ QFuture<void> StorageReclaimer::trash(const QList<ReclaimEntry>& entries) {
 }
 
 QFuture<QList<ReclaimEntry>> StorageReclaimer::listEntries(const StorageLocation& location) {
-    return QtConcurrent::run([path = location.path] { return childPaths(path); })
+    return QtConcurrent::run(core::workPool(), [path = location.path] { return childPaths(path); })
         .then([location](QStringList children) {
             if (children.isEmpty()) return QtFuture::makeReadyFuture(QList<ReclaimEntry>{});
             return core::measureDiskUsage(children).then(
-                QtFuture::Launch::Async, [children, location](core::DiskUsageTable sizes) {
+                core::workPool(), [children, location](core::DiskUsageTable sizes) {
                     const QDateTime now = QDateTime::currentDateTimeUtc();
                     QList<ReclaimEntry> entries;
                     entries.reserve(children.size());

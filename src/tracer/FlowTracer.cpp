@@ -2,6 +2,7 @@
 
 #include "core/LifecycleLog.h"
 #include "core/SystemMonitor.h"
+#include "core/WorkPool.h"
 #include "platform/Port.h"
 #include "platform/ProcessTable.h"
 
@@ -74,7 +75,7 @@ void FlowTracer::refresh() {
     auto computeFn = computeOverride;
     const bool readShares = !inputsOverride;
     const qint64 now = clock_.elapsed();
-    running_ = QtConcurrent::run([this, inputs = std::move(inputs), computeFn = std::move(computeFn), readShares, now]() mutable {
+    running_ = QtConcurrent::run(core::workPool(), [this, inputs = std::move(inputs), computeFn = std::move(computeFn), readShares, now]() mutable {
         // Off the main thread: a small read for each listed process whose share may have moved.
         if (readShares) inputs.proportionalMemory = shares_.update(inputs.processes, now);
         std::optional<Computation> result = computeFn ? computeFn(inputs) : compute(inputs);

@@ -1,6 +1,7 @@
 #include "core/SystemMonitor.h"
 
 #include <QSemaphore>
+#include <QThreadPool>
 #include <QSignalSpy>
 #include <QTest>
 #include <gtest/gtest.h>
@@ -277,4 +278,28 @@ TEST(SystemMonitor, SelectBusiestHoldsShownMembersWithinTheMargin) {
     // Two newcomers against two dropped members: the weakest newcomer meets the strongest dropped.
     const QList<ProcessSample> churn{proc(10, 9), proc(11, 8.2), proc(12, 8.1), proc(13, 8.0)};
     EXPECT_EQ(ids(selectBusiest(churn, 2, {12, 13, 99}, 0.5)), (std::vector<qint32>{10, 12}));
+}
+
+// The program caps Qt's global pool for the raster engine's fills; a pass must not queue behind them.
+TEST(SystemMonitor, APassRunsWhileQtsGlobalPoolIsBusy) {
+    Script s;
+    SystemMonitor m(s.readers());
+    QThreadPool* global = QThreadPool::globalInstance();
+    const int cap = global->maxThreadCount();
+    global->setMaxThreadCount(1);
+    QSemaphore hold;
+    global->start([&hold] { hold.acquire(); });
+    // Released before the script goes, so that a sweep queued there by mistake still finds it.
+    struct Release {
+        QSemaphore& hold;
+        int cap;
+        ~Release() {
+            hold.release();
+            QThreadPool::globalInstance()->waitForDone();
+            QThreadPool::globalInstance()->setMaxThreadCount(cap);
+        }
+    } release{hold, cap};
+
+    pass(m);
+    EXPECT_EQ(m.processes().size(), 2);
 }
