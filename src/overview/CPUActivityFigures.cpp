@@ -3,6 +3,7 @@
 #include "core/CoreLoadBand.h"
 
 #include <algorithm>
+#include <cmath>
 
 namespace kestrova::overview {
 namespace {
@@ -52,13 +53,31 @@ CoreCell coreCell(const std::optional<core::CoreSample>& sample, int index, cons
     else if (sum > 100) cell.outlineOpacity = 0.7;
     else cell.outlineOpacity = 0.15 + 0.55 * cell.fraction;
     cell.tintName = coreLoadBandColorName(classifyCoreLoad(cluster.isEfficiency(), load));
-    if (!sample)
-        cell.tooltip = QStringLiteral("Core %1 (%2) — waiting for the first sample").arg(index).arg(cluster.name);
-    else
-        cell.tooltip = QStringLiteral("Core %1 (%2) — ").arg(index).arg(cluster.name) +
-                       QString::asprintf("%.1f%% busy: %.1f%% user, %.1f%% system, %.1f%% nice", load,
-                                         sample->userPercent, sample->systemPercent, sample->nicePercent);
+    cell.index = index;
+    cell.clusterName = cluster.name;
+    cell.sample = sample;
     return cell;
+}
+
+QString CoreCell::tooltip() const {
+    const QString head = QStringLiteral("Core %1 (%2) — ").arg(index).arg(clusterName);
+    if (!sample) return head + QStringLiteral("waiting for the first sample");
+    const double load = std::min(100.0, sample->userPercent + sample->systemPercent + sample->nicePercent);
+    return head + QString::asprintf("%.1f%% busy: %.1f%% user, %.1f%% system, %.1f%% nice", load, sample->userPercent,
+                                    sample->systemPercent, sample->nicePercent);
+}
+
+bool CoreCell::sameTooltip(const CoreCell& other) const {
+    // The same text: the figures agree to the tenth the tooltip shows.
+    const auto tenths = [](double v) { return std::llround(v * 10); };
+    const auto same = [&](double a, double b) { return tenths(a) == tenths(b); };
+    if (index != other.index || clusterName != other.clusterName || sample.has_value() != other.sample.has_value())
+        return false;
+    if (!sample) return true;
+    const double load = sample->userPercent + sample->systemPercent + sample->nicePercent;
+    const double otherLoad = other.sample->userPercent + other.sample->systemPercent + other.sample->nicePercent;
+    return same(std::min(100.0, load), std::min(100.0, otherLoad)) && same(sample->userPercent, other.sample->userPercent) &&
+           same(sample->systemPercent, other.sample->systemPercent) && same(sample->nicePercent, other.sample->nicePercent);
 }
 
 QString clusterCaption(const CPUTopology& topology, const CPUTopology::Cluster& cluster) {

@@ -26,7 +26,13 @@ struct CoreCell {
     double barHeight = 0;
     double outlineOpacity = 0.15;
     QString tintName;
-    QString tooltip;
+    // What the tooltip says; its text is built only when a view asks for it, since the cells are worked
+    // out on every figure a pass publishes and the tooltip shows only under the pointer.
+    int index = 0;
+    QString clusterName;
+    std::optional<core::CoreSample> sample;
+    QString tooltip() const;
+    bool sameTooltip(const CoreCell& other) const;
 };
 CoreCell coreCell(const std::optional<core::CoreSample>& sample, int index, const CPUTopology::Cluster& cluster,
                   double height);

@@ -16,7 +16,7 @@ void CoreCellsModel::setCells(const QList<cpuActivity::CoreCell>& cells) {
         if (now.barHeight != was.barHeight) roles.append(FillHeightRole);
         if (now.outlineOpacity != was.outlineOpacity) roles.append(OutlineOpacityRole);
         if (now.tintName != was.tintName) roles.append(TintNameRole);
-        if (now.tooltip != was.tooltip) roles.append(TooltipRole);
+        if (!now.sameTooltip(was)) roles.append(TooltipRole);
         cells_[i] = now;
         if (!roles.isEmpty()) emit dataChanged(index(int(i)), index(int(i)), roles);
     }
@@ -31,7 +31,7 @@ QVariant CoreCellsModel::data(const QModelIndex& index, int role) const {
     case FillHeightRole: return cell.barHeight;
     case OutlineOpacityRole: return cell.outlineOpacity;
     case TintNameRole: return cell.tintName;
-    case TooltipRole: return cell.tooltip;
+    case TooltipRole: return cell.tooltip();
     default: return {};
     }
 }

@@ -49,9 +49,9 @@ TEST(CPUActivityFigures, CoreCells) {
         EXPECT_EQ(cell.tintName, c.tint);
     }
     EXPECT_EQ(cpuActivity::coreCell(core(0, 95), 0, eff, 92).tintName, "yellow");
-    EXPECT_EQ(cpuActivity::coreCell(std::nullopt, 5, perf, 92).tooltip,
+    EXPECT_EQ(cpuActivity::coreCell(std::nullopt, 5, perf, 92).tooltip(),
               "Core 5 (Performance) — waiting for the first sample");
-    EXPECT_EQ(cpuActivity::coreCell(core(5, 80, 30, 1), 5, perf, 92).tooltip,
+    EXPECT_EQ(cpuActivity::coreCell(core(5, 80, 30, 1), 5, perf, 92).tooltip(),
               "Core 5 (Performance) — 100.0% busy: 80.0% user, 30.0% system, 1.0% nice");
 }
 
@@ -96,6 +96,13 @@ TEST(CPUActivityFigures, CoreCellsReportOnlyTheRolesThatChanged) {
     EXPECT_EQ(changes[0].first, 1);
     EXPECT_EQ(changes[0].second, (QList<int>{R::FillHeightRole, R::OutlineOpacityRole, R::TooltipRole}));
     EXPECT_DOUBLE_EQ(model.data(model.index(1), R::FillHeightRole).toDouble(), 92 * 0.4);
+    EXPECT_EQ(model.data(model.index(1), R::TooltipRole).toString(),
+              "Core 1 (Performance) — 40.0% busy: 40.0% user, 0.0% system, 0.0% nice");
+    changes.clear();
+    // Less than the tenth the tooltip shows: the bar moves, the tooltip's text does not.
+    model.setCells(pass(40.04));
+    ASSERT_EQ(changes.size(), 1);
+    EXPECT_EQ(changes[0].second, (QList<int>{R::FillHeightRole, R::OutlineOpacityRole}));
     changes.clear();
     // Into the busy band: the tint changes too.
     model.setCells(pass(70));
