@@ -1,5 +1,8 @@
 #include "ui/SeriesPath.h"
 
+#include <charconv>
+#include <string>
+
 namespace kestrova::ui {
 
 void SeriesPath::curveThrough(const QList<QPointF>& points, SeriesCurve curve) {
@@ -59,32 +62,38 @@ double SeriesPath::sampleX(qsizetype index, qsizetype count, double minX, double
 }
 
 QString SeriesPath::svg() const {
-    QString out;
+    // Built as bytes and turned into text once: a chart rebuilds three paths of some 700 numbers each on
+    // every pass, and formatting each number into its own string was most of that work.
+    std::string out;
+    out.reserve(elements_.size() * 48);
     const auto num = [&out](double v) {
-        out += QString::number(v, 'f', 2);
+        char buffer[64];
+        const auto [end, error] = std::to_chars(buffer, buffer + sizeof buffer, v, std::chars_format::fixed, 2);
+        if (error == std::errc()) out.append(buffer, end);
+        else out += "0.00"; // past 10^60 points: no chart is drawn there
     };
     const auto pt = [&](QPointF p) {
         num(p.x());
-        out += QLatin1Char(' ');
+        out += ' ';
         num(p.y());
     };
     for (const auto& e : elements_) {
-        if (!out.isEmpty()) out += QLatin1Char(' ');
+        if (!out.empty()) out += ' ';
         switch (e.kind) {
-        case Element::move: out += QLatin1String("M "); pt(e.to); break;
-        case Element::line: out += QLatin1String("L "); pt(e.to); break;
+        case Element::move: out += "M "; pt(e.to); break;
+        case Element::line: out += "L "; pt(e.to); break;
         case Element::cubic:
-            out += QLatin1String("C ");
+            out += "C ";
             pt(e.c1);
-            out += QLatin1Char(' ');
+            out += ' ';
             pt(e.c2);
-            out += QLatin1Char(' ');
+            out += ' ';
             pt(e.to);
             break;
-        case Element::close: out += QLatin1Char('Z'); break;
+        case Element::close: out += 'Z'; break;
         }
     }
-    return out;
+    return QString::fromLatin1(out.data(), qsizetype(out.size()));
 }
 
 } // namespace kestrova::ui

@@ -126,6 +126,17 @@ TEST(SeriesPath, CurvesHaveFlatTangentsAtEverySample) {
     EXPECT_EQ(path.svg(), "M 0.00 10.00 C 5.00 10.00 5.00 0.00 10.00 0.00");
 }
 
+// The path text rounds each number to two places from its exact value, as Qt's own formatting does,
+// signs and near-halves included. (A number exactly halfway, such as 0.125, goes to the even hundredth
+// where Qt would round it up: a hundredth of a pixel.)
+TEST(SeriesPath, NumbersAreWrittenAsQtWritesThem) {
+    for (const double v : {0.005, 0.015, 2.675, -0.004, -0.006, 612.999, 86.0 / 3, -1e-9, 1234567.895, 1e9 / 7}) {
+        const auto text = SeriesPath::horizontal(v, 0, v).svg();
+        const QString n = QString::number(v, 'f', 2);
+        EXPECT_EQ(text, QStringLiteral("M 0.00 %1 L %1 %1").arg(n)) << v;
+    }
+}
+
 TEST(TrendChart, NewValuesMorphFromTheLineOnScreen) {
     TrendChartModel chart;
     chart.setWidth(10);
