@@ -26,7 +26,8 @@ namespace kestrova::core {
 struct SystemMonitorReaders {
     std::function<std::optional<std::vector<SystemStats::CoreTicks>>()> coreTicks = SystemStats::coreTicks;
     std::function<std::optional<SystemStats::CPUTicks>()> cpuTicks = SystemStats::cpuTicks;
-    std::function<std::optional<platform::VmReading>()> vmStatistics = SystemStats::vmStatistics;
+    // Read for the swap-out rate alone.
+    std::function<std::optional<platform::VmReading>()> vmStatistics = SystemStats::swapOutStatistics;
     std::function<SystemStats::MemoryUsage()> memoryUsage = [] { return SystemStats::memoryUsage(); };
     std::function<SystemStats::VolumeCapacity()> rootVolumeCapacity = SystemStats::rootVolumeCapacity;
     std::function<SystemStats::SwapUsage()> swapUsage = SystemStats::swapUsage;

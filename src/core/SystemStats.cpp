@@ -59,6 +59,12 @@ std::optional<platform::VmReading> vmStatistics() {
     return vm;
 }
 
+std::optional<platform::VmReading> swapOutStatistics() {
+    auto vm = host().swapOutReading();
+    if (vm && vm->pageSize == 0) vm->pageSize = 4096;
+    return vm;
+}
+
 std::optional<CPUTicks> cpuTicks() {
     const auto t = host().cpuTicks();
     if (!t) return std::nullopt;

@@ -64,6 +64,9 @@ public:
     virtual std::optional<CpuTickCounts> cpuTicks() = 0;
     virtual std::optional<std::vector<CpuTickCounts>> coreTicks() = 0; // in processor order
     virtual std::optional<VmReading> vmReading() = 0;
+    // What the swap-out rate reads on every pass: a reading of which only pageSize and swapouts count. A
+    // reader that has them apart from the other counts reads only those, and leaves the rest 0.
+    virtual std::optional<VmReading> swapOutReading() { return vmReading(); }
     virtual quint64 physicalMemory() = 0; // bytes; 0 when unknown
     virtual std::optional<SwapUsage> swapUsage() = 0;
     virtual std::optional<qint64> pressureLevel() = 0; // 1 normal, 2 warning, 4 critical

@@ -7,6 +7,7 @@
 #include <QDir>
 #include <QFile>
 #include <QProcess>
+#include <QTemporaryDir>
 #include <gtest/gtest.h>
 #include <unistd.h>
 
@@ -102,6 +103,11 @@ TEST(ProcHostStats, MemoryReadingsAgreeWithTheSeparateReaders) {
     ASSERT_TRUE(r.swap);
     EXPECT_EQ(r.swap->usedBytes, (2097148ull - 1048572) * 1024);
     EXPECT_EQ(r.pressureLevel, 2);
+    // The swap-out rate's own reading gives the same count and page size.
+    const auto swapOut = host.swapOutReading();
+    ASSERT_TRUE(swapOut);
+    EXPECT_EQ(swapOut->swapouts, 777u);
+    EXPECT_EQ(swapOut->pageSize, vm->pageSize);
 
     // Without a readable meminfo: no figures, and the total falls back to the page count as before.
     ProcHostStats bad(QStringLiteral(KESTROVA_FIXTURES "/proc-bad"));
@@ -110,6 +116,18 @@ TEST(ProcHostStats, MemoryReadingsAgreeWithTheSeparateReaders) {
     EXPECT_FALSE(none.swap);
     EXPECT_FALSE(none.pressureLevel);
     EXPECT_EQ(none.physicalMemory, bad.physicalMemory());
+    // The swap-out count stands on vmstat alone: none without it, and no meminfo needed beside it.
+    EXPECT_FALSE(bad.swapOutReading());
+    QTemporaryDir root;
+    ASSERT_TRUE(QDir(root.path()).mkpath(QStringLiteral("proc")));
+    QFile vmstat(root.filePath(QStringLiteral("proc/vmstat")));
+    ASSERT_TRUE(vmstat.open(QIODevice::WriteOnly));
+    vmstat.write("nr_free_pages 1\npswpin 3\npswpout 42\n");
+    vmstat.close();
+    ProcHostStats onlyVmstat(root.path());
+    EXPECT_FALSE(onlyVmstat.vmReading());
+    ASSERT_TRUE(onlyVmstat.swapOutReading());
+    EXPECT_EQ(onlyVmstat.swapOutReading()->swapouts, 42u);
 }
 
 TEST(ProcHostStats, MalformedFilesReadAsAbsent) {

@@ -35,7 +35,7 @@ std::optional<Meminfo> readMeminfo(const QString& root) {
             std::string_view value = line.substr(colon + 1);
             while (!value.empty() && (value.front() == ' ' || value.front() == '\t'))
                 value.remove_prefix(1);
-            if (const auto v = parseUnsigned(value)) m.emplace(std::string(line.substr(0, colon)), *v);
+            if (const auto v = parseUnsigned(value)) m.add(line.substr(0, colon), *v);
         }
         if (nl == std::string_view::npos) break;
         rest.remove_prefix(nl + 1);
@@ -44,9 +44,18 @@ std::optional<Meminfo> readMeminfo(const QString& root) {
     return m;
 }
 
+// Absent when /proc/vmstat cannot be read; 0 when it has no pswpout line.
+std::optional<quint64> readSwapOuts(const QString& root) {
+    const auto vmstat = readSmallFile(joinRoot(root, "/proc/vmstat"));
+    if (!vmstat) return std::nullopt;
+    const auto at = vmstat->find("\npswpout ");
+    if (at == std::string::npos) return 0;
+    return parseUnsigned(std::string_view(*vmstat).substr(at + 9)).value_or(0);
+}
+
 quint64 kb(const Meminfo& m, std::string_view key) {
-    const auto it = m.find(key);
-    return it == m.end() ? 0 : it->second;
+    const quint64* v = m.find(key);
+    return v ? *v : 0;
 }
 
 quint64 saturatingMul(quint64 a, quint64 b) {
@@ -61,7 +70,7 @@ quint64 pageSize() {
 
 // MemAvailable exists since Linux 3.14; before it, free + buffers + page cache was the usual estimate.
 quint64 availableKb(const Meminfo& m) {
-    if (const auto it = m.find("MemAvailable"); it != m.end()) return it->second;
+    if (const quint64* v = m.find("MemAvailable")) return *v;
     return kb(m, "MemFree") + kb(m, "Buffers") + kb(m, "Cached");
 }
 
@@ -158,11 +167,16 @@ VmReading ProcHostStats::vmFrom(const Meminfo& m) const {
                         kb(m, "PageTables") + kb(m, "SecPageTables"));
     r.compressorCount = pages(kb(m, "Zswap")) + zramBytes() / r.pageSize;
     r.availableBytes = saturatingMul(availableKb(m), 1024);
-    if (const auto vmstat = readSmallFile(joinRoot(root_, "/proc/vmstat"))) {
-        const auto at = vmstat->find("\npswpout ");
-        if (at != std::string::npos)
-            r.swapouts = parseUnsigned(std::string_view(*vmstat).substr(at + 9)).value_or(0);
-    }
+    r.swapouts = readSwapOuts(root_).value_or(0);
+    return r;
+}
+
+std::optional<VmReading> ProcHostStats::swapOutReading() {
+    const auto pages = readSwapOuts(root_);
+    if (!pages) return std::nullopt;
+    VmReading r;
+    r.pageSize = pageSize();
+    r.swapouts = *pages;
     return r;
 }
 

@@ -3,7 +3,8 @@
 #include "platform/HostStats.h"
 
 #include <QString>
-#include <map>
+#include <utility>
+#include <vector>
 #include <string>
 #include <string_view>
 
@@ -18,6 +19,8 @@ public:
     std::optional<CpuTickCounts> cpuTicks() override;
     std::optional<std::vector<CpuTickCounts>> coreTicks() override;
     std::optional<VmReading> vmReading() override;
+    // The pswpout line of /proc/vmstat and the page size.
+    std::optional<VmReading> swapOutReading() override;
     quint64 physicalMemory() override;
     std::optional<SwapUsage> swapUsage() override;
     std::optional<qint64> pressureLevel() override;
@@ -30,8 +33,22 @@ public:
     // One /proc/stat line ("cpu ..." or "cpuN ...") mapped to the four classes; absent when malformed.
     static std::optional<CpuTickCounts> parseCpuLine(std::string_view line);
 
-    // /proc/meminfo as kB values by key.
-    using Meminfo = std::map<std::string, quint64, std::less<>>;
+    // /proc/meminfo as kB values by key, in the file's order. Some sixty lines looked up a dozen times a
+    // pass: a list of them costs less than a tree of allocated nodes.
+    class Meminfo {
+    public:
+        void add(std::string_view key, quint64 kb) { fields_.emplace_back(key, kb); }
+        // The first line of that key.
+        const quint64* find(std::string_view key) const {
+            for (const auto& [name, kb] : fields_)
+                if (name == key) return &kb;
+            return nullptr;
+        }
+        bool contains(std::string_view key) const { return find(key) != nullptr; }
+
+    private:
+        std::vector<std::pair<std::string, quint64>> fields_;
+    };
 
 private:
     quint64 zramBytes() const;
