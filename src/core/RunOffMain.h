@@ -16,7 +16,7 @@ void runOffMain(QThreadPool* pool, QObject* owner, Work work, Then then) {
     whenFinished(QtConcurrent::run(pool, std::move(work)), owner, std::move(then));
 }
 
-// The same on the global pool.
+// The same on the program's work pool.
 template <typename Work, typename Then>
 void runOffMain(QObject* owner, Work work, Then then) {
     runOffMain(workPool(), owner, std::move(work), std::move(then));
