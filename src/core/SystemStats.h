@@ -48,8 +48,8 @@ struct SwapUsage {
 
 // (page size, page counts); absent when the statistics cannot be read. A page size of 0 reads as 4096.
 std::optional<platform::VmReading> vmStatistics();
-// The part of vmStatistics the swap-out rate takes, read alone where the platform can: the page size and
-// the pages swapped out count, the other counts may be 0. Absent when they cannot be read.
+// The part of vmStatistics the swap-out rate takes, read alone where the platform can: only the page size
+// and the pages swapped out count, and the other counts may be 0. Absent when they cannot be read.
 std::optional<platform::VmReading> swapOutStatistics();
 std::optional<CPUTicks> cpuTicks();
 std::optional<std::vector<CoreTicks>> coreTicks();

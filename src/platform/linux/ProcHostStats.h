@@ -3,10 +3,10 @@
 #include "platform/HostStats.h"
 
 #include <QString>
-#include <utility>
-#include <vector>
 #include <string>
 #include <string_view>
+#include <utility>
+#include <vector>
 
 namespace kestrova::platform::linux_ {
 
