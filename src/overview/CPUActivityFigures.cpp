@@ -62,9 +62,8 @@ CoreCell coreCell(const std::optional<core::CoreSample>& sample, int index, cons
 QString CoreCell::tooltip() const {
     const QString head = QStringLiteral("Core %1 (%2) — ").arg(index).arg(clusterName);
     if (!sample) return head + QStringLiteral("waiting for the first sample");
-    const double load = std::min(100.0, sample->userPercent + sample->systemPercent + sample->nicePercent);
-    return head + QString::asprintf("%.1f%% busy: %.1f%% user, %.1f%% system, %.1f%% nice", load, sample->userPercent,
-                                    sample->systemPercent, sample->nicePercent);
+    return head + QString::asprintf("%.1f%% busy: %.1f%% user, %.1f%% system, %.1f%% nice", coreLoad(*sample),
+                                    sample->userPercent, sample->systemPercent, sample->nicePercent);
 }
 
 bool CoreCell::sameTooltip(const CoreCell& other) const {
@@ -74,9 +73,8 @@ bool CoreCell::sameTooltip(const CoreCell& other) const {
     if (index != other.index || clusterName != other.clusterName || sample.has_value() != other.sample.has_value())
         return false;
     if (!sample) return true;
-    const double load = sample->userPercent + sample->systemPercent + sample->nicePercent;
-    const double otherLoad = other.sample->userPercent + other.sample->systemPercent + other.sample->nicePercent;
-    return same(std::min(100.0, load), std::min(100.0, otherLoad)) && same(sample->userPercent, other.sample->userPercent) &&
+    return same(coreLoad(*sample), coreLoad(*other.sample)) &&
+           same(sample->userPercent, other.sample->userPercent) &&
            same(sample->systemPercent, other.sample->systemPercent) && same(sample->nicePercent, other.sample->nicePercent);
 }
 
