@@ -51,19 +51,17 @@ quint64 physicalMemory() {
     return host().physicalMemory();
 }
 
+// A page size of 0 reads as 4096.
+std::optional<platform::VmReading> withPageSize(std::optional<platform::VmReading> vm) {
+    if (vm && vm->pageSize == 0) vm->pageSize = 4096;
+    return vm;
+}
+
 } // namespace
 
-std::optional<platform::VmReading> vmStatistics() {
-    auto vm = rawVm();
-    if (vm && vm->pageSize == 0) vm->pageSize = 4096;
-    return vm;
-}
+std::optional<platform::VmReading> vmStatistics() { return withPageSize(rawVm()); }
 
-std::optional<platform::VmReading> swapOutStatistics() {
-    auto vm = host().swapOutReading();
-    if (vm && vm->pageSize == 0) vm->pageSize = 4096;
-    return vm;
-}
+std::optional<platform::VmReading> swapOutStatistics() { return withPageSize(host().swapOutReading()); }
 
 std::optional<CPUTicks> cpuTicks() {
     const auto t = host().cpuTicks();
