@@ -11,6 +11,8 @@ FocusScope {
     id: root
     property var model
     property string resource: "cpu"
+    // The flat colour the table stands on, which its rows are painted in.
+    property color ground: Theme.window
     readonly property bool isMemory: resource === "memory"
     readonly property var columns: [
         { "title": "PID", "width": 60 },
@@ -113,8 +115,11 @@ FocusScope {
                 height: 24
                 // A row put back in the pool takes the command's tooltip with it.
                 ListView.onPooled: if (commandTip.parent === command) commandTip.close()
-                color: selected ? Theme.alpha(Theme.blue, 0.22)
-                                : index % 2 ? Theme.alpha(Theme.primary, 0.03) : "transparent"
+                // Opaque, its stripe laid over the ground: a row that a pass moves is then one rectangle
+                // to redraw, where a see-through row left the software renderer a region of every
+                // cell's edges to test each node of the window against.
+                color: Qt.tint(root.ground, selected ? Theme.alpha(Theme.blue, 0.22)
+                                          : index % 2 ? Theme.alpha(Theme.primary, 0.03) : "transparent")
 
                 Row {
                     anchors.fill: parent
