@@ -1,5 +1,7 @@
 #include "overview/CoreCellsModel.h"
 
+#include <cmath>
+
 namespace kestrova::overview {
 
 void CoreCellsModel::setCells(const QList<cpuActivity::CoreCell>& cells) {
@@ -11,10 +13,14 @@ void CoreCellsModel::setCells(const QList<cpuActivity::CoreCell>& cells) {
     }
     for (qsizetype i = 0; i < cells.size(); ++i) {
         const auto& was = cells_[i];
-        const auto& now = cells[i];
+        auto now = cells[i];
         QList<int> roles;
         if (now.barHeight != was.barHeight) roles.append(FillHeightRole);
-        if (now.outlineOpacity != was.outlineOpacity) roles.append(OutlineOpacityRole);
+        // An outline faded by less than one level of a colour channel draws the same pixels, yet the
+        // view would repaint the whole bar for it, as an idle core's load wavers on every pass. The row
+        // keeps the fade it shows until the figure has moved a level away from it.
+        if (std::abs(now.outlineOpacity - was.outlineOpacity) < kOutlineLevel) now.outlineOpacity = was.outlineOpacity;
+        else roles.append(OutlineOpacityRole);
         if (now.tintName != was.tintName) roles.append(TintNameRole);
         if (!now.sameTooltip(was)) roles.append(TooltipRole);
         cells_[i] = now;

@@ -16,6 +16,8 @@ class CoreCellsModel : public QAbstractListModel {
     QML_UNCREATABLE("The CPU activity figures own their core cells.")
 public:
     enum Role { FillHeightRole = Qt::UserRole + 1, OutlineOpacityRole, TintNameRole, TooltipRole };
+    // One level of an 8-bit colour channel.
+    static constexpr double kOutlineLevel = 1.0 / 255;
 
     using QAbstractListModel::QAbstractListModel;
 

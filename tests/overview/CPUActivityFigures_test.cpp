@@ -99,10 +99,24 @@ TEST(CPUActivityFigures, CoreCellsReportOnlyTheRolesThatChanged) {
     EXPECT_EQ(model.data(model.index(1), R::TooltipRole).toString(),
               "Core 1 (Performance) — 40.0% busy: 40.0% user, 0.0% system, 0.0% nice");
     changes.clear();
-    // Less than the tenth the tooltip shows: the bar moves, the tooltip's text does not.
+    // Less than the tenth the tooltip shows and than a level of the outline's fade: only the bar moves.
     model.setCells(pass(40.04));
     ASSERT_EQ(changes.size(), 1);
-    EXPECT_EQ(changes[0].second, (QList<int>{R::FillHeightRole, R::OutlineOpacityRole}));
+    EXPECT_EQ(changes[0].second, (QList<int>{R::FillHeightRole}));
+    changes.clear();
+    // Steps each under a level keep the fade shown (0.15 + 0.55 × 0.4) until together they make one.
+    const auto outline = [&] { return model.data(model.index(1), R::OutlineOpacityRole).toDouble(); };
+    for (const double load : {40.3, 40.6}) {
+        model.setCells(pass(load));
+        ASSERT_EQ(changes.size(), 1);
+        EXPECT_FALSE(changes[0].second.contains(R::OutlineOpacityRole)) << load;
+        EXPECT_DOUBLE_EQ(outline(), 0.15 + 0.55 * 0.4) << load;
+        changes.clear();
+    }
+    model.setCells(pass(40.8));
+    ASSERT_EQ(changes.size(), 1);
+    EXPECT_TRUE(changes[0].second.contains(R::OutlineOpacityRole));
+    EXPECT_DOUBLE_EQ(outline(), 0.15 + 0.55 * 0.408);
     changes.clear();
     // Into the busy band: the tint changes too.
     model.setCells(pass(70));
