@@ -4,6 +4,7 @@
 #include "core/Iso8601.h"
 #include "core/Log.h"
 #include "core/MoveAside.h"
+#include "core/StateFileRead.h"
 #include "core/StateFileWrite.h"
 
 #include <QDir>
@@ -200,9 +201,7 @@ void TokenCounts::add(const TokenUsageRecord& r, std::int64_t addedTurns) {
 }
 
 QString LedgerCheckpoint::fileURL() {
-    const QString data = QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation);
-    if (data.isEmpty()) return {};
-    return data + QStringLiteral("/Kestrova/token-ledger.json");
+    return core::stateFilePath(core::StateFile::tokenLedger);
 }
 
 namespace {
@@ -273,10 +272,10 @@ void LedgerCheckpoint::pruneDays() {
 
 std::optional<LedgerCheckpoint> LedgerCheckpoint::decode(const QByteArray& bytes, bool* damaged,
                                                          QStringList* badOffsets) {
-    const json doc = json::parse(bytes.begin(), bytes.end(), nullptr, false);
+    bool bad = false;
+    const json doc = core::parseStateJson(bytes, nullptr, &bad).value_or(json());
     if (!doc.is_object()) return std::nullopt;
     LedgerCheckpoint c;
-    bool bad = false;
     c.version = doc.contains("version") ? signedInt(doc["version"]).value_or(0) : 0;
     // A byte offset is never negative; a negative one would have the file read again and counted twice.
     c.offsets = decodeMap<std::uint64_t>(
@@ -343,31 +342,32 @@ QByteArray LedgerCheckpoint::encode() const {
 LoadedCheckpoint LedgerCheckpoint::load(const QString& path) {
     LoadedCheckpoint out;
     if (path.isEmpty()) return out;
-    QFile file(path);
-    if (!file.exists()) return out;
-    std::optional<LedgerCheckpoint> decoded;
-    bool damaged = false;
     QStringList badOffsets;
-    if (file.open(QIODevice::ReadOnly)) decoded = decode(file.readAll(), &damaged, &badOffsets);
-    file.close();
-    if (decoded && decoded->version == currentVersion) {
-        out.checkpoint = std::move(*decoded);
-        if (damaged) {
-            // What could be read is used, and the file as it was is kept beside it once; the next save
-            // replaces the file with what was read.
-            out.keptAside = core::copyAside(path, QStringLiteral("ledger"));
-            out.partlyRead = true;
-            // A transcript whose offset was lost counts as read up to its present end: reading it again
-            // from the start would count its turns a second time in the tallies that were kept.
-            for (const QString& transcript : badOffsets) {
-                const QFileInfo info(transcript);
-                if (info.isFile()) out.checkpoint.offsets.insert(transcript, std::uint64_t(info.size()));
-            }
-        }
-        return out;
+    // A newer version's file, too, is kept instead of letting the next save overwrite it. When some
+    // entries are bad, what could be read is used and the file as it was is copied aside once; the next
+    // save replaces the file with what was read.
+    const core::StateLoad loaded =
+        core::loadStateFile(path, core::stateFileEntry(core::StateFile::tokenLedger).maxBytes,
+                            QStringLiteral("ledger"), [&](const QByteArray& bytes, QString& reason) {
+                                bool damaged = false;
+                                auto decoded = decode(bytes, &damaged, &badOffsets);
+                                if (decoded && decoded->version != currentVersion)
+                                    reason = QStringLiteral("it was written by another version");
+                                if (!decoded || decoded->version != currentVersion)
+                                    return core::Decoded::unreadable;
+                                out.checkpoint = std::move(*decoded);
+                                if (damaged) reason = QStringLiteral("some of its entries could not be read");
+                                return damaged ? core::Decoded::partly : core::Decoded::whole;
+                            });
+    out.keptAside = loaded.keptAside;
+    out.partlyRead = loaded.outcome == core::StateLoad::Outcome::partlyRead;
+    // A transcript whose offset was lost counts as read up to its present end: reading it again from the
+    // start would count its turns a second time in the tallies that were kept.
+    for (const QString& transcript : badOffsets) {
+        const QFileInfo info(transcript);
+        if (out.partlyRead && info.isFile())
+            out.checkpoint.offsets.insert(transcript, std::uint64_t(info.size()));
     }
-    // Kept instead of letting the next save overwrite it (a newer version's file included).
-    out.keptAside = core::moveAside(path, QStringLiteral("ledger"));
     return out;
 }
 

@@ -1,11 +1,12 @@
 #include "aiusage/ModelRate.h"
 
 #include "aiusage/RecordCoding.h"
+#include "core/StateFileRead.h"
 
 namespace kestrova::aiusage {
 
 std::optional<QList<ModelRate>> ModelRate::decodeList(const QByteArray& json) {
-    const auto doc = nlohmann::json::parse(json.begin(), json.end(), nullptr, false);
+    const auto doc = core::parseStateJson(json).value_or(nlohmann::json());
     if (!doc.is_array()) return std::nullopt;
     QList<ModelRate> out;
     for (const auto& item : doc) {

@@ -1,6 +1,7 @@
 #include "aiusage/ProviderAccount.h"
 
 #include "aiusage/RecordCoding.h"
+#include "core/StateFileRead.h"
 
 #include <QTextBoundaryFinder>
 #include <cmath>
@@ -48,7 +49,7 @@ QString ProviderAccount::keychainAccount() const {
 }
 
 std::optional<QList<ProviderAccount>> ProviderAccount::decodeList(const QByteArray& json) {
-    const auto doc = nlohmann::json::parse(json.begin(), json.end(), nullptr, false);
+    const auto doc = core::parseStateJson(json).value_or(nlohmann::json());
     if (!doc.is_array()) return std::nullopt;
     QList<ProviderAccount> out;
     for (const auto& item : doc) {

@@ -1,6 +1,7 @@
 #include "aiusage/TranscriptSource.h"
 
 #include "aiusage/RecordCoding.h"
+#include "core/StateFileRead.h"
 
 #include <QDir>
 
@@ -52,7 +53,7 @@ TranscriptSource TranscriptSource::builtIn() {
 }
 
 std::optional<QList<TranscriptSource>> TranscriptSource::decodeList(const QByteArray& json) {
-    const auto doc = nlohmann::json::parse(json.begin(), json.end(), nullptr, false);
+    const auto doc = core::parseStateJson(json).value_or(nlohmann::json());
     if (!doc.is_array()) return std::nullopt;
     QList<TranscriptSource> out;
     for (const auto& item : doc) {

@@ -13,6 +13,7 @@
 #include "app/dashboard/FloatingPanelHost.h"
 #include "app/dashboard/PopoverHost.h"
 #include "app/dashboard/TrayController.h"
+#include "core/StateFiles.h"
 #include "core/SystemMonitor.h"
 #include "core/WorkPool.h"
 #include "menubar/FloatingPanelController.h"
@@ -75,6 +76,8 @@ int main(int argc, char** argv) {
         return 0;
     }
 
+    // A save cut short by a kill leaves its copy beside the file; the one running copy clears it.
+    kestrova::core::removeLeftoverSaveCopies();
     // Processor-rendered frames are paced at 30 a second; a GPU's render loop paces itself by the display.
     if (chooseSceneBackend()) paceAnimations(30);
     AppServices& services = AppServices::shared();

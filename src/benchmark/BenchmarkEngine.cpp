@@ -159,22 +159,20 @@ void BenchmarkEngine::finish(const QList<BenchmarkResult>& results, bool cancell
 
     const QString url = benchmarkHistoryURL();
     bool saved = false;
-    if (historyNeedsSettingAside_ && !url.isEmpty()) {
-        // The unreadable file is kept under another name, never written over; once it is gone (the user
-        // removed it) there is nothing left to keep.
+    // An unreadable file that could not be moved aside is never written over; once it is gone (the user
+    // removed it) there is nothing left to keep.
+    if (historyStuck_) {
         const QFileInfo stored(url);
-        historyNeedsSettingAside_ = (stored.exists() || stored.isSymLink()) &&
-                                    !setUnreadableHistoryAside(url, now, historyPartlyRead_).has_value();
+        historyStuck_ = stored.exists() || stored.isSymLink();
     }
-    if (!historyNeedsSettingAside_) saved = saveBenchmarkHistory(history_, url);
+    if (!historyStuck_) saved = saveBenchmarkHistory(history_, url);
     if (!saved) setLastError(QStringLiteral("Results are shown but could not be saved to disk."));
 }
 
 void BenchmarkEngine::loadHistory() {
     qCDebug(lifecycle).noquote() << "BenchmarkEngine loadHistory";
     LoadedBenchmarkHistory loaded = loadBenchmarkHistory(benchmarkHistoryURL());
-    historyNeedsSettingAside_ = loaded.unreadable || loaded.partlyRead;
-    historyPartlyRead_ = loaded.partlyRead;
+    historyStuck_ = loaded.stuck;
     historyLoaded_ = true;
     history_ = std::move(loaded.runs);
     if (history_.isEmpty()) latest_.reset();

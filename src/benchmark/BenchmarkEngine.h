@@ -110,8 +110,7 @@ private:
     std::optional<QString> lastError_;
     std::shared_ptr<BenchmarkCancellation> cancellation_;
     // The loaded file could not be read: it is set aside before the next save writes in its place.
-    bool historyNeedsSettingAside_ = false;
-    bool historyPartlyRead_ = false; // read with impossible values left out; set aside before the next save
+    bool historyStuck_ = false; // an unreadable history could not be moved aside; it is never written over
     bool historyLoaded_ = false;
 
     SuiteRunner suite_;

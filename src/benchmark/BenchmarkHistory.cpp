@@ -1,11 +1,7 @@
 #include "benchmark/BenchmarkHistory.h"
 
-#include "core/DiagnosticsJournal.h"
-#include "core/Iso8601.h"
-#include "core/JournalFormat.h"
+#include "core/StateFileRead.h"
 #include "core/StateFileWrite.h"
-#include "platform/AppPaths.h"
-#include "platform/Port.h"
 
 #include <QDir>
 #include <QFile>
@@ -15,8 +11,7 @@
 namespace kestrova::benchmark {
 
 QString benchmarkHistoryURL() {
-    const auto folder = platform::port<platform::AppPaths>().applicationSupportDir();
-    return folder ? *folder + QStringLiteral("/benchmark-history.json") : QString();
+    return core::stateFilePath(core::StateFile::benchmarkHistory);
 }
 
 void sortRunsNewestFirst(QList<BenchmarkRun>& runs) {
@@ -37,46 +32,20 @@ bool saveBenchmarkHistory(const QList<BenchmarkRun>& runs, const QString& url) {
 
 LoadedBenchmarkHistory loadBenchmarkHistory(const QString& url) {
     LoadedBenchmarkHistory out;
-    if (url.isEmpty() || !QFileInfo::exists(url)) return out;
-    QFile file(url);
-    if (!file.open(QIODevice::ReadOnly)) {
-        out.unreadable = true;
-        return out;
-    }
-    const QByteArray bytes = file.readAll();
-    bool bounded = false;
-    auto runs = decodeBenchmarkRuns(bytes.toStdString(), &bounded);
-    if (!runs) {
-        out.unreadable = true;
-        return out;
-    }
-    out.partlyRead = bounded;
-    sortRunsNewestFirst(*runs);
-    out.runs = std::move(*runs);
+    if (url.isEmpty()) return out;
+    const core::StateLoad loaded =
+        core::loadStateFile(url, core::stateFileEntry(core::StateFile::benchmarkHistory).maxBytes,
+                            QStringLiteral("benchmark"), [&out](const QByteArray& bytes, QString& reason) {
+                                bool bounded = false;
+                                auto runs = decodeBenchmarkRuns(bytes.toStdString(), &bounded);
+                                if (!runs) return core::Decoded::unreadable;
+                                if (bounded) reason = QStringLiteral("it held values no run can have");
+                                sortRunsNewestFirst(*runs);
+                                out.runs = std::move(*runs);
+                                return bounded ? core::Decoded::partly : core::Decoded::whole;
+                            });
+    out.stuck = loaded.stuck();
     return out;
-}
-
-std::optional<QString> setUnreadableHistoryAside(const QString& url, const QDateTime& now, bool partlyRead) {
-    // The date with its colons replaced, so the name is valid on every filesystem a home may sit on.
-    const QString base = url + QStringLiteral(".unreadable-") + core::formatIso8601(now).replace(u':', u'-');
-    QFile file(url);
-    for (int i = 0; i < 1000; ++i) {
-        const QString aside = i == 0 ? base : base + u'.' + QString::number(i);
-        if (QFileInfo::exists(aside)) continue;
-        if (file.rename(aside)) {
-            core::writeJournal(
-                static_cast<int>(core::JournalLevel::warning), QStringLiteral("benchmark"),
-                partlyRead ? QStringLiteral("benchmark-history.json held values no run can have; it was kept as ") +
-                                 QFileInfo(aside).fileName() + QStringLiteral(" and the history goes on without them.")
-                           : QStringLiteral("benchmark-history.json could not be read; it was kept as ") +
-                                 QFileInfo(aside).fileName() + QStringLiteral(" and a new history starts."));
-            return aside;
-        }
-        break;
-    }
-    core::writeJournal(static_cast<int>(core::JournalLevel::error), QStringLiteral("benchmark"),
-                       QStringLiteral("benchmark-history.json could not be read, nor set aside: ") + file.errorString());
-    return std::nullopt;
 }
 
 } // namespace kestrova::benchmark

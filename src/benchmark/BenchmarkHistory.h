@@ -23,17 +23,10 @@ bool saveBenchmarkHistory(const QList<BenchmarkRun>& runs, const QString& url);
 
 struct LoadedBenchmarkHistory {
     QList<BenchmarkRun> runs; // newest first, not cut
-    // A file is there but could not be read or decoded: it must be set aside before anything is
-    // written in its place.
-    bool unreadable = false;
-    // Read, but with values no run can have left out (see decodeBenchmarkRuns): the file as it was is
-    // set aside, like an unreadable one, before the next save.
-    bool partlyRead = false;
+    // A file is there that could not be read, nor moved aside: saving would write over it. (A damaged
+    // file is moved aside, or copied aside when some runs were read, as it loads.)
+    bool stuck = false;
 };
 LoadedBenchmarkHistory loadBenchmarkHistory(const QString& url);
-
-// Renames an unreadable history to "<url>.unreadable-<date>" (a free name: ".1", ".2", … after it when
-// taken) and journals it. Returns the new path, or absent when the file could not be moved.
-std::optional<QString> setUnreadableHistoryAside(const QString& url, const QDateTime& now, bool partlyRead = false);
 
 } // namespace kestrova::benchmark

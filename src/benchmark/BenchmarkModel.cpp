@@ -1,8 +1,9 @@
 #include "benchmark/BenchmarkModel.h"
 
 #include "benchmark/FixedDecimals.h"
-#include "core/Iso8601.h"
 #include "core/CPUTopology.h"
+#include "core/Iso8601.h"
+#include "core/StateFileRead.h"
 
 #include <nlohmann/json.hpp>
 
@@ -434,8 +435,8 @@ std::string encodeBenchmarkRuns(const QList<BenchmarkRun>& runs) {
 
 std::optional<QList<BenchmarkRun>> decodeBenchmarkRuns(const std::string& text, bool* bounded) {
     bool changed = false;
-    const json array = json::parse(text, nullptr, false);
-    if (array.is_discarded() || !array.is_array()) return std::nullopt;
+    const json array = core::parseStateJson(QByteArray::fromStdString(text)).value_or(json());
+    if (!array.is_array()) return std::nullopt;
     QList<BenchmarkRun> runs;
     try {
         for (const json& o : array) {

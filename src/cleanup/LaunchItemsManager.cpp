@@ -5,6 +5,7 @@
 #include "core/WorkPool.h"
 #include "platform/NativePath.h"
 #include "platform/Port.h"
+#include "platform/RegularFile.h"
 
 #include <QDir>
 #include <QFile>
@@ -36,6 +37,9 @@ LaunchItemScope launchItemScopeFromRaw(const QString& raw) {
 }
 
 namespace {
+
+// A startup entry is a few lines; a larger file is no entry of ours to rewrite.
+constexpr qint64 maxEntryBytes = 1 << 20;
 
 QString errorText(const std::exception_ptr& error) {
     try {
@@ -260,15 +264,9 @@ std::optional<QString> LaunchItemsManager::writeHidden(const QString& path, bool
     // The path carries a name that is not UTF-8 as its own bytes: the file is opened by those.
     const QByteArray native = platform::nativePath(path);
     const QString shown = platform::displayPath(path);
-    QFile in;
-    const int fd = ::open(native.constData(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0 || !in.open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) {
-        const QString reason = QString::fromLocal8Bit(std::strerror(errno));
-        if (fd >= 0) ::close(fd);
-        return QStringLiteral("Could not read ") + shown + QStringLiteral(": ") + reason;
-    }
-    const QByteArray text = in.readAll();
-    in.close();
+    const platform::RegularFileRead read = platform::readRegularFile(path, maxEntryBytes);
+    if (!read.ok()) return QStringLiteral("Could not read ") + shown + QStringLiteral(": ") + read.reason();
+    const QByteArray& text = read.bytes;
 
     // Rewrite line by line, each line's own ending kept; only the main group's Hidden= changes.
     const QByteArray value = hidden ? QByteArrayLiteral("Hidden=true") : QByteArrayLiteral("Hidden=false");

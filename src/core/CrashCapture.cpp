@@ -1,6 +1,7 @@
 #include "core/CrashCapture.h"
 
 #include "core/DiagnosticsJournal.h"
+#include "platform/RegularFile.h"
 
 #include <QFile>
 
@@ -123,15 +124,17 @@ void followReplacedJournal(const QString& path, dev_t device, ino_t inode) {
     const int fd = signalFd.load();
     struct stat info {};
     if (fd < 0 || ::fstat(fd, &info) != 0 || info.st_dev != device || info.st_ino != inode) return;
-    const int next = ::open(QFile::encodeName(path).constData(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0644);
+    platform::RegularFileRead refused;
+    const int next = platform::openRegularForAppend(path, refused);
     if (next < 0) return;
     const int old = signalFd.exchange(next);
     if (old >= 0) ::close(old);
 }
 
 void installCrashCapture(const QString& errorsLogPath) {
-    const int fd =
-        ::open(QFile::encodeName(errorsLogPath).constData(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0644);
+    // Never a FIFO's writer: that open would wait for a reader that never comes.
+    platform::RegularFileRead refused;
+    const int fd = platform::openRegularForAppend(errorsLogPath, refused);
     const int old = signalFd.exchange(fd);
     if (old >= 0) ::close(old);
 

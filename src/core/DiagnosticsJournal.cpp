@@ -3,11 +3,14 @@
 #include "core/CrashCapture.h"
 #include "core/Iso8601.h"
 #include "core/Log.h"
+#include "core/MoveAside.h"
+#include "core/StateFileRead.h"
 #include "core/StateFileWrite.h"
 #include "platform/AppPaths.h"
 #include "platform/Clock.h"
 #include "platform/CrashReports.h"
 #include "platform/Port.h"
+#include "platform/RegularFile.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -103,13 +106,13 @@ DiagnosticsJournal& DiagnosticsJournal::shared() {
 }
 
 QString DiagnosticsJournal::errorsLogPath() const {
-    return folder_ + QStringLiteral("/errors.log");
+    return folder_ + QLatin1Char('/') + QLatin1String(stateFileEntry(StateFile::errorsLog).name);
 }
 QString DiagnosticsJournal::healthLogPath() const {
-    return folder_ + QStringLiteral("/health.log");
+    return folder_ + QLatin1Char('/') + QLatin1String(stateFileEntry(StateFile::healthLog).name);
 }
 QString DiagnosticsJournal::markerPath() const {
-    return folder_ + QStringLiteral("/session.marker");
+    return folder_ + QLatin1Char('/') + QLatin1String(stateFileEntry(StateFile::sessionMarker).name);
 }
 
 void DiagnosticsJournal::write(JournalLevel level, const QString& category, const QString& message) const {
@@ -124,10 +127,13 @@ DiagnosticsJournal::checkPreviousSession(const QString& version,
     if (!isOurProcess) isOurProcess = defaultIsOurProcess;
     SessionVerdict verdict;
 
+    keepJournalsAside();
     std::optional<SessionMarker> previous;
-    QFile markerFile(markerPath());
-    if (markerFile.open(QIODevice::ReadOnly)) previous = SessionMarker::decode(markerFile.readAll());
-    markerFile.close();
+    loadStateFile(markerPath(), stateFileEntry(StateFile::sessionMarker).maxBytes, QStringLiteral("session"),
+                  [&previous](const QByteArray& bytes, QString&) {
+                      previous = SessionMarker::decode(bytes);
+                      return previous ? Decoded::whole : Decoded::unreadable;
+                  });
 
     if (previous) {
         const std::int32_t ownPid = static_cast<std::int32_t>(::getpid());
@@ -167,6 +173,18 @@ DiagnosticsJournal::checkPreviousSession(const QString& version,
     return verdict;
 }
 
+void DiagnosticsJournal::keepJournalsAside() const {
+    // Anything at a journal's name that is no journal (a FIFO, a folder, a file of gigabytes) is moved
+    // out of the way, so every append finds a file to write to and a trim never reads it whole.
+    for (const auto& [path, cap] :
+         {std::pair{errorsLogPath(), errorsLogCap}, std::pair{healthLogPath(), healthLogCap}}) {
+        const platform::RegularFileRead found = platform::checkRegularFile(path, journalReadLimit(cap));
+        if (found.outcome == platform::RegularFileRead::Outcome::notRegular ||
+            found.outcome == platform::RegularFileRead::Outcome::tooLarge)
+            moveAside(path, QStringLiteral("session"), found.reason());
+    }
+}
+
 void DiagnosticsJournal::removeSessionMarker() const {
     QFile::remove(markerPath());
 }
@@ -176,15 +194,17 @@ void setJournalTrimStepForTesting(std::function<void()> step) { trimStep() = std
 void appendJournalLine(const QString& line, const QString& file, std::int64_t cap) {
     QDir().mkpath(QFileInfo(file).absolutePath());
     const QByteArray bytes = line.toUtf8() + '\n';
-    const QByteArray path = QFile::encodeName(file);
 
     std::lock_guard guard(lockFor(file));
-    const int fd = ::open(path.constData(), O_RDWR | O_APPEND | O_CREAT | O_CLOEXEC, 0644);
+    // A journal swapped for something else since the launch loses the line; nothing here waits on it.
+    platform::RegularFileRead refused;
+    const int fd = platform::openRegularForAppend(file, refused);
     if (fd < 0) return;
     writeAll(fd, bytes.constData(), bytes.size());
 
     struct stat info {};
-    if (::fstat(fd, &info) == 0 && info.st_size > cap) {
+    // A journal grown far past its cap behind our back is left for the next launch to move aside.
+    if (::fstat(fd, &info) == 0 && info.st_size > cap && info.st_size <= journalReadLimit(cap)) {
         if (const auto whole = readAll(fd)) {
             const QByteArray trimmed = trimOldestLines(QString::fromUtf8(*whole), cap * 3 / 4).toUtf8();
             // A new file and a rename: truncating in place and rewriting would leave an empty journal, and
@@ -196,17 +216,14 @@ void appendJournalLine(const QString& line, const QString& file, std::int64_t ca
 }
 
 QStringList readLastLines(const QString& file, int count) {
-    QFile in(file);
-    if (count <= 0 || !in.open(QIODevice::ReadOnly)) return {};
+    if (count <= 0) return {};
     const qint64 window = qint64(std::min(count, 100000)) * 4096;
-    const qint64 size = in.size();
-    QByteArray tail;
-    if (size > window && in.seek(size - window)) {
-        tail = in.read(window);
+    const platform::RegularFileRead read = platform::readRegularFileTail(file, window);
+    if (!read.ok()) return {};
+    QByteArray tail = read.bytes;
+    if (read.size > window) {
         const qsizetype firstBreak = tail.indexOf('\n');
         tail = firstBreak < 0 ? QByteArray() : tail.mid(firstBreak + 1); // the cut line's end is no line
-    } else {
-        tail = in.readAll();
     }
     QStringList lines = QString::fromUtf8(tail).split(QChar('\n'), Qt::SkipEmptyParts);
     if (lines.size() > count) lines = lines.mid(lines.size() - count);

@@ -21,6 +21,10 @@ QString diagnosticsDirectory();
 
 constexpr std::int64_t errorsLogCap = 131072;
 constexpr std::int64_t healthLogCap = 262144;
+// A journal trims itself near its cap; one far beyond it is no journal of ours and is never read whole.
+constexpr std::int64_t journalReadLimit(std::int64_t cap) {
+    return 64 * cap;
+}
 
 // The journal files of one diagnostics folder. Every file operation ignores its own failure: a journal
 // that cannot be written is simply missing lines, and nothing reaches the caller.
@@ -49,6 +53,8 @@ public:
     void removeSessionMarker() const;
 
 private:
+    void keepJournalsAside() const;
+
     QString folder_;
 };
 

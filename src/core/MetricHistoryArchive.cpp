@@ -1,5 +1,7 @@
 #include "core/MetricHistoryArchive.h"
 
+#include "core/StateFileRead.h"
+
 #include <cmath>
 #include <nlohmann/json.hpp>
 
@@ -67,8 +69,8 @@ QByteArray MetricHistoryArchive::encode() const {
 }
 
 std::optional<MetricHistoryArchive> MetricHistoryArchive::decode(const QByteArray& bytes) {
-    const json doc = json::parse(bytes.constData(), bytes.constData() + bytes.size(), nullptr, false);
-    if (doc.is_discarded() || !doc.is_object()) return std::nullopt;
+    const json doc = parseStateJson(bytes).value_or(json());
+    if (!doc.is_object()) return std::nullopt;
     MetricHistoryArchive a;
     const auto v = doc.find("version");
     a.version = v != doc.end() && v->is_number_integer() ? v->get<qint64>() : 0;

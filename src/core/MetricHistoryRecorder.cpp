@@ -1,10 +1,9 @@
 #include "core/MetricHistoryRecorder.h"
 
 #include "core/Log.h"
-#include "core/MoveAside.h"
+#include "core/StateFileRead.h"
 #include "core/StateFileWrite.h"
 #include "core/WorkPool.h"
-#include "platform/AppPaths.h"
 #include "platform/Clock.h"
 #include "platform/Port.h"
 
@@ -21,9 +20,7 @@ QDateTime now() { return platform::port<platform::Clock>().now(); }
 } // namespace
 
 QString MetricHistoryRecorder::defaultPath() {
-    const auto folder = platform::port<platform::AppPaths>().applicationSupportDir();
-    if (!folder) return {}; // no data home: the history stays in memory
-    return *folder + QStringLiteral("/metric-history.json");
+    return stateFilePath(StateFile::metricHistory); // empty without a data home: the history stays in memory
 }
 
 MetricHistoryRecorder::MetricHistoryRecorder(QString path, QObject* parent)
@@ -49,19 +46,19 @@ void MetricHistoryRecorder::setSaveDelay(std::chrono::milliseconds delay) { save
 
 void MetricHistoryRecorder::load() {
     if (path_.isEmpty()) return;
-    QFile file(path_);
-    if (file.exists()) {
-        std::optional<MetricHistoryArchive> decoded;
-        if (file.open(QIODevice::ReadOnly)) decoded = MetricHistoryArchive::decode(file.readAll());
-        file.close();
-        if (decoded && decoded->version == MetricHistoryArchive::kVersion) {
-            archive_ = std::move(*decoded);
-        } else {
-            // Keep what we could not use instead of letting the next save overwrite it.
-            if (!moveAside(path_, QStringLiteral("storage")))
-                logMetricHistoryWriteError(QStringLiteral("the unreadable file could not be moved aside"));
-        }
-    }
+    const StateLoad loaded =
+        loadStateFile(path_, stateFileEntry(StateFile::metricHistory).maxBytes, QStringLiteral("storage"),
+                      [this](const QByteArray& bytes, QString& reason) {
+                          auto decoded = MetricHistoryArchive::decode(bytes);
+                          if (decoded && decoded->version != MetricHistoryArchive::kVersion)
+                              reason = QStringLiteral("it was written by another version");
+                          if (!decoded || !reason.isEmpty()) return Decoded::unreadable;
+                          archive_ = std::move(*decoded);
+                          return Decoded::whole;
+                      });
+    // Kept where it is, the file would be written over by the next save.
+    if (loaded.stuck())
+        logMetricHistoryWriteError(QStringLiteral("the unreadable file could not be moved aside"));
     const QDateTime t = now();
     archive_.cpu.prune(t, kRetentionSeconds);
     archive_.memory.prune(t, kRetentionSeconds);

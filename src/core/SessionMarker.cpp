@@ -1,6 +1,7 @@
 #include "core/SessionMarker.h"
 
 #include "core/Iso8601.h"
+#include "core/StateFileRead.h"
 
 #include <nlohmann/json.hpp>
 
@@ -24,7 +25,7 @@ QByteArray SessionMarker::encode() const {
 }
 
 std::optional<SessionMarker> SessionMarker::decode(const QByteArray& json) {
-    const nlohmann::json object = nlohmann::json::parse(json.toStdString(), nullptr, false);
+    const nlohmann::json object = parseStateJson(json).value_or(nlohmann::json());
     if (!object.is_object()) return std::nullopt;
     const auto pid = object.find("pid");
     const auto started = object.find("started");

@@ -3,18 +3,22 @@
 #include "core/Iso8601.h"
 #include "core/Log.h"
 #include "core/MoveAside.h"
+#include "core/StateFileRead.h"
 #include "core/StateFileWrite.h"
+#include "platform/RegularFile.h"
 
 #include <QCoreApplication>
 #include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QLockFile>
 #include <QIODevice>
+#include <QLockFile>
+#include <QSet>
 #include <QSettings>
 #include <QStandardPaths>
 #include <cmath>
+#include <mutex>
 #include <nlohmann/json.hpp>
 
 namespace kestrova::core {
@@ -71,9 +75,8 @@ QVariant fromJson(const json& j) {
 
 json toJson(const QVariant& v) {
     if (v.metaType() == QMetaType::fromType<StoredJson>()) {
-        const std::string text = v.value<StoredJson>().text.toStdString();
-        json structure = json::parse(text, nullptr, false);
-        return structure.is_discarded() ? json(text) : structure;
+        const QString& text = v.value<StoredJson>().text;
+        return parseStateJson(text.toUtf8()).value_or(json(text.toStdString()));
     }
     switch (v.typeId()) {
     case QMetaType::Bool: return v.toBool();
@@ -97,28 +100,45 @@ json toJson(const QVariant& v) {
     }
 }
 
-// Far deeper than any setting nests. Keeping such a value means writing it out again, and the writer
-// recurses once per level: a file of a hundred thousand brackets would end the program.
-constexpr int kMaxDepth = 256;
+// Files whose last read lost values: the store copies each aside and writes the rest back.
+std::mutex damagedReadsLock;
+QSet<QString>& damagedReads() {
+    static QSet<QString> paths;
+    return paths;
+}
+
+// QSettings opens the file itself, with a plain blocking open: before it does, anything at the path that
+// is no settings file is moved aside, so the store starts from its defaults instead of waiting on it.
+void keepNonFileAside(const QString& path) {
+    const platform::RegularFileRead found =
+        platform::checkRegularFile(path, stateFileEntry(StateFile::settings).maxBytes);
+    if (found.outcome == platform::RegularFileRead::Outcome::notRegular ||
+        found.outcome == platform::RegularFileRead::Outcome::tooLarge)
+        moveAside(path, QStringLiteral("settings"), found.reason());
+}
 
 bool readJson(QIODevice& device, QSettings::SettingsMap& map) {
     const QByteArray bytes = device.readAll();
     if (bytes.trimmed().isEmpty()) return true;
-    bool tooDeep = false;
-    const auto depthCheck = [&tooDeep](int depth, json::parse_event_t, json&) {
-        tooDeep = tooDeep || depth > kMaxDepth;
-        return true;
-    };
-    const json doc = json::parse(bytes.constData(), bytes.constData() + bytes.size(), depthCheck, false);
-    if (tooDeep || doc.is_discarded() || !doc.is_object()) {
+    const auto* file = qobject_cast<const QFile*>(&device);
+    QStringList dropped;
+    QString reason;
+    const auto doc = parseStateJsonMembers(bytes, dropped, &reason);
+    if (!doc) {
         // QSettings writes its next change over a file it could not read, with that change alone; this
         // is the last moment to keep it. The store then starts from the defaults.
-        const auto* file = qobject_cast<const QFile*>(&device);
-        return file && moveAside(file->fileName(), QStringLiteral("settings"));
+        return file && moveAside(file->fileName(), QStringLiteral("settings"), reason);
     }
-    for (auto it = doc.begin(); it != doc.end(); ++it) {
+    for (auto it = doc->begin(); it != doc->end(); ++it) {
         QVariant value = fromJson(it.value());
         if (value.isValid()) map.insert(QString::fromStdString(it.key()), value);
+    }
+    // One value that does not fit costs that key alone; the file as it was is kept beside it.
+    if (!dropped.isEmpty() && file) {
+        copyAside(file->fileName(), bytes, QStringLiteral("settings"),
+                  QStringLiteral("it held ") + dropped.join(QStringLiteral(", ")));
+        std::lock_guard guard(damagedReadsLock);
+        damagedReads().insert(file->fileName());
     }
     return true;
 }
@@ -148,8 +168,7 @@ QSettings::Format jsonFormat() {
 }
 
 QString standardPath() {
-    const QString config = QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation);
-    return config + QStringLiteral("/vond/Kestrova.json");
+    return stateFilePath(StateFile::settings);
 }
 
 } // namespace
@@ -165,10 +184,45 @@ UserDefaults::UserDefaults(const QString& filePath, QObject* parent)
     // The settings lock their file while they save it; a save cut short by a kill leaves the lock behind.
     // Taking it once here clears such a stale lock (its owner is gone) and leaves a live one alone.
     if (QLockFile stale(filePath + QStringLiteral(".lock")); stale.tryLock(0)) stale.unlock();
+    keepNonFileAside(filePath);
     settings_ = std::make_unique<QSettings>(filePath, jsonFormat());
+    bool damaged = false;
+    {
+        std::lock_guard guard(damagedReadsLock);
+        damaged = damagedReads().remove(settings_->fileName());
+    }
+    if (damaged) rewrite();
 }
 
-UserDefaults::~UserDefaults() { settings_->sync(); }
+void UserDefaults::rewrite() {
+    // QSettings writes only when a key it read has changed: one such key is removed and set again. With
+    // none left, a key of its own is written and then removed the same way.
+    static const QString probe = QStringLiteral("$rewrite");
+    const QStringList keys = settings_->allKeys();
+    if (keys.isEmpty()) {
+        settings_->setValue(probe, true);
+        sync();
+    }
+    const QString key = keys.isEmpty() ? probe : keys.first();
+    const QVariant value = settings_->value(key);
+    settings_->remove(key);
+    if (!keys.isEmpty()) settings_->setValue(key, value);
+    sync();
+}
+
+void UserDefaults::keepAside(const QString& key, const QString& reason) {
+    if (!keptAside_.contains(key)) {
+        keptAside_.insert(key);
+        const StateFileRead file = readStateFile(filePath(), stateFileEntry(StateFile::settings).maxBytes);
+        if (file.status == StateFileRead::Status::read)
+            copyAside(filePath(), file.bytes, QStringLiteral("settings"),
+                      QStringLiteral("\"%1\" could not be read: %2").arg(key, reason));
+    }
+}
+
+UserDefaults::~UserDefaults() {
+    sync();
+}
 
 QString UserDefaults::filePath() const { return settings_->fileName(); }
 
@@ -186,18 +240,21 @@ void UserDefaults::setValue(const QString& key, const QVariant& value) {
         return; // nothing changed; no signal
     }
     settings_->setValue(key, value);
-    settings_->sync();
+    sync();
     emit changed(key);
 }
 
 void UserDefaults::remove(const QString& key) {
     if (!settings_->contains(key)) return;
     settings_->remove(key);
-    settings_->sync();
+    sync();
     emit changed(key);
 }
 
-void UserDefaults::sync() { settings_->sync(); }
+void UserDefaults::sync() {
+    keepNonFileAside(filePath());
+    settings_->sync();
+}
 
 std::optional<bool> UserDefaults::boolValue(const QString& key) const {
     const QVariant v = value(key);

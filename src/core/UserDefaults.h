@@ -3,6 +3,7 @@
 #include <QByteArray>
 #include <QDateTime>
 #include <QObject>
+#include <QSet>
 #include <QString>
 #include <QVariant>
 #include <memory>
@@ -22,7 +23,9 @@ struct StoredJson {
 // The user-defaults store: one JSON file ($XDG_CONFIG_HOME/vond/Kestrova.json) that keeps each value's
 // type (booleans stay booleans, integers stay exact). No defaults are registered with the store: each
 // reader applies the default of its key. Every write emits changed(key) once. A file that does not parse
-// as a JSON object is moved aside (see moveAside) and the store starts empty.
+// as a JSON object (or is no file) is moved aside (see moveAside) and the store starts empty; a value
+// that does not fit (a number out of range, a value nested too deep) costs its own key, the file as it
+// was is copied aside and the rest written back.
 class UserDefaults : public QObject {
     Q_OBJECT
 public:
@@ -50,11 +53,18 @@ public:
     // checked here; its reader decodes it.
     std::optional<QString> jsonText(const QString& key) const;
 
+    // For a stored value that its reader could not use (a blob nested too deep): the file as it stands is
+    // copied aside once, and journaled with the key and `reason`, before a later write replaces the value.
+    void keepAside(const QString& key, const QString& reason);
+
 signals:
     void changed(const QString& key);
 
 private:
+    void rewrite();
+
     std::unique_ptr<QSettings> settings_;
+    QSet<QString> keptAside_;
 };
 
 } // namespace kestrova::core

@@ -1,6 +1,7 @@
 #include "onboarding/OnboardingService.h"
 
 #include "core/LifecycleLog.h"
+#include "core/StateFileRead.h"
 #include "core/UserDefaults.h"
 
 namespace kestrova::onboarding {
@@ -13,8 +14,14 @@ OnboardingService::OnboardingService(core::UserDefaults& defaults, QObject* pare
     if (!stored) {
         if (const auto text = defaults_.jsonText(briefKey)) stored = text->toUtf8();
     }
-    // An unreadable value leaves the empty brief and stays stored until the next change replaces it.
-    if (stored) brief_ = UserBrief::decode(*stored).value_or(UserBrief{});
+    // An unreadable value leaves the empty brief and stays stored until the next change replaces it; the
+    // settings file as it stands is kept aside first.
+    if (stored) {
+        if (auto decoded = UserBrief::decode(*stored))
+            brief_ = std::move(*decoded);
+        else
+            defaults_.keepAside(briefKey, core::jsonTrouble(*stored));
+    }
     qCDebug(lifecycle).noquote() << "OnboardingService constructed";
 }
 

@@ -1,5 +1,7 @@
 #include "onboarding/UserBrief.h"
 
+#include "core/StateFileRead.h"
+
 #include <nlohmann/json.hpp>
 
 namespace kestrova::onboarding {
@@ -148,7 +150,7 @@ QByteArray UserBrief::encode() const {
 }
 
 std::optional<UserBrief> UserBrief::decode(const QByteArray& text) {
-    const json doc = json::parse(text.toStdString(), nullptr, false);
+    const json doc = core::parseStateJson(text).value_or(json());
     if (!doc.is_object()) return std::nullopt;
     try {
         UserBrief brief;

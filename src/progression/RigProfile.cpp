@@ -1,4 +1,6 @@
 #include "progression/RigProfile.h"
+#include "core/StateFileRead.h"
+#include "core/StateFiles.h"
 
 #include "core/Iso8601.h"
 #include "core/StateFileWrite.h"
@@ -95,52 +97,6 @@ void take(const json& object, const char* key, T& field, Read read, bool& damage
     else damaged = true;
 }
 
-// The text with every number that no double can hold (1e400) turned into null, so one such value
-// costs its own field and not the whole record; `replaced` says whether any was.
-QByteArray withoutOverflowingNumbers(const QByteArray& bytes, bool& replaced) {
-    QByteArray out;
-    out.reserve(bytes.size());
-    bool inString = false;
-    for (qsizetype i = 0; i < bytes.size();) {
-        const char c = bytes[i];
-        if (inString) {
-            out += c;
-            if (c == '\\' && i + 1 < bytes.size()) out += bytes[++i];
-            else if (c == '"') inString = false;
-            ++i;
-            continue;
-        }
-        if (c == '"') {
-            inString = true;
-            out += c;
-            ++i;
-            continue;
-        }
-        if (c == '-' || (c >= '0' && c <= '9')) {
-            qsizetype end = i + 1;
-            while (end < bytes.size() && (std::isdigit(static_cast<unsigned char>(bytes[end])) || bytes[end] == '.' ||
-                                          bytes[end] == 'e' || bytes[end] == 'E' || bytes[end] == '+' ||
-                                          bytes[end] == '-'))
-                ++end;
-            const QByteArray number = bytes.mid(i, end - i);
-            // Read without the session's locale; out of range is what the JSON reader refuses.
-            double d = 0;
-            const auto [parsedTo, error] = std::from_chars(number.constData(), number.constData() + number.size(), d);
-            if (parsedTo == number.constData() + number.size() && error == std::errc::result_out_of_range) {
-                out += "null";
-                replaced = true;
-            } else {
-                out += number;
-            }
-            i = end;
-            continue;
-        }
-        out += c;
-        ++i;
-    }
-    return out;
-}
-
 // Readers for optional fields: an unreadable value leaves the field absent (its default).
 std::optional<std::optional<double>> readDouble(const json& v) {
     if (!v.is_number()) return std::nullopt;
@@ -226,9 +182,7 @@ ordered statsJson(const RigStats& st) {
 qint64 RigProfile::level() const { return RigLevel::progress(xp).level; }
 
 QString RigProfile::defaultURL() {
-    const auto folder = platform::port<platform::AppPaths>().applicationSupportDir();
-    if (!folder || folder->isEmpty()) return {};
-    return *folder + QStringLiteral("/rig-profile.json");
+    return core::stateFilePath(core::StateFile::rigProfile);
 }
 
 QByteArray RigProfile::encode() const {
@@ -244,12 +198,8 @@ QByteArray RigProfile::encode() const {
 
 std::optional<RigProfile> RigProfile::decode(const QByteArray& bytes, bool* damaged) {
     bool bad = false;
-    json doc = json::parse(bytes.cbegin(), bytes.cend(), nullptr, false);
-    if (doc.is_discarded()) {
-        const QByteArray bounded = withoutOverflowingNumbers(bytes, bad);
-        if (bad) doc = json::parse(bounded.cbegin(), bounded.cend(), nullptr, false);
-    }
-    if (doc.is_discarded() || !doc.is_object()) return std::nullopt;
+    const json doc = core::parseStateJson(bytes, nullptr, &bad).value_or(json());
+    if (!doc.is_object()) return std::nullopt;
     RigProfile p;
     take(doc, "xp", p.xp, readSigned, bad);
     if (const auto it = doc.find("stats"); it != doc.end() && !it->is_null()) p.stats = decodeStats(*it, bad);

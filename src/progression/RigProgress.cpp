@@ -4,6 +4,7 @@
 #include "core/JournalFormat.h"
 #include "core/LifecycleLog.h"
 #include "core/Log.h"
+#include "core/StateFileRead.h"
 #include "platform/Clock.h"
 #include "platform/Port.h"
 
@@ -22,7 +23,6 @@ using core::lifecycle;
 namespace {
 
 constexpr qsizetype maxCelebrations = 4;
-constexpr int keptCorruptCopies = 3;
 
 QDateTime now() { return platform::port<platform::Clock>().now(); }
 
@@ -123,16 +123,18 @@ void RigProgress::load() {
     qCDebug(lifecycle).noquote() << "RigProgress load";
     RigProfile loaded;
     if (!storeURL_.isEmpty() && !QDir::isRelativePath(storeURL_)) {
-        QFile file(storeURL_);
-        if (file.exists()) {
-            std::optional<RigProfile> decoded;
-            bool damaged = false;
-            if (file.open(QIODevice::ReadOnly)) decoded = RigProfile::decode(file.readAll(), &damaged);
-            file.close();
-            if (decoded) loaded = std::move(*decoded);
-            // A record read only in part is used, and kept as it was: the next save writes what was read.
-            if (!decoded || damaged) setAside(/*keepOriginal=*/decoded.has_value());
-        }
+        // A record read only in part is used, and kept as it was: the next save writes what was read.
+        const core::StateLoad read =
+            core::loadStateFile(storeURL_, core::stateFileEntry(core::StateFile::rigProfile).maxBytes,
+                                QStringLiteral("rig"), [&loaded](const QByteArray& bytes, QString&) {
+                                    bool damaged = false;
+                                    auto decoded = RigProfile::decode(bytes, &damaged);
+                                    if (!decoded) return core::Decoded::unreadable;
+                                    loaded = std::move(*decoded);
+                                    return damaged ? core::Decoded::partly : core::Decoded::whole;
+                                });
+        // Progress is not saved this session, so the file that could not be moved stays as it is.
+        storeBlocked_ = read.stuck();
     }
     // A save waiting for the placeholder profile held before loading would write it over the user's file.
     saveTimer_.stop();
@@ -142,35 +144,6 @@ void RigProgress::load() {
     loaded_ = true;
     emit profileChanged();
     registerDay();
-}
-
-void RigProgress::setAside(bool keepOriginal) {
-    // Keep what we could not read: the next save would otherwise replace it and every bit of progress.
-    const QFileInfo info(storeURL_);
-    const QString base = info.fileName() + QStringLiteral(".corrupt-");
-    const QString stamp = now().toUTC().toString(QStringLiteral("yyyyMMdd'T'HHmmss'Z'"));
-    QString target = info.absolutePath() + QLatin1Char('/') + base + stamp;
-    for (int n = 2; QFileInfo::exists(target); ++n)
-        target = info.absolutePath() + QLatin1Char('/') + base + stamp + QLatin1Char('-') + QString::number(n);
-    if (keepOriginal ? !QFile::copy(storeURL_, target) : !QFile::rename(storeURL_, target)) {
-        storeBlocked_ = true;
-        core::writeJournal(static_cast<int>(core::JournalLevel::error), QStringLiteral("rig"),
-                           QStringLiteral("The progress file could not be read or moved aside; progress is not "
-                                          "saved this session so the file stays as it is."));
-        return;
-    }
-    core::writeJournal(static_cast<int>(core::JournalLevel::warning), QStringLiteral("rig"),
-                       keepOriginal ? QStringLiteral("The progress file was partly damaged; it was kept as ") +
-                                          QFileInfo(target).fileName() +
-                                          QStringLiteral(" and what could be read is used.")
-                                    : QStringLiteral("The progress file could not be read; it was kept as ") +
-                                          QFileInfo(target).fileName() + QStringLiteral(" and progress starts afresh."));
-    // The stamps sort by time. The oldest copy usually holds the real progress (later ones follow a
-    // fresh start), so it stays, with the newest ones; only copies in between go.
-    QDir dir(info.absolutePath());
-    QStringList copies = dir.entryList({base + QLatin1Char('*')}, QDir::Files, QDir::Name);
-    std::sort(copies.begin(), copies.end(), std::greater<>());
-    for (qsizetype i = keptCorruptCopies - 1; i + 1 < copies.size(); ++i) dir.remove(copies[i]);
 }
 
 void RigProgress::registerDay() {

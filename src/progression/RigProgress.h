@@ -150,7 +150,6 @@ private:
     void setLastError(std::optional<QString> error);
     bool canWrite() const;
     // Renames an unreadable record aside, or copies one that was read only in part.
-    void setAside(bool keepOriginal);
 
     QString storeURL_;
     RigProfile profile_;

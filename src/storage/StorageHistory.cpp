@@ -1,6 +1,7 @@
 #include "storage/StorageHistory.h"
 
 #include "core/Iso8601.h"
+#include "core/StateFileRead.h"
 
 #include <nlohmann/json.hpp>
 
@@ -66,8 +67,8 @@ QByteArray encodeStorageHistory(const QList<StorageSnapshot>& snapshots) {
 }
 
 std::optional<QList<StorageSnapshot>> decodeStorageHistory(const QByteArray& data) {
-    const json parsed = json::parse(data.constBegin(), data.constEnd(), nullptr, false);
-    if (parsed.is_discarded() || !parsed.is_array()) return std::nullopt;
+    const json parsed = core::parseStateJson(data).value_or(json());
+    if (!parsed.is_array()) return std::nullopt;
     QList<StorageSnapshot> snapshots;
     snapshots.reserve(static_cast<qsizetype>(parsed.size()));
     for (const json& element : parsed) {

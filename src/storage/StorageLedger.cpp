@@ -3,8 +3,8 @@
 #include "core/Formatters.h"
 #include "core/LifecycleLog.h"
 #include "core/Log.h"
+#include "core/StateFileRead.h"
 #include "core/StateFileWrite.h"
-#include "platform/AppPaths.h"
 #include "platform/Clock.h"
 #include "platform/Port.h"
 #include "platform/PowerSource.h"
@@ -24,8 +24,6 @@ namespace kestrova::storage {
 using core::lifecycle;
 
 namespace {
-
-const QString historyFileName = QStringLiteral("storage-history.json");
 
 std::uint64_t magnitude(std::int64_t v) {
     return v < 0 ? std::uint64_t(0) - static_cast<std::uint64_t>(v) : static_cast<std::uint64_t>(v);
@@ -63,9 +61,9 @@ void StorageLedger::start() {
 }
 
 std::optional<QString> StorageLedger::historyPath() const {
-    const auto folder = platform::port<platform::AppPaths>().applicationSupportDir();
-    if (!folder) return std::nullopt;
-    return QDir(*folder).filePath(historyFileName);
+    QString path = core::stateFilePath(core::StateFile::storageHistory);
+    if (path.isEmpty()) return std::nullopt;
+    return path;
 }
 
 void StorageLedger::setSnapshots(QList<StorageSnapshot> snapshots) {
@@ -77,53 +75,26 @@ void StorageLedger::loadHistory() {
     const auto path = historyPath();
     if (!path) return;
     QDir().mkpath(QFileInfo(*path).path());
-    QFile file(*path);
-    if (!file.open(QIODevice::ReadOnly)) {
-        // A file that exists but cannot be read would still be replaced by the next save.
-        if (file.exists()) {
-            unreadableHistory_ = *path;
-            keepUnreadableAside();
-        }
-        return;
-    }
-    const QByteArray data = file.readAll();
-    file.close();
-    if (auto decoded = decodeStorageHistory(data)) {
-        setSnapshots(std::move(*decoded));
-        return;
-    }
-    setSnapshots({});
-    unreadableHistory_ = *path;
-    keepUnreadableAside();
-}
-
-// Copies an undecodable history next to itself, so that the next save cannot destroy what it held.
-bool StorageLedger::keepUnreadableAside() {
-    if (!unreadableHistory_) return true;
-    const QString stamp =
-        platform::port<platform::Clock>().now().toUTC().toString(QStringLiteral("yyyyMMdd'T'HHmmss'Z'"));
-    const QString base = *unreadableHistory_ + QStringLiteral(".corrupt-") + stamp;
-    QString target = base;
-    for (int n = 1; QFileInfo::exists(target); ++n)
-        target = base + QLatin1Char('-') + QString::number(n);
-    // A file that cannot even be read cannot be copied, but it can still be moved out of the way.
-    if (!QFile::copy(*unreadableHistory_, target) && !QFile::rename(*unreadableHistory_, target)) {
-        core::Log::write(core::Log::storage(), core::Log::Level::error,
-                         QStringLiteral("Could not keep the unreadable storage history aside"));
-        return false;
-    }
-    core::Log::write(core::Log::storage(), core::Log::Level::standard,
-                     QStringLiteral("The unreadable storage history was kept aside as %1")
-                         .arg(QFileInfo(target).fileName()));
-    unreadableHistory_.reset();
-    return true;
+    const core::StateLoad loaded =
+        core::loadStateFile(*path, core::stateFileEntry(core::StateFile::storageHistory).maxBytes,
+                            QStringLiteral("storage"), [this](const QByteArray& bytes, QString&) {
+                                auto decoded = decodeStorageHistory(bytes);
+                                if (!decoded) return core::Decoded::unreadable;
+                                setSnapshots(std::move(*decoded));
+                                return core::Decoded::whole;
+                            });
+    historyStuck_ = loaded.stuck();
+    if (loaded.outcome != core::StateLoad::Outcome::read &&
+        loaded.outcome != core::StateLoad::Outcome::absent)
+        setSnapshots({});
 }
 
 void StorageLedger::save() {
     const auto path = historyPath();
     if (!path) return;
     const QString prefix = QStringLiteral("Could not save the storage history: ");
-    if (!keepUnreadableAside()) {
+    // The next save would destroy what the unreadable file held.
+    if (historyStuck_) {
         setLastError(prefix + QStringLiteral("the earlier, unreadable file could not be kept aside."));
         return;
     }

@@ -91,7 +91,6 @@ signals:
 private:
     void loadHistory();
     void save();
-    bool keepUnreadableAside();
     void reportProgress(std::int64_t done, std::int64_t total);
     void finish(StorageSnapshot snapshot, bool userInitiated);
     void setScanning(bool scanning);
@@ -110,7 +109,7 @@ private:
     QTimer timer_;
     bool started_ = false;
     // An unreadable history file that has not been copied aside yet; nothing is saved over it.
-    std::optional<QString> unreadableHistory_;
+    bool historyStuck_ = false; // an unreadable history is there and could not be moved aside
 };
 
 } // namespace kestrova::storage

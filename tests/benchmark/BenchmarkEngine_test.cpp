@@ -277,13 +277,14 @@ TEST_F(EngineTest, AnUnreadableHistoryIsSetAsideNotWrittenOver) {
     engine.loadHistory();
     EXPECT_TRUE(engine.history().isEmpty());
     EXPECT_FALSE(engine.latest());
-    EXPECT_EQ(QFileInfo(url).size(), static_cast<qint64>(text.size())); // loading changes nothing
+    EXPECT_FALSE(QFileInfo::exists(url)); // moved aside as it loads
 
     engine.run({BenchmarkKind::crypto});
     waitIdle();
     EXPECT_FALSE(engine.lastError());
     EXPECT_EQ(fileRuns().size(), 1);
-    const QStringList aside = QDir(QFileInfo(url).path()).entryList({QStringLiteral("benchmark-history.json.unreadable-*")});
+    const QStringList aside =
+        QDir(QFileInfo(url).path()).entryList({QStringLiteral("benchmark-history.json.corrupt*")});
     ASSERT_EQ(aside.size(), 1);
     QFile kept(QFileInfo(url).path() + u'/' + aside[0]);
     ASSERT_TRUE(kept.open(QIODevice::ReadOnly));
@@ -293,22 +294,22 @@ TEST_F(EngineTest, AnUnreadableHistoryIsSetAsideNotWrittenOver) {
     engine.run({BenchmarkKind::crypto});
     waitIdle();
     EXPECT_EQ(fileRuns().size(), 2);
-    EXPECT_EQ(QDir(QFileInfo(url).path()).entryList({QStringLiteral("*.unreadable-*")}).size(), 1);
+    EXPECT_EQ(QDir(QFileInfo(url).path()).entryList({QStringLiteral("*.corrupt*")}).size(), 1);
 }
 
-TEST_F(EngineTest, AnUnreadableHistoryThatWentAwayIsNoLongerInTheWay) {
-    ASSERT_TRUE(kestrova::test::writeFile(url, "not json{["));
+TEST_F(EngineTest, AHistoryThatIsNoFileIsMovedAsideUnopened) {
+    ASSERT_EQ(::mkfifo(QFile::encodeName(url).constData(), 0600), 0); // opening it to read would wait
     engine.loadHistory();
-    ASSERT_TRUE(QFile::remove(url)); // removed by the user while the program runs
+    EXPECT_TRUE(engine.history().isEmpty());
+    EXPECT_TRUE(QFileInfo(url + ".corrupt").exists());
     engine.run({BenchmarkKind::crypto});
     waitIdle();
     EXPECT_FALSE(engine.lastError());
     EXPECT_EQ(fileRuns().size(), 1);
-    EXPECT_TRUE(QDir(QFileInfo(url).path()).entryList({QStringLiteral("*.unreadable-*")}).isEmpty());
 }
 
-// A history with an impossible value keeps its runs; the file as it was is set aside once, at the next
-// save, and never written over.
+// A history with an impossible value keeps its runs; the file as it was is copied aside once as it
+// loads, and the copy is never written over.
 TEST_F(EngineTest, AHistoryWithImpossibleValuesKeepsItsRunsAndTheFile) {
     QList<BenchmarkRun> runs = storedRuns(3);
     runs[1].results[0].value = 1e308;
@@ -321,13 +322,14 @@ TEST_F(EngineTest, AHistoryWithImpossibleValuesKeepsItsRunsAndTheFile) {
             EXPECT_LE(*composite, 1e6);
         }
     }
-    EXPECT_EQ(QFileInfo(url).size(), static_cast<qint64>(text.size())); // loading changes nothing
+    EXPECT_EQ(QFileInfo(url).size(), static_cast<qint64>(text.size())); // the file stays until the next save
 
     engine.run({BenchmarkKind::crypto});
     waitIdle();
     EXPECT_FALSE(engine.lastError());
     EXPECT_EQ(fileRuns().size(), 4);
-    const QStringList aside = QDir(QFileInfo(url).path()).entryList({QStringLiteral("benchmark-history.json.unreadable-*")});
+    const QStringList aside =
+        QDir(QFileInfo(url).path()).entryList({QStringLiteral("benchmark-history.json.corrupt*")});
     ASSERT_EQ(aside.size(), 1);
     QFile kept(QFileInfo(url).path() + u'/' + aside[0]);
     ASSERT_TRUE(kept.open(QIODevice::ReadOnly));
@@ -335,7 +337,7 @@ TEST_F(EngineTest, AHistoryWithImpossibleValuesKeepsItsRunsAndTheFile) {
     engine.run({BenchmarkKind::crypto});
     waitIdle();
     EXPECT_EQ(fileRuns().size(), 5);
-    EXPECT_EQ(QDir(QFileInfo(url).path()).entryList({QStringLiteral("*.unreadable-*")}).size(), 1);
+    EXPECT_EQ(QDir(QFileInfo(url).path()).entryList({QStringLiteral("*.corrupt*")}).size(), 1);
 }
 
 // Root writes into a mode-0500 folder anyway, so there the folder is also made immutable.
@@ -415,7 +417,7 @@ TEST(BenchmarkEngineSave, AKillMidSaveLeavesAReadableHistory) {
         ::kill(child, SIGKILL);
         ::waitpid(child, nullptr, 0);
         const auto loaded = loadBenchmarkHistory(url);
-        EXPECT_FALSE(loaded.unreadable) << "round " << round;
+        EXPECT_FALSE(QFileInfo::exists(url + ".corrupt")) << "round " << round;
         EXPECT_TRUE(loaded.runs.size() == 40 || loaded.runs.size() == 50) << loaded.runs.size();
     }
 }

@@ -341,12 +341,43 @@ TEST_F(PreviousSession, LivePidCountsOnlyWhenItRunsThisProgram) {
     ::waitpid(stranger, nullptr, 0);
 }
 
-TEST_F(PreviousSession, NoMarkerOrBadMarkerIsNormalAndSilent) {
-    EXPECT_EQ(journal.checkPreviousSession("1"), SessionVerdict::normal());
-    ASSERT_TRUE(
-        kestrova::test::writeFile(journal.markerPath(), R"({"pid":1,"started":"yesterday","version":"1"})"));
+// No marker is a normal start; a bad one counts as none, and is kept aside with the reason.
+TEST_F(PreviousSession, NoMarkerOrBadMarkerIsNormal) {
     EXPECT_EQ(journal.checkPreviousSession("1"), SessionVerdict::normal());
     EXPECT_FALSE(errors().contains("session:"));
+    const QByteArray bad = R"({"pid":1,"started":"yesterday","version":"1"})";
+    ASSERT_TRUE(kestrova::test::writeFile(journal.markerPath(), bad));
+    EXPECT_EQ(journal.checkPreviousSession("1"), SessionVerdict::normal());
+    EXPECT_EQ(contents(journal.markerPath() + ".corrupt"), bad);
+    // Set-asides go to the program's own journal.
+    const QByteArray shared = contents(DiagnosticsJournal::shared().errorsLogPath());
+    EXPECT_TRUE(
+        shared.contains("session.marker could not be read (it does not hold the record as this version "
+                        "writes it); it was kept as session.marker.corrupt"))
+        << shared.toStdString();
+    EXPECT_TRUE(SessionMarker::decode(contents(journal.markerPath())).has_value());
+}
+
+// Named pipes at the marker's and both journals' names: the check neither waits on them nor writes into
+// them. Each is moved aside unopened, and the journal goes on in a new file.
+TEST_F(PreviousSession, PipesInPlaceOfTheDiagnosticsFilesAreMovedAsideUnopened) {
+    QDir().mkpath(journal.folder());
+    for (const QString& path : {journal.markerPath(), journal.errorsLogPath(), journal.healthLogPath()}) {
+        QFile::remove(path);
+        ASSERT_EQ(::mkfifo(QFile::encodeName(path).constData(), 0600), 0) << path.toStdString();
+    }
+    EXPECT_EQ(journal.checkPreviousSession("1"), SessionVerdict::normal());
+    for (const QString& path : {journal.markerPath(), journal.errorsLogPath(), journal.healthLogPath()}) {
+        struct stat aside {};
+        ASSERT_EQ(::lstat(QFile::encodeName(path + ".corrupt").constData(), &aside), 0) << path.toStdString();
+        EXPECT_TRUE(S_ISFIFO(aside.st_mode));
+        QFile::remove(path + ".corrupt");
+    }
+    const QByteArray shared = contents(DiagnosticsJournal::shared().errorsLogPath());
+    EXPECT_TRUE(shared.contains("errors.log could not be read (it is a named pipe, not a file)"))
+        << shared.toStdString();
+    EXPECT_TRUE(shared.contains("health.log could not be read (it is a named pipe, not a file)"));
+    EXPECT_TRUE(shared.contains("session.marker could not be read (it is a named pipe, not a file)"));
     EXPECT_TRUE(SessionMarker::decode(contents(journal.markerPath())).has_value());
 }
 

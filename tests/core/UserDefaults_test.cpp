@@ -7,10 +7,11 @@
 #include <QDir>
 #include <QFile>
 #include <QLockFile>
-#include <QSysInfo>
 #include <QSignalSpy>
+#include <QSysInfo>
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -98,8 +99,9 @@ TEST(UserDefaults, AnUnreadableFileIsMovedAsideAndJournaled) {
     EXPECT_FALSE(QFile::exists(path));
 
     const QByteArray journal = contents(kestrova::core::DiagnosticsJournal::shared().errorsLogPath());
-    EXPECT_TRUE(journal.contains("[warning] settings: Kestrova.json could not be read; it was kept as "
-                                 "Kestrova.json.corrupt and"))
+    EXPECT_TRUE(
+        journal.contains("[warning] settings: Kestrova.json could not be read (it is not valid JSON); it "
+                         "was kept as Kestrova.json.corrupt and"))
         << journal.toStdString();
     EXPECT_TRUE(journal.contains("kept as Kestrova.json.corrupt.1 and")) << journal.toStdString();
 }
@@ -118,20 +120,64 @@ TEST(UserDefaults, DamageWhileOpenIsKeptBeforeTheNextWrite) {
     EXPECT_TRUE(nlohmann::json::parse(contents(path).toStdString()).contains("reduceAppMotion"));
 }
 
-// A value nested far deeper than any setting makes the file unreadable; one nested as deep as a setting
-// could is kept.
-TEST(UserDefaults, AValueNestedTooDeepMakesTheFileUnreadable) {
-    const auto nested = [](int depth) {
-        return "{\"x\": " + QByteArray(depth, '[') + QByteArray(depth, ']') + "}";
+// A value that does not fit (a number no double holds, a value nested far deeper than any setting)
+// costs its own key: the other settings and the agreement stay, the file as it was is copied aside once
+// and the rest written back. A value nested as deep as a setting could is kept.
+TEST(UserDefaults, AValueThatDoesNotFitCostsOnlyItsKey) {
+    const auto nested = [](int depth) { return QByteArray(depth, '[') + QByteArray(depth, ']'); };
+    const struct {
+        const char* name;
+        QByteArray value;
+        const char* why;
+    } cases[] = {
+        {"overflow", "1e999", "a number too large for any value"},
+        {"deep", nested(100000), "\"x\" (it is nested deeper than 256 levels)"},
+        {"deep-inside", "{\"a\": " + nested(300) + "}", "\"x\" (it is nested deeper than 256 levels)"},
     };
-    const QString deep = kestrova::test::tempRoot() + "/defaults/deep.json";
-    ASSERT_TRUE(kestrova::test::writeFile(deep, nested(100000)));
-    EXPECT_FALSE(UserDefaults(deep).contains("x"));
-    EXPECT_EQ(contents(deep + ".corrupt"), nested(100000));
+    for (const auto& c : cases) {
+        const QString folder = kestrova::test::tempRoot() + "/defaults/misfit-" + c.name;
+        QDir(folder).removeRecursively();
+        const QString path = folder + "/Kestrova.json";
+        const QByteArray text =
+            R"({"legalAcceptedVersion": "2026-11-13", "x": )" + c.value + R"(, "uiDensity": "compact"})";
+        ASSERT_TRUE(kestrova::test::writeFile(path, text));
+        {
+            UserDefaults d(path);
+            EXPECT_FALSE(d.contains("x")) << c.name;
+            EXPECT_EQ(d.stringValue("legalAcceptedVersion"), QStringLiteral("2026-11-13")) << c.name;
+            EXPECT_EQ(d.stringValue("uiDensity"), QStringLiteral("compact")) << c.name;
+        }
+        EXPECT_EQ(contents(path + ".corrupt"), text) << c.name;
+        const nlohmann::json rewritten = nlohmann::json::parse(contents(path).toStdString());
+        EXPECT_EQ(rewritten,
+                  (nlohmann::json{{"legalAcceptedVersion", "2026-11-13"}, {"uiDensity", "compact"}}))
+            << c.name;
+        UserDefaults again(path); // read whole now: no second copy
+        EXPECT_FALSE(QFile::exists(path + ".corrupt.1")) << c.name;
+        const QByteArray journal = contents(kestrova::core::DiagnosticsJournal::shared().errorsLogPath());
+        EXPECT_TRUE(journal.contains(QByteArray("Kestrova.json was partly damaged (it held ") + c.why))
+            << c.name << journal.toStdString();
+    }
 
     const QString shallow = kestrova::test::tempRoot() + "/defaults/shallow.json";
-    ASSERT_TRUE(kestrova::test::writeFile(shallow, nested(200)));
+    ASSERT_TRUE(kestrova::test::writeFile(shallow, "{\"x\": " + nested(200) + "}"));
     EXPECT_TRUE(UserDefaults(shallow).jsonText("x").has_value());
+}
+
+// Anything at the settings' name that is no file is moved aside unopened, and the store starts empty.
+TEST(UserDefaults, ASettingsPathThatIsNoFileIsMovedAsideUnopened) {
+    const QString folder = kestrova::test::tempRoot() + "/defaults/fifo";
+    QDir(folder).removeRecursively();
+    ASSERT_TRUE(QDir().mkpath(folder));
+    const QString path = folder + "/Kestrova.json";
+    ASSERT_EQ(::mkfifo(QFile::encodeName(path).constData(), 0600), 0); // QSettings' own open would wait
+    {
+        UserDefaults d(path);
+        EXPECT_FALSE(d.contains("uiDensity"));
+        d.setValue("uiDensity", QStringLiteral("cozy"));
+    }
+    EXPECT_TRUE(QFileInfo(path + ".corrupt").exists());
+    EXPECT_EQ(nlohmann::json::parse(contents(path).toStdString()), (nlohmann::json{{"uiDensity", "cozy"}}));
 }
 
 TEST(UserDefaults, AnEmptyFileIsNoDamage) {

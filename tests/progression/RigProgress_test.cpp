@@ -300,7 +300,7 @@ TEST_F(RigProgressTest, AnEmptyOrRelativeStoreRefusesToSave) {
 
 TEST_F(RigProgressTest, AnUnreadableRecordIsMovedAsideBeforeAnythingWritesOverIt) {
     ASSERT_TRUE(QDir().mkpath(dir_.filePath("Kestrova")));
-    QStringList stamps;
+    QStringList names;
     for (int i = 0; i < 4; ++i) {
         {
             QFile f(path());
@@ -312,17 +312,18 @@ TEST_F(RigProgressTest, AnUnreadableRecordIsMovedAsideBeforeAnythingWritesOverIt
         EXPECT_EQ(rig->profile().xp, 15);
         ASSERT_TRUE(rig->flushPendingSave());
         EXPECT_EQ(RigProfile::decode(readAll(path()))->xp, 15);
-        stamps << "rig-profile.json.corrupt-" + clock_->now().toString("yyyyMMdd'T'HHmmss'Z'");
+        names << (i == 0 ? QStringLiteral("rig-profile.json.corrupt")
+                         : "rig-profile.json.corrupt." + QString::number(i));
         clock_->advance(3600);
     }
-    const QStringList kept = QDir(dir_.filePath("Kestrova")).entryList({"rig-profile.json.corrupt-*"}, QDir::Files,
-                                                                      QDir::Name);
-    // The oldest copy (usually the real progress) and the newest two.
-    EXPECT_EQ(kept, QStringList{stamps[0]} + stamps.mid(2));
-    EXPECT_EQ(readAll(dir_.filePath("Kestrova/") + kept.back()), "{\"xp\": 9000, \"stats\": {3");
+    // Every copy is kept, none over an earlier one: the oldest usually holds the real progress.
+    const QStringList kept =
+        QDir(dir_.filePath("Kestrova")).entryList({"rig-profile.json.corrupt*"}, QDir::Files, QDir::Name);
+    EXPECT_EQ(kept, names);
+    EXPECT_EQ(readAll(dir_.filePath("Kestrova/") + names.back()), "{\"xp\": 9000, \"stats\": {3");
     const QStringList journal = core::readLastLines(core::DiagnosticsJournal::shared().errorsLogPath(), 4);
     ASSERT_FALSE(journal.isEmpty());
-    EXPECT_TRUE(journal.back().contains("kept as " + kept.back())) << journal.back().toStdString();
+    EXPECT_TRUE(journal.back().contains("kept as " + names.back())) << journal.back().toStdString();
 }
 
 // A record read only in part keeps what it could read, and a copy of itself once: a wrong-typed key or
@@ -350,7 +351,7 @@ TEST_F(RigProgressTest, APartlyDamagedRecordIsUsedAndKeptOnce) {
             clock_->advance(86400);
         }
         const QStringList kept =
-            QDir(dir_.filePath("Kestrova")).entryList({"rig-profile.json.corrupt-*"}, QDir::Files);
+            QDir(dir_.filePath("Kestrova")).entryList({"rig-profile.json.corrupt*"}, QDir::Files);
         ASSERT_EQ(kept.size(), 1) << damaged.constData();
         EXPECT_EQ(readAll(dir_.filePath("Kestrova/") + kept[0]), damaged);
         bool stillDamaged = true;

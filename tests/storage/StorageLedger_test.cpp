@@ -230,9 +230,9 @@ TEST_F(StorageLedgerTest, AnUndecodableHistoryIsKeptAsideAndStartsEmpty) {
         ledger.runMeasurement(false);
         waitIdle(ledger);
         const QStringList aside =
-            QDir(*paths_->applicationSupport).entryList({"storage-history.json.corrupt-*"}, QDir::Files);
+            QDir(*paths_->applicationSupport).entryList({"storage-history.json.corrupt*"}, QDir::Files);
         ASSERT_EQ(aside.size(), 1) << data.toStdString();
-        EXPECT_EQ(aside.first(), "storage-history.json.corrupt-20260101T120000Z");
+        EXPECT_EQ(aside.first(), "storage-history.json.corrupt");
         QFile kept(*paths_->applicationSupport + "/" + aside.first());
         ASSERT_TRUE(kept.open(QIODevice::ReadOnly));
         EXPECT_EQ(kept.readAll(), data);
@@ -250,7 +250,7 @@ TEST_F(StorageLedgerTest, AHistoryThatCannotBeOpenedIsMovedAsideBeforeTheSave) {
     ledger.runMeasurement(false);
     waitIdle(ledger);
     EXPECT_FALSE(ledger.lastError().has_value()) << ledger.lastErrorText().toStdString();
-    EXPECT_TRUE(QFileInfo(historyFile() + ".corrupt-20260101T120000Z/inside").isDir());
+    EXPECT_TRUE(QFileInfo(historyFile() + ".corrupt/inside").isDir());
     QFile saved(historyFile());
     ASSERT_TRUE(saved.open(QIODevice::ReadOnly));
     EXPECT_EQ(decodeStorageHistory(saved.readAll())->size(), 1);

@@ -1,5 +1,6 @@
 #include "platform/linux/DesktopAppUsageSource.h"
 
+#include "platform/RegularFile.h"
 #include "platform/linux/ProcMountPoints.h"
 
 #include <QDir>
@@ -89,8 +90,10 @@ std::optional<QDateTime> DesktopAppUsageSource::accessTime(const QString& file, 
 
 AppLastUse DesktopAppUsageSource::lastUsed(const InstalledApp& app) {
     std::optional<QDateTime> seen;
-    QFile state(layout_.dataHome + QStringLiteral("/gnome-shell/application_state"));
-    if (state.open(QIODevice::ReadOnly)) seen = gnomeLastSeen(state.readAll(), app.desktopId);
+    // The desktop's file, in the user's folder: read only as a regular file of sane size.
+    const RegularFileRead state =
+        readRegularFile(layout_.dataHome + QStringLiteral("/gnome-shell/application_state"), 16 << 20);
+    if (state.ok()) seen = gnomeLastSeen(state.bytes, app.desktopId);
 
     bool neverRan = false;
     switch (app.kind) {

@@ -1,6 +1,6 @@
 #include "platform/linux/DesktopEntry.h"
 
-#include "platform/linux/ProcFiles.h"
+#include "platform/RegularFile.h"
 
 #include <QFileInfo>
 #include <QStandardPaths>
@@ -62,9 +62,9 @@ bool isFieldCodeOnly(const QString& arg) {
 } // namespace
 
 std::optional<DesktopEntry> DesktopEntry::read(const QString& path) {
-    const auto text = readRegularFile(path);
-    if (!text) return std::nullopt;
-    return parse(*text);
+    const auto file = readRegularFile(path, maxBytes);
+    if (!file.ok()) return std::nullopt;
+    return parse(file.bytes);
 }
 
 std::optional<DesktopEntry> DesktopEntry::parse(const QByteArray& text) {

@@ -14,6 +14,8 @@ namespace kestrova::platform::linux_ {
 // other groups describe something else. Of two equal keys the first wins.
 class DesktopEntry {
 public:
+    // No entry is anywhere near this long; a larger file is refused unread.
+    static constexpr qint64 maxBytes = 1 << 20;
     // Nothing when the file cannot be read, is not a regular file or has no [Desktop Entry] group.
     static std::optional<DesktopEntry> read(const QString& path);
     static std::optional<DesktopEntry> parse(const QByteArray& text);

@@ -2,8 +2,8 @@
 
 #include "platform/DirectoryListing.h"
 #include "platform/NativePath.h"
+#include "platform/RegularFile.h"
 #include "platform/linux/DesktopEntry.h"
-#include "platform/linux/ProcFiles.h"
 
 #include <QDir>
 #include <QRegularExpression>
@@ -124,15 +124,15 @@ std::vector<LaunchRegistry::Entry> LinuxLaunchRegistry::scan() const {
             if (fi.name.contains(QLatin1String("@autostart."))) continue;
             if (!canonical.isEmpty() && owner != Owner::user && seen.contains(canonical)) continue;
             seen.insert(canonical);
-            const auto text = readRegularFile(fi.path, 1 << 20);
-            if (!text) continue;
+            const auto file = readRegularFile(fi.path, DesktopEntry::maxBytes);
+            if (!file.ok()) continue;
             Entry e;
             e.path = fi.path;
             e.name = fi.name;
             e.folderKind = kind;
             e.owner = owner;
             e.format = Format::unit;
-            e.program = unitProgram(*text);
+            e.program = unitProgram(file.bytes);
             out.push_back(std::move(e));
         }
     };
@@ -140,9 +140,9 @@ std::vector<LaunchRegistry::Entry> LinuxLaunchRegistry::scan() const {
     QSet<QString> autostartIds; // an earlier folder's entry overrides a later one of the same ID
     const auto autostart = [&](const QString& dir, const QString& kind, Owner owner) {
         for (const ListedEntry& fi : listed(inRoot(dir), QStringLiteral(".desktop"))) {
-            const auto read = readRegularFile(fi.path, 1 << 20);
-            if (!read) continue;
-            const QByteArray& text = *read;
+            const auto read = readRegularFile(fi.path, DesktopEntry::maxBytes);
+            if (!read.ok()) continue;
+            const QByteArray& text = read.bytes;
             Entry e;
             e.path = fi.path;
             e.name = fi.name.chopped(8);

@@ -36,23 +36,6 @@ bool readIntoAt(int dirFd, const char* path, std::string& buf) {
     return ok;
 }
 
-std::optional<QByteArray> readRegularFile(const QString& path, qint64 limit) {
-    if (path.isEmpty()) return std::nullopt;
-    const int fd = ::open(nativePath(path).constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
-    if (fd < 0) return std::nullopt;
-    struct stat st {};
-    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
-        ::close(fd);
-        return std::nullopt;
-    }
-    QFile f;
-    if (!f.open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) {
-        ::close(fd);
-        return std::nullopt;
-    }
-    return limit < 0 ? f.readAll() : f.read(limit);
-}
-
 std::optional<std::string> readSmallFile(const std::string& path) {
     std::string buf;
     if (!readInto(path.c_str(), buf)) return std::nullopt;

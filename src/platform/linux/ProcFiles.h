@@ -47,9 +47,4 @@ template <class F> void forEachField(std::string_view line, F&& f) {
 
 std::string joinRoot(const QString& root, std::string_view rel);
 
-// The first `limit` bytes (all of it when `limit` is negative) of the regular file at `path`, a path as
-// NativePath carries it; absent for anything else. Opening a FIFO for reading waits for a writer, so the
-// file is opened without waiting and judged by what was opened.
-std::optional<QByteArray> readRegularFile(const QString& path, qint64 limit = -1);
-
 } // namespace kestrova::platform::linux_

@@ -1,4 +1,5 @@
 #include "platform/linux/XdgUserFolders.h"
+#include "platform/RegularFile.h"
 #include "platform/linux/XdgAppPaths.h"
 
 #include <QDir>
@@ -17,9 +18,10 @@ namespace {
 // The quoted values of user-dirs.dirs, by key ("XDG_MUSIC_DIR").
 QHash<QString, QString> readUserDirs(const QString& file) {
     QHash<QString, QString> values;
-    QFile f(file);
-    if (!f.open(QIODevice::ReadOnly)) return values;
-    for (const QByteArray& raw : f.readAll().split('\n')) {
+    // The user's own file: a FIFO or a device there must neither hold the reader nor flood it.
+    const RegularFileRead read = readRegularFile(file, 1 << 20);
+    if (!read.ok()) return values;
+    for (const QByteArray& raw : read.bytes.split('\n')) {
         const QString line = QString::fromUtf8(raw).trimmed();
         if (line.startsWith(QLatin1Char('#'))) continue;
         const qsizetype eq = line.indexOf(QLatin1Char('='));

@@ -49,7 +49,7 @@ TEST_F(ProgressRun, ADamagedRecordIsKeptAsideAndAFreshOneWritten) {
     ASSERT_TRUE(kestrova::test::writeFile(profile(), "{\"xp\": 4200, \"stats\": {"));
     ASSERT_TRUE(runOnce());
     const QStringList aside =
-        QDir(home_.path() + "/data/Kestrova").entryList({"rig-profile.json.corrupt-*"}, QDir::Files);
+        QDir(home_.path() + "/data/Kestrova").entryList({"rig-profile.json.corrupt*"}, QDir::Files);
     ASSERT_EQ(aside.size(), 1);
     EXPECT_EQ(readAll(home_.path() + "/data/Kestrova/" + aside.front()), "{\"xp\": 4200, \"stats\": {");
     EXPECT_EQ(stored()["xp"], 15);

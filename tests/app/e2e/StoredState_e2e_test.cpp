@@ -152,7 +152,10 @@ TEST_F(StoredStateRun, ADamagedSettingsFileIsKeptAsideAndTheProgramStartsFromThe
     EXPECT_EQ(readAll(asides[0]), damaged[0]);
     EXPECT_FALSE(QFileInfo::exists(settingsPath() + ".corrupt.2"));
     const QByteArray journal = readAll(diagnostics() + "/errors.log");
-    const QByteArray line = "settings: Kestrova.json could not be read; it was kept as ";
-    for (const char* kept : {"Kestrova.json.corrupt and", "Kestrova.json.corrupt.1 and"})
-        EXPECT_TRUE(journal.contains(line + kept)) << journal.toStdString();
+    for (const char* kept :
+         {"Kestrova.json could not be read (it is not valid JSON); it was kept as "
+          "Kestrova.json.corrupt and",
+          "Kestrova.json could not be read (its top level is not an object); it was kept as "
+          "Kestrova.json.corrupt.1 and"})
+        EXPECT_TRUE(journal.contains(kept)) << journal.toStdString();
 }
