@@ -3,13 +3,14 @@
 #include "app/AppServices.h"
 #include "app/AppState.h"
 #include "app/LegalService.h"
+#include "app/UserSettings.h"
 #include "app/WindowBridge.h"
 #include "core/DiagnosticsJournal.h"
 #include "core/LifecycleLog.h"
 #include "core/MetricHistoryRecorder.h"
 #include "core/MonitorCoordinator.h"
+#include "core/Shell.h"
 #include "core/UserDefaults.h"
-#include "app/UserSettings.h"
 #include "menubar/FloatingPanelController.h"
 #include "menubar/FloatingPanelHooks.h"
 #include "progression/RigProgress.h"
@@ -231,6 +232,8 @@ void AppDelegate::willTerminate() {
     if (const int stall = qEnvironmentVariableIntValue("KESTROVA_TEST_QUIT_STALL"); stall > 0) {
         std::this_thread::sleep_for(std::chrono::seconds(stall));
     }
+    // Nothing the program started (a du over a large folder, systemctl, pactl) outlives it.
+    core::Shell::endRunning();
     services_.metricHistory().flushNow();
     services_.rig().flushPendingSave(); // progress earned in the last second
     core::removeSessionMarker();

@@ -19,6 +19,7 @@
 #include <pthread.h>
 #include <thread>
 #include <unistd.h>
+#include <unordered_set>
 
 namespace kestrova::core {
 namespace {
@@ -26,12 +27,28 @@ namespace {
 constexpr double killDelay = 2.0;
 constexpr double lostExitDelay = 3.0;
 
+class ProcessRunner;
+
+// The runners whose child may still run, so the program's end can end them. A runner leaves as its child
+// is reaped or as it is destroyed, both under this lock, so a listed runner is alive while it is held.
+std::mutex& runningLock() {
+    static std::mutex lock;
+    return lock;
+}
+std::unordered_set<ProcessRunner*>& running() {
+    static auto* runners = new std::unordered_set<ProcessRunner*>(); // lives for the whole process
+    return *runners;
+}
+
 class ProcessRunner : public std::enable_shared_from_this<ProcessRunner> {
 public:
     ProcessRunner(QString command, bool ignoreExitCode, double timeout, std::function<void(RunOutcome)> done,
                   bool keepStandardError = false)
         : command_(std::move(command)), ignoreExitCode_(ignoreExitCode), timeout_(timeout),
           continuation_(std::move(done)), keepStandardError_(keepStandardError) {}
+    ~ProcessRunner() { leaveRunning(); }
+
+    void kill() { child_->sendSignal(SIGKILL); }
 
     void launch(const QStringList& args) {
         auto& spawner = platform::port<platform::Spawner>();
@@ -41,6 +58,10 @@ public:
             return;
         }
         child_ = std::move(std::get<std::unique_ptr<platform::ChildProcess>>(started));
+        {
+            std::lock_guard guard(runningLock());
+            running().insert(this);
+        }
         auto self = shared_from_this();
         std::thread([self] {
             ::pthread_setname_np(::pthread_self(), "shell.output"); // named, as every thread of ours is
@@ -96,8 +117,14 @@ private:
         if (!exitSeen && child_->waitForExit()) markExited();
     }
 
+    void leaveRunning() {
+        std::lock_guard guard(runningLock());
+        running().erase(this);
+    }
+
     void markExited() {
         // Reaped at once, even after the caller has been answered, so no zombie outlives the run.
+        leaveRunning();
         child_->reap();
         {
             std::lock_guard guard(lock_);
@@ -196,6 +223,12 @@ private:
 };
 
 } // namespace
+
+void endRunningProcesses() {
+    std::lock_guard guard(runningLock());
+    for (ProcessRunner* runner : running())
+        runner->kill();
+}
 
 void runProcess(const QString& command, const QStringList& args, bool ignoreExitCode, double timeoutSeconds,
                 std::function<void(RunOutcome)> done, bool keepStandardError) {

@@ -18,4 +18,7 @@ using RunOutcome = std::variant<QByteArray, ShellError>;
 void runProcess(const QString& command, const QStringList& args, bool ignoreExitCode, double timeoutSeconds,
                 std::function<void(RunOutcome)> done, bool keepStandardError = false);
 
+// Kills every child that runProcess started and that has not been reaped yet.
+void endRunningProcesses();
+
 } // namespace kestrova::core

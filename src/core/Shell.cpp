@@ -35,6 +35,10 @@ void shellCountersAdd(std::int64_t ShellCounters::*field, std::int64_t delta) {
     countersStore().*field += delta;
 }
 
+void Shell::endRunning() {
+    endRunningProcesses();
+}
+
 ShellCounters Shell::counters() {
     std::lock_guard guard(countersLock());
     return countersStore();

@@ -66,6 +66,10 @@ public:
 
     static ShellCounters counters();
 
+    // Ends every child still running (each is killed; its run fails as it ends). Called as the program
+    // quits: a `du` over a large folder or a tool stuck on a dead mount must not outlive it.
+    static void endRunning();
+
     struct Gate;
 
 private:

@@ -6,8 +6,8 @@ namespace kestrova::core {
 
 // The pool the program's own background work runs on, as many threads as the machine has processors.
 // Qt's global pool is left to Qt: its raster engine splits every larger fill across that pool and waits
-// for it, so a long scan of ours there would hold up painting. The pool is waited for when the
-// application ends, as Qt waits for its own.
+// for it, so a long scan of ours there would hold up painting. When the application ends, the children
+// its tasks run are ended and the pool is waited for, at most a few seconds.
 QThreadPool* workPool();
 
 // Caps Qt's global pool at two threads once the program's own work has a pool of its own. The raster

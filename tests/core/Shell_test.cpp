@@ -9,6 +9,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 
 #include <chrono>
@@ -264,4 +265,25 @@ TEST(Shell, LaunchFailureReachesTheCallerAndFreesItsSlot) {
     EXPECT_EQ(error->description(), QStringLiteral("Could not start ") + garbage + ": Exec format error");
     EXPECT_EQ(gate.active(), 0);
     EXPECT_EQ(Shell::counters().running, before.running);
+}
+
+// At quit every child still running is ended (a du over a large folder must not outlive the program), and
+// its caller hears of the end; a run that has finished is left alone.
+TEST(Shell, EndRunningEndsEveryChildStillRunning) {
+    QTemporaryDir dir;
+    const QString pidFile = dir.filePath(QStringLiteral("pid"));
+    EXPECT_EQ(shellOutput(QStringLiteral("echo done")), "done\n");
+    QFuture<QString> run = Shell().run(
+        sh, {QStringLiteral("-c"), QStringLiteral("echo $$ > \"$0\"; trap '' TERM; exec sleep 60"), pidFile},
+        false, 120.0);
+    ASSERT_TRUE(waitUntil([&] { return QFileInfo(pidFile).size() > 0; }));
+    QFile pid(pidFile);
+    ASSERT_TRUE(pid.open(QIODevice::ReadOnly));
+    const QString proc = QStringLiteral("/proc/") + QString::fromLatin1(pid.readAll().trimmed());
+    ASSERT_TRUE(QDir(proc).exists());
+    Shell::endRunning();
+    const auto error = failure(run);
+    ASSERT_TRUE(error.has_value());
+    EXPECT_EQ(error->kind(), ShellError::Kind::exitCode);
+    EXPECT_TRUE(waitUntil([&] { return !QDir(proc).exists(); }));
 }
