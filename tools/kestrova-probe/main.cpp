@@ -1,6 +1,9 @@
 // kestrova-probe: one JSON object with the readers' figures and two sweeps one second apart.
+//   --state-files   instead: each file the program keeps, one a line: path, form (json or journal), cap in
+//                   bytes, tab-separated, at the paths this environment's XDG folders give.
 #include "core/AppIdentity.h"
 #include "core/ProcessEnumerator.h"
+#include "core/StateFiles.h"
 #include "core/SystemStats.h"
 
 #include <QCoreApplication>
@@ -65,10 +68,21 @@ json cpuShares(const std::optional<SystemStats::CPUTicks>& a, const std::optiona
     return out;
 }
 
+int printStateFiles() {
+    for (const StateFileEntry& entry : kestrova::core::stateFiles()) {
+        const QString path = stateFilePath(entry.id);
+        if (path.isEmpty()) continue;
+        std::cout << path.toStdString() << '\t' << (entry.form == StateFileForm::json ? "json" : "journal")
+                  << '\t' << entry.maxBytes << '\n';
+    }
+    return 0;
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
     QCoreApplication app(argc, argv);
+    if (QCoreApplication::arguments().contains(QStringLiteral("--state-files"))) return printStateFiles();
 
     const auto vm = SystemStats::vmStatistics();
     const auto usage = SystemStats::memoryUsage();
