@@ -128,10 +128,6 @@ StateFileRead readStateFile(const QString& path, qint64 maxBytes) {
     return out;
 }
 
-StateFileRead readStateFile(StateFile id) {
-    return readStateFile(stateFilePath(id), stateFileEntry(id).maxBytes);
-}
-
 StateLoad loadStateFile(const QString& path, qint64 maxBytes, const QString& category,
                         const StateDecoder& decode) {
     StateLoad out;
@@ -141,14 +137,12 @@ StateLoad loadStateFile(const QString& path, qint64 maxBytes, const QString& cat
     Decoded decoded = Decoded::unreadable;
     if (file.status == StateFileRead::Status::read) {
         decoded = decode(file.bytes, reason);
-        if (reason.isEmpty() && decoded != Decoded::whole) reason = jsonTrouble(file.bytes);
         // A number that no double holds was lost even where the record had no use for it.
         bool replaced = false;
-        if (decoded == Decoded::whole) withoutOverflowingNumbers(file.bytes, replaced);
-        if (replaced) {
-            decoded = Decoded::partly;
-            reason = QStringLiteral("it held a number too large for any value");
-        }
+        withoutOverflowingNumbers(file.bytes, replaced);
+        if (replaced && decoded == Decoded::whole) decoded = Decoded::partly;
+        if (reason.isEmpty() && decoded != Decoded::whole)
+            reason = replaced ? QStringLiteral("it held a number too large for any value") : jsonTrouble(file.bytes);
     }
     switch (decoded) {
     case Decoded::whole:
@@ -164,11 +158,6 @@ StateLoad loadStateFile(const QString& path, qint64 maxBytes, const QString& cat
         break;
     }
     return out;
-}
-
-StateLoad loadStateFile(StateFile id, const StateDecoder& decode) {
-    const StateFileEntry& entry = stateFileEntry(id);
-    return loadStateFile(stateFilePath(id), entry.maxBytes, QString::fromLatin1(entry.category), decode);
 }
 
 std::optional<nlohmann::json> parseStateJson(const QByteArray& bytes, QString* reason, bool* damaged) {

@@ -21,8 +21,6 @@ struct StateFileRead {
 // Reads the file whole, never waiting on it and never past `maxBytes`: anything but a regular file (or a
 // link to one) and anything larger is unreadable, with the reason.
 StateFileRead readStateFile(const QString& path, qint64 maxBytes);
-// The same for a file of the table, at its path and with its cap.
-StateFileRead readStateFile(StateFile id);
 
 // What a store's decoder made of the bytes.
 enum class Decoded {
@@ -44,7 +42,6 @@ struct StateLoad {
 using StateDecoder = std::function<Decoded(const QByteArray& bytes, QString& reason)>;
 StateLoad loadStateFile(const QString& path, qint64 maxBytes, const QString& category,
                         const StateDecoder& decode);
-StateLoad loadStateFile(StateFile id, const StateDecoder& decode); // at the table's path, cap and category
 
 // Far deeper than any record of ours nests. Deeper JSON is refused while it is read: building, copying
 // or writing out such a value recurses once per level, and a hundred thousand brackets end the program.

@@ -298,6 +298,7 @@ TEST_F(EngineTest, AnUnreadableHistoryIsSetAsideNotWrittenOver) {
 }
 
 TEST_F(EngineTest, AHistoryThatIsNoFileIsMovedAsideUnopened) {
+    ASSERT_TRUE(QDir().mkpath(QFileInfo(url).path()));
     ASSERT_EQ(::mkfifo(QFile::encodeName(url).constData(), 0600), 0); // opening it to read would wait
     engine.loadHistory();
     EXPECT_TRUE(engine.history().isEmpty());

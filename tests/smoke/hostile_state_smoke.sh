@@ -58,7 +58,7 @@ launch() {
       echo "quit $(awk -v a="$t" -v b="$(date +%s.%N)" "BEGIN { printf \"%.1f\", b - a }") $status"
     else
       wait "$KS_PID"; echo "died $?"
-    fi' _ "$dir" "$log"
+    fi' _ "$dir" "$log" 2>>"$dir/.session.log"
   kill "$xvfb" 2>/dev/null
   wait "$xvfb" 2>/dev/null
 }
