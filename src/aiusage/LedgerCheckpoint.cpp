@@ -6,6 +6,7 @@
 #include "core/MoveAside.h"
 #include "core/StateFileRead.h"
 #include "core/StateFileWrite.h"
+#include "platform/NativePath.h"
 
 #include <QDir>
 #include <QFile>
@@ -13,6 +14,7 @@
 #include <QStandardPaths>
 #include <algorithm>
 #include <nlohmann/json.hpp>
+#include <sys/stat.h>
 
 namespace kestrova::aiusage {
 
@@ -200,6 +202,16 @@ void TokenCounts::add(const TokenUsageRecord& r, std::int64_t addedTurns) {
     if (!lastActivity || r.timestamp > *lastActivity) lastActivity = r.timestamp;
 }
 
+void TokenCounts::add(const TokenCounts& o) {
+    input = saturatingAdd(input, o.input);
+    output = saturatingAdd(output, o.output);
+    cacheRead = saturatingAdd(cacheRead, o.cacheRead);
+    cacheWrite5m = saturatingAdd(cacheWrite5m, o.cacheWrite5m);
+    cacheWrite1h = saturatingAdd(cacheWrite1h, o.cacheWrite1h);
+    turns = saturatingAdd(turns, o.turns);
+    if (o.lastActivity && (!lastActivity || *o.lastActivity > *lastActivity)) lastActivity = o.lastActivity;
+}
+
 QString LedgerCheckpoint::fileURL() {
     return core::stateFilePath(core::StateFile::tokenLedger);
 }
@@ -259,10 +271,13 @@ LedgerCheckpoint::Filing LedgerCheckpoint::recordLine(const QString& path, const
     return Filing::counted;
 }
 
-void LedgerCheckpoint::pruneDays() {
+void LedgerCheckpoint::pruneDays(const std::optional<QString>& latestDay) {
+    // Ascending text order, which for day keys is chronological.
+    if (latestDay)
+        while (!byDay.isEmpty() && byDay.lastKey() > *latestDay) byDay.erase(std::prev(byDay.end()));
     if (byDay.size() <= maxDays) return;
     const qsizetype drop = byDay.size() - maxDays;
-    auto it = byDay.begin(); // ascending text order, which for day keys is chronological
+    auto it = byDay.begin();
     for (qsizetype i = 0; i < drop; ++i)
         it = byDay.erase(it);
     const QString earliest = byDay.firstKey();
@@ -361,14 +376,24 @@ LoadedCheckpoint LedgerCheckpoint::load(const QString& path) {
                             });
     out.keptAside = loaded.keptAside;
     out.partlyRead = loaded.outcome == core::StateLoad::Outcome::partlyRead;
-    // A transcript whose offset was lost counts as read up to its present end: reading it again from the
-    // start would count its turns a second time in the tallies that were kept.
-    for (const QString& transcript : badOffsets) {
-        const QFileInfo info(transcript);
-        if (out.partlyRead && info.isFile())
-            out.checkpoint.offsets.insert(transcript, std::uint64_t(info.size()));
-    }
+    if (out.partlyRead) out.checkpoint.repairDamage(badOffsets);
     return out;
+}
+
+void LedgerCheckpoint::repairDamage(const QStringList& badOffsets) {
+    for (const QString& transcript : badOffsets) {
+        struct stat st {};
+        if (::lstat(platform::nativePath(transcript).constData(), &st) != 0 || !S_ISREG(st.st_mode)) continue;
+        offsets.insert(transcript, static_cast<std::uint64_t>(st.st_size));
+        // Taken at the old offset, it would not match at the new one and have the file read from its
+        // start; without it the offset is trusted until the next read stores a fresh one.
+        tails.remove(transcript);
+    }
+    QMap<QString, TokenCounts> fromProjects;
+    for (const auto& models : std::as_const(byProject))
+        for (auto it = models.cbegin(); it != models.cend(); ++it)
+            if (!byModel.contains(it.key())) fromProjects[it.key()].add(*it);
+    byModel.insert(fromProjects);
 }
 
 bool LedgerCheckpoint::write(const QString& path) const {

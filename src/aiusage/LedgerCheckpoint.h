@@ -27,6 +27,8 @@ struct TokenCounts {
     // Adds the record's counts and one turn; sums saturate.
     void add(const TokenUsageRecord& record) { add(record, 1); }
     void add(const TokenUsageRecord& record, std::int64_t addedTurns);
+    // Adds another tally, its turns and its latest activity included; sums saturate.
+    void add(const TokenCounts& other);
 
     friend bool operator==(const TokenCounts&, const TokenCounts&) = default;
 };
@@ -81,8 +83,9 @@ struct LedgerCheckpoint {
     Filing recordLine(const QString& file, const MessageIds& ids, const TokenUsageRecord& record,
                       const QString& dayKey);
 
-    // Keeps the 400 latest day keys, and the counted messages of those days.
-    void pruneDays();
+    // Keeps the 400 latest day keys, and the counted messages of those days. With `latestDay`, days
+    // after it go first: a transcript dated centuries ahead must not push the real days out.
+    void pruneDays(const std::optional<QString>& latestDay = std::nullopt);
 
     // Lenient per entry: a bad entry is dropped and the rest of its member kept, and `damaged` says
     // that something was dropped (`badOffsets` names the transcripts whose offset was). Absent when the
@@ -93,6 +96,12 @@ struct LedgerCheckpoint {
 
     // A missing file, an unreadable one or another version give the empty checkpoint.
     static struct LoadedCheckpoint load(const QString& path);
+
+    // After a partly damaged file was read: a transcript whose offset was dropped counts as read up to
+    // its present end (reading it again would count the turns the kept tallies hold a second time),
+    // without the fingerprint taken at its old offset; a model whose own tally was dropped gets it back
+    // from its projects' tallies, which hold every turn it had.
+    void repairDamage(const QStringList& badOffsets);
 
     // Whole and atomic; creates the folder. Logs and returns false on failure.
     bool write(const QString& path) const;

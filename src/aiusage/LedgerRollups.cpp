@@ -71,9 +71,9 @@ QList<TokenRollup> projectRollups(const QMap<QString, QMap<QString, TokenCounts>
 }
 
 std::int64_t recentTurns(const QList<TokenUsageRecord>& liveTail, const QDateTime& now) {
-    const QDateTime since = now.addSecs(-recentSeconds);
+    const QDateTime since = now.addSecs(-recentSeconds), until = now.addSecs(clockSkewSeconds);
     return std::count_if(liveTail.cbegin(), liveTail.cend(),
-                         [&](const TokenUsageRecord& r) { return r.timestamp >= since; });
+                         [&](const TokenUsageRecord& r) { return r.timestamp >= since && r.timestamp <= until; });
 }
 
 LedgerRollups compute(const QMap<QString, TokenCounts>& byModel,

@@ -32,6 +32,9 @@ namespace rollups {
 
 inline constexpr qsizetype maxDayRows = 30;
 inline constexpr qint64 recentSeconds = 300;
+// How far ahead of the clock a record's time may be and still count as recent: another machine's
+// clock, or this one's set a little back.
+inline constexpr qint64 clockSkewSeconds = 300;
 
 // US dollars of one model's tallies at its price; 0 when the model has no price.
 double costOf(const QString& model, const TokenCounts& counts);

@@ -69,9 +69,11 @@ QString TokenLedger::DayKeys::operator()(const QDateTime& time) {
 QList<TokenUsageRecord> TokenLedger::trimLiveTail(const QList<TokenUsageRecord>& records, const QDateTime& now) {
     // In UTC, as the records' times are: a local time would ask the zone again for every comparison.
     const QDateTime since = now.addSecs(-liveTailSeconds).toUTC();
+    // A record dated ahead of the clock is no recent activity: it would read as live for centuries.
+    const QDateTime until = now.addSecs(rollups::clockSkewSeconds).toUTC();
     QList<TokenUsageRecord> out;
     for (const TokenUsageRecord& r : records)
-        if (r.timestamp >= since) out.append(r);
+        if (r.timestamp >= since && r.timestamp <= until) out.append(r);
     return out;
 }
 
@@ -89,21 +91,32 @@ void TokenLedger::startScan() {
     scanning_ = true;
     emit scanChanged();
     const quint64 generation = generation_;
+    const QDateTime moment = now();
+    // A file exactly as long as its offset is fingerprinted only when it changed since the last scan
+    // began (by the system's clock, as the file's own times are); the first scan after launch or a
+    // reset checks every one.
+    const std::optional<QDateTime> changedSince = std::exchange(lastScanStart_, QDateTime::currentDateTimeUtc());
     // The records are filed as they are read, into a copy of the checkpoint that replaces the ledger's
     // own when the scan is applied (nothing else changes it meanwhile; a full rescan drops the scan), so
     // that a large tree's records are never all held at once.
     runOffMain(
         this,
-        [checkpoint = checkpoint_, roots = roots, since = now().addSecs(-liveTailSeconds).toUTC()]() mutable {
+        [checkpoint = checkpoint_, roots = roots, moment, changedSince]() mutable {
             FiledScan filed;
             DayKeys days;
+            const QDateTime since = moment.addSecs(-liveTailSeconds).toUTC();
             const QMap<QString, std::uint64_t> offsets = checkpoint.offsets, tails = checkpoint.tails;
-            filed.outcome = transcript_scan::scanTranscripts(offsets, roots, tails, [&](ScannedRecord&& r) {
-                const auto filing = checkpoint.recordLine(r.file, r.ids, r.record, days(r.record.timestamp));
-                if (filing == LedgerCheckpoint::Filing::counted && r.record.timestamp >= since)
-                    filed.recent.append(std::move(r.record));
-            });
-            if (filed.outcome.recordCount > 0) checkpoint.pruneDays();
+            filed.outcome = transcript_scan::scanTranscripts(
+                offsets, roots, tails,
+                [&](ScannedRecord&& r) {
+                    const auto filing = checkpoint.recordLine(r.file, r.ids, r.record, days(r.record.timestamp));
+                    if (filing == LedgerCheckpoint::Filing::counted && r.record.timestamp >= since)
+                        filed.recent.append(std::move(r.record));
+                },
+                changedSince);
+            // The window of days ends tomorrow (a clock a little ahead), not at the latest date a
+            // transcript claims.
+            if (filed.outcome.recordCount > 0) checkpoint.pruneDays(days(moment.addDays(1)));
             checkpoint.offsets = std::move(filed.outcome.offsets);
             checkpoint.tails = std::move(filed.outcome.tails);
             filed.checkpoint = std::move(checkpoint);
@@ -116,6 +129,7 @@ void TokenLedger::rescanAll(std::function<void()> done) {
     qCDebug(lifecycle).noquote() << "TokenLedger rescanAll";
     ++generation_;
     checkpoint_ = LedgerCheckpoint{};
+    lastScanStart_.reset();
     liveTail_.clear();
     sourceStats_.clear();
     lastRollupDay_.reset();

@@ -116,6 +116,7 @@ private:
     std::optional<QDateTime> lastScan_;
     std::optional<QString> lastError_;
     std::optional<QDate> lastRollupDay_;
+    std::optional<QDateTime> lastScanStart_;
     qint64 unreadableLines_ = 0;
     bool scanning_ = false;
     bool saving_ = false;

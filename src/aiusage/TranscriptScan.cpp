@@ -1,6 +1,7 @@
 #include "aiusage/TranscriptScan.h"
 
 #include "core/Log.h"
+#include "platform/NativePath.h"
 
 #include <QDir>
 #include <QSet>
@@ -109,7 +110,7 @@ public:
         // page cache comes from the disk while the lines before are parsed.
         posix_fadvise(fd.get(), static_cast<off_t>(start), 0, POSIX_FADV_SEQUENTIAL);
         posix_fadvise(fd.get(), static_cast<off_t>(start), 0, POSIX_FADV_WILLNEED);
-        result.offset = start + readFrom(fd.get(), job, result);
+        result.offset = start + readFrom(fd.get(), start, job, result);
         result.tail = tailHash(fd.get(), *result.offset);
     }
 
@@ -118,16 +119,19 @@ private:
     std::unique_ptr<char[]> buffer_;
     std::size_t capacity_ = 0;
 
-    void parseBlock(std::string_view block, const FileJob& job, FileResult& result) {
+    // `at` is the block's position in the file.
+    void parseBlock(std::string_view block, std::uint64_t at, const FileJob& job, FileResult& result) {
         std::size_t from = 0;
         while (from < block.size()) {
             const std::size_t end = block.find('\n', from);
             const std::string_view line = block.substr(from, end - from);
+            const std::uint64_t lineAt = at + from;
             from = end + 1;
             if (!TranscriptParser::lineMentionsUsage(line)) continue;
             ParsedLine parsed = parser_.parse(line, job.root->format, job.root->label, job.folder);
             if (parsed.outcome == ParsedLine::Outcome::unreadable) ++result.unreadableLines;
             if (!parsed.record) continue;
+            if (parsed.ids.isEmpty()) parsed.ids.messageId = lineId(job.path, lineAt, line);
             result.records.append(ScannedRecord{job.path, std::move(parsed.ids), std::move(*parsed.record)});
         }
     }
@@ -135,7 +139,7 @@ private:
     // Returns the bytes consumed: up to just after the last line feed handled. Chunks are read straight
     // in after the part line held back from the one before, so no byte is copied but that part line; the
     // buffer grows only while one line is longer than it.
-    std::uint64_t readFrom(int fd, const FileJob& job, FileResult& result) {
+    std::uint64_t readFrom(int fd, std::uint64_t start, const FileJob& job, FileResult& result) {
         std::uint64_t consumed = 0;
         std::size_t held = 0;
         for (;;) {
@@ -156,7 +160,7 @@ private:
             const void* last = memrchr(base + searchFrom, '\n', held - searchFrom);
             if (last) {
                 const std::size_t blockSize = static_cast<const char*>(last) - base + 1;
-                parseBlock(std::string_view(base, blockSize), job, result);
+                parseBlock(std::string_view(base, blockSize), start + consumed, job, result);
                 consumed += blockSize;
                 held -= blockSize;
                 std::memmove(base, base + blockSize, held);
@@ -235,7 +239,19 @@ struct RootScan {
     ScanOutcome& out;
     QSet<QString>& handled;
     std::vector<FileJob>& jobs;
+    const std::optional<QDateTime>& changedSince;
     std::int64_t files = 0;
+
+    // A file exactly as long as its offset holds nothing new, unless it was replaced by one of the same
+    // size: its fingerprint tells, and is read only for a file whose inode changed (ctime, which no
+    // tool sets back) since the last scan began.
+    bool mayHaveBeenReplaced(const struct stat& st, std::uint64_t stored, bool hasTail) const {
+        if (!hasTail || stored == 0 || static_cast<std::uint64_t>(st.st_size) != stored) return false;
+        if (!changedSince) return true;
+        const qint64 changedMs = qint64(st.st_ctim.tv_sec) * 1000 + st.st_ctim.tv_nsec / 1'000'000;
+        // A margin for file systems that keep times to the second or two.
+        return changedMs >= changedSince->toMSecsSinceEpoch() - 2000;
+    }
 
     void handleFile(int dirFd, const char* name, const QString& path, const QByteArray& native, const QString& folder) {
         if (handled.contains(path)) return; // an earlier root already took it in this scan
@@ -247,7 +263,7 @@ struct RootScan {
         const std::uint64_t stored = given.value(path, 0);
         const std::uint64_t start = size < stored ? 0 : stored;
         const auto tail = tails.constFind(path);
-        if (start >= size) {
+        if (start >= size && !mayHaveBeenReplaced(st, stored, tail != tails.constEnd())) {
             out.offsets.insert(path, size);
             if (size == 0) out.tails.remove(path);
             return;
@@ -268,7 +284,7 @@ struct RootScan {
         while (const dirent* entry = readdir(dir)) {
             const char* name = entry->d_name;
             if (name[0] == '.') continue; // hidden, and "." and ".."
-            const QString path = dirPath + u'/' + QFile::decodeName(name);
+            const QString path = dirPath + u'/' + platform::pathFromNative(name);
             const QByteArray nativePath = native + '/' + name;
             unsigned char type = entry->d_type;
             if (type == DT_UNKNOWN) {
@@ -280,7 +296,8 @@ struct RootScan {
                 subfolders.append({path, nativePath});
             } else if (type == DT_REG) {
                 const std::size_t len = std::strlen(name);
-                if (len > 6 && std::strcmp(name + len - 6, ".jsonl") == 0) handleFile(dirfd(dir), name, path, nativePath, dirPath);
+                if (len > 6 && std::strcmp(name + len - 6, ".jsonl") == 0)
+                    handleFile(dirfd(dir), name, path, nativePath, platform::displayPath(dirPath));
             }
         }
         closedir(dir);
@@ -312,13 +329,30 @@ std::optional<std::uint64_t> tailHash(int fd, std::uint64_t offset) {
     return h;
 }
 
-ScanOutcome scanTranscripts(const QMap<QString, std::uint64_t>& offsets, const QList<TranscriptRoot>& roots,
-                            const QMap<QString, std::uint64_t>& tails) {
-    return scanTranscripts(offsets, roots, tails, {});
+QString lineId(const QString& path, std::uint64_t lineOffset, std::string_view line) {
+    // FNV-1a, stable across builds, as a stored id must be.
+    std::uint64_t h = 14695981039346656037ull;
+    const auto mix = [&h](unsigned char c) {
+        h ^= c;
+        h *= 1099511628211ull;
+    };
+    for (const QChar c : path) {
+        mix(static_cast<unsigned char>(c.unicode()));
+        mix(static_cast<unsigned char>(c.unicode() >> 8));
+    }
+    for (int i = 0; i < 8; ++i) mix(static_cast<unsigned char>(lineOffset >> (8 * i)));
+    for (const char c : line) mix(static_cast<unsigned char>(c));
+    return QStringLiteral("line:%1").arg(h, 16, 16, QLatin1Char('0'));
 }
 
 ScanOutcome scanTranscripts(const QMap<QString, std::uint64_t>& offsets, const QList<TranscriptRoot>& roots,
-                            const QMap<QString, std::uint64_t>& tails, const RecordSink& sink) {
+                            const QMap<QString, std::uint64_t>& tails, const std::optional<QDateTime>& changedSince) {
+    return scanTranscripts(offsets, roots, tails, {}, changedSince);
+}
+
+ScanOutcome scanTranscripts(const QMap<QString, std::uint64_t>& offsets, const QList<TranscriptRoot>& roots,
+                            const QMap<QString, std::uint64_t>& tails, const RecordSink& sink,
+                            const std::optional<QDateTime>& changedSince) {
     ScanOutcome out;
     out.offsets = offsets;
     out.tails = tails;
@@ -341,7 +375,7 @@ ScanOutcome scanTranscripts(const QMap<QString, std::uint64_t>& offsets, const Q
             out.stats.insert(root.id, TranscriptSourceStats{0, 0, true, false});
             continue;
         }
-        RootScan scan{root, static_cast<std::size_t>(i), offsets, tails, out, handled, jobs, 0};
+        RootScan scan{root, static_cast<std::size_t>(i), offsets, tails, out, handled, jobs, changedSince, 0};
         scan.walk(path, native, true);
         filesPerRoot[i] = scan.files;
     }

@@ -4,6 +4,7 @@
 #include "aiusage/TranscriptRoot.h"
 #include "aiusage/TranscriptSource.h"
 
+#include <QDateTime>
 #include <QList>
 #include <QMap>
 #include <QString>
@@ -11,6 +12,7 @@
 #include <cstdint>
 #include <functional>
 #include <optional>
+#include <string_view>
 
 namespace kestrova::aiusage {
 
@@ -54,16 +56,26 @@ inline const QString someMissingPrefix = QStringLiteral("Not found: ");
 // Reads the complete lines after each "*.jsonl" file's stored offset under every root. Hidden entries,
 // links, FIFOs, devices and pseudo file systems are skipped; a file under two roots counts for the first.
 // A file whose bytes before its offset no longer match its stored tail is read from its first byte; one
-// without a stored tail is trusted. Touches nothing but the file system; run it off the main thread.
+// without a stored tail is trusted. A file exactly as long as its offset is checked too (a replacement
+// of the same size), but, with `changedSince`, only when it changed since then. Files are keyed by
+// their own bytes (platform/NativePath), so two names that differ only in bytes that are not UTF-8 stay
+// two. A record without message ids gets one from its file, its line's position and its bytes, so that
+// a line read again after a rewrite is known as counted. Touches nothing but the file system; run it
+// off the main thread.
 ScanOutcome scanTranscripts(const QMap<QString, std::uint64_t>& offsets, const QList<TranscriptRoot>& roots,
-                            const QMap<QString, std::uint64_t>& tails = {});
+                            const QMap<QString, std::uint64_t>& tails = {},
+                            const std::optional<QDateTime>& changedSince = std::nullopt);
 
 // The same, but each record goes to `sink` as soon as it and every record before it are read, in the
 // order `records` would hold them, and `records` stays empty: a large tree's records are never all held
 // at once. `sink` runs on the reading threads, one call at a time.
 using RecordSink = std::function<void(ScannedRecord&&)>;
 ScanOutcome scanTranscripts(const QMap<QString, std::uint64_t>& offsets, const QList<TranscriptRoot>& roots,
-                            const QMap<QString, std::uint64_t>& tails, const RecordSink& sink);
+                            const QMap<QString, std::uint64_t>& tails, const RecordSink& sink,
+                            const std::optional<QDateTime>& changedSince = std::nullopt);
+
+// The id a record without message ids is counted under: the line's file, byte position and bytes.
+QString lineId(const QString& path, std::uint64_t lineOffset, std::string_view line);
 
 } // namespace transcript_scan
 } // namespace kestrova::aiusage

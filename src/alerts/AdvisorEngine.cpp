@@ -89,8 +89,8 @@ AdvisorEngine::AdvisorEngine(core::SystemMonitor& monitor, disks::DiskMonitor& d
     inputs_.appDisks = [d] { return d->appDisks(); };
     inputs_.refreshAppDisks = [d](std::function<void()> done) { d->refresh(std::move(done)); };
     inputs_.cacheScanning = [c] { return c->isScanning(); };
-    // The cleaner's own figure: graded to rebuild, a nested cache counted once.
-    inputs_.cacheBytes = [c] { return c->rebuildableBytes(); };
+    // The cleaner's own figure for its scan: every listed item whatever its grade, a nested cache once.
+    inputs_.cacheBytes = [c] { return c->totalBytes(); };
     inputs_.launchItems = [l] { return l->items(); };
     inputs_.refreshLaunchItems = [l, this](std::function<void()> done) {
         // A refresh under way is not waited for: the scan goes on with what is listed.

@@ -57,8 +57,8 @@ AlertCenter::AlertCenter(core::SystemMonitor& monitor, cleanup::CacheManager& ca
         m->refreshProcesses();
     };
     cleanup::CacheManager* c = &cache;
-    // The cleaner's own figure: graded to rebuild, a nested cache counted once.
-    inputs_.cacheBytes = [c] { return c->rebuildableBytes(); };
+    // The cleaner's own figure for its scan: every listed item whatever its grade, a nested cache once.
+    inputs_.cacheBytes = [c] { return c->totalBytes(); };
     aiusage::TokenLedger* l = &ledger;
     inputs_.ledgerToday = [l] { return l->todayCost(); };
     inputs_.ledgerMonth = [l] { return l->monthCost(); };

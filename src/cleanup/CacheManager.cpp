@@ -422,13 +422,6 @@ QFuture<QList<CacheEntry>> CacheManager::listFolder(const QUrl& folder) const {
 
 // State ---------------------------------------------------------------------------------------------
 
-quint64 CacheManager::rebuildableBytes() const {
-    QList<CacheItem> rebuilds;
-    for (const CacheItem& i : items_)
-        if (i.verdict.rank == ReclaimRank::rebuilds) rebuilds << i;
-    return bytesCountedOnce(rebuilds);
-}
-
 quint64 CacheManager::bytesCountedOnce(const QList<CacheItem>& items) {
     QSet<QString> ids;
     for (const CacheItem& i : items) ids.insert(i.identity());

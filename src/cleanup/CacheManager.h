@@ -83,9 +83,6 @@ public:
     ui::ActionOutcome lastResult() const { return lastResult_; }
     // The bytes of all items, a cache nested inside another listed item counted once.
     quint64 totalBytes() const { return bytesCountedOnce(items_); }
-    // The bytes of the items graded to rebuild themselves, counted once in the same way: the figure the
-    // cleaner shows as "rebuilds itself", for every other page that speaks of caches that rebuild.
-    quint64 rebuildableBytes() const;
 
     // Scans every root unless a scan is already running or waiting, in which case it returns at once
     // and changes nothing. Only a scan the user asked for reports an outcome and calls onScanCompleted.

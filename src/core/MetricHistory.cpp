@@ -73,6 +73,23 @@ void MetricHistory::prune(const QDateTime& now, double keepSeconds) {
     values.erase(values.begin(), values.begin() + drop);
 }
 
+void MetricHistory::restoreOrder(const QDateTime& now) {
+    const qint64 latest = minuteNumber(now);
+    std::vector<std::pair<qint64, double>> entries;
+    entries.reserve(std::min(minutes.size(), values.size()));
+    for (size_t i = 0; i < minutes.size() && i < values.size(); ++i)
+        if (minutes[i] <= latest && std::isfinite(values[i])) entries.emplace_back(minutes[i], std::clamp(values[i], 0.0, 100.0));
+    // Stable, so that of two entries for one minute the later one in the file is the one kept.
+    std::stable_sort(entries.begin(), entries.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+    minutes.clear();
+    values.clear();
+    for (size_t i = 0; i < entries.size(); ++i) {
+        if (i + 1 < entries.size() && entries[i + 1].first == entries[i].first) continue;
+        minutes.push_back(entries[i].first);
+        values.push_back(entries[i].second);
+    }
+}
+
 std::vector<MetricBucket> MetricHistory::series(int count, const QDateTime& end, double window) const {
     if (count <= 0 || !(window > 0)) return {};
     const double endT = secondsOf(end);

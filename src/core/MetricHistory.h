@@ -39,6 +39,10 @@ struct MetricHistory {
     void storePendingProvisionally();
     // Drops every minute before the minute of (now − keepSeconds); the pending minute stays.
     void prune(const QDateTime& now, double keepSeconds);
+    // Makes a series read from a file what the other operations assume: minutes ascending without
+    // repeats (the later of two entries wins), none after the minute of `now`, values finite and
+    // within 0 to 100 percent.
+    void restoreOrder(const QDateTime& now);
 
     // `count` buckets over the window that ends at `end`; the pending minute is not part of it.
     std::vector<MetricBucket> series(int count, const QDateTime& end, double windowSeconds) const;

@@ -60,9 +60,10 @@ void MetricHistoryRecorder::load() {
     if (loaded.stuck())
         logMetricHistoryWriteError(QStringLiteral("the unreadable file could not be moved aside"));
     const QDateTime t = now();
-    archive_.cpu.prune(t, kRetentionSeconds);
-    archive_.memory.prune(t, kRetentionSeconds);
-    archive_.gpu.prune(t, kRetentionSeconds);
+    for (MetricHistory* h : {&archive_.cpu, &archive_.memory, &archive_.gpu}) {
+        h->restoreOrder(t); // a file edited or written by another build may hold anything
+        h->prune(t, kRetentionSeconds);
+    }
 }
 
 void MetricHistoryRecorder::record(double cpu, double memory, std::optional<double> gpu) {

@@ -20,7 +20,11 @@ double WatchLoop::check() {
     const double stall = since(beat_.last());
     maxStall_ = std::max(maxStall_, stall);
     const bool stalled = stall >= stallSeconds;
-    if (!lastProbe_ || since(*lastProbe_) >= regularInterval) {
+    // The watch starts while the program is still launching, before its window exists: a reading then
+    // would show a fraction of its threads, files and memory, and be the base every later one is
+    // measured against. So the first regular probe waits for the main loop's first beat.
+    const bool due = lastProbe_ ? since(*lastProbe_) >= regularInterval : beat_.beaten();
+    if (due) {
         probe(stalled);
         if (stalled) return 1;
         stallCaptured_ = false;

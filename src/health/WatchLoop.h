@@ -22,15 +22,22 @@ public:
     void stamp(std::chrono::steady_clock::time_point now) {
         std::lock_guard lock(mutex_);
         last_ = now;
+        beaten_ = true;
     }
     std::chrono::steady_clock::time_point last() const {
         std::lock_guard lock(mutex_);
         return last_;
     }
+    // The main loop has beaten at least once: the launch that started the watch has run its course.
+    bool beaten() const {
+        std::lock_guard lock(mutex_);
+        return beaten_;
+    }
 
 private:
     mutable std::mutex mutex_;
     std::chrono::steady_clock::time_point last_;
+    bool beaten_ = false;
 };
 
 // The watchdog thread's state: one check() per wake-up, each returning how long to sleep.

@@ -27,4 +27,13 @@ QList<core::CacheItem> GuidedPass::offeredItems(const QList<core::CacheItem>& it
     return out;
 }
 
+quint64 GuidedPass::freedBytes(const QList<core::CacheItem>& handed, const QList<core::CacheItem>& after) {
+    QSet<QString> left;
+    for (const core::CacheItem& item : after) left.insert(item.url.path());
+    quint64 freed = 0;
+    for (const core::CacheItem& item : handed)
+        if (!left.contains(item.url.path())) freed += item.sizeBytes;
+    return freed;
+}
+
 } // namespace kestrova::onboarding

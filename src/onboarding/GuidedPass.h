@@ -18,6 +18,9 @@ struct GuidedPass {
     static GuidedPass from(const QList<core::CacheItem>& items);
     // The items of `items` the pass still covers: same path and still graded `rebuilds`.
     QList<core::CacheItem> offeredItems(const QList<core::CacheItem>& items) const;
+    // What a move freed: the bytes of the items handed to it that the list after its rescan no longer
+    // holds, by path. Other caches that grew meanwhile (a busy temporary folder) do not take from it.
+    static quint64 freedBytes(const QList<core::CacheItem>& handed, const QList<core::CacheItem>& after);
 };
 
 } // namespace kestrova::onboarding

@@ -73,13 +73,11 @@ void GuidedPassFlow::move() {
     if (working_ || freed_ || !pass_ || !cache_) return;
     working_ = true;
     emit changed();
-    const quint64 before = cache_->totalBytes();
     const QList<core::CacheItem> items = pass_->offeredItems(cache_->items());
     // The move belongs to the cache manager and finishes there even when the card goes away first.
-    core::whenFinished(cache_->trash(items), this, [this, before] {
-        const quint64 after = cache_ ? cache_->totalBytes() : before;
+    core::whenFinished(cache_->trash(items), this, [this, items] {
         working_ = false;
-        freed_ = before >= after ? before - after : 0;
+        freed_ = cache_ ? GuidedPass::freedBytes(items, cache_->items()) : 0;
         emit changed();
     });
 }

@@ -98,8 +98,8 @@ ObjectiveSources NoticedTodayModel::sources() const {
     ObjectiveSources s;
     if (cache_) {
         s.hasCacheItems = !cache_->items().isEmpty();
-        // What the cleaner itself says rebuilds, a nested cache counted once.
-        s.cacheBytes = cache_->rebuildableBytes();
+        // What the cleaner's scan listed, whatever its grade, a nested cache counted once.
+        s.cacheBytes = cache_->totalBytes();
     }
     if (storage_) {
         if (auto latest = storage_->latestSnapshot()) s.latestSnapshotAt = latest->takenAt;

@@ -97,6 +97,8 @@ TEST_F(TranscriptScanTest, AFileRewrittenBelowItsOffsetIsReadFromItsFirstByte) {
     for (int n = 1; n <= 10; ++n) ten += usageLine(n);
     std::string more;
     for (int n = 11; n <= 20; ++n) more += usageLine(n);
+    std::string same; // other turns, byte for byte as long
+    for (int n = 1; n <= 10; ++n) same += usageLine(n, "claude-sonnet-4-6");
     const auto range = [](int from, int to) {
         QList<std::int64_t> out;
         for (int n = from; n <= to; ++n) out << n;
@@ -104,7 +106,7 @@ TEST_F(TranscriptScanTest, AFileRewrittenBelowItsOffsetIsReadFromItsFirstByte) {
     };
     struct Case {
         const char* what;
-        std::string now;             // the file's bytes at the second scan, all longer than the offset
+        std::string now;             // the file's bytes at the second scan, none shorter than the offset
         bool keepTail;               // false: a checkpoint from before tails were stored
         QList<std::int64_t> records; // what the second scan reads
     } cases[] = {
@@ -112,6 +114,7 @@ TEST_F(TranscriptScanTest, AFileRewrittenBelowItsOffsetIsReadFromItsFirstByte) {
         {"cut mid-line, then regrown past the offset", ten.substr(0, ten.size() / 2 + 7) + more, true,
          range(1, 5) + range(12, 20)}, // the cut line swallows the first new one
         {"replaced by a longer file", more + ten, true, range(11, 20) + range(1, 10)},
+        {"replaced by one of the same size", same, true, range(1, 10)},
         {"no tail stored: the offset is trusted", ten + more, false, range(11, 20)},
     };
     for (const Case& c : cases) {
@@ -176,12 +179,16 @@ TEST_F(TranscriptScanTest, NamesThatAreNotUtf8AreReadByTheirOwnBytes) {
     put(base + "/bad-\xff\xfe.jsonl", usageLine(1));
     put(base + "/proj-\xfe/s.jsonl", usageLine(2));
     write("ok-\u00fcn\u00ef.jsonl", usageLine(3));
+    // Two names that differ only in bytes that do not decode are two transcripts.
+    put(base + "/s-\xff.jsonl", usageLine(4));
+    put(base + "/s-\xfe.jsonl", usageLine(5));
 
     const ScanOutcome o = run();
     QList<std::int64_t> got = inputs(o);
     std::sort(got.begin(), got.end());
-    EXPECT_EQ(got, (QList<std::int64_t>{1, 2, 3}));
-    EXPECT_EQ(o.stats.first(), (TranscriptSourceStats{3, 3, true, true}));
+    EXPECT_EQ(got, (QList<std::int64_t>{1, 2, 3, 4, 5}));
+    EXPECT_EQ(o.stats.first(), (TranscriptSourceStats{5, 5, true, true}));
+    EXPECT_EQ(o.offsets.size(), 5);
     // Resuming from those offsets reads nothing again.
     EXPECT_TRUE(run(o.offsets).records.isEmpty());
 }

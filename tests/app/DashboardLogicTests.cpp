@@ -24,6 +24,8 @@
 #include "TestEnv.h"
 
 #include <QPoint>
+#include <QQmlComponent>
+#include <QQmlEngine>
 #include <QRect>
 #include <QSet>
 #include <QTemporaryDir>
@@ -359,6 +361,36 @@ TEST(MonitorSurfaceModifier, RaisesWhileActiveAndLowersOnLeaving) {
         modifier.setSurface("cores");
     }
     EXPECT_EQ(calls, (QStringList{"+overview", "-overview", "+overview", "+cores", "-overview", "-cores"}));
+    app::MonitorSurfaceModifier::setDemandHook({});
+}
+
+// As a page builds it: the engine sets `surface` and then `active`. An inactive one raises nothing, not
+// even for an instant, so building the Overview starts no scan of the installed applications.
+TEST(MonitorSurfaceModifier, AnElementBuiltInactiveRaisesNothing) {
+    QStringList calls;
+    app::MonitorSurfaceModifier::setDemandHook(
+        [&calls](const QString& s, bool raise) { calls.append((raise ? "+" : "-") + s); });
+    QQmlEngine engine;
+    engine.addImportPath(QStringLiteral("qrc:/"));
+    const struct {
+        const char* active;
+        QStringList built;
+    } cases[] = {{"false", {}}, {"true", {"+overviewDiskByApp"}}};
+    for (const auto& c : cases) {
+        calls.clear();
+        QQmlComponent component(&engine);
+        component.setData(QByteArray("import Kestrova.App\nMonitorSurfaceModifier { surface: \"overviewDiskByApp\"; "
+                                     "active: ") + c.active + " }",
+                          QUrl());
+        std::unique_ptr<QObject> element(component.create());
+        ASSERT_TRUE(element) << qPrintable(component.errorString());
+        EXPECT_EQ(calls, c.built) << c.active;
+        auto* modifier = qobject_cast<app::MonitorSurfaceModifier*>(element.get());
+        ASSERT_TRUE(modifier);
+        modifier->setActive(true);
+        element.reset();
+        EXPECT_EQ(calls, (QStringList{"+overviewDiskByApp", "-overviewDiskByApp"})) << c.active;
+    }
     app::MonitorSurfaceModifier::setDemandHook({});
 }
 

@@ -264,12 +264,6 @@ TEST_F(CacheManagerTest, NestedBrowserCachesCountOnceButStayListed) {
     EXPECT_EQ(manager.totalBytes(), outer->sizeBytes + find(manager.items(), "other")->sizeBytes);
     EXPECT_EQ(CacheManager::bytesCountedOnce({}), 0u);
     EXPECT_EQ(CacheManager::bytesCountedOnce({*inner}), inner->sizeBytes);
-    // The "rebuilds itself" figure the other pages quote: the items graded so, a nested one once.
-    QList<CacheItem> graded;
-    for (const CacheItem& i : manager.items())
-        if (i.verdict.rank == ReclaimRank::rebuilds) graded << i;
-    EXPECT_EQ(manager.rebuildableBytes(), CacheManager::bytesCountedOnce(graded));
-    EXPECT_LE(manager.rebuildableBytes(), manager.totalBytes());
 }
 
 // Sockets, pipes and broken links in a temporary root are items, and hold state whatever their age.

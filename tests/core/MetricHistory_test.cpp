@@ -207,6 +207,24 @@ TEST_F(RecorderTest, FlushAtQuitAndReloadPrunesToSevenDays) {
     EXPECT_TRUE(MetricHistoryRecorder(path).archive().cpu.minutes.empty());
 }
 
+// A file out of order, with a repeated minute, one 69 days old, one a year ahead and values beyond any
+// percentage: it loads as the ordered, pruned series the other operations assume, and a new minute
+// goes to its end.
+TEST_F(RecorderTest, ADisorderedFileLoadsSortedAndPruned) {
+    const qint64 m = minute;
+    const QString file = QString(R"({"version":1,"cpu":{"minutes":[%1,%2,%3,%4,%5,%6,%7],)"
+                                 R"("values":[10,20,30,40,50,1e308,-50]},"memory":{},"gpu":{}})")
+                             .arg(m - 10).arg(m - 5).arg(m - 5).arg(m - 100000).arg(m + 525600).arg(m - 7).arg(m - 8);
+    ASSERT_TRUE(kestrova::test::writeFile(path, file.toUtf8()));
+    MetricHistoryRecorder r(path);
+    EXPECT_EQ(r.archive().cpu.minutes, (std::vector<qint64>{m - 10, m - 8, m - 7, m - 5}));
+    EXPECT_EQ(r.archive().cpu.values, (std::vector<double>{10, 0, 100, 30}));
+    sampleAt(r, 3, 42);
+    EXPECT_EQ(r.archive().cpu.minutes.back(), m);
+    EXPECT_EQ(r.archive().cpu.values.back(), 42);
+    EXPECT_TRUE(std::is_sorted(r.archive().cpu.minutes.begin(), r.archive().cpu.minutes.end()));
+}
+
 TEST_F(RecorderTest, UnusableFileIsMovedAsideNeverOverAnEarlierCopy) {
     const QByteArray contents[] = {"{broken", R"({"version":2})"};
     for (const QByteArray& content : contents) {

@@ -91,6 +91,28 @@ TEST(WatchLoop, FirstCheckProbesAndHealthyJournalEveryFifteenMinutes) {
     EXPECT_TRUE(sim.errors().isEmpty());
 }
 
+// The watch starts during the launch, before the window and most threads exist; the first reading waits
+// for the main loop's first beat, so a half-started program is not the base a later one is measured
+// against. An idle program that then starts a few threads reads healthy.
+TEST(WatchLoop, TheFirstReadingWaitsForTheLaunchToFinish) {
+    Sim sim;
+    sim.probe.threadCount = 4;
+    sim.probe.fileCount = 13;
+    sim.run(3, [](double) { return false; }); // launching: no beat yet, but no stall worth a probe
+    EXPECT_TRUE(sim.published.isEmpty());
+    sim.probe.threadCount = 12;
+    sim.probe.fileCount = 140;
+    sim.run(2);
+    ASSERT_EQ(sim.published.size(), 1);
+    EXPECT_EQ(sim.published.first().reading.threads, 12);
+    EXPECT_EQ(sim.published.first().reading.openFiles, 140);
+    sim.run(200);
+    sim.probe.threadCount = 15;
+    sim.run(300);
+    ASSERT_GE(sim.published.size(), 8);
+    EXPECT_TRUE(sim.published.last().issues.isEmpty()) << sim.published.last().issues.first().summary.toStdString();
+}
+
 TEST(WatchLoop, TenSecondStallGivesOneStallProbeAndTheFullLengthNext) {
     Sim sim;
     sim.run(30);

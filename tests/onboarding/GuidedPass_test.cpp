@@ -51,7 +51,8 @@ TEST(GuidedPass, OffersOnlyWhatRebuildsAndRechecksAtTheMove) {
 class GuidedPassFlowTest : public CacheFixture {};
 
 // A first run over a real cache home: one quiet scan, the offer, then a real move into the sandbox's
-// trash of only the rebuilding items; the freed figure is the drop in the manager's total.
+// trash of only the rebuilding items. Another cache grows while the move's rescan runs, as a busy
+// temporary folder does: the freed figure is still what the move took out of the list.
 TEST_F(GuidedPassFlowTest, ScansOnceOffersAndMovesIntoTheTrash) {
     const QString c = home + "/.cache";
     write(c + "/thumbnails/big.png", 30'000);
@@ -83,14 +84,21 @@ TEST_F(GuidedPassFlowTest, ScansOnceOffersAndMovesIntoTheTrash) {
     EXPECT_FALSE(manager.isScanning());
     EXPECT_EQ(second.pass(), flow.pass());
 
+    quint64 offeredBytes = 0;
+    for (const CacheItem& i : offered) offeredBytes += i.sizeBytes;
     const quint64 before = manager.totalBytes();
+    QObject grower;
+    QObject::connect(&manager, &kestrova::cleanup::CacheManager::isScanningChanged, &grower, [&] {
+        if (manager.isScanning()) write(c + "/later/blob", 200'000); // a cache no offer holds
+    });
     flow.move();
     EXPECT_TRUE(flow.working());
     flow.move(); // a second press while working does nothing
     ASSERT_TRUE(QTest::qWaitFor([&] { return flow.state() == "done"; }, 120000));
     EXPECT_FALSE(flow.working());
-    EXPECT_EQ(*flow.freed(), before - manager.totalBytes());
+    EXPECT_EQ(*flow.freed(), offeredBytes);
     EXPECT_GT(*flow.freed(), 0u);
+    EXPECT_GT(manager.totalBytes(), before); // the manager's total grew across the move
     for (const CacheItem& i : offered) EXPECT_FALSE(QFileInfo::exists(i.url.toLocalFile())) << qPrintable(i.name);
     EXPECT_TRUE(QFileInfo::exists(home + "/Documents/untouched.txt"));
 

@@ -32,7 +32,13 @@ void MonitorSurfaceModifier::setActive(bool active) {
     emit activeChanged();
 }
 
+void MonitorSurfaceModifier::componentComplete() {
+    building_ = false;
+    update();
+}
+
 void MonitorSurfaceModifier::update() {
+    if (building_) return;
     const QString wanted = active_ ? surface_ : QString();
     if (wanted == raised_) return;
     const QString previous = std::exchange(raised_, wanted);
