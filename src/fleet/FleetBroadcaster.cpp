@@ -135,6 +135,9 @@ struct FleetBroadcaster::Connections {
         deadline.setTimerType(Qt::PreciseTimer); // a coarse timer may fire 5 % early
     }
     ~Connections() {
+        // The notifiers go before the descriptors they watch.
+        ready.reset();
+        listening.reset();
         for (auto& [id, entry] : entries) ::close(entry.descriptor);
         if (epoll >= 0) ::close(epoll);
     }
