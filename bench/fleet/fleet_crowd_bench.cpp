@@ -5,6 +5,7 @@
 //                 prints how many were answered, within 1 s, p50 and max.
 //   flood         the same with 32 silent connections from each of the 8 addresses (256 in all).
 //   burst         200 good requests at once, each from its own address; prints how many were answered.
+#include "BenchFleet.h"
 #include "fleet/FleetBroadcaster.h"
 
 #include <QCoreApplication>
@@ -26,18 +27,9 @@ using kestrova::fleet::FleetSnapshot;
 
 namespace {
 
-const QString token = QStringLiteral("0123456789abcdef0123456789abcdef");
+const QString& token = kestrova::bench::fleetToken;
 
-FleetSnapshot record() {
-    FleetSnapshot s;
-    s.machineID = "6F1E8A7C-2B0D-4C3E-9A51-0D2E7B4F8C19";
-    s.name = "bench host";
-    s.cpuPercent = 37.5;
-    s.memoryUsedBytes = 8ULL << 30;
-    s.memoryTotalBytes = 16ULL << 30;
-    s.capturedAt = QDateTime::currentDateTimeUtc();
-    return s;
-}
+kestrova::fleet::FleetSnapshot record() { return kestrova::bench::smallFleetRecord(); }
 
 // One raw exchange from a given loopback address: connect, send `payload` once connected, read to close.
 class Client {

@@ -41,16 +41,20 @@ void ProviderUsageMonitor::start(double seconds) {
 
 void ProviderUsageMonitor::refresh(std::function<void()> done) {
     qCDebug(lifecycle).noquote() << "ProviderUsageMonitor refresh";
-    // Reading the keys waits on the keyring in a nested event loop, where the timer or a "Sync Now" can
-    // ask again; the published flag is only raised after that read, so a private one guards it.
+    // The keys are read off the main thread (a locked keyring holds the read until it is unlocked);
+    // a refresh asked for meanwhile returns at once, as while fetching.
     if (isRefreshing_ || readingKeys_) {
         if (done) done();
         return;
     }
     readingKeys_ = true;
-    const QList<std::pair<ProviderAccount, QString>> credentials = store_.credentials();
-    readingKeys_ = false;
+    store_.credentialsLater(this, [this, done = std::move(done)](const UsageSourceStore::Credentials& credentials) {
+        readingKeys_ = false;
+        fetchWith(credentials, done);
+    });
+}
 
+void ProviderUsageMonitor::fetchWith(const UsageSourceStore::Credentials& credentials, std::function<void()> done) {
     if (credentials.isEmpty()) {
         if (!snapshots_.isEmpty()) {
             snapshots_.clear();

@@ -39,8 +39,9 @@ public:
 
     // Refreshes once at once, then every `seconds` (a coarse timer).
     void start(double seconds);
-    // Fetches every account at the same time and publishes all results in one step; `done` runs once
-    // they are published, or at once when a refresh is already running or there is nothing to fetch.
+    // Reads the keys (off the main thread), then fetches every account at the same time and publishes all
+    // results in one step; `done` runs once they are published, at once when a refresh is already running
+    // (or reading its keys), or once the keys are read when there is nothing to fetch.
     void refresh(std::function<void()> done = {});
 
     // The polling timer; absent until started and after the container invalidates it at quit.
@@ -50,6 +51,8 @@ public:
     // In the order of the store's provider list.
     const QList<ProviderUsageSnapshot>& snapshots() const { return snapshots_; }
     bool isRefreshing() const { return isRefreshing_; }
+    // The keys of a refresh are being read from the keyring.
+    bool isReadingKeys() const { return readingKeys_; }
     // When the last refresh that fetched something ended.
     std::optional<QDateTime> lastRefresh() const { return lastRefresh_; }
     // The error of each account whose fetch failed at the last refresh.
@@ -75,6 +78,7 @@ signals:
 
 private:
     struct Round;
+    void fetchWith(const QList<std::pair<ProviderAccount, QString>>& credentials, std::function<void()> done);
     void publish(const Round& round);
     QDateTime lastRefreshProperty() const { return lastRefresh_.value_or(QDateTime()); }
 

@@ -289,13 +289,19 @@ QList<TranscriptRoot> UsageSourceStore::transcriptRoots() const {
     return roots;
 }
 
-QList<std::pair<ProviderAccount, QString>> UsageSourceStore::credentials() const {
-    QList<std::pair<ProviderAccount, QString>> pairs;
-    for (const ProviderAccount& account : providers_) {
-        if (!account.isEnabled) continue;
-        if (auto key = core::Keychain::read(account.keychainAccount())) pairs.append({account, *key});
-    }
-    return pairs;
+void UsageSourceStore::credentialsLater(QObject* context, std::function<void(Credentials)> done) const {
+    QList<ProviderAccount> enabled;
+    for (const ProviderAccount& account : providers_)
+        if (account.isEnabled) enabled.append(account);
+    core::Keychain::later<Credentials>(
+        context,
+        [enabled] {
+            Credentials pairs;
+            for (const ProviderAccount& account : enabled)
+                if (auto key = core::Keychain::read(account.keychainAccount())) pairs.append({account, *key});
+            return pairs;
+        },
+        std::move(done));
 }
 
 } // namespace kestrova::aiusage

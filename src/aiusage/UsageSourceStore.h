@@ -12,6 +12,7 @@
 #include <QUrl>
 #include <QUuid>
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <utility>
 
@@ -68,8 +69,10 @@ public:
 
     // One root per enabled source, in list order; folders are not checked here.
     QList<TranscriptRoot> transcriptRoots() const;
-    // The enabled accounts whose key can be read, with the key, in list order. Reads the keyring.
-    QList<std::pair<ProviderAccount, QString>> credentials() const;
+    // The enabled accounts whose key can be read, with the key, in list order, read from the keyring off
+    // the main thread and handed to `done` on it (not at all once `context` is gone).
+    using Credentials = QList<std::pair<ProviderAccount, QString>>;
+    void credentialsLater(QObject* context, std::function<void(Credentials)> done) const;
 
 signals:
     void transcriptSourcesChanged();

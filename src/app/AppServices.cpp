@@ -279,7 +279,7 @@ void AppServices::stopAllMonitors() {
 }
 
 void AppServices::applyFleetSettings() {
-    applyFleetToken(fleet::loadFleetPairingToken(defaults_));
+    fleet::loadFleetPairingTokenLater(defaults_, this, [this](const QString& token) { applyFleetToken(token); });
 }
 
 void AppServices::applyFleetSettingsAtLaunch() {
@@ -316,6 +316,7 @@ void AppServices::applyFleetToken(const QString& token) {
     } else {
         fleet_->stop();
     }
+    emit fleetSettingsApplied();
 }
 
 void AppServices::reloadUsageSources(std::function<void()> done) {

@@ -60,13 +60,20 @@ public:
     std::vector<core::TimedMonitor*> timedMonitors() const;
     // Stops each of them, then drops the provider usage timer (the coordinator's stop calls this).
     void stopAllMonitors();
-    // Reads the fleet settings and the pairing token and (re)starts or stops serving and polling. The
-    // fleet's own entry (its section, a changed setting); start() uses applyFleetSettingsAtLaunch().
+    // Reads the fleet settings and the pairing token and (re)starts or stops serving and polling, once the
+    // keyring has answered (on its own thread: a locked keyring never holds the window), then emits
+    // fleetSettingsApplied. The fleet's own entry (its section, a changed setting); start() uses
+    // applyFleetSettingsAtLaunch().
     void applyFleetSettings();
     // After the AI usage sources changed: rescan only when the transcript roots differ, then refresh
     // the provider usage either way. `done` runs on the main thread at the end.
     void reloadUsageSources(std::function<void()> done = {});
     void refreshUsage(std::function<void()> done = {});
+
+signals:
+    void fleetSettingsApplied();
+
+public:
 
     // Callback targets (public for the callbacks and tests).
     void syncCacheUses();

@@ -7,14 +7,25 @@
 #include "platform/Port.h"
 #include "platform/ServicePublisher.h"
 
+#include <QElapsedTimer>
+#include <QHash>
 #include <QHostAddress>
 #include <QMessageAuthenticationCode>
+#include <QPointer>
+#include <QSocketNotifier>
 #include <QTcpServer>
-#include <QTcpSocket>
 #include <QTimer>
 #include <QUuid>
 
+#include <cerrno>
+#include <cstring>
+#include <list>
+#include <sys/epoll.h>
 #include <sys/ioctl.h>
+#include <sys/socket.h>
+#include <unistd.h>
+#include <unordered_map>
+#include <utility>
 
 namespace kestrova::fleet {
 using core::lifecycle;
@@ -71,8 +82,8 @@ QString instanceName() {
     return name;
 }
 
-QString sourceOf(const QTcpSocket* socket) {
-    QHostAddress address = socket->peerAddress();
+QString sourceOf(const sockaddr_storage& peer) {
+    QHostAddress address(reinterpret_cast<const sockaddr*>(&peer));
     bool mapped = false;
     const quint32 v4 = address.toIPv4Address(&mapped);
     if (mapped) address = QHostAddress(v4);
@@ -82,7 +93,80 @@ QString sourceOf(const QTcpSocket* socket) {
 const QByteArray unauthorized = QByteArrayLiteral("401\n");
 const QByteArray serverError = QByteArrayLiteral("500\n");
 
+// Errors of accept(2) that leave the listener sound: the connection went before it was taken, or the
+// network said no for it alone.
+bool passingAcceptError(int error) {
+    switch (error) {
+    case EINTR: case ECONNABORTED: case EPROTO: case EPERM: case ENETDOWN: case ENOPROTOOPT: case EHOSTDOWN:
+    case ENONET: case EHOSTUNREACH: case EOPNOTSUPP: case ENETUNREACH: case ETIMEDOUT:
+        return true;
+    default:
+        return false;
+    }
+}
+
+// Out of descriptors or kernel memory: the listener rests for this long rather than spin on a queue it
+// cannot take from.
+bool exhaustionError(int error) { return error == EMFILE || error == ENFILE || error == ENOBUFS || error == ENOMEM; }
+constexpr int exhaustionRestMillis = 200;
+
 } // namespace
+
+// Every accepted connection, by an id that is never reused (a descriptor number is). A waiting one is on
+// its deadline's list (the usual or the crowd's, each in accept order, so its front is the next to
+// expire and the oldest) and on its source's list; a replying one is on the flushing list.
+struct FleetBroadcaster::Connections {
+    struct Entry {
+        int descriptor = -1;
+        QString source;
+        qint64 acceptedAt = 0; // on `clock`
+        bool crowded = false;
+        bool replying = false;
+        QByteArray reply;
+        qsizetype written = 0;
+        qint64 flushUntil = 0;
+        bool flushListed = false;
+        std::list<quint64>::iterator inDeadline, inSource, inFlushing;
+    };
+
+    explicit Connections(int listening) : epoll(::epoll_create1(EPOLL_CLOEXEC)), listenDescriptor(listening) {
+        clock.start();
+        deadline.setSingleShot(true);
+        deadline.setTimerType(Qt::PreciseTimer); // a coarse timer may fire 5 % early
+    }
+    ~Connections() {
+        // The notifiers go before the descriptors they watch.
+        ready.reset();
+        listening.reset();
+        for (auto& [id, entry] : entries) ::close(entry.descriptor);
+        if (epoll >= 0) ::close(epoll);
+    }
+    qint64 now() const { return clock.elapsed(); }
+    Entry* find(quint64 id) {
+        const auto it = entries.find(id);
+        return it == entries.end() ? nullptr : &it->second;
+    }
+    std::list<quint64>& deadlineList(const Entry& entry) { return entry.crowded ? waitingCrowd : waitingUsual; }
+    // The oldest waiting connection: the smaller id of the two lists' fronts.
+    std::optional<quint64> oldestWaiting() const {
+        if (waitingUsual.empty() && waitingCrowd.empty()) return std::nullopt;
+        if (waitingUsual.empty()) return waitingCrowd.front();
+        if (waitingCrowd.empty()) return waitingUsual.front();
+        return std::min(waitingUsual.front(), waitingCrowd.front());
+    }
+
+    int epoll;
+    int listenDescriptor;
+    QElapsedTimer clock;
+    QTimer deadline;
+    std::unique_ptr<QSocketNotifier> listening; // the listener's queue has connections
+    std::unique_ptr<QSocketNotifier> ready;     // the epoll set has events
+    std::unordered_map<quint64, Entry> entries;
+    std::list<quint64> waitingUsual, waitingCrowd, flushing;
+    QHash<QString, std::list<quint64>> bySource;
+    quint64 nextId = 1;
+    bool changed = false; // a published figure moved during this turn
+};
 
 bool constantTimeEquals(const QString& a, const QString& b) {
     const QByteArray x = a.toUtf8();
@@ -112,8 +196,7 @@ FleetBroadcaster::FleetBroadcaster(QObject* parent) : QObject(parent) {
 }
 
 FleetBroadcaster::~FleetBroadcaster() {
-    for (const Pending& entry : std::as_const(pending_))
-        if (entry.socket) entry.socket->abort();
+    connections_.reset();
     delete listener_;
 }
 
@@ -132,9 +215,9 @@ void FleetBroadcaster::start(quint16 port, const QString& token, SnapshotProvide
     token_ = token;
     provider_ = std::move(provider);
     auto* server = new QTcpServer(this);
-    // Room for a burst of connects, so the kernel does not drop a good client's handshake while the
-    // connections over the caps are being closed.
-    server->setListenBacklogSize(1024);
+    // Room for a burst of connects, so the kernel does not drop a good client's handshake (which it would
+    // retry only a second later) while a flood's connections queue ahead of it.
+    server->setListenBacklogSize(4096);
     // Any: every interface, IPv4 and IPv6 alike.
     if (!server->listen(QHostAddress::Any, port)) {
         const QString reason = server->errorString();
@@ -146,9 +229,17 @@ void FleetBroadcaster::start(quint16 port, const QString& token, SnapshotProvide
         return;
     }
     listener_ = server;
-    // Events of a replaced listener never arrive: it is disconnected and deleted by stop().
-    connect(server, &QTcpServer::newConnection, this, &FleetBroadcaster::acceptConnections);
-    connect(server, &QTcpServer::acceptError, this, &FleetBroadcaster::handleListenerFailure);
+    // Qt would take every queued connection in one go, a socket object each; the server takes them itself,
+    // a batch per turn of the event loop. Events of a replaced listener never arrive: its notifiers go
+    // with stop().
+    server->pauseAccepting();
+    connections_ = std::make_unique<Connections>(static_cast<int>(server->socketDescriptor()));
+    connections_->listening =
+        std::make_unique<QSocketNotifier>(connections_->listenDescriptor, QSocketNotifier::Read);
+    connect(connections_->listening.get(), &QSocketNotifier::activated, this, &FleetBroadcaster::acceptConnections);
+    connections_->ready = std::make_unique<QSocketNotifier>(connections_->epoll, QSocketNotifier::Read);
+    connect(connections_->ready.get(), &QSocketNotifier::activated, this, &FleetBroadcaster::handleEvents);
+    connect(&connections_->deadline, &QTimer::timeout, this, &FleetBroadcaster::expireDeadlines);
     broadcasting_ = true;
     lastError_.clear();
     boundPort_ = server->serverPort();
@@ -171,22 +262,14 @@ void FleetBroadcaster::advertise() {
 
 void FleetBroadcaster::stop() {
     advertisement_.reset();
+    // Waiting connections close without replies, replies still being written are cut off.
+    connections_.reset();
     if (listener_) {
         listener_->disconnect(this);
         listener_->close();
         listener_->deleteLater();
         listener_ = nullptr;
     }
-    for (const Pending& entry : std::as_const(pending_)) {
-        if (entry.deadline) entry.deadline->stop();
-        if (entry.socket) {
-            entry.socket->disconnect(this);
-            entry.socket->abort();
-            entry.socket->deleteLater();
-        }
-    }
-    pending_.clear();
-    pendingBySource_.clear();
     const bool changed = broadcasting_ || connectedPeers_ != 0 || boundPort_ != 0;
     broadcasting_ = false;
     connectedPeers_ = 0;
@@ -195,131 +278,224 @@ void FleetBroadcaster::stop() {
     if (changed) emit stateChanged();
 }
 
-void FleetBroadcaster::handleListenerFailure() {
-    const QString reason = listener_ ? listener_->errorString() : QString();
+void FleetBroadcaster::handleListenerFailure(const QString& reason) {
     core::logFleetListenerFailed(reason);
+    if (connections_) connections_->listening->setEnabled(false);
     broadcasting_ = false;
     lastError_ = QStringLiteral("Fleet listener failed: ") + reason;
     emit stateChanged();
 }
 
 void FleetBroadcaster::acceptConnections() {
-    if (!listener_) return;
-    while (QTcpSocket* socket = listener_->nextPendingConnection()) acceptConnection(socket);
+    Connections* c = connections_.get();
+    for (int taken = 0; c && taken < acceptBatch; ++taken) {
+        sockaddr_storage peer{};
+        socklen_t length = sizeof peer;
+        const int descriptor = ::accept4(c->listenDescriptor, reinterpret_cast<sockaddr*>(&peer), &length,
+                                         SOCK_NONBLOCK | SOCK_CLOEXEC);
+        if (descriptor < 0) {
+            const int error = errno;
+            if (error == EAGAIN || error == EWOULDBLOCK) break;
+            if (passingAcceptError(error)) continue;
+            if (exhaustionError(error)) {
+                c->listening->setEnabled(false);
+                QTimer::singleShot(exhaustionRestMillis, c->listening.get(), [n = c->listening.get()] { n->setEnabled(true); });
+                break;
+            }
+            handleListenerFailure(QString::fromLocal8Bit(std::strerror(error)));
+            return;
+        }
+        acceptConnection(descriptor, sourceOf(peer));
+    }
+    // One notice for the whole batch: every view of the figures re-reads on each.
+    if (c && std::exchange(c->changed, false)) emit stateChanged();
 }
 
-bool FleetBroadcaster::isFull(const QString& source, int total, int perSource) const {
-    return pending_.size() >= total || pendingBySource_.value(source) >= perSource;
+void FleetBroadcaster::acceptConnection(int descriptor, const QString& source) {
+    Connections& c = *connections_;
+    makeRoom(source);
+    const quint64 id = c.nextId++;
+    epoll_event event{};
+    event.events = EPOLLIN | EPOLLRDHUP;
+    event.data.u64 = id;
+    if (::epoll_ctl(c.epoll, EPOLL_CTL_ADD, descriptor, &event) != 0) {
+        ::close(descriptor);
+        return;
+    }
+    std::list<quint64>& fromSource = c.bySource[source];
+    Connections::Entry entry;
+    entry.descriptor = descriptor;
+    entry.source = source;
+    entry.acceptedAt = c.now();
+    // Past the usual share a connection still gets in, but must speak at once: silent connections
+    // holding the places cannot keep a peer out, and the crowd they leave behind is gone within a second.
+    entry.crowded = connectedPeers_ >= pendingLimit || static_cast<int>(fromSource.size()) >= pendingLimitPerSource;
+    std::list<quint64>& deadlines = entry.crowded ? c.waitingCrowd : c.waitingUsual;
+    const bool wasEarliest = deadlines.empty();
+    entry.inDeadline = deadlines.insert(deadlines.end(), id);
+    entry.inSource = fromSource.insert(fromSource.end(), id);
+    c.entries.emplace(id, std::move(entry));
+    connectedPeers_ += 1;
+    c.changed = true;
+    if (wasEarliest) armDeadline();
 }
 
 void FleetBroadcaster::makeRoom(const QString& source) {
-    // In a burst the connections are accepted before any of their requests is delivered: a request that
-    // has arrived is answered now rather than taken for silence.
-    const QList<QTcpSocket*> waiting = pending_.keys();
-    for (QTcpSocket* socket : waiting) {
-        if (!pending_.contains(socket)) continue;
-        int unread = 0;
-        if (::ioctl(static_cast<int>(socket->socketDescriptor()), FIONREAD, &unread) == 0 && unread > 0)
-            socket->waitForReadyRead(0); // delivers readyRead, which answers it
-    }
-    // Then the oldest silent connection gives way, of this source when it holds its whole share, else of
-    // the source that holds the most: a peer sends its request as it connects, so what has waited longest
-    // is the least likely to be one, and no few sources can keep every other out.
-    while (isFull(source, crowdLimit, crowdLimitPerSource) && !pending_.isEmpty()) {
-        QString from = source;
-        if (pendingBySource_.value(source) < crowdLimitPerSource) {
-            int most = 0;
-            for (auto it = pendingBySource_.cbegin(); it != pendingBySource_.cend(); ++it)
-                if (it.value() > most) {
-                    most = it.value();
-                    from = it.key();
-                }
+    Connections& c = *connections_;
+    for (;;) {
+        const auto own = c.bySource.constFind(source);
+        if (own != c.bySource.cend() && static_cast<int>(own->size()) >= crowdLimitPerSource) {
+            giveWay(own->front());
+        } else if (connectedPeers_ >= crowdLimit) {
+            giveWay(*c.oldestWaiting());
+        } else {
+            return;
         }
-        auto oldest = pending_.cend();
-        for (auto it = pending_.cbegin(); it != pending_.cend(); ++it)
-            if (it->source == from && (oldest == pending_.cend() || it->order < oldest->order)) oldest = it;
-        if (oldest == pending_.cend()) break;
-        QTcpSocket* socket = oldest.key();
-        if (oldest->deadline) oldest->deadline->stop();
-        removePending(socket);
-        socket->disconnect(this);
-        socket->abort();
-        socket->deleteLater();
     }
 }
 
-void FleetBroadcaster::acceptConnection(QTcpSocket* socket) {
-    const QString source = sourceOf(socket);
-    if (isFull(source, crowdLimit, crowdLimitPerSource)) makeRoom(source);
-    if (isFull(source, crowdLimit, crowdLimitPerSource)) {
-        socket->abort();
-        socket->deleteLater();
+void FleetBroadcaster::giveWay(quint64 id) {
+    Connections::Entry* entry = connections_->find(id);
+    // A request already here is answered rather than taken for silence.
+    int unread = 0;
+    if (::ioctl(entry->descriptor, FIONREAD, &unread) == 0 && unread > 0) {
+        QByteArray chunk(requestLimitBytes, Qt::Uninitialized);
+        const ssize_t got = ::recv(entry->descriptor, chunk.data(), static_cast<size_t>(chunk.size()), 0);
+        if (got > 0) {
+            chunk.truncate(got);
+            handleRequest(id, chunk);
+            return;
+        }
+    }
+    removePending(id);
+    close(id);
+}
+
+void FleetBroadcaster::handleEvents() {
+    Connections* c = connections_.get();
+    if (!c) return;
+    epoll_event events[eventBatch];
+    const int count = ::epoll_wait(c->epoll, events, eventBatch, 0);
+    for (int i = 0; i < count && connections_; ++i) {
+        const quint64 id = events[i].data.u64;
+        Connections::Entry* entry = c->find(id);
+        if (!entry) continue; // closed earlier in this batch
+        if (entry->replying) {
+            if (events[i].events & (EPOLLERR | EPOLLHUP)) close(id);
+            else flush(id);
+            continue;
+        }
+        // One read: the first chunk. A close (or a failure) before any byte is a request without the token.
+        QByteArray chunk(requestLimitBytes, Qt::Uninitialized);
+        const ssize_t got = ::recv(entry->descriptor, chunk.data(), static_cast<size_t>(chunk.size()), 0);
+        if (got < 0 && (errno == EAGAIN || errno == EWOULDBLOCK || errno == EINTR)) continue;
+        if (got > 0) {
+            chunk.truncate(got);
+            handleRequest(id, chunk);
+        } else {
+            handleRequest(id, std::nullopt);
+        }
+    }
+    if (connections_ && std::exchange(connections_->changed, false)) emit stateChanged();
+}
+
+bool FleetBroadcaster::removePending(quint64 id) {
+    Connections& c = *connections_;
+    Connections::Entry* entry = c.find(id);
+    if (!entry || entry->replying) return false;
+    const bool wasEarliest = entry->inDeadline == c.deadlineList(*entry).begin();
+    c.deadlineList(*entry).erase(entry->inDeadline);
+    const auto source = c.bySource.find(entry->source);
+    source->erase(entry->inSource);
+    if (source->empty()) c.bySource.erase(source);
+    connectedPeers_ = std::max(0, connectedPeers_ - 1);
+    c.changed = true;
+    if (wasEarliest) armDeadline();
+    return true;
+}
+
+void FleetBroadcaster::handleRequest(quint64 id, std::optional<QByteArray> chunk) {
+    if (!removePending(id)) return; // already answered, timed out or stopped
+    Connections& c = *connections_;
+    Connections::Entry& entry = *c.find(id);
+    // Nothing after the first chunk is ever read: from here on only the reply's room is watched.
+    entry.replying = true;
+    entry.reply = replyFor(chunk);
+    entry.flushUntil = c.now() + flushGraceMillis;
+    flush(id);
+}
+
+void FleetBroadcaster::flush(quint64 id) {
+    Connections& c = *connections_;
+    Connections::Entry& entry = *c.find(id);
+    while (entry.written < entry.reply.size()) {
+        const ssize_t sent = ::send(entry.descriptor, entry.reply.constData() + entry.written,
+                                    static_cast<size_t>(entry.reply.size() - entry.written), MSG_NOSIGNAL);
+        if (sent > 0) {
+            entry.written += sent;
+        } else if (sent < 0 && errno == EINTR) {
+            continue;
+        } else if (sent < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
+            // The rest when the peer makes room, for at most the grace.
+            if (!entry.flushListed) {
+                epoll_event event{};
+                event.events = EPOLLOUT;
+                event.data.u64 = id;
+                ::epoll_ctl(c.epoll, EPOLL_CTL_MOD, entry.descriptor, &event);
+                const bool wasEmpty = c.flushing.empty();
+                entry.inFlushing = c.flushing.insert(c.flushing.end(), id);
+                entry.flushListed = true;
+                if (wasEmpty) armDeadline();
+            }
+            return;
+        } else {
+            break; // the peer went: the connection is closed all the same
+        }
+    }
+    close(id);
+}
+
+void FleetBroadcaster::close(quint64 id) {
+    Connections& c = *connections_;
+    const auto it = c.entries.find(id);
+    if (it == c.entries.end()) return;
+    if (it->second.flushListed) c.flushing.erase(it->second.inFlushing);
+    // Closing drops it from the epoll set too.
+    ::close(it->second.descriptor);
+    c.entries.erase(it);
+}
+
+void FleetBroadcaster::expireDeadlines() {
+    Connections* c = connections_.get();
+    if (!c) return;
+    const qint64 now = c->now();
+    const auto expire = [&](std::list<quint64>& list, qint64 after) {
+        while (!list.empty() && c->find(list.front())->acceptedAt + after <= now) {
+            // Closed without a reply, and not counted as rejected.
+            const quint64 id = list.front();
+            removePending(id);
+            close(id);
+        }
+    };
+    expire(c->waitingUsual, deadlineMillis);
+    expire(c->waitingCrowd, crowdDeadlineMillis);
+    while (!c->flushing.empty() && c->find(c->flushing.front())->flushUntil <= now) close(c->flushing.front());
+    armDeadline();
+    if (std::exchange(c->changed, false)) emit stateChanged();
+}
+
+void FleetBroadcaster::armDeadline() {
+    Connections& c = *connections_;
+    std::optional<qint64> next;
+    const auto consider = [&](qint64 at) { next = next ? std::min(*next, at) : at; };
+    if (!c.waitingUsual.empty()) consider(c.find(c.waitingUsual.front())->acceptedAt + deadlineMillis);
+    if (!c.waitingCrowd.empty()) consider(c.find(c.waitingCrowd.front())->acceptedAt + crowdDeadlineMillis);
+    if (!c.flushing.empty()) consider(c.find(c.flushing.front())->flushUntil);
+    if (!next) {
+        c.deadline.stop();
         return;
     }
-    // Past the usual share a connection still gets in, but must speak at once: silent connections
-    // holding the places cannot keep a peer out, and the crowd they leave behind is gone within a second.
-    const bool crowded = isFull(source, pendingLimit, pendingLimitPerSource);
-    // Qt would otherwise buffer whatever the client sends before the first chunk is handled.
-    socket->setReadBufferSize(requestLimitBytes);
-    auto* deadline = new QTimer(socket);
-    deadline->setSingleShot(true);
-    deadline->setTimerType(Qt::PreciseTimer); // a coarse timer may fire 5 % early
-    connect(deadline, &QTimer::timeout, this, [this, socket] {
-        if (!removePending(socket)) return;
-        socket->disconnect(this);
-        socket->abort();
-        socket->deleteLater();
-        emit stateChanged();
-    });
-    pending_.insert(socket, {socket, deadline, source, nextOrder_++});
-    pendingBySource_[source] += 1;
-    connectedPeers_ += 1;
-
-    // One read: the first chunk. A close before any byte is a request without the token.
-    connect(socket, &QTcpSocket::readyRead, this, [this, socket] {
-        handleRequest(socket, socket->read(requestLimitBytes));
-    });
-    connect(socket, &QTcpSocket::disconnected, this, [this, socket] {
-        if (socket->bytesAvailable() > 0) handleRequest(socket, socket->read(requestLimitBytes));
-        else handleRequest(socket, std::nullopt);
-    });
-    deadline->start(crowded ? crowdDeadlineMillis : deadlineMillis);
-    emit stateChanged();
-    // Bytes that came with the connection were read before the signals were connected.
-    if (socket->bytesAvailable() > 0) handleRequest(socket, socket->read(requestLimitBytes));
-    else if (socket->state() != QAbstractSocket::ConnectedState) handleRequest(socket, std::nullopt);
-}
-
-std::optional<FleetBroadcaster::Pending> FleetBroadcaster::removePending(QTcpSocket* socket) {
-    const auto it = pending_.find(socket);
-    if (it == pending_.end()) return std::nullopt;
-    Pending entry = *it;
-    pending_.erase(it);
-    if (int& count = pendingBySource_[entry.source]; --count <= 0) pendingBySource_.remove(entry.source);
-    connectedPeers_ = std::max(0, connectedPeers_ - 1);
-    return entry;
-}
-
-void FleetBroadcaster::handleRequest(QTcpSocket* socket, std::optional<QByteArray> chunk) {
-    const std::optional<Pending> entry = removePending(socket);
-    if (!entry) return; // already answered, timed out or stopped
-    entry->deadline->stop();
-    // Nothing after the first chunk is ever read, and a close now only ends the connection.
-    disconnect(socket, &QTcpSocket::readyRead, this, nullptr);
-    disconnect(socket, &QTcpSocket::disconnected, this, nullptr);
-
-    socket->write(replyFor(chunk));
-    connect(socket, &QTcpSocket::disconnected, socket, &QObject::deleteLater);
-    socket->disconnectFromHost();
-    if (socket->state() == QAbstractSocket::UnconnectedState) {
-        socket->deleteLater();
-    } else {
-        QTimer::singleShot(flushGraceMillis, socket, [socket] {
-            socket->abort();
-            socket->deleteLater();
-        });
-    }
-    emit stateChanged();
+    c.deadline.start(static_cast<int>(std::max<qint64>(0, *next - c.now())));
 }
 
 QByteArray FleetBroadcaster::replyFor(const std::optional<QByteArray>& chunk) {

@@ -4,18 +4,14 @@
 
 #include <QByteArrayView>
 #include <QDateTime>
-#include <QHash>
 #include <QObject>
 #include <QtQml/qqmlregistration.h>
-#include <QPointer>
 #include <QString>
 #include <functional>
 #include <memory>
 #include <optional>
 
 class QTcpServer;
-class QTcpSocket;
-class QTimer;
 
 namespace kestrova::platform {
 class ServiceAdvertisement;
@@ -61,12 +57,16 @@ public:
     static constexpr int pendingLimit = 64;
     static constexpr int pendingLimitPerSource = 8;
     static constexpr int crowdDeadlineMillis = 500;
-    // Never more wait than this, so no client can use up the program's descriptors: a connection that
-    // finds these full first has every request already received answered, then the oldest silent
-    // connection closed, unread and uncounted (its own source's at its whole share, else one of the
-    // source holding the most).
+    // Never more wait than this, so no client can use up the program's descriptors. A new connection
+    // that finds these full is let in, and the oldest waiting connection (of its own source, when that
+    // source holds its whole share) gives way: answered if its request has arrived, else closed unread
+    // and uncounted. What has waited longest is the least likely to be a peer, which sends as it connects.
     static constexpr int crowdLimit = 256;
     static constexpr int crowdLimitPerSource = 32;
+    // The most work one turn of the event loop does: connections taken from the kernel's queue, and
+    // connections read or written. The rest waits for the next turn, so a flood never holds the loop.
+    static constexpr int acceptBatch = 32;
+    static constexpr int eventBatch = 64;
 
     explicit FleetBroadcaster(QObject* parent = nullptr);
     ~FleetBroadcaster() override;
@@ -93,21 +93,20 @@ signals:
     void stateChanged();
 
 private:
-    struct Pending {
-        QPointer<QTcpSocket> socket;
-        QTimer* deadline = nullptr;
-        QString source;
-        quint64 order = 0; // accept order
-    };
-
-    bool isFull(const QString& source, int total, int perSource) const;
-    void makeRoom(const QString& source);
+    struct Connections;
 
     void acceptConnections();
-    void acceptConnection(QTcpSocket* socket);
-    void handleListenerFailure();
-    void handleRequest(QTcpSocket* socket, std::optional<QByteArray> chunk);
-    std::optional<Pending> removePending(QTcpSocket* socket);
+    void acceptConnection(int descriptor, const QString& source);
+    void makeRoom(const QString& source);
+    void giveWay(quint64 id);
+    void handleEvents();
+    void handleRequest(quint64 id, std::optional<QByteArray> chunk);
+    bool removePending(quint64 id);
+    void flush(quint64 id);
+    void close(quint64 id);
+    void expireDeadlines();
+    void armDeadline();
+    void handleListenerFailure(const QString& reason);
     QByteArray replyFor(const std::optional<QByteArray>& chunk);
     void advertise();
 
@@ -122,9 +121,9 @@ private:
     std::unique_ptr<platform::ServiceAdvertisement> advertisement_;
     SnapshotProvider provider_;
     QString token_;
-    QHash<QTcpSocket*, Pending> pending_;
-    QHash<QString, int> pendingBySource_;
-    quint64 nextOrder_ = 0;
+    // The accepted connections as plain descriptors in one epoll set: no per-connection notifier or
+    // timer, so taking one in and letting one go cost a few system calls.
+    std::unique_ptr<Connections> connections_;
 };
 
 } // namespace kestrova::fleet

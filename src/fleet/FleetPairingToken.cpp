@@ -3,6 +3,8 @@
 #include "core/Keychain.h"
 #include "core/UserDefaults.h"
 
+#include <QPointer>
+
 #include <cerrno>
 #include <sys/random.h>
 
@@ -63,36 +65,43 @@ PairingTokenChoice choosePairingToken(const std::optional<QString>& keychain, co
     return {*older, true, true};
 }
 
-QString loadFleetPairingToken(core::UserDefaults& defaults) {
-    const std::optional<QString> older = defaults.stringValue(legacyKey());
+namespace {
+
+// What a load found in the keyring, for the settings to follow.
+struct LoadStep {
+    QString token;
+    bool inKeychain = false;
+    bool removeOlder = false;
+};
+
+// The keyring's part of a load (read, and for a move save and read back); touches no setting.
+LoadStep loadFromKeychain(const std::optional<QString>& older) {
     const std::optional<QString> stored = core::Keychain::read(account());
     const PairingTokenChoice choice = choosePairingToken(stored, older);
-    bool inKeychain = stored && !stored->isEmpty();
-    bool removeOlder = choice.removeOlderKey;
+    LoadStep step{choice.token, stored && !stored->isEmpty(), choice.removeOlderKey};
     if (choice.moveIntoKeychain) {
         try {
             core::Keychain::save(choice.token, account());
             // Only a value read back equal proves the keyring holds it; a save cut short is no move.
-            inKeychain = core::Keychain::read(account()) == choice.token;
+            step.inKeychain = core::Keychain::read(account()) == choice.token;
         } catch (const core::Keychain::Failure&) {
-            inKeychain = false;
+            step.inKeychain = false;
         }
-        removeOlder = inKeychain; // otherwise the setting stays and the move is tried at the next load
+        step.removeOlder = step.inKeychain; // otherwise the setting stays and the move is tried at the next load
     }
-    if (removeOlder) defaults.remove(legacyKey());
-    recordStored(defaults, inKeychain);
-    return choice.token;
+    return step;
 }
 
-PairingTokenSave saveFleetPairingToken(const QString& text, core::UserDefaults& defaults) {
+void settleLoad(const LoadStep& step, core::UserDefaults& defaults) {
+    if (step.removeOlder) defaults.remove(legacyKey());
+    recordStored(defaults, step.inKeychain);
+}
+
+// The keyring's part of a save of a trimmed token that differs from the current one.
+PairingTokenSave saveToKeychain(const QString& token) {
     using Outcome = PairingTokenSave::Outcome;
-    const QString token = text.trimmed();
-    if (token == loadFleetPairingToken(defaults)) return {Outcome::unchanged, {}};
     if (token.isEmpty()) {
         (void)core::Keychain::remove(account());
-        // A legacy copy the keyring never took would otherwise bring the cleared token back.
-        defaults.remove(legacyKey());
-        recordStored(defaults, false);
         return {Outcome::changed, {}};
     }
     if (hasControlCharacter(token)) return {Outcome::failed, pairingTokenControlCharacterError()};
@@ -101,9 +110,67 @@ PairingTokenSave saveFleetPairingToken(const QString& text, core::UserDefaults& 
     } catch (const core::Keychain::Failure& failure) {
         return {Outcome::failed, failure.errorDescription()};
     }
-    defaults.remove(legacyKey());
-    recordStored(defaults, true);
     return {Outcome::changed, {}};
+}
+
+void settleSave(const QString& token, const PairingTokenSave& result, core::UserDefaults& defaults) {
+    if (result.outcome != PairingTokenSave::Outcome::changed) return;
+    // Cleared: a legacy copy the keyring never took would otherwise bring the token back.
+    defaults.remove(legacyKey());
+    recordStored(defaults, !token.isEmpty());
+}
+
+struct SaveStep {
+    LoadStep current;
+    PairingTokenSave result;
+};
+
+SaveStep saveStep(const QString& token, const std::optional<QString>& older) {
+    SaveStep step{loadFromKeychain(older), {}};
+    if (token != step.current.token) step.result = saveToKeychain(token);
+    return step;
+}
+
+void settle(const QString& token, const SaveStep& step, core::UserDefaults& defaults) {
+    settleLoad(step.current, defaults);
+    settleSave(token, step.result, defaults);
+}
+
+} // namespace
+
+QString loadFleetPairingToken(core::UserDefaults& defaults) {
+    const LoadStep step = loadFromKeychain(defaults.stringValue(legacyKey()));
+    settleLoad(step, defaults);
+    return step.token;
+}
+
+PairingTokenSave saveFleetPairingToken(const QString& text, core::UserDefaults& defaults) {
+    const QString token = text.trimmed();
+    const SaveStep step = saveStep(token, defaults.stringValue(legacyKey()));
+    settle(token, step, defaults);
+    return step.result;
+}
+
+void loadFleetPairingTokenLater(core::UserDefaults& defaults, QObject* context, std::function<void(QString)> done) {
+    QPointer<core::UserDefaults> store = &defaults;
+    core::Keychain::later<LoadStep>(
+        context, [older = defaults.stringValue(legacyKey())] { return loadFromKeychain(older); },
+        [store, done = std::move(done)](const LoadStep& step) {
+            if (store) settleLoad(step, *store);
+            done(step.token);
+        });
+}
+
+void saveFleetPairingTokenLater(const QString& text, core::UserDefaults& defaults, QObject* context,
+                                std::function<void(PairingTokenSave)> done) {
+    QPointer<core::UserDefaults> store = &defaults;
+    const QString token = text.trimmed();
+    core::Keychain::later<SaveStep>(
+        context, [token, older = defaults.stringValue(legacyKey())] { return saveStep(token, older); },
+        [store, token, done = std::move(done)](const SaveStep& step) {
+            if (store) settle(token, step, *store);
+            done(step.result);
+        });
 }
 
 bool fleetPairingTokenStored(const core::UserDefaults& defaults) {

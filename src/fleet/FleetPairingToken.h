@@ -5,6 +5,8 @@
 #include <functional>
 #include <optional>
 
+class QObject;
+
 namespace kestrova::core {
 class UserDefaults;
 }
@@ -43,6 +45,13 @@ struct PairingTokenSave {
 // ever match a request line, so it fails with a text; otherwise the keyring takes it (changed) or its
 // error is the failure's text.
 PairingTokenSave saveFleetPairingToken(const QString& text, core::UserDefaults& defaults);
+
+// The same two off the main thread: the keyring is asked on the secrets thread (a locked one may wait
+// there on its unlock prompt) and `done` gets the result on the main thread, after the settings have
+// followed it; not at all once `context` is gone. Calls keep their order.
+void loadFleetPairingTokenLater(core::UserDefaults& defaults, QObject* context, std::function<void(QString)> done);
+void saveFleetPairingTokenLater(const QString& text, core::UserDefaults& defaults, QObject* context,
+                                std::function<void(PairingTokenSave)> done);
 
 inline const QString& pairingTokenControlCharacterError() {
     static const QString text = QStringLiteral("The pairing token cannot contain line breaks or control characters.");

@@ -147,6 +147,15 @@ QString FleetSection::introText() {
                           "Kestrova on your other computers.");
 }
 
+QString FleetSection::keyringWaitText() {
+    return QStringLiteral("Waiting for the keyring to answer. If it asks to be unlocked, unlock it to use the pairing "
+                          "token.");
+}
+
+QString FleetSection::tokenPlaceholder() const {
+    return tokenLoaded_ ? QStringLiteral("Pairing token") : QStringLiteral("Waiting for the keyring…");
+}
+
 QString FleetSection::privacyNote() {
     return QStringLiteral(
         "Broadcasting sends derived numbers — CPU, memory, disk, network rates, temperature, battery and a process "
@@ -165,13 +174,16 @@ QString FleetSection::emptyHint() {
 void FleetSection::appear() {
     saveTimer_.stop();
     dirty_ = false;
-    // The keyring may answer through a nested event loop, during which the page can go away.
-    QPointer<FleetSection> self = this;
-    const QString token = loadFleetPairingToken(defaults());
-    if (!self) return;
-    token_ = token;
-    tokenLoaded_ = true;
+    ++keyringCalls_;
     emit changed();
+    // The keyring answers on its own thread (a locked one only once it is unlocked); the page meanwhile
+    // says it is waiting and takes no token, since nothing typed before the load could be saved.
+    loadFleetPairingTokenLater(defaults(), this, [this](const QString& token) {
+        --keyringCalls_;
+        token_ = token;
+        tokenLoaded_ = true;
+        emit changed();
+    });
 }
 
 void FleetSection::appearLater() { QTimer::singleShot(0, this, &FleetSection::appear); }
@@ -215,21 +227,24 @@ void FleetSection::setToken(const QString& text) {
 
 void FleetSection::save() {
     dirty_ = false;
-    QPointer<FleetSection> self = this;
-    const PairingTokenSave result = saveFleetPairingToken(token_, defaults());
-    if (!self) return;
-    switch (result.outcome) {
-    case PairingTokenSave::Outcome::unchanged:
-        break;
-    case PairingTokenSave::Outcome::changed:
-        apply();
-        break;
-    case PairingTokenSave::Outcome::failed:
-        if (broadcaster_)
-            broadcaster_->setLastError(QStringLiteral("Could not save the pairing token to the keyring: ") + result.error);
-        break;
-    }
+    ++keyringCalls_;
     emit changed();
+    saveFleetPairingTokenLater(token_, defaults(), this, [this](const PairingTokenSave& result) {
+        --keyringCalls_;
+        switch (result.outcome) {
+        case PairingTokenSave::Outcome::unchanged:
+            break;
+        case PairingTokenSave::Outcome::changed:
+            apply();
+            break;
+        case PairingTokenSave::Outcome::failed:
+            if (broadcaster_)
+                broadcaster_->setLastError(QStringLiteral("Could not save the pairing token to the keyring: ") +
+                                           result.error);
+            break;
+        }
+        emit changed();
+    });
 }
 
 void FleetSection::apply() {

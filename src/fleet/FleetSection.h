@@ -23,6 +23,8 @@ class FleetSection : public QObject {
     Q_PROPERTY(kestrova::fleet::FleetBroadcaster* broadcaster READ broadcaster WRITE setBroadcaster NOTIFY changed)
     Q_PROPERTY(QString fleetToken READ fleetToken NOTIFY changed)
     Q_PROPERTY(bool tokenLoaded READ tokenLoaded NOTIFY changed)
+    Q_PROPERTY(bool waitingForKeyring READ waitingForKeyring NOTIFY changed)
+    Q_PROPERTY(QString tokenPlaceholder READ tokenPlaceholder NOTIFY changed)
     Q_PROPERTY(bool broadcastEnabled READ broadcastEnabled WRITE setBroadcastEnabled NOTIFY changed)
     Q_PROPERTY(bool controlsEnabled READ controlsEnabled NOTIFY changed)
     Q_PROPERTY(bool broadcasting READ broadcasting NOTIFY changed)
@@ -39,6 +41,7 @@ class FleetSection : public QObject {
     Q_PROPERTY(QString fleetMemoryDetail READ fleetMemoryDetail NOTIFY changed)
     Q_PROPERTY(QVariantList cards READ cards NOTIFY changed)
     Q_PROPERTY(QString introText READ introText CONSTANT)
+    Q_PROPERTY(QString keyringWaitText READ keyringWaitText CONSTANT)
     Q_PROPERTY(QString privacyNote READ privacyNote CONSTANT)
     Q_PROPERTY(QString emptyHint READ emptyHint CONSTANT)
 public:
@@ -58,6 +61,9 @@ public:
 
     QString fleetToken() const { return token_; }
     bool tokenLoaded() const { return tokenLoaded_; }
+    // A read or a save of the token is with the keyring and has not come back.
+    bool waitingForKeyring() const { return keyringCalls_ > 0; }
+    QString tokenPlaceholder() const;
     bool broadcastEnabled() const;
     void setBroadcastEnabled(bool on);
     bool controlsEnabled() const { return !token_.isEmpty(); }
@@ -76,13 +82,13 @@ public:
     QString fleetMemoryDetail() const;
     QVariantList cards() const;
     static QString introText();
+    static QString keyringWaitText();
     static QString privacyNote();
     static QString emptyHint();
 
-    // Each time the section comes on screen: the stored token into the field.
+    // Each time the section comes on screen: the stored token into the field, once the keyring answers.
     Q_INVOKABLE void appear();
-    // As appear, on the next turn of the event loop: the keyring may wait on its answer, never inside the
-    // binding that shows the page.
+    // As appear, on the next turn of the event loop, never inside the binding that shows the page.
     Q_INVOKABLE void appearLater();
     Q_INVOKABLE void generate();
     Q_INVOKABLE void copy();
@@ -106,6 +112,7 @@ private:
     QString token_;
     bool tokenLoaded_ = false;
     bool dirty_ = false;
+    int keyringCalls_ = 0;
     QTimer saveTimer_;
 };
 

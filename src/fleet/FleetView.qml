@@ -51,8 +51,10 @@ ScrollView {
                         id: tokenField
                         objectName: "tokenField"
                         echoMode: TextInput.Password
-                        placeholderText: "Pairing token"
+                        placeholderText: section.tokenPlaceholder
                         text: section.fleetToken
+                        // Nothing typed before the stored token is in could be saved.
+                        enabled: section.tokenLoaded
                         Layout.preferredWidth: 320
                         Layout.maximumWidth: 320
                         onTextEdited: section.editToken(tokenField.text)
@@ -61,6 +63,7 @@ ScrollView {
                     Button {
                         objectName: "generateButton"
                         text: "Generate"
+                        enabled: section.tokenLoaded
                         onClicked: section.generate()
                     }
                     Button {
@@ -69,6 +72,15 @@ ScrollView {
                         enabled: section.controlsEnabled
                         onClicked: section.copy()
                     }
+                }
+                PlainLabel {
+                    objectName: "keyringWait"
+                    visible: section.waitingForKeyring
+                    text: section.keyringWaitText
+                    font.pixelSize: Theme.captionSize
+                    color: Theme.secondary
+                    wrapMode: Text.Wrap
+                    Layout.fillWidth: true
                 }
                 Rectangle { color: Theme.quaternary; implicitHeight: 1; Layout.fillWidth: true }
                 Switch {

@@ -8,6 +8,7 @@
 #include "platform/fake/FakeSecretStore.h"
 
 #include <QSignalSpy>
+#include <QTest>
 #include <QUuid>
 #include <gtest/gtest.h>
 #include <memory>
@@ -62,6 +63,11 @@ protected:
         EXPECT_EQ(store_.addProvider(ProviderKind::anthropic, name, "key-" + name, 30), std::nullopt);
         return store_.providers().back();
     }
+    // A refresh, once its keys are read (off the main thread): the fetches have been asked for then.
+    void refresh(std::function<void()> done = {}) {
+        monitor_.refresh(std::move(done));
+        ASSERT_TRUE(QTest::qWaitFor([this] { return !monitor_.isReadingKeys(); }, 5000));
+    }
     QStringList order() const {
         QStringList names;
         for (const auto& s : monitor_.snapshots())
@@ -80,7 +86,7 @@ protected:
 TEST_F(ProviderUsageMonitorTest, FailuresKeepTheOldSnapshotAndOrderFollowsTheProviderList) {
     const ProviderAccount a = add("A"), b = add("B");
     bool done = false;
-    monitor_.refresh([&] { done = true; });
+    refresh([&] { done = true; });
     EXPECT_TRUE(monitor_.isRefreshing());
     ASSERT_EQ(fake_.calls.size(), 2);
     EXPECT_EQ(fake_.calls[0].key, "key-A");
@@ -95,7 +101,7 @@ TEST_F(ProviderUsageMonitorTest, FailuresKeepTheOldSnapshotAndOrderFollowsThePro
     const QDateTime firstA = monitor_.snapshots()[0].fetchedAt;
 
     fake_.calls.clear();
-    monitor_.refresh();
+    refresh();
     fake_.succeed(1);
     fake_.fail(0, Kind::unauthorised);
     EXPECT_EQ(order(), (QStringList{"A", "B"}));
@@ -107,7 +113,7 @@ TEST_F(ProviderUsageMonitorTest, FailuresKeepTheOldSnapshotAndOrderFollowsThePro
     // Disabling drops the account's snapshot and its error at the next refresh.
     store_.setProviderEnabled(a, false);
     fake_.calls.clear();
-    monitor_.refresh();
+    refresh();
     ASSERT_EQ(fake_.calls.size(), 1);
     fake_.succeed(0);
     EXPECT_EQ(order(), QStringList{"B"});
@@ -119,8 +125,11 @@ TEST_F(ProviderUsageMonitorTest, ARefreshAskedForWhileOneRunsReturnsAtOnceWithou
     int firstDone = 0, secondDone = 0;
     QSignalSpy published(&monitor_, &ProviderUsageMonitor::snapshotsChanged);
     monitor_.refresh([&] { ++firstDone; });
-    monitor_.refresh([&] { ++secondDone; });
+    monitor_.refresh([&] { ++secondDone; }); // while the first reads its keys
     EXPECT_EQ(secondDone, 1);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return fake_.calls.size() == 1; }, 5000));
+    monitor_.refresh([&] { ++secondDone; }); // while the first fetches
+    EXPECT_EQ(secondDone, 2);
     EXPECT_EQ(fake_.calls.size(), 1);
     fake_.succeed(0);
     EXPECT_EQ(firstDone, 1);
@@ -129,7 +138,7 @@ TEST_F(ProviderUsageMonitorTest, ARefreshAskedForWhileOneRunsReturnsAtOnceWithou
 
 TEST_F(ProviderUsageMonitorTest, WithNoAccountToFetchARefreshEmptiesEverythingButLastRefresh) {
     const ProviderAccount a = add("A"), b = add("B");
-    monitor_.refresh();
+    refresh();
     fake_.succeed(0);
     fake_.fail(1, Kind::rateLimited);
     ASSERT_EQ(monitor_.errors().size(), 1);
@@ -139,7 +148,7 @@ TEST_F(ProviderUsageMonitorTest, WithNoAccountToFetchARefreshEmptiesEverythingBu
     core::Keychain::remove(b.keychainAccount()); // B's key is gone from the keyring
     fake_.calls.clear();
     bool done = false;
-    monitor_.refresh([&] { done = true; });
+    refresh([&] { done = true; });
     EXPECT_TRUE(done);
     EXPECT_TRUE(fake_.calls.isEmpty());
     EXPECT_TRUE(monitor_.snapshots().isEmpty());
@@ -159,7 +168,7 @@ TEST_F(ProviderUsageMonitorTest, CostsOfBucketsThatStartAtTwoInTheMorning) {
     const auto bucket = [](QDateTime start, double cost) {
         return ProviderUsageBucket{start, 1, 1, 0, 0, cost};
     };
-    monitor_.refresh();
+    refresh();
     fake_.succeed(0, {bucket(at(today.addDays(-1), 2), 1), bucket(at(today, 2), 2)}, {{"m1", 1, 1, 0, 0, 3}});
     fake_.succeed(
         1,
@@ -182,6 +191,7 @@ TEST_F(ProviderUsageMonitorTest, CostsOfBucketsThatStartAtTwoInTheMorning) {
 TEST_F(ProviderUsageMonitorTest, StartRefreshesAtOnceAndPollsOnACoarseTimer) {
     add("A");
     monitor_.start(900);
+    ASSERT_TRUE(QTest::qWaitFor([this] { return !monitor_.isReadingKeys(); }, 5000));
     ASSERT_NE(monitor_.timer(), nullptr);
     EXPECT_EQ(monitor_.timer()->interval(), 900000);
     EXPECT_EQ(monitor_.timer()->timerType(), Qt::CoarseTimer);

@@ -1,6 +1,7 @@
 #include "aiusage/UsageSourceStore.h"
 
 #include "TestEnv.h"
+#include "StoredCredentials.h"
 #include "aiusage/ModelPricing.h"
 #include "core/DiagnosticsJournal.h"
 #include "core/Keychain.h"
@@ -337,7 +338,7 @@ TEST_F(UsageSourceStoreTest, CredentialsFollowTheListAndSkipDisabledAndKeylessAc
     store.setProviderEnabled(two, false);
     core::Keychain::remove(three.keychainAccount());
 
-    const auto credentials = store.credentials();
+    const auto credentials = kestrova::test::storedCredentials(store);
     ASSERT_EQ(credentials.size(), 1);
     EXPECT_EQ(credentials.front().first, one);
     EXPECT_EQ(credentials.front().second, "key-one");
@@ -346,7 +347,7 @@ TEST_F(UsageSourceStoreTest, CredentialsFollowTheListAndSkipDisabledAndKeylessAc
     EXPECT_EQ(store.accountsWithKeys(), (QSet<QUuid>{one.id, two.id, three.id}))
         << "disabled accounts keep their key";
     QStringList order;
-    for (const auto& [account, key] : store.credentials())
+    for (const auto& [account, key] : kestrova::test::storedCredentials(store))
         order << account.name;
     EXPECT_EQ(order, (QStringList{"one", "three"}));
 

@@ -1,5 +1,7 @@
 #include "app/AppServices.h"
 
+#include <QSignalSpy>
+
 #include "LifecycleTrace.h"
 #include "TestEnv.h"
 #include "aiusage/ProviderUsageMonitor.h"
@@ -82,6 +84,12 @@ protected:
                     ".json") {}
 
     void setToken(const QString& token) { kestrova::core::Keychain::save(token, "fleet-pairing-token"); }
+    // The token is read off the main thread; the settings are applied when its answer is back.
+    static void applyFleetSettings(AppServices& services) {
+        QSignalSpy applied(&services, &AppServices::fleetSettingsApplied);
+        services.applyFleetSettings();
+        ASSERT_TRUE(applied.wait(5000));
+    }
 
     // Each case starts from an empty profile and history, also when the cases share one process.
     QTemporaryDir root_;
@@ -335,7 +343,7 @@ TEST_F(AppServicesTest, TheStartedServerServesThisComputersSnapshot) {
     defaults_.setValue("fleetBroadcastEnabled", true);
     defaults_.setValue("fleetPort", QVariant::fromValue<qlonglong>(0)); // any free port
     AppServices services(defaults_);
-    services.applyFleetSettings();
+    applyFleetSettings(services);
     ASSERT_TRUE(services.broadcaster().isBroadcasting()) << services.broadcaster().lastError().toStdString();
     ASSERT_NE(services.broadcaster().boundPort(), 0);
 
@@ -361,18 +369,18 @@ TEST_F(AppServicesTest, FleetServesOnlyWithSwitchAndTokenAndPollsWithAToken) {
     };
 
     defaults_.setValue("fleetBroadcastEnabled", true);
-    services.applyFleetSettings();  // switch on, no token
+    applyFleetSettings(services);  // switch on, no token
     EXPECT_FALSE(services.broadcaster().isBroadcasting());
     EXPECT_FALSE(services.fleet().isPolling());
     EXPECT_FALSE(fleetDemand());
 
     setToken("shared-secret");
-    services.applyFleetSettings();
+    applyFleetSettings(services);
     EXPECT_TRUE(services.broadcaster().isBroadcasting());
     EXPECT_TRUE(fleetDemand());
 
     defaults_.setValue("fleetBroadcastEnabled", false);
-    services.applyFleetSettings();  // switch off, token kept
+    applyFleetSettings(services);  // switch off, token kept
     EXPECT_FALSE(services.broadcaster().isBroadcasting());
     EXPECT_FALSE(fleetDemand());
     EXPECT_TRUE(services.fleet().isPolling());
@@ -382,7 +390,7 @@ TEST_F(AppServicesTest, FleetServesOnlyWithSwitchAndTokenAndPollsWithAToken) {
 TEST_F(AppServicesTest, ALegacyPlainTokenMovesIntoTheKeyring) {
     defaults_.setValue("fleetToken", QString("old-token"));
     AppServices services(defaults_);
-    services.applyFleetSettings();
+    applyFleetSettings(services);
     EXPECT_TRUE(services.fleet().isPolling());
     EXPECT_FALSE(defaults_.contains("fleetToken"));
     EXPECT_EQ(kestrova::core::Keychain::read("fleet-pairing-token"), QString("old-token"));
@@ -395,11 +403,11 @@ TEST_F(AppServicesTest, ALegacyTokenStaysUntilTheKeyringIsSeenToHoldIt) {
     secrets->dropSaves = true;
     defaults_.setValue("fleetToken", QString("old-token"));
     AppServices services(defaults_);
-    services.applyFleetSettings();
+    applyFleetSettings(services);
     EXPECT_EQ(defaults_.stringValue("fleetToken"), QString("old-token")); // not lost
     EXPECT_TRUE(services.fleet().isPolling());
     secrets->dropSaves = false;
-    services.applyFleetSettings();
+    applyFleetSettings(services);
     EXPECT_FALSE(defaults_.contains("fleetToken"));
     EXPECT_EQ(kestrova::core::Keychain::read("fleet-pairing-token"), QString("old-token"));
 }
@@ -434,7 +442,9 @@ TEST_F(AppServicesTest, LaunchAsksTheKeyringOnlyWhenTheSettingsSayItHoldsAToken)
         defaults.setValue("fleetBroadcastEnabled", true);
 
         AppServices services(defaults);
+        QSignalSpy applied(&services, &AppServices::fleetSettingsApplied);
         services.start();
+        ASSERT_TRUE(applied.count() > 0 || applied.wait(5000)) << c.name;
         EXPECT_EQ(secrets->calls() - callsBefore, c.keyringCalls) << c.name;
         EXPECT_EQ(services.fleet().isPolling(), c.polls) << c.name;
         EXPECT_EQ(services.broadcaster().isBroadcasting(), c.polls) << c.name;

@@ -7,11 +7,21 @@
 
 #include <gtest/gtest.h>
 
+#include "fleet/PeerClient.h"
+
 #include <QDir>
 #include <QTcpServer>
 #include <algorithm>
+#include <arpa/inet.h>
+#include <atomic>
 #include <list>
 #include <memory>
+#include <netinet/in.h>
+#include <sys/epoll.h>
+#include <sys/socket.h>
+#include <thread>
+#include <unistd.h>
+#include <vector>
 
 using kestrova::fleet::constantTimeEquals;
 using kestrova::fleet::decodeFleetSnapshot;
@@ -339,6 +349,76 @@ TEST_F(FleetServerTest, AtMost64ConnectionsWaitLongWhateverTheirSources) {
         EXPECT_TRUE(client.closed);
         EXPECT_EQ(client.reply, QByteArray());
     }
+}
+
+// Silent connections from many loopback addresses, each opened again as soon as the server closes it, run
+// by a thread of their own: the server's event loop gets no turn of theirs to catch up in.
+class Flood {
+public:
+    Flood(quint16 port, int connections, int addresses) {
+        worker_ = std::thread([=, this] { run(port, connections, addresses); });
+    }
+    ~Flood() {
+        stop_ = true;
+        worker_.join();
+    }
+    long reopened() const { return reopened_; }
+
+private:
+    void run(quint16 port, int connections, int addresses) {
+        const int epoll = ::epoll_create1(0);
+        sockaddr_in target{};
+        target.sin_family = AF_INET;
+        target.sin_port = htons(port);
+        target.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        std::vector<int> sockets(static_cast<std::size_t>(connections), -1);
+        const auto open = [&](std::size_t slot) {
+            const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_NONBLOCK, 0);
+            sockaddr_in from{};
+            from.sin_family = AF_INET;
+            from.sin_addr.s_addr = htonl((127u << 24) | (40u << 16) | (1u + static_cast<unsigned>(slot) % addresses));
+            ::bind(fd, reinterpret_cast<sockaddr*>(&from), sizeof from);
+            ::connect(fd, reinterpret_cast<sockaddr*>(&target), sizeof target);
+            epoll_event event{EPOLLIN | EPOLLRDHUP, {}};
+            event.data.u64 = slot;
+            ::epoll_ctl(epoll, EPOLL_CTL_ADD, fd, &event);
+            sockets[slot] = fd;
+        };
+        for (std::size_t slot = 0; slot < sockets.size(); ++slot) open(slot);
+        epoll_event events[256];
+        while (!stop_) {
+            const int ready = ::epoll_wait(epoll, events, 256, 10);
+            for (int i = 0; i < ready; ++i) {
+                const auto slot = static_cast<std::size_t>(events[i].data.u64);
+                ::close(sockets[slot]); // leaves the epoll set with it
+                ++reopened_;
+                open(slot);
+            }
+        }
+        for (const int fd : sockets) ::close(fd);
+        ::close(epoll);
+    }
+
+    std::thread worker_;
+    std::atomic<bool> stop_ = false;
+    std::atomic<long> reopened_ = 0;
+};
+
+// 600 reopened silent connections from 150 addresses: the server's turns stay short, and a paired peer's
+// fetches are answered within the peer's own budget.
+TEST_F(FleetServerTest, AFloodOfReopenedSilentConnectionsNeitherHoldsTheLoopNorLocksAPeerOut) {
+    Flood flood(port, 600, 150);
+    (void)QTest::qWaitFor([&] { return flood.reopened() > 600; }, 3000);
+    // The peer's client runs on the server's loop too: each answer needs the loop to have turned.
+    for (int fetch = 0; fetch < 5; ++fetch) {
+        std::optional<bool> answered;
+        kestrova::fleet::PeerClient::fetch(QHostAddress::LocalHost, port, token, &server,
+                                           [&](std::optional<FleetSnapshot> s) { answered = s.has_value(); });
+        ASSERT_TRUE(QTest::qWaitFor([&] { return answered.has_value(); }, 5000));
+        EXPECT_TRUE(*answered) << "fetch " << fetch;
+    }
+    EXPECT_GT(flood.reopened(), 600) << "the flood kept coming";
+    EXPECT_LE(server.connectedPeers(), FleetBroadcaster::crowdLimit);
 }
 
 TEST(FleetIdentity, AnAppSpecificUuidFromTheMachineIdNeverTheIdItself) {

@@ -3,6 +3,7 @@
 #include "fleet/FleetPairingToken.h"
 
 #include "TestEnv.h"
+#include "core/Keychain.h"
 #include "core/UserDefaults.h"
 #include "platform/Port.h"
 #include "platform/fake/FakeClock.h"
@@ -14,7 +15,12 @@
 #include <gtest/gtest.h>
 
 #include <QCoreApplication>
+#include <QElapsedTimer>
 #include <QRegularExpression>
+#include <QTest>
+#include <QTimer>
+#include <condition_variable>
+#include <mutex>
 #include <QThread>
 #include <QUuid>
 
@@ -59,6 +65,10 @@ protected:
     ~FleetSectionTest() override { FleetSection::setSettingsApplier({}); }
 
     QString stored() { return kestrova::fleet::loadFleetPairingToken(defaults); }
+    // Keyring calls answer on their own thread; this waits for the section's to come back.
+    void settle() {
+        ASSERT_TRUE(QTest::qWaitFor([this] { return !section.waitingForKeyring(); }, 5000));
+    }
 
     std::shared_ptr<FakeSecretStore> secrets = std::make_shared<FakeSecretStore>();
     ScopedPort<SecretStore> secretPort{secrets};
@@ -74,6 +84,7 @@ protected:
 
 TEST_F(FleetSectionTest, AFirstStartGenerateAndClearing) {
     section.appear();
+    settle();
     EXPECT_TRUE(section.tokenLoaded());
     EXPECT_EQ(section.fleetToken(), "");
     EXPECT_FALSE(section.controlsEnabled());
@@ -84,6 +95,7 @@ TEST_F(FleetSectionTest, AFirstStartGenerateAndClearing) {
     section.setBroadcastEnabled(true);
     EXPECT_EQ(applied, 1);
     section.generate();
+    settle();
     EXPECT_TRUE(QRegularExpression("^[0-9a-f]{32}$").match(section.fleetToken()).hasMatch());
     EXPECT_EQ(stored(), section.fleetToken());
     EXPECT_EQ(applied, 2);
@@ -95,6 +107,7 @@ TEST_F(FleetSectionTest, AFirstStartGenerateAndClearing) {
     // Clearing deletes the stored token, stops both, and leaves the switch's setting alone.
     section.editToken("");
     section.submitToken();
+    settle();
     EXPECT_EQ(stored(), "");
     EXPECT_FALSE(broadcaster.isBroadcasting());
     EXPECT_FALSE(monitor.isBrowsing());
@@ -105,6 +118,7 @@ TEST_F(FleetSectionTest, AFirstStartGenerateAndClearing) {
     // Only spaces: the controls are enabled, but nothing is stored.
     section.editToken("   ");
     section.submitToken();
+    settle();
     EXPECT_TRUE(section.controlsEnabled());
     EXPECT_EQ(section.broadcastStatus(), "Not broadcasting");
     EXPECT_EQ(section.discoveryStatus(), "Discovery is not running.");
@@ -117,24 +131,29 @@ TEST_F(FleetSectionTest, TypingSavesOnceItStopsOrOnReturnAndNotBeforeTheFirstLoa
     EXPECT_EQ(stored(), "") << "field changes before the stored token is read are not saved";
 
     section.appear();
+    settle();
     for (const char* text : {"a", "ab", "abc"}) section.editToken(text);
     EXPECT_EQ(stored(), "");
     EXPECT_EQ(applied, 0);
     QThread::msleep(FleetSection::saveDelayMillis + 100);
     QCoreApplication::processEvents();
+    settle();
     EXPECT_EQ(stored(), "abc");
     EXPECT_EQ(applied, 1) << "one save for the whole burst of typing";
 
     section.editToken("abcd");
     section.submitToken();
+    settle();
     EXPECT_EQ(stored(), "abcd");
     EXPECT_EQ(applied, 2);
     section.submitToken();
+    settle();
     EXPECT_EQ(applied, 2) << "Return with nothing new changes nothing";
 
     secrets->failWith = {-1, "locked"};
     section.editToken("abcde");
     section.submitToken();
+    settle();
     EXPECT_EQ(broadcaster.lastError(), "Could not save the pairing token to the keyring: locked");
     EXPECT_EQ(section.fleetToken(), "abcde") << "the field keeps the new text";
 }
@@ -153,12 +172,76 @@ TEST_F(FleetSectionTest, ChangingThePortReappliesAndTheHelpShowsThePortTheListen
     // Listening on a port the system chose: the help names that port, as the status line does.
     defaults.setValue("fleetPort", 0);
     section.appear();
+    settle();
     section.setBroadcastEnabled(true);
     section.generate();
+    settle();
     ASSERT_TRUE(section.broadcasting());
     ASSERT_GT(broadcaster.boundPort(), 0);
     EXPECT_TRUE(section.broadcastHelp().contains(QStringLiteral("on port %1.").arg(broadcaster.boundPort())))
         << section.broadcastHelp().toStdString();
+}
+
+// A keyring that holds every call until it is let go, as a locked one does while its prompt is open.
+class HeldSecretStore final : public SecretStore {
+public:
+    kestrova::platform::SecretStatus save(const QString& s, const QString& a, const QByteArray& v) override {
+        hold();
+        return inner.save(s, a, v);
+    }
+    kestrova::platform::SecretStatus read(const QString& s, const QString& a, QByteArray* v) override {
+        hold();
+        return inner.read(s, a, v);
+    }
+    kestrova::platform::SecretStatus remove(const QString& s, const QString& a) override {
+        hold();
+        return inner.remove(s, a);
+    }
+    void letGo() {
+        std::lock_guard guard(lock);
+        held = false;
+        released.notify_all();
+    }
+    FakeSecretStore inner;
+
+private:
+    void hold() {
+        std::unique_lock guard(lock);
+        released.wait(guard, [this] { return !held; });
+    }
+    std::mutex lock;
+    std::condition_variable released;
+    bool held = true;
+};
+
+// While the keyring holds its answer the section says so, takes no token, and the main thread runs on;
+// the answer fills the field when it comes.
+TEST_F(FleetSectionTest, AKeyringThatHoldsItsAnswerNeverHoldsTheMainThread) {
+    auto held = std::make_shared<HeldSecretStore>();
+    (void)held->inner.save(kestrova::core::Keychain::service, "fleet-pairing-token", "held-token");
+    ScopedPort<SecretStore> heldPort(held);
+
+    QElapsedTimer clock;
+    clock.start();
+    section.appear();
+    EXPECT_LT(clock.elapsed(), 100) << "appear waits for nothing";
+    EXPECT_TRUE(section.waitingForKeyring());
+    EXPECT_FALSE(section.tokenLoaded());
+    EXPECT_EQ(section.tokenPlaceholder(), "Waiting for the keyring…");
+    int ticks = 0;
+    QTimer tick;
+    QObject::connect(&tick, &QTimer::timeout, [&] { ++ticks; });
+    tick.start(10);
+    QTest::qWait(500);
+    EXPECT_GE(ticks, 10) << "the event loop turned while the keyring held its answer";
+    EXPECT_TRUE(section.waitingForKeyring());
+    EXPECT_EQ(section.fleetToken(), "");
+
+    held->letGo();
+    settle();
+    EXPECT_TRUE(section.tokenLoaded());
+    EXPECT_EQ(section.fleetToken(), "held-token");
+    EXPECT_EQ(section.tokenPlaceholder(), "Pairing token");
 }
 
 } // namespace

@@ -3,6 +3,7 @@
 #include "aiusage/UsageSourceStore.h"
 
 #include "TestEnv.h"
+#include "../StoredCredentials.h"
 #include "core/Keychain.h"
 #include "core/UserDefaults.h"
 
@@ -55,7 +56,7 @@ TEST(UsageSourceStoreOnKeyring, AddReplaceAndRemoveAKey) {
         // A later start finds the key in the keyring.
         UsageSourceStore store(defaults);
         EXPECT_TRUE(store.accountsWithKeys().contains(account.id));
-        const auto credentials = store.credentials();
+        const auto credentials = kestrova::test::storedCredentials(store);
         ASSERT_EQ(credentials.size(), 1);
         EXPECT_EQ(credentials.front().second, "sk-admin-second-0123456789");
 
@@ -63,7 +64,7 @@ TEST(UsageSourceStoreOnKeyring, AddReplaceAndRemoveAKey) {
         EXPECT_EQ(itemsFor(account.keychainAccount()), 0);
         EXPECT_TRUE(store.accountsWithKeys().isEmpty());
         EXPECT_TRUE(store.providers().isEmpty());
-        EXPECT_TRUE(store.credentials().isEmpty());
+        EXPECT_TRUE(kestrova::test::storedCredentials(store).isEmpty());
     }
 }
 

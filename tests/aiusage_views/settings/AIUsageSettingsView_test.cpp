@@ -10,6 +10,8 @@
 #include "platform/Port.h"
 #include "platform/fake/FakeSecretStore.h"
 
+#include <QTest>
+
 #include <QCoreApplication>
 #include <QDir>
 #include <QUuid>
@@ -330,8 +332,8 @@ TEST_F(SettingsTest, AccountActions) {
     EXPECT_EQ(fetches_, 0);
     EXPECT_TRUE(view_.replaceKey(id, anthropicKey + "2"));
     EXPECT_EQ(view_.addError(), "");
-    drain();
-    EXPECT_EQ(fetches_, 1); // the refresh after saving
+    // The refresh after saving, once its keys are read off the main thread.
+    EXPECT_TRUE(QTest::qWaitFor([&] { return fetches_ == 1; }, 5000));
 
     view_.setLookbackDays(id, 0);
     EXPECT_EQ(store_.providers()[0].lookbackDays, 1);

@@ -24,7 +24,9 @@ Item {
 
         function test_firstStartGenerateTypingAndClearing() {
             const field = item("tokenField")
-            // First start with nothing stored.
+            // First start with nothing stored, once the keyring has answered.
+            tryVerify(() => view.section.tokenLoaded, 5000)
+            verify(!item("keyringWait").visible)
             compare(field.text, "")
             verify(item("generateButton").enabled)
             verify(!item("copyButton").enabled)
@@ -36,8 +38,9 @@ Item {
             // Generate fills, stores and starts discovery.
             mouseClick(item("generateButton"))
             verify(/^[0-9a-f]{32}$/.test(field.text), field.text)
+            tryVerify(() => !view.section.waitingForKeyring, 5000)
             compare(feed.stored(), field.text)
-            verify(feed.browsing())
+            tryVerify(() => feed.browsing(), 5000)
             verify(item("copyButton").enabled)
             verify(item("broadcastSwitch").enabled)
             compare(item("broadcastStatus").text, "Not broadcasting")
@@ -56,8 +59,9 @@ Item {
             field.selectAll()
             keyClick(Qt.Key_Delete)
             keyClick(Qt.Key_Return)
+            tryVerify(() => !view.section.waitingForKeyring, 5000)
             compare(feed.stored(), "")
-            verify(!feed.browsing())
+            tryVerify(() => !feed.browsing(), 5000)
             verify(!item("broadcastSwitch").enabled)
             compare(item("broadcastStatus").text, "Set a token to enable broadcasting")
             compare(item("discoveryStatus").text, "Discovery is off until you set a pairing token.")
