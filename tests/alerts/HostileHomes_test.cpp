@@ -70,6 +70,8 @@ struct Case {
     const char* tempDir;   // below the home
 };
 
+void PrintTo(const Case& c, std::ostream* os) { *os << c.name; }
+
 class HostileHomes : public ::testing::TestWithParam<Case> {
 protected:
     void SetUp() override {
@@ -79,23 +81,18 @@ protected:
                                 ".config/FooApp", ".local/share/FooApp", ".deno/bin", "denoapp", "bin",
                                 "Applications/FooApp"})
             ASSERT_TRUE(QDir().mkpath(h + "/" + dir));
-        test::write(h + "/Documents/pip/lecture-recording.mp4", 50'000);
-        test::write(h + "/Documents/pip/notes.txt", 12);
-        test::write(h + "/Documents/FooApp/project.dat", 300);
-        test::write(h + "/Documents/notes.txt", 20);
-        test::write(h + "/Pictures/cat.jpg", 900);
-        test::write(h + "/Downloads/old.iso", 4000);
-        test::write(h + "/.cache/junk.bin", 2000);
-        test::write(h + "/.cache/pip/wheel.whl", 700);
+        const std::pair<const char*, int> files[] = {
+            {"Documents/pip/lecture-recording.mp4", 50'000}, {"Documents/pip/notes.txt", 12},
+            {"Documents/FooApp/project.dat", 300},           {"Documents/notes.txt", 20},
+            {"Pictures/cat.jpg", 900},                       {"Downloads/old.iso", 4000},
+            {".cache/junk.bin", 2000},                       {".cache/pip/wheel.whl", 700},
+            {".config/FooApp/settings", 10},                 {".local/share/FooApp/state", 10},
+            {".deno/bin/deno", 5000},                        {"denoapp/main.ts", 30},
+            {"bin/mytool", 40},                              {"bin/othertool", 40},
+            {"Applications/FooApp/fooapp", 600}};
+        for (const auto& [file, bytes] : files) test::write(h + "/" + file, bytes);
         test::link(h + "/Documents", h + "/.cache/toDocuments");
         test::link(h + "/Pictures", h + "/.cache/FooApp");
-        test::write(h + "/.config/FooApp/settings", 10);
-        test::write(h + "/.local/share/FooApp/state", 10);
-        test::write(h + "/.deno/bin/deno", 5000);
-        test::write(h + "/denoapp/main.ts", 30);
-        test::write(h + "/bin/mytool", 40);
-        test::write(h + "/bin/othertool", 40);
-        test::write(h + "/Applications/FooApp/fooapp", 600);
         test::write(outside + "/scratch.tmp", 10);
 
         const Case c = GetParam();
