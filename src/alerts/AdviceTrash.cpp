@@ -2,38 +2,30 @@
 
 #include "alerts/SafeToTrash.h"
 #include "core/Log.h"
-#include "core/PathCanonical.h"
 #include "core/TrashSafety.h"
-#include "platform/AppPaths.h"
 #include "platform/Port.h"
 #include "platform/Trash.h"
+#include "platform/UserFolders.h"
 
 #include <QDir>
-#include <QFileInfo>
 
 namespace kestrova::alerts {
 
 AdviceTrashCounts trashAdviceItems(const QList<QUrl>& urls) {
-    const QString home = QDir::homePath();
-    const QStringList roots = advisorTrashRoots(home, QDir::tempPath());
-    // The program's own folder: the one its executable was started from.
-    const QString executable = platform::port<platform::AppPaths>().executablePath();
-    const std::optional<QString> own =
-        executable.isEmpty() ? std::nullopt : std::optional<QString>(QFileInfo(executable).absolutePath());
-    const core::TrashSafety safety = core::TrashSafety::current(home);
+    const core::TrashSafety safety =
+        core::TrashSafety::current(platform::port<platform::UserFolders>().folders().home);
+    const QStringList roots = advisorTrashRoots(safety, QDir::tempPath());
 
-    QList<QUrl> accepted;
+    QStringList accepted;
     AdviceTrashCounts counts;
     for (const QUrl& url : urls) {
-        if (isSafeToTrash(url, home, roots, own) && safety.allows(core::canonicalPath(url)))
-            accepted << url;
-        else
-            ++counts.failed;
+        if (const auto path = adviceTrashPath(url, roots, safety)) accepted << *path;
+        else ++counts.failed;
     }
     platform::Trash& trash = platform::port<platform::Trash>();
-    for (const QUrl& url : accepted) {
-        // The item itself moves: a link goes to the Trash as the link.
-        if (const auto failure = trash.moveToTrash(QDir::cleanPath(url.toLocalFile()))) {
+    // What the guard judged is what moves: a link goes to the Trash as the link.
+    for (const QString& path : accepted) {
+        if (const auto failure = trash.moveToTrash(path)) {
             core::logAdvisorTrashFailed(*failure);
             ++counts.failed;
         } else {

@@ -4,6 +4,7 @@
 #include "core/DiskUsage.h"
 #include "core/Formatters.h"
 #include "core/LifecycleLog.h"
+#include "core/Log.h"
 #include "core/PathCanonical.h"
 #include "core/Plural.h"
 #include "core/WorkPool.h"
@@ -28,22 +29,10 @@ using core::ReclaimRank;
 using core::lifecycle;
 
 namespace {
-
-QString canonicalOf(const QString& path) {
-    if (path.isEmpty() || !QDir::isAbsolutePath(path)) return {};
-    return core::canonicalPath(QUrl::fromLocalFile(path));
-}
+using core::canonicalOf;
 
 QString joined(const QString& base, const QString& relative) {
     return QDir::cleanPath(base + QLatin1Char('/') + relative);
-}
-
-// Folders that hold the system or every user's files: never a cache root, whatever the environment says.
-const QStringList& systemTopFolders() {
-    static const QStringList folders{"/bin", "/boot", "/dev", "/etc", "/home", "/lib", "/lib32", "/lib64",
-                                     "/media", "/mnt", "/opt", "/proc", "/root", "/run", "/sbin", "/srv",
-                                     "/sys", "/usr", "/var"};
-    return folders;
 }
 
 std::optional<QDateTime> accessDate(const std::optional<platform::EntryFacts>& f) {
@@ -61,27 +50,7 @@ CacheLocations CacheLocations::session() {
     l.tempDir = QDir::tempPath();
     l.systemCache = QStringLiteral("/var/cache");
     l.tempFolders = {QStringLiteral("/tmp"), QStringLiteral("/var/tmp")};
-    if (!l.home.isEmpty()) {
-        for (const char* relative : {".config", ".local", ".local/share", ".local/state"})
-            l.baseFolders << joined(l.home, QLatin1String(relative));
-    }
-    for (const char* name : {"XDG_CONFIG_HOME", "XDG_DATA_HOME", "XDG_STATE_HOME"}) {
-        const QString v = env.value(QLatin1String(name));
-        if (QDir::isAbsolutePath(v)) l.baseFolders << v;
-    }
-
-    const platform::UserFolderSet f = platform::port<platform::UserFolders>().folders();
-    for (const auto& folder : {f.desktop, f.documents, f.downloads, f.music, f.pictures, f.videos, f.templates,
-                               f.publicShare})
-        if (folder) l.keptOut << *folder;
-    if (!f.dataHome.isEmpty()) l.keptOut << joined(f.dataHome, QStringLiteral("Trash"))
-                                         << joined(f.dataHome, QStringLiteral("keyrings"));
-    if (!l.home.isEmpty()) {
-        for (const char* relative : {".local/share/Trash", ".local/share/keyrings", ".ssh", ".gnupg", ".pki",
-                                     ".password-store", ".aws", ".kube", ".docker", ".mozilla", ".thunderbird"})
-            l.keptOut << joined(l.home, QLatin1String(relative));
-        l.usualPlaces << joined(l.home, QStringLiteral(".cache"));
-    }
+    if (!l.home.isEmpty()) l.usualPlaces << joined(l.home, QStringLiteral(".cache"));
     l.usualPlaces << l.systemCache << l.tempFolders;
     const QString runtime = env.value(QStringLiteral("XDG_RUNTIME_DIR"));
     if (QDir::isAbsolutePath(runtime)) l.usualPlaces << runtime;
@@ -129,25 +98,19 @@ QList<QUrl> CacheManager::roots(const CacheLocations& l) {
         }
     }
 
-    const QString home = canonicalOf(l.home);
-    QStringList bases;
-    for (const QString& b : l.baseFolders) bases << canonicalOf(b);
-    QStringList keptOut;
-    for (const QString& k : l.keptOut)
-        if (const QString c = canonicalOf(k); !c.isEmpty()) keptOut << c;
+    // The shared guard decides which folders are never a root, nor hold or lie in one.
+    const core::TrashSafety safety = core::TrashSafety::current(l.home);
     QStringList seen;
     QList<QUrl> result;
     for (const QString& candidate : candidates) {
         const QString r = canonicalOf(candidate);
-        if (r.isEmpty() || r == QLatin1String("/") || seen.contains(r)) continue;
-        // The home or a folder above it would make the user's own files caches.
-        if (!home.isEmpty() && core::isPathSameOrInside(home, r)) continue;
-        if (bases.contains(r) || systemTopFolders().contains(r)) continue;
-        // A user folder, the Trash or a key folder, a folder inside one, or a folder holding one.
-        if (std::any_of(keptOut.cbegin(), keptOut.cend(), [&](const QString& k) {
-                return core::isPathSameOrInside(r, k) || core::isPathSameOrInside(k, r);
-            }))
+        if (r.isEmpty() || seen.contains(r)) continue;
+        if (const auto refusal = safety.rootRefusal(r)) {
+            // Only the folders the environment names are worth a line; the rest follow from them.
+            if (candidate == l.cacheHome) core::logCleanerRootRefused(QStringLiteral("XDG_CACHE_HOME"), *refusal);
+            else if (candidate == l.tempDir) core::logCleanerRootRefused(QStringLiteral("TMPDIR"), *refusal);
             continue;
+        }
         seen << r;
         result << QUrl::fromLocalFile(r);
     }
@@ -281,25 +244,11 @@ QFuture<void> CacheManager::runScan(bool userInitiated) {
 
 std::optional<QString> CacheManager::trashPath(const QUrl& item, const QStringList& rootPaths, ReclaimRank rank,
                                                const core::TrashSafety& safety) {
-    if (rank == ReclaimRank::protected_ || !item.isLocalFile()) return std::nullopt;
-    const QString path = core::canonicalPath(item);
-    if (path.isEmpty() || path == QLatin1String("/")) return std::nullopt;
-    if (rootPaths.contains(path)) return std::nullopt;
-
-    // The item's own name as the listing gave it, and the folder it lies in.
-    QString local = item.toLocalFile();
-    while (local.size() > 1 && local.endsWith(QLatin1Char('/'))) local.chop(1);
-    const qsizetype slash = local.lastIndexOf(QLatin1Char('/'));
-    if (slash < 0) return std::nullopt;
-    const QString name = local.mid(slash + 1);
-    if (name.isEmpty() || name == QLatin1String(".") || name == QLatin1String("..")) return std::nullopt;
-    const QString parent = canonicalOf(slash == 0 ? QStringLiteral("/") : local.left(slash));
-    if (parent.isEmpty() || !rootPaths.contains(parent)) return std::nullopt;
-
-    const QString moved = parent + QLatin1Char('/') + name;
-    // The shared rules judge what the item resolves to and what would actually move.
-    if (!safety.allows(path) || !safety.allows(moved)) return std::nullopt;
-    return moved;
+    if (rank == ReclaimRank::protected_) return std::nullopt;
+    // A direct child of a root, never a root itself.
+    const auto entry = core::movedEntry(item);
+    if (!entry || rootPaths.contains(entry->resolved) || !rootPaths.contains(entry->parent)) return std::nullopt;
+    return safety.trashPath(item);
 }
 
 CacheTrashTally CacheManager::trashWorker(const QList<CacheItem>& items, const QSet<core::MacUse>& uses,

@@ -27,10 +27,6 @@ struct CacheLocations {
     QString tempDir;        // $TMPDIR, else /tmp
     QString systemCache;    // /var/cache
     QStringList tempFolders; // /tmp and /var/tmp
-    QStringList baseFolders; // the XDG folders that are never a root: config, data, state, ~/.local
-    // Never a root, nor a folder holding one: the user's own folders (Documents, Pictures …), the Trash
-    // and the folders that hold keys and passwords.
-    QStringList keptOut;
     // Where caches and scratch files normally live (~/.cache, /var/cache, /tmp, /var/tmp, the runtime
     // folder). A root elsewhere was named by the environment, and its items grade no lower than slow
     // to rebuild.
@@ -96,7 +92,8 @@ public:
     void setLocations(std::function<CacheLocations()> locations) { locations_ = std::move(locations); }
 
     // The parts of the work, public for tests and for the callers that share them.
-    // The roots in order, resolved, checked and deduplicated; reads the file system.
+    // The roots in order, resolved, checked by the guard and deduplicated; reads the file system. A root
+    // the environment named (the cache home, the temporary folder) that the guard refuses is logged.
     static QList<QUrl> roots(const CacheLocations& locations);
     // Whether the items of `rootPath` (canonical) lie outside every usual cache and temp place, so the
     // environment alone made it a root.

@@ -1,7 +1,9 @@
 #include "cleanup/UninstallerManager.h"
 
+#include "core/CacheItemVerdict.h"
 #include "core/DiskUsage.h"
 #include "core/LifecycleLog.h"
+#include "core/Log.h"
 #include "core/PathCanonical.h"
 #include "core/Plural.h"
 #include "core/RunOffMain.h"
@@ -29,10 +31,7 @@ const QString UninstallerManager::ownIdentifier = QStringLiteral("com.vond.Kestr
 
 namespace {
 
-QString canonicalOf(const QString& path) {
-    if (path.isEmpty() || !QDir::isAbsolutePath(path)) return {};
-    return core::canonicalPath(QUrl::fromLocalFile(path));
-}
+using core::canonicalOf;
 
 void appendCanonical(QStringList& list, const QString& path) {
     const QString c = canonicalOf(path);
@@ -55,58 +54,41 @@ quint64 fileSize(const QString& path) {
 
 // --- the guard ---
 
-UninstallGuard UninstallGuard::current() {
-    const platform::UserFolderSet f = platform::port<platform::UserFolders>().folders();
-    UninstallGuard g;
-    g.home = canonicalOf(f.home);
-    g.safety = core::TrashSafety::current(f.home);
-    if (g.home.isEmpty()) return g;
-    const QString h = f.home;
-    for (const QString& p : {h, f.dataHome, f.configHome, f.cacheHome, f.stateHome, h + QStringLiteral("/.local"),
-                             h + QStringLiteral("/Templates"), h + QStringLiteral("/Public"), h + QStringLiteral("/.var"),
-                             h + QStringLiteral("/.var/app"), h + QStringLiteral("/snap"),
-                             f.configHome + QStringLiteral("/autostart"), f.configHome + QStringLiteral("/systemd"),
-                             f.configHome + QStringLiteral("/systemd/user"), f.dataHome + QStringLiteral("/applications")})
-        appendCanonical(g.refused, p);
-    for (const auto& dir : {f.desktop, f.documents, f.downloads, f.music, f.pictures, f.videos})
-        if (dir) appendCanonical(g.refused, *dir);
-    // Flatpak's own store: moving any of it breaks the installation.
-    appendCanonical(g.refusedTrees, f.dataHome + QStringLiteral("/flatpak"));
-    appendCanonical(g.refusedTrees, h + QStringLiteral("/.local/share/flatpak"));
-    return g;
+std::optional<QString> UninstallerManager::trashPath(const QUrl& url, const core::TrashSafety& safety) {
+    const auto entry = core::movedEntry(url);
+    if (!entry || safety.home.isEmpty()) return std::nullopt;
+    // The uninstaller's own rule: nothing outside the home, and never a folder it searches or one
+    // holding such a folder.
+    for (const QString& p : {entry->resolved, entry->moved}) {
+        if (!core::isPathStrictlyInside(p, safety.home)) return std::nullopt;
+        for (const LeftoverFolder& f : leftoverFolders(platform::port<platform::UserFolders>().folders()))
+            if (core::isPathSameOrInside(canonicalOf(f.path), p)) return std::nullopt;
+    }
+    return safety.trashPath(url);
 }
 
-bool UninstallGuard::passes(const QString& c) const {
-    if (c.isEmpty() || c == QLatin1String("/") || home.isEmpty()) return false;
-    if (refused.contains(c)) return false;
-    for (const QString& tree : refusedTrees)
-        if (core::isPathSameOrInside(c, tree)) return false;
-    // Bare prefixes, as conservative as they read: "/optical" is refused along with "/opt".
-    static const QStringList system{QStringLiteral("/System"), QStringLiteral("/usr"), QStringLiteral("/bin"),
-                                    QStringLiteral("/etc"), QStringLiteral("/boot"), QStringLiteral("/lib"),
-                                    QStringLiteral("/lib64"), QStringLiteral("/sbin"), QStringLiteral("/var"),
-                                    QStringLiteral("/opt")};
-    for (const QString& prefix : system)
-        if (c.startsWith(prefix)) return false;
-    if (!c.startsWith(home + QLatin1Char('/'))) return false;
-    return safety.home == home && safety.allows(c);
+std::optional<QString> UninstallerManager::leftoverTrashPath(const QUrl& url, const QList<LeftoverFolder>& folders,
+                                                             const core::TrashSafety& safety) {
+    const auto entry = core::movedEntry(url);
+    if (!entry) return std::nullopt;
+    const bool inFolder = std::any_of(folders.cbegin(), folders.cend(), [&](const LeftoverFolder& f) {
+        return canonicalOf(f.path) == entry->parent;
+    });
+    return inFolder ? trashPath(url, safety) : std::nullopt;
 }
 
-std::optional<QString> UninstallGuard::trashPath(const QUrl& url) const {
-    if (!url.isLocalFile()) return std::nullopt;
-    if (!passes(core::canonicalPath(url))) return std::nullopt;
-    QString local = url.toLocalFile();
-    while (local.size() > 1 && local.endsWith(QLatin1Char('/'))) local.chop(1);
-    const qsizetype slash = local.lastIndexOf(QLatin1Char('/'));
-    if (slash <= 0) return std::nullopt;
-    const QString name = local.mid(slash + 1);
-    if (name.isEmpty() || name == QLatin1String(".") || name == QLatin1String("..")) return std::nullopt;
-    const QString parent = canonicalOf(local.left(slash));
-    if (parent.isEmpty()) return std::nullopt;
-    const QString moved = parent + QLatin1Char('/') + name;
-    // What moves is judged as well as what it resolves to.
-    if (!passes(moved)) return std::nullopt;
-    return moved;
+QList<LeftoverFolder> UninstallerManager::searchedFolders(const platform::UserFolderSet& f,
+                                                          const core::TrashSafety& safety) {
+    QList<LeftoverFolder> kept;
+    for (const LeftoverFolder& folder : leftoverFolders(f)) {
+        if (const auto refusal = safety.rootRefusal(canonicalOf(folder.path), /*baseFolderIsRoot=*/true)) {
+            core::logCleanerRootRefused(QStringLiteral("the “") + folder.category + QStringLiteral("” leftovers"),
+                                        *refusal);
+            continue;
+        }
+        kept << folder;
+    }
+    return kept;
 }
 
 // --- the type's functions ---
@@ -212,7 +194,9 @@ core::ReclaimVerdict UninstallerManager::leftoverVerdict(const QString& category
             QStringLiteral("Real app state — documents, licences, accounts. Reinstalling will not bring it back.")};
 }
 
-bool UninstallerManager::canTrash(const QUrl& url) { return UninstallGuard::current().trashPath(url).has_value(); }
+bool UninstallerManager::canTrash(const QUrl& url) {
+    return trashPath(url, core::TrashSafety::current()).has_value();
+}
 
 bool UninstallerManager::isOwnApp(const QUrl& url, const std::optional<platform::InstalledApp>& record) {
     const QString path = url.isLocalFile() ? url.toLocalFile() : QString();
@@ -234,6 +218,71 @@ std::optional<QUrl> UninstallerManager::appTrashURL(const std::optional<platform
     if (!record || record->executable.isEmpty()) return std::nullopt;
     if (record->kind != AppKind::appImage && record->kind != AppKind::desktop) return std::nullopt;
     return QUrl::fromLocalFile(record->executable);
+}
+
+AppFileVerdict UninstallerManager::appFileVerdict(const platform::InstalledApp& record,
+                                                  const std::vector<platform::InstalledApp>& all,
+                                                  platform::PackageOwnership& packages,
+                                                  const core::TrashSafety& safety) {
+    AppFileVerdict v;
+    const auto url = appTrashURL(record);
+    if (!url) return v;
+    v.program = url->toLocalFile();
+    const QString program = canonicalOf(v.program);
+    const QString shown = QStringLiteral("“") + platform::displayPath(abbreviatedHomePath(*url, safety.home)) + QStringLiteral("”");
+    // Another entry's program too.
+    for (const platform::InstalledApp& other : all) {
+        if (other.entryPath == record.entryPath || other.executable.isEmpty()) continue;
+        if (canonicalOf(other.executable) == program) {
+            v.keptReason = QStringLiteral("The program file %1 stays: “%2” starts it too.").arg(shown, other.name);
+            return v;
+        }
+    }
+    // Its own folder: an AppImage is one; else ~/Applications, or a folder named for the app.
+    bool own = record.kind == AppKind::appImage;
+    const QString& home = safety.home;
+    const QString apps = canonicalOf(home + QStringLiteral("/Applications"));
+    if (!own && !home.isEmpty() && QFileInfo(program).absolutePath() == apps) own = true;
+    QStringList names{record.name, record.desktopId};
+    names += record.aliases;
+    for (QString up = QFileInfo(program).absolutePath(); !own && core::isPathStrictlyInside(up, home);
+         up = QFileInfo(up).absolutePath()) {
+        const QString folder = QFileInfo(up).fileName();
+        for (const QString& n : names)
+            if (!n.isEmpty() && (folder.compare(n, Qt::CaseInsensitive) == 0 ||
+                                 stemOf(folder).compare(n, Qt::CaseInsensitive) == 0))
+                own = true;
+    }
+    if (!own) {
+        v.keptReason = QStringLiteral("The program file %1 stays: it is not in a folder of this app's own, so other "
+                                      "programs may use it.")
+                           .arg(shown);
+        return v;
+    }
+    const auto moved = trashPath(*url, safety);
+    if (!moved) {
+        v.keptReason = QStringLiteral("The program file %1 stays: it lies outside your home folder or in a folder "
+                                      "that nothing is moved from.")
+                           .arg(shown);
+        return v;
+    }
+    // A package that others need: removing its file breaks them. Asked last, since it reads dpkg's lists.
+    for (const QString& path : program == v.program ? QStringList{program} : QStringList{v.program, program}) {
+        const auto owner = packages.ownerOf(path);
+        if (!owner) continue;
+        const qsizetype n = packages.dependentsOf(*owner).size();
+        if (n > 0) {
+            v.keptReason = QStringLiteral("The program file %1 stays: it belongs to the package “%2”, which %3 other "
+                                          "installed %4.")
+                               .arg(shown, *owner)
+                               .arg(n)
+                               .arg(n == 1 ? QStringLiteral("package needs") : QStringLiteral("packages need"));
+            return v;
+        }
+    }
+    v.url = url;
+    v.moved = *moved;
+    return v;
 }
 
 std::optional<QString> UninstallerManager::removalCommand(const platform::InstalledApp& r) {
@@ -262,11 +311,13 @@ std::optional<QString> UninstallerManager::removalCommand(const platform::Instal
 RemovalTally UninstallerManager::removeWorker(const QList<LeftoverItem>& items, const std::optional<QUrl>& appURL,
                                               const QString& appName, quint64 appSizeBytes) {
     RemovalTally tally;
-    const UninstallGuard guard = UninstallGuard::current();
+    const platform::UserFolderSet folders = platform::port<platform::UserFolders>().folders();
+    const core::TrashSafety safety = core::TrashSafety::current(folders.home);
+    const QList<LeftoverFolder> searched = searchedFolders(folders, safety);
     const std::shared_ptr<platform::Trash> trash = platform::portShared<platform::Trash>();
     for (const LeftoverItem& item : items) {
         const QString name = platform::displayPath(item.url.fileName());
-        const auto path = guard.trashPath(item.url);
+        const auto path = leftoverTrashPath(item.url, searched, safety);
         if (!path) {
             tally.refused << name;
             continue;
@@ -280,7 +331,7 @@ RemovalTally UninstallerManager::removeWorker(const QList<LeftoverItem>& items, 
     }
     tally.count = tally.trashedPaths.size();
     if (appURL) {
-        const auto path = guard.trashPath(*appURL);
+        const auto path = trashPath(*appURL, safety);
         if (!path || isOwnApp(*appURL)) {
             tally.refused << appName;
         } else if (const auto failure = trash->moveToTrash(*path)) {
@@ -334,9 +385,21 @@ void UninstallerManager::loadApps() {
     auto source = platform::portShared<platform::InstalledApps>();
     // A manager that goes while its listing runs gets nothing back (a continuation bound to it would be
     // handed a dead object).
-    core::runOffMain(this, [source] { return source->list(); }, [this](std::vector<platform::InstalledApp> list) {
+    auto packages = platform::portShared<platform::PackageOwnership>();
+    using Loaded = std::pair<std::vector<platform::InstalledApp>, QHash<QString, AppFileVerdict>>;
+    core::runOffMain(
+        this,
+        [source, packages] {
+            Loaded loaded{source->list(), {}};
+            const core::TrashSafety safety = core::TrashSafety::current();
+            for (const platform::InstalledApp& r : loaded.first)
+                loaded.second.insert(r.entryPath, appFileVerdict(r, loaded.first, *packages, safety));
+            return loaded;
+        },
+        [this](Loaded loaded) {
         records_.clear();
-        for (platform::InstalledApp& r : list) records_.insert(r.entryPath, std::move(r));
+        for (platform::InstalledApp& r : loaded.first) records_.insert(r.entryPath, std::move(r));
+        appFiles_ = std::move(loaded.second);
         loadingApps_ = false;
         emit appsChanged();
         if (std::exchange(reloadApps_, false)) loadApps();
@@ -359,8 +422,9 @@ QFuture<void> UninstallerManager::scanLeftovers(const core::AppDiskUsage& app) {
     setLastMessage(std::nullopt);
     const auto rec = record(path);
     return QtConcurrent::run(core::workPool(), [app, rec] {
+               const platform::UserFolderSet folders = platform::port<platform::UserFolders>().folders();
                return findLeftovers(app.bundleURL, app.name, rec,
-                                    leftoverFolders(platform::port<platform::UserFolders>().folders()));
+                                    searchedFolders(folders, core::TrashSafety::current(folders.home)));
            })
         .then([](QList<LeftoverItem> found) {
             if (found.isEmpty()) return QtFuture::makeReadyFuture(found);
@@ -396,8 +460,8 @@ QFuture<void> UninstallerManager::remove(const core::AppDiskUsage& app, const QL
     std::optional<QUrl> appURL;
     if (includeApp) {
         const auto rec = record(path);
-        const auto target = appTrashURL(rec);
-        // An empty URL is refused by the guard, so a packaged or own app is named as refused.
+        const auto target = appFile(path).url;
+        // An empty URL is refused by the guard, so a packaged, kept or own app is named as refused.
         appURL = target && !isOwnApp(app.bundleURL, rec) ? *target : QUrl();
     }
     const QString name = app.name;

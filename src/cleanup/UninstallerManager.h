@@ -5,6 +5,7 @@
 #include "core/ReclaimVerdict.h"
 #include "core/TrashSafety.h"
 #include "platform/InstalledApps.h"
+#include "platform/PackageOwnership.h"
 #include "platform/UserFolders.h"
 #include "ui/ActionOutcome.h"
 
@@ -39,20 +40,15 @@ struct LeftoverFolder {
     Match match = Match::byName;
 };
 
-// The guard's view of the user's folders, canonical, read once per pass.
-struct UninstallGuard {
-    QString home;
-    QStringList refused;      // folders that never move themselves
-    QStringList refusedTrees; // folders that never move, nor anything inside them
-    core::TrashSafety safety;
-
-    static UninstallGuard current();
-    // The path to move for `url` (its checked parent and its own name, so a final link moves as the
-    // link), or none when the item may not go.
-    std::optional<QString> trashPath(const QUrl& url) const;
-
-private:
-    bool passes(const QString& canonical) const;
+// Whether the program file of a self-installed app goes with it: it goes only when it is the app's alone
+// (an AppImage, or a file in ~/Applications or in a folder named for the app, started by no other entry
+// and not part of a package that other installed packages need). Otherwise it is kept, with the reason.
+struct AppFileVerdict {
+    std::optional<QUrl> url; // the file that moves; absent when there is none or it is kept
+    QString program;         // the program file, as the entry names it
+    QString moved;           // what the guard moves for `url`: its checked folder and its own name
+    QString keptReason;      // why it stays, for the user; empty when it moves or there is none
+    bool operator==(const AppFileVerdict&) const = default;
 };
 
 // The uninstaller: finds what an application left in the user's folders, grades each leftover, and moves
@@ -89,22 +85,38 @@ public:
     // appsChanged. A call during a load loads again when it ends.
     void loadApps();
     std::optional<platform::InstalledApp> record(const QString& bundlePath) const;
+    // The decision about the app's program file, made when the apps were loaded.
+    AppFileVerdict appFile(const QString& bundlePath) const { return appFiles_.value(bundlePath); }
 
     std::function<void(quint64 bytes, qint64 items, bool removedApp)> onUninstalled;
     std::function<void()> onScanCompleted;
 
     // The type's functions, free of instance state and callable from any thread.
     static QList<LeftoverFolder> leftoverFolders(const platform::UserFolderSet& folders);
+    // The leftover folders the shared guard accepts as roots; a refused one (a user folder, a folder
+    // holding or lying in one) is left out with a log line.
+    static QList<LeftoverFolder> searchedFolders(const platform::UserFolderSet& folders,
+                                                 const core::TrashSafety& safety);
+    // What moves for a leftover: a direct child of one of `folders`, inside the home, allowed by the
+    // shared guard. Absent when refused.
+    static std::optional<QString> leftoverTrashPath(const QUrl& url, const QList<LeftoverFolder>& folders,
+                                                    const core::TrashSafety& safety);
     static QList<LeftoverItem> findLeftovers(const QUrl& bundleURL, const QString& appName,
                                              const std::optional<platform::InstalledApp>& record,
                                              const QList<LeftoverFolder>& folders);
     static core::ReclaimVerdict leftoverVerdict(const QString& category);
+    // The removal guard: inside the home and allowed by the shared guard.
     static bool canTrash(const QUrl& url);
+    static std::optional<QString> trashPath(const QUrl& url, const core::TrashSafety& safety);
     // Whether the app at `url` is this program: its desktop id is ours, or it is the file we run from.
     static bool isOwnApp(const QUrl& url, const std::optional<platform::InstalledApp>& record = std::nullopt);
     // What moves to the Trash when the app itself goes: an AppImage file, or the program a plain desktop
     // entry starts; none for packaged apps, whose own files are never touched.
     static std::optional<QUrl> appTrashURL(const std::optional<platform::InstalledApp>& record);
+    // Whether `record`'s program file is its own (see AppFileVerdict); `all` are every listed app.
+    static AppFileVerdict appFileVerdict(const platform::InstalledApp& record,
+                                         const std::vector<platform::InstalledApp>& all,
+                                         platform::PackageOwnership& packages, const core::TrashSafety& safety);
     // The command that removes a packaged app, for the user to copy; never run.
     static std::optional<QString> removalCommand(const platform::InstalledApp& record);
     static RemovalTally removeWorker(const QList<LeftoverItem>& items, const std::optional<QUrl>& appURL,
@@ -136,6 +148,7 @@ private:
     std::optional<QString> lastMessage_;
     ui::ActionOutcome lastResult_;
     QHash<QString, platform::InstalledApp> records_;
+    QHash<QString, AppFileVerdict> appFiles_;
     bool loadingApps_ = false;
     bool reloadApps_ = false;
 };

@@ -177,6 +177,17 @@ Item {
                     font.pixelSize: Theme.calloutSize
                     color: Theme.secondary
                 }
+                // Why the program file stays when the app goes
+                PlainLabel {
+                    objectName: "keptLine"
+                    Layout.fillWidth: true
+                    visible: page.keptLine.length > 0
+                    text: page.keptLine
+                    wrapMode: Text.WordWrap
+                    font.family: Theme.fontFamily
+                    font.pixelSize: Theme.calloutSize
+                    color: Theme.secondary
+                }
                 RowLayout {
                     Layout.fillWidth: true
                     visible: page.removalCommand.length > 0

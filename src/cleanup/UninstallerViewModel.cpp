@@ -22,7 +22,6 @@ bool isPackaged(AppKind kind) { return kind == AppKind::dpkg || kind == AppKind:
 
 QList<core::AppDiskUsage> view::filteredApps(const QList<core::AppDiskUsage>& apps, const UninstallerManager& engine,
                                              const QString& search) {
-    const UninstallGuard guard = UninstallGuard::current();
     QList<core::AppDiskUsage> kept;
     for (const core::AppDiskUsage& app : apps) {
         const QString path = app.bundleURL.path();
@@ -31,9 +30,10 @@ QList<core::AppDiskUsage> view::filteredApps(const QList<core::AppDiskUsage>& ap
         // What installed an app decides who removes it; an app not yet described is not offered.
         if (!record) continue;
         if (UninstallerManager::isOwnApp(app.bundleURL, record)) continue;
+        // A program of its own is listed whether it moves or stays (its leftovers can still go).
         if (!isPackaged(record->kind)) {
-            const auto target = UninstallerManager::appTrashURL(record);
-            if (!target || !guard.trashPath(*target)) continue;
+            const AppFileVerdict file = engine.appFile(path);
+            if (!file.url && file.keptReason.isEmpty()) continue;
         }
         if (!search.isEmpty() && !app.name.contains(search, Qt::CaseInsensitive)) continue;
         kept << app;
@@ -196,8 +196,12 @@ QString UninstallerViewModel::kindLine() const {
 bool UninstallerViewModel::canRemoveApp() const {
     const auto app = selectedApp();
     if (!app || !engine_) return false;
-    const auto target = UninstallerManager::appTrashURL(engine_->record(app->bundleURL.path()));
-    return target.has_value();
+    return engine_->appFile(app->bundleURL.path()).url.has_value();
+}
+
+QString UninstallerViewModel::keptLine() const {
+    const auto app = selectedApp();
+    return app && engine_ ? engine_->appFile(app->bundleURL.path()).keptReason : QString();
 }
 
 QString UninstallerViewModel::removalCommand() const {
@@ -281,11 +285,12 @@ QString UninstallerViewModel::confirmMessage() const {
     const QString note = QStringLiteral("Items are moved to the Trash, not deleted — you can restore them from there.");
     const auto app = selectedApp();
     if (!app || !engine_ || !includeApp_) return note;
-    // The exact file that moves, so a program started through something else is never a surprise.
-    const auto target = UninstallerManager::appTrashURL(engine_->record(app->bundleURL.path()));
-    if (!target) return note;
+    // The exact entry that moves, as the guard computed it, or why the program stays.
+    const AppFileVerdict file = engine_->appFile(app->bundleURL.path());
+    if (!file.keptReason.isEmpty()) return file.keptReason + QStringLiteral("\n\n") + note;
+    if (!file.url) return note;
     return QStringLiteral("The program file “%1” moves to the Trash.\n\n")
-               .arg(platform::displayPath(abbreviatedHomePath(*target))) +
+               .arg(platform::displayPath(abbreviatedHomePath(QUrl::fromLocalFile(file.moved)))) +
            note;
 }
 

@@ -41,6 +41,7 @@ class UninstallerViewModel : public QAbstractListModel {
     Q_PROPERTY(QUrl selectedUrl READ selectedUrl NOTIFY changed)
     Q_PROPERTY(QString kindLine READ kindLine NOTIFY changed)
     Q_PROPERTY(bool canRemoveApp READ canRemoveApp NOTIFY changed)
+    Q_PROPERTY(QString keptLine READ keptLine NOTIFY changed)
     Q_PROPERTY(QString removalCommand READ removalCommand NOTIFY changed)
     Q_PROPERTY(QVariantList leftovers READ leftovers NOTIFY changed)
     Q_PROPERTY(QString leftoversHeader READ leftoversHeader NOTIFY changed)
@@ -90,6 +91,8 @@ public:
     QUrl selectedUrl() const;
     QString kindLine() const;
     bool canRemoveApp() const;
+    // Why the app's program file stays when the app goes; empty when it moves or there is none.
+    QString keptLine() const;
     QString removalCommand() const;
     // The engine's leftovers, only while they belong to the chosen app.
     QList<LeftoverItem> shownLeftovers() const;

@@ -53,6 +53,12 @@ void logAdvisorTrashFailed(const QString& failure) {
     error(Log::storage(), QStringLiteral("advisor could not trash an item: ") + failure);
 }
 
+void logCleanerRootRefused(const QString& what, const QString& reason) {
+    Log::write(Log::storage(), Log::Level::standard,
+               QStringLiteral("not a cache folder: the folder of ") + what + QStringLiteral(" is refused, because ") +
+                   reason);
+}
+
 void logFleetListenerOpenFailed(quint16 port, const QString& failure) {
     error(Log::fleet(), QStringLiteral("listener could not open on port ") + QString::number(port) +
                             QStringLiteral(": ") + failure);

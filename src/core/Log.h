@@ -29,6 +29,9 @@ struct Log {
 void logMetricHistoryWriteError(const QString& failure);
 void logMetricHistorySaveFailed();
 void logAdvisorTrashFailed(const QString& failure);
+// A folder named by the environment (XDG_CACHE_HOME, TMPDIR) that a cleaner will not treat as its own:
+// `what` says which ("XDG_CACHE_HOME"), `reason` why ("it holds ~/Documents").
+void logCleanerRootRefused(const QString& what, const QString& reason);
 // fleet
 void logFleetListenerOpenFailed(quint16 port, const QString& failure);
 void logFleetListenerFailed(const QString& failure);

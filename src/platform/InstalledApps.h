@@ -25,9 +25,9 @@ struct InstalledApp {
     QString desktopId{}; // the entry's file name without ".desktop"; empty for an AppImage found alone
     QString packageId{}; // the dpkg package, the Flatpak app id or the snap name; empty otherwise
     QString executable{}; // the program the entry starts, as an absolute path (the AppImage file itself);
-                         // empty where a launcher (flatpak, snap, env) or an interpreter (python3, java)
-                         // starts it, where other entries start the same program outside ~/Applications,
-                         // or where it cannot be found
+                         // empty where a launcher (flatpak, snap) starts it or where it cannot be found.
+                         // It may serve others too (an interpreter, a shared runtime): the uninstaller
+                         // decides whether it is this app's alone
     QStringList aliases{}; // other names its files go by: the Exec basename, StartupWMClass, an AppImage's
                          // name without version; never a shell, an interpreter or a launcher
     bool userInstall = false; // a Flatpak installed with --user

@@ -1,5 +1,7 @@
 #include "storage/StorageCatalogue.h"
 
+#include "core/Log.h"
+#include "core/TrashSafety.h"
 #include "platform/Port.h"
 
 #include <QHash>
@@ -37,6 +39,11 @@ QList<StorageLocation> storageCatalogue(const platform::UserFolderSet& f) {
         return joinPathComponent(base, QString::fromUtf8(relative));
     };
     const QString ownFiles = QStringLiteral("Your own files.");
+    // A cache home the shared guard refuses (one that is, holds or lies in a user folder) gives no cache
+    // rows at all: their contents would be offered as rebuildable when they are the user's own files.
+    const auto cacheRefusal = core::TrashSafety::current(h).rootRefusal(core::canonicalOf(f.cacheHome));
+    if (cacheRefusal) core::logCleanerRootRefused(QStringLiteral("XDG_CACHE_HOME"), *cacheRefusal);
+    auto cacheRow = [&](std::optional<StorageLocation> r) { return cacheRefusal ? std::nullopt : std::move(r); };
     const QString outside = QStringLiteral(" Outside your home folder, so Kestrova will not touch it.");
 
     // Rows whose folder may be missing on this session; they are dropped then, never measured as home.
@@ -77,15 +84,14 @@ QList<StorageLocation> storageCatalogue(const platform::UserFolderSet& f) {
             QStringLiteral(
                 "Downloaded packages, re-fetched on demand. Equivalent to “npm cache clean --force”."),
             M::trashContents()),
-        row(below(f.cacheHome, "Homebrew"), QStringLiteral("Homebrew cache"), C::packages,
-            ReclaimRank::rebuilds,
-            QStringLiteral("Downloaded bottles, kept after installation. Equivalent to “brew cleanup”."),
-            M::trashContents()),
-        row(below(f.cacheHome, "pip"), QStringLiteral("pip cache"), C::packages, ReclaimRank::rebuilds,
-            QStringLiteral(
-                "Downloaded packages and built wheels, re-fetched on demand. Equivalent to “pip cache "
-                "purge”."),
-            M::trashContents()),
+        cacheRow(row(below(f.cacheHome, "Homebrew"), QStringLiteral("Homebrew cache"), C::packages,
+                     ReclaimRank::rebuilds,
+                     QStringLiteral("Downloaded bottles, kept after installation. Equivalent to “brew cleanup”."),
+                     M::trashContents())),
+        cacheRow(row(below(f.cacheHome, "pip"), QStringLiteral("pip cache"), C::packages, ReclaimRank::rebuilds,
+                     QStringLiteral("Downloaded packages and built wheels, re-fetched on demand. Equivalent to "
+                                    "“pip cache purge”."),
+                     M::trashContents())),
         row(home(".bun"), QStringLiteral("Bun"), C::packages, ReclaimRank::holdsState,
             QStringLiteral(
                 "Holds the Bun runtime itself alongside its install cache. Clearing it uninstalls Bun."),
@@ -185,11 +191,11 @@ QList<StorageLocation> storageCatalogue(const platform::UserFolderSet& f) {
                        QStringLiteral("Flatpak apps keep all of their data in here."), M::review()));
     rows.push_back(row(home("snap"), QStringLiteral("Snap app data"), C::containers, ReclaimRank::protected_,
                        QStringLiteral("Snap apps keep all of their data in here."), M::review()));
-    rows.push_back(
+    rows.push_back(cacheRow(
         row(f.cacheHome, QStringLiteral("User caches"), C::packages, ReclaimRank::rebuilds,
             QStringLiteral("Cache Cleaner") + QStringLiteral(" reviews these individually, with a rank "
                                                              "per item."),
-            M::cacheCleaner()));
+            M::cacheCleaner())));
     rows.push_back(row(home(".thunderbird"), QStringLiteral("Mail"), C::userData, ReclaimRank::protected_,
                        QStringLiteral("Your mailboxes and their attachments."), M::review()));
     rows.push_back(

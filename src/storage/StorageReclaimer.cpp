@@ -14,7 +14,6 @@
 
 #include <QDir>
 #include <QFileInfo>
-#include <QProcessEnvironment>
 #include <QtConcurrent/QtConcurrentRun>
 #include <algorithm>
 
@@ -26,15 +25,6 @@ namespace {
 
 QString items(qint64 n) {
     return n == 1 ? QStringLiteral("item") : QStringLiteral("items");
-}
-
-// The program's own files as the guard's bundle: the AppImage it runs from, else its install folder.
-std::optional<QString> ownBundlePath() {
-    const QString appImage = QProcessEnvironment::systemEnvironment().value(QStringLiteral("APPIMAGE"));
-    if (!appImage.isEmpty()) return appImage;
-    const QString executable = platform::port<platform::AppPaths>().executablePath();
-    if (executable.isEmpty()) return std::nullopt;
-    return QFileInfo(executable).absolutePath();
 }
 
 QStringList childPaths(const QString& folder) {
@@ -158,14 +148,14 @@ core::ReclaimVerdict StorageReclaimer::grade(const QUrl& url, bool isDirectory, 
 ReclaimTally StorageReclaimer::trashWorker(const QList<ReclaimEntry>& entries, const StorageLocation& location) {
     ReclaimTally tally;
     const QString home = platform::port<platform::AppPaths>().homeDir();
-    const std::optional<QString> bundle = ownBundlePath();
+    // The shared guard refuses the program's own files; no bundle of its own is needed here.
+    const core::TrashSafety safety = core::TrashSafety::current(home);
     const std::shared_ptr<platform::Trash> trash = platform::portShared<platform::Trash>();
     for (const ReclaimEntry& entry : entries) {
         // The grade of this moment decides, never the one shown in the sheet.
         const core::ReclaimVerdict fresh = grade(entry.url, entry.isDirectory, entry.sizeBytes, entry.modificationDate,
                                                  location, QDateTime::currentDateTimeUtc());
-        const auto path = reclaimTrashPath(entry.url, location, fresh.rank, home, bundle,
-                                           core::TrashSafety::current(home));
+        const auto path = reclaimTrashPath(entry.url, location, fresh.rank, home, std::nullopt, safety);
         if (!path) {
             tally.refused << entry.name;
             continue;

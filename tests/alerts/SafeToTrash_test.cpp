@@ -1,6 +1,10 @@
 #include "alerts/SafeToTrash.h"
 
 #include "core/TrashSafety.h"
+#include "platform/Port.h"
+#include "platform/fake/FakeAppPaths.h"
+#include "platform/fake/FakeStorageVolume.h"
+#include "platform/fake/FakeTrash.h"
 #include "TestEnv.h"
 
 #include <QDir>
@@ -8,8 +12,10 @@
 #include <QFileInfo>
 #include <gtest/gtest.h>
 
+using kestrova::alerts::adviceTrashPath;
 using kestrova::alerts::advisorTrashRoots;
-using kestrova::alerts::isSafeToTrash;
+using kestrova::core::TrashSafety;
+namespace platform = kestrova::platform;
 
 namespace {
 
@@ -21,11 +27,37 @@ QString tempHome() {
     return h;
 }
 
+// The shared guard for the home `h`, with the program installed in h/app.
+struct Guard {
+    explicit Guard(const QString& h)
+        : paths(std::make_shared<platform::fake::FakeAppPaths>(h)),
+          folders(std::make_shared<platform::fake::FakeUserFolders>()),
+          user(std::make_shared<platform::fake::FakeUserIdentity>(1000)), scopedPaths(paths),
+          scopedFolders(folders), scopedUser(user) {
+        paths->executable = h + "/app/kestrova";
+        folders->set.home = h;
+        folders->set.dataHome = h + "/.local/share";
+        folders->set.configHome = h + "/.config";
+        folders->set.cacheHome = h + "/.cache";
+        folders->set.stateHome = h + "/.local/state";
+    }
+    TrashSafety safety() const { return TrashSafety::current(folders->set.home); }
+
+    std::shared_ptr<platform::fake::FakeAppPaths> paths;
+    std::shared_ptr<platform::fake::FakeUserFolders> folders;
+    std::shared_ptr<platform::fake::FakeUserIdentity> user;
+    platform::ScopedPort<platform::AppPaths> scopedPaths;
+    platform::ScopedPort<platform::UserFolders> scopedFolders;
+    platform::ScopedPort<platform::UserIdentity> scopedUser;
+};
+
 } // namespace
 
 TEST(SafeToTrash, RefusesSystemAndWholeFoldersAcceptsInsideTheRoots) {
     const QString h = tempHome();
-    const QStringList roots = advisorTrashRoots(h, "/tmp");
+    const Guard guard(h);
+    const TrashSafety safety = guard.safety();
+    const QStringList roots = advisorTrashRoots(safety, "/tmp");
     const QString own = h + "/app";
     struct Case {
         QString path;
@@ -62,35 +94,57 @@ TEST(SafeToTrash, RefusesSystemAndWholeFoldersAcceptsInsideTheRoots) {
         {h + "/.cache/x", true},
         {h + "/.config/app/state", true},
         {h + "/Downloads/big.iso", true},
+        {h + "/Downloads", false}, // a user folder itself
         {"/tmp/x", true},
         {"/var/tmp/x", true},
     };
     for (const Case& c : cases)
-        EXPECT_EQ(isSafeToTrash(QUrl::fromLocalFile(c.path), h, roots, own), c.accepted) << c.path.toStdString();
+        EXPECT_EQ(adviceTrashPath(QUrl::fromLocalFile(c.path), roots, safety).has_value(), c.accepted)
+            << c.path.toStdString();
 
-    EXPECT_FALSE(isSafeToTrash(QUrl(), h, roots, own));
-    EXPECT_FALSE(isSafeToTrash(QUrl::fromLocalFile(h + "/x"), QString(), roots, own));
-    EXPECT_FALSE(isSafeToTrash(QUrl("https://example.invalid/x"), h, roots, own));
-    EXPECT_TRUE(isSafeToTrash(QUrl::fromLocalFile(own + "x/y"), h, roots, own)); // a sibling, not inside
+    EXPECT_FALSE(adviceTrashPath(QUrl(), roots, safety));
+    EXPECT_FALSE(adviceTrashPath(QUrl::fromLocalFile(h + "/x"), roots, TrashSafety::current(QString())));
+    EXPECT_FALSE(adviceTrashPath(QUrl("https://example.invalid/x"), roots, safety));
+    EXPECT_TRUE(adviceTrashPath(QUrl::fromLocalFile(own + "x/y"), roots, safety)); // a sibling, not inside
+}
+
+// A link is judged by where it leads and by what moves, and what moves is the link itself.
+TEST(SafeToTrash, ALinkMovesAsTheLink) {
+    const QString h = tempHome();
+    const Guard guard(h);
+    QDir().mkpath(h + "/Downloads/real");
+    QFile::remove(h + "/Downloads/toReal");
+    QFile::remove(h + "/Downloads/toDocuments");
+    QDir().mkpath(h + "/Documents");
+    QFile::link(h + "/Downloads/real", h + "/Downloads/toReal");
+    QFile::link(h + "/Documents", h + "/Downloads/toDocuments");
+    const TrashSafety safety = guard.safety();
+    EXPECT_EQ(adviceTrashPath(QUrl::fromLocalFile(h + "/Downloads/toReal"), {}, safety), h + "/Downloads/toReal");
+    EXPECT_FALSE(adviceTrashPath(QUrl::fromLocalFile(h + "/Downloads/toDocuments"), {}, safety));
 }
 
 TEST(SafeToTrash, TheTemporaryFolderCountsOnlyWhereItIsSafe) {
     const QString h = tempHome();
+    const Guard guard(h);
+    const TrashSafety safety = guard.safety();
     const QString scratch = QFileInfo(kestrova::test::tempRoot()).canonicalFilePath() + "/scratch";
     QDir().mkpath(scratch);
     QFile::link(scratch, QFileInfo(kestrova::test::tempRoot()).canonicalFilePath() + "/scratch-link");
     const QStringList standard{"/tmp", "/var/tmp"};
-    EXPECT_EQ(advisorTrashRoots(h, "/"), standard);
-    EXPECT_EQ(advisorTrashRoots(h, QFileInfo(h).absolutePath()), standard); // above the home
-    EXPECT_EQ(advisorTrashRoots(h, h), standard);
-    EXPECT_EQ(advisorTrashRoots(h, "/etc"), standard);
-    EXPECT_EQ(advisorTrashRoots(h, "/var/lib/tmp"), standard);
-    EXPECT_EQ(advisorTrashRoots(h, ""), standard);
-    EXPECT_EQ(advisorTrashRoots(h, scratch + "-link"), standard); // not canonical
-    EXPECT_EQ(advisorTrashRoots(h, scratch), (QStringList{scratch, "/tmp", "/var/tmp"}));
+    EXPECT_EQ(advisorTrashRoots(safety, "/"), standard);
+    EXPECT_EQ(advisorTrashRoots(safety, QFileInfo(h).absolutePath()), standard); // above the home
+    EXPECT_EQ(advisorTrashRoots(safety, h), standard);
+    EXPECT_EQ(advisorTrashRoots(safety, "/etc"), standard);
+    EXPECT_EQ(advisorTrashRoots(safety, "/var/lib/tmp"), standard);
+    EXPECT_EQ(advisorTrashRoots(safety, ""), standard);
+    EXPECT_EQ(advisorTrashRoots(safety, scratch + "-link"), standard); // not canonical
+    EXPECT_EQ(advisorTrashRoots(safety, scratch), (QStringList{scratch, "/tmp", "/var/tmp"}));
+    // A temporary folder that is or holds a user folder.
+    QDir().mkpath(h + "/Documents");
+    EXPECT_EQ(advisorTrashRoots(safety, h + "/Documents"), standard);
     // TMPDIR="/" gives "/" no power: a path outside the home and the temporary folders stays refused.
-    EXPECT_FALSE(isSafeToTrash(QUrl::fromLocalFile("/data/x"), h, advisorTrashRoots(h, "/"), std::nullopt));
-    EXPECT_TRUE(isSafeToTrash(QUrl::fromLocalFile(scratch + "/x"), h, advisorTrashRoots(h, scratch), std::nullopt));
+    EXPECT_FALSE(adviceTrashPath(QUrl::fromLocalFile("/data/x"), advisorTrashRoots(safety, "/"), safety));
+    EXPECT_TRUE(adviceTrashPath(QUrl::fromLocalFile(scratch + "/x"), advisorTrashRoots(safety, scratch), safety));
 }
 
 TEST(SafeToTrash, PathContainment) {

@@ -66,7 +66,6 @@ protected:
         locations.systemCache = home + "/sys/var-cache";
         locations.tempDir = home + "/sys/tmp";
         locations.tempFolders = {home + "/sys/tmp", home + "/sys/var-tmp"};
-        locations.baseFolders = {home + "/.config", home + "/.local", home + "/.local/share"};
         locations.usualPlaces = {home + "/.cache", home + "/sys/var-cache", home + "/sys/tmp", home + "/sys/var-tmp"};
         paths.emplace(std::make_shared<kestrova::platform::fake::FakeAppPaths>(home));
         user.emplace(std::make_shared<kestrova::platform::fake::FakeUserIdentity>(1000));

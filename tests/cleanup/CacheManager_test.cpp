@@ -345,8 +345,8 @@ TEST_F(CacheManagerTest, TrashGuardAllowsOnlyDirectChildrenOfARoot) {
         {c + "/toRoot", ReclaimRank::rebuilds, std::nullopt},
         {c + "/toHome", ReclaimRank::rebuilds, std::nullopt},
         {c + "/toTmpRoot", ReclaimRank::rebuilds, std::nullopt},
-        // A link to an ordinary folder moves as the link; the folder stays.
-        {c + "/toDocuments", ReclaimRank::rebuilds, c + "/toDocuments"},
+        // A link into a user folder stays, like the folder it names.
+        {c + "/toDocuments", ReclaimRank::rebuilds, std::nullopt},
         // Reached through a link from elsewhere: the folder it lies in is judged resolved.
         {home + "/Documents/cacheLink/child", ReclaimRank::rebuilds, c + "/child"},
         {home + "/Documents", ReclaimRank::rebuilds, std::nullopt},

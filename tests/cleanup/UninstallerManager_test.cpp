@@ -6,6 +6,7 @@
 #include "platform/Port.h"
 #include "platform/fake/FakeAppPaths.h"
 #include "platform/fake/FakeInstalledApps.h"
+#include "platform/fake/FakePackageOwnership.h"
 #include "platform/fake/FakeTrash.h"
 #include "platform/linux/GioTrash.h"
 #include "platform/linux/XdgInstalledApps.h"
@@ -183,7 +184,7 @@ TEST_F(Uninstaller, GuardTable) {
         EXPECT_EQ(UninstallerManager::canTrash(c.path.isEmpty() ? QUrl() : QUrl::fromLocalFile(c.path)), c.allowed)
             << qPrintable(c.path);
     // A link moves as the link: the path to move is the link itself, never its target.
-    EXPECT_EQ(cleanup::UninstallGuard::current().trashPath(QUrl::fromLocalFile(h + "/.config/toCache")),
+    EXPECT_EQ(UninstallerManager::trashPath(QUrl::fromLocalFile(h + "/.config/toCache"), core::TrashSafety::current()),
               h + "/.config/toCache");
     // As the superuser nothing moves.
     ScopedPort<platform::UserIdentity> root(std::make_shared<platform::fake::FakeUserIdentity>(0));
@@ -203,7 +204,7 @@ TEST_F(Uninstaller, RandomPathsNeverEscape) {
     const QStringList parts{"..", ".", "", ".config", ".cache", ".local", "share", "state", "foo", "FOO", "toRoot",
                             "toHome", "toDocs", "Documents", ".var", "app", "snap", "thing", "flatpak",
                             "autostart", "bin", "kestrova", QFile::decodeName("caf\xc3\xa9")};
-    const cleanup::UninstallGuard guard = cleanup::UninstallGuard::current();
+    const core::TrashSafety safety = core::TrashSafety::current();
     platform::linux_::GioTrash trash;
     char resolved[PATH_MAX];
     int approved = 0;
@@ -211,7 +212,7 @@ TEST_F(Uninstaller, RandomPathsNeverEscape) {
         QString path = h;
         const int depth = 1 + random.bounded(4);
         for (int d = 0; d < depth; ++d) path += "/" + parts[random.bounded(parts.size())];
-        const auto moved = guard.trashPath(QUrl::fromLocalFile(path));
+        const auto moved = UninstallerManager::trashPath(QUrl::fromLocalFile(path), safety);
         if (!moved) continue;
         ++approved;
         const QByteArray bytes = QFile::encodeName(*moved);
@@ -233,6 +234,66 @@ TEST_F(Uninstaller, RandomPathsNeverEscape) {
     EXPECT_TRUE(QFileInfo::exists(h + "/bin/kestrova"));
     for (const char* kept : {".config", ".cache", ".local/share", ".local/state", "Documents", ".var/app", "snap"})
         EXPECT_TRUE(QFileInfo(h + "/" + kept).isDir()) << kept;
+}
+
+// A program file goes with its app only when it is that app's alone; otherwise it stays, with the reason.
+TEST_F(Uninstaller, ProgramFilesGoOnlyWhenTheyAreTheAppsAlone) {
+    for (const char* p : {"miniconda3/bin/python3", ".deno/bin/deno", "bin/mytool", "opt/helper", "opt/Own/own",
+                          "Applications/plain", "Applications/Suite/suite", "tools/Packed/packed"})
+        touch(h + "/" + p);
+    auto app = [&](const char* name, const QString& program, AppKind kind = AppKind::desktop) {
+        InstalledApp a = desktopApp(name, h + "/.local/share/applications/" + QString(name) + ".desktop",
+                                    QString(name).toLower(), {name});
+        a.kind = kind;
+        a.executable = program;
+        return a;
+    };
+    const std::vector<InstalledApp> all{
+        app("PyTool", h + "/miniconda3/bin/python3"), app("DenoApp", h + "/.deno/bin/deno"),
+        app("MyTool", h + "/bin/mytool"),              app("One", h + "/opt/helper"),
+        app("Two", h + "/opt/helper"),                 app("Own", h + "/opt/Own/own"),
+        app("Plain", h + "/Applications/plain"),       app("Image", h + "/Applications/Foo.AppImage", AppKind::appImage),
+        app("System", "/usr/bin/python3"),             app("Packed", h + "/tools/Packed/packed"),
+        app("Writer", h + "/Applications/Suite/suite"), app("Calc", h + "/Applications/Suite/suite")};
+    platform::fake::FakePackageOwnership packages;
+    packages.owners = {{"/usr/bin/python3", "python3-minimal"}, {h + "/tools/Packed/packed", "packed"}};
+    packages.dependents = {{"python3-minimal", {"python3", "tool"}}, {"packed", {"suite"}}};
+    const core::TrashSafety safety = core::TrashSafety::current();
+    struct Row {
+        const char* name;
+        const char* reason; // empty: the file moves
+    };
+    const Row rows[] = {
+        {"PyTool", "“~/miniconda3/bin/python3” stays: it is not in a folder of this app's own"},
+        {"DenoApp", "“~/.deno/bin/deno” stays: it is not in a folder of this app's own"},
+        {"MyTool", "“~/bin/mytool” stays: it is not in a folder of this app's own"},
+        {"One", "“~/opt/helper” stays: “Two” starts it too."},
+        {"Writer", "“~/Applications/Suite/suite” stays: “Calc” starts it too."},
+        {"System", "“/usr/bin/python3” stays: it is not in a folder of this app's own"},
+        {"Packed", "“~/tools/Packed/packed” stays: it belongs to the package “packed”, which 1 other installed "
+                   "package needs."},
+        {"Own", ""},
+        {"Plain", ""},
+        {"Image", ""},
+    };
+    for (const Row& r : rows) {
+        const auto it = std::find_if(all.begin(), all.end(), [&](const InstalledApp& a) { return a.name == r.name; });
+        const auto v = UninstallerManager::appFileVerdict(*it, all, packages, safety);
+        EXPECT_EQ(v.program, it->executable) << r.name;
+        if (QString(r.reason).isEmpty()) {
+            EXPECT_EQ(v.url, QUrl::fromLocalFile(it->executable)) << r.name;
+            EXPECT_EQ(v.moved, it->executable) << r.name;
+            EXPECT_TRUE(v.keptReason.isEmpty()) << r.name << ": " << qPrintable(v.keptReason);
+        } else {
+            EXPECT_FALSE(v.url) << r.name;
+            EXPECT_TRUE(v.keptReason.startsWith("The program file " + QString(r.reason))) << qPrintable(v.keptReason);
+        }
+    }
+    // A package whose file nothing needs is no reason to keep it; a packaged app has no file of its own.
+    packages.dependents.clear();
+    EXPECT_TRUE(UninstallerManager::appFileVerdict(all[9], all, packages, safety).url);
+    EXPECT_EQ(UninstallerManager::appFileVerdict(app("Deb", "/usr/bin/deb", AppKind::dpkg), all, packages, safety),
+              cleanup::AppFileVerdict{});
 }
 
 TEST_F(Uninstaller, VerdictsByCategory) {

@@ -129,9 +129,15 @@ protected:
 };
 
 TEST_F(UninstallerPage, ListsWhatMayGoOrWhatItsPackageManagerRemoves) {
-    // The monitor's order; never this program, an app outside the home that nothing packages, or one no
-    // record describes.
-    EXPECT_EQ(names(), (QStringList{"Scribe", "Alpha", "Beta"}));
+    // The monitor's order; never this program or one no record describes. An app whose program stays
+    // (outside the home, in no folder of its own) is listed for its leftovers, with the reason.
+    EXPECT_EQ(names(), (QStringList{"Scribe", "Alpha", "Local", "Beta"}));
+    page.setSelectedAppID("/usr/local/share/applications/local.desktop");
+    EXPECT_FALSE(page.canRemoveApp());
+    EXPECT_EQ(page.keptLine(), "The program file “/usr/local/bin/local” stays: it is not in a folder of this app's "
+                               "own, so other programs may use it.");
+    EXPECT_TRUE(page.confirmMessage().startsWith(page.keptLine()));
+    page.setSelectedAppID("");
     page.setSearchText("ALP");
     EXPECT_EQ(names(), QStringList{"Alpha"});
     page.setSearchText("");

@@ -1,4 +1,5 @@
 #include "platform/linux/XdgInstalledApps.h"
+#include "platform/linux/DesktopEntry.h"
 
 #include "TestEnv.h"
 
@@ -130,7 +131,8 @@ TEST(XdgInstalledApps, KindsIdentifiersAndAliases) {
     const auto script = find("Script");
     EXPECT_EQ(script.kind, AppKind::desktop);
     EXPECT_TRUE(script.aliases.isEmpty()); // python3 is nobody's name
-    EXPECT_TRUE(script.executable.isEmpty()); // nor any app's program
+    // The program is what Exec starts; whether it is this app's alone is the uninstaller's decision.
+    EXPECT_EQ(script.executable, platform::linux_::DesktopEntry::findExecutable("python3"));
 
     for (const char* refused : {"sh", "bash", "env", "python3.11", "Electron", "wine64", "flatpak", "snap", "java",
                                 "node", "gjs", "mono", "xdg-open", "appimagelauncherd", "", "a/b"})
@@ -141,11 +143,9 @@ TEST(XdgInstalledApps, KindsIdentifiersAndAliases) {
     EXPECT_EQ(XdgInstalledApps::appImageStem("Plain.AppImage"), "Plain");
 }
 
-// This machine's own entries and dpkg database, read once: every entry said to be dpkg's is the one
-// `dpkg -S` names as its owner.
-// The program an entry names is its own only when nothing else shares it: an interpreter, a launcher or
-// a binary several entries start is never an app's file to move (its own app folder aside).
-TEST(XdgInstalledApps, InterpretersLaunchersAndSharedProgramsAreNoAppsProgram) {
+// The program an entry names is whatever its Exec starts, found on PATH: an interpreter, a launcher and a
+// binary several entries start included (the uninstaller decides which of them may go).
+TEST(XdgInstalledApps, TheProgramIsWhatExecStarts) {
     using test::writeFile;
     const QString root = test::tempRoot() + "/apps-programs";
     const QString home = root + "/home";
@@ -154,25 +154,19 @@ TEST(XdgInstalledApps, InterpretersLaunchersAndSharedProgramsAreNoAppsProgram) {
         writeFile(path, "#!/bin/sh\n");
         QFile::setPermissions(path, QFile::ReadOwner | QFile::ExeOwner);
     };
-    for (const char* p : {"miniconda3/bin/python3", "jdk/bin/java", "opt/helper", "Applications/Suite/suite",
-                          "opt/own/app", "wine/bin/wine64"})
-        program(home + "/" + p);
+    for (const char* p : {"miniconda3/bin/python3", "opt/helper", "Applications/Suite/suite"}) program(home + "/" + p);
     struct Row {
         const char* id;
         QByteArray exec;
-        QString target; // empty: no app file to move
+        QString target;
     };
     const QByteArray h = home.toUtf8();
     const Row rows[] = {
-        {"pytool", h + "/miniconda3/bin/python3 " + h + "/pytool/main.py", ""},
-        {"jtool", h + "/jdk/bin/java -jar " + h + "/j/tool.jar", ""},
-        {"game", h + "/wine/bin/wine64 C:/game.exe", ""},
-        {"bash", "bash -c 'echo hi'", ""},
-        {"one", h + "/opt/helper --one", ""},
-        {"two", h + "/opt/helper --two", ""},
+        {"pytool", h + "/miniconda3/bin/python3 " + h + "/pytool/main.py", home + "/miniconda3/bin/python3"},
+        {"bash", "bash -c 'echo hi'", platform::linux_::DesktopEntry::findExecutable("bash")},
+        {"one", h + "/opt/helper --one", home + "/opt/helper"},
+        {"two", h + "/opt/helper --two", home + "/opt/helper"},
         {"suite-a", h + "/Applications/Suite/suite --writer", home + "/Applications/Suite/suite"},
-        {"suite-b", h + "/Applications/Suite/suite --calc", home + "/Applications/Suite/suite"},
-        {"own", h + "/opt/own/app %U", home + "/opt/own/app"},
     };
     for (const Row& r : rows) writeFile(local + "/" + r.id + ".desktop", entry("Name=" + QByteArray(r.id) + "\nExec=" + r.exec + "\n"));
     XdgInstalledApps::Layout layout;
@@ -188,6 +182,8 @@ TEST(XdgInstalledApps, InterpretersLaunchersAndSharedProgramsAreNoAppsProgram) {
     }
 }
 
+// This machine's own entries and dpkg database, read once: every entry said to be dpkg's is the one
+// `dpkg -S` names as its owner.
 TEST(XdgInstalledApps, ThisMachinesPackagesAgreeWithDpkg) {
     if (!QFile::exists("/var/lib/dpkg/status") || QStandardPaths::findExecutable("dpkg").isEmpty())
         GTEST_SKIP() << "no dpkg here";

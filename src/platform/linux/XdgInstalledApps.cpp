@@ -181,9 +181,9 @@ InstalledApp XdgInstalledApps::entryApp(const QString& path, const DesktopEntry&
         return app;
     }
     const QString tryExec = entry.string(QStringLiteral("TryExec"));
-    // An entry that starts an interpreter or a launcher ("python3 main.py", "env FOO=1 app") names no
-    // program of its own: the file it starts serves every program of its kind.
-    if (isUsableAlias(QFileInfo(program).fileName())) app.executable = DesktopEntry::findExecutable(program);
+    // The file the entry starts, whatever it is; whether it is this app's alone (and not an interpreter,
+    // a launcher or another app's program) is the uninstaller's decision.
+    app.executable = DesktopEntry::findExecutable(program);
     addAlias(app, QFileInfo(program).fileName());
     addAlias(app, wmClass);
     // dpkg's file lists name the entry as installed, below the root this reader looks at.
@@ -222,18 +222,6 @@ std::vector<InstalledApp> XdgInstalledApps::list() {
             if (entry->noDisplay() || entry->hidden() || entry->tryExecMissing()) continue;
             apps.push_back(entryApp(path, *entry, id));
         }
-    }
-    // A program that several entries start is none of theirs alone (a shared runtime or a helper),
-    // unless it lies in the user's own app folder.
-    QHash<QString, int> starts;
-    for (const InstalledApp& a : apps)
-        if (a.kind == AppKind::desktop && !a.executable.isEmpty()) ++starts[QFileInfo(a.executable).canonicalFilePath()];
-    const QString ownApps = QFileInfo(layout_.appImageDir).canonicalFilePath();
-    for (InstalledApp& a : apps) {
-        if (a.kind != AppKind::desktop || a.executable.isEmpty()) continue;
-        const QString program = QFileInfo(a.executable).canonicalFilePath();
-        const bool inOwnApps = !ownApps.isEmpty() && program.startsWith(ownApps + QLatin1Char('/'));
-        if (starts.value(program) > 1 && !inOwnApps) a.executable.clear();
     }
     QSet<QString> started; // AppImages an entry already stands for
     for (const InstalledApp& a : apps)

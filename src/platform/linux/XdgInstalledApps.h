@@ -30,8 +30,8 @@ public:
     // Installed-Size (KiB) of every package in a dpkg status file, keyed by package name
     // (":arch" qualifiers dropped).
     static QHash<QString, quint64> parseDpkgStatus(const QByteArray& status);
-    // Whether a program or window-class name may stand for an application's files: never a shell, an
-    // interpreter, a launcher or a package manager, whose names other applications' files share.
+    // Whether a program or window-class name may stand for an application's leftover files: never a
+    // shell, an interpreter, a launcher or a package manager, whose names other applications' files share.
     static bool isUsableAlias(const QString& name);
     // An AppImage's name without its version and architecture ("Foo-1.2.3-x86_64.AppImage" → "Foo").
     static QString appImageStem(const QString& fileName);
