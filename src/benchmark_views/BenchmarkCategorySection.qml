@@ -14,6 +14,7 @@ BenchCard {
     symbol: section.symbol ?? ""
     headerItems: [
         StatusChip {
+            onDarkSurface: root.darkSurface
             visible: (root.section.score ?? "") !== ""
             text: root.section.score ?? ""
             tint: Theme.accent
