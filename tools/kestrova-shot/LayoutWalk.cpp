@@ -283,6 +283,8 @@ private:
                 const QRectF both = a.shown() & b.shown();
                 if (both.width() <= 2 || both.height() <= 2) continue;
                 if (isAncestor(a.item, b.item) || isAncestor(b.item, a.item)) continue;
+                // A list that reuses its delegates keeps the pooled ones in the tree, culled rather than hidden.
+                if (a.flickable && a.flickable == b.flickable && a.flickable->property("reuseItems").toBool()) continue;
                 report(QStringLiteral("overlap"), a, QStringLiteral("text over %1").arg(describe(b.item)));
             }
     }
@@ -314,6 +316,9 @@ private:
         QHash<QQuickItem*, QList<const Seen*>> byRoot;
         for (const Seen& s : seen_) {
             if (!s.control || s.item->isEnabled() || pixels(s.shown(), window_->size()).isEmpty()) continue;
+            // A control that greys only once a short refusal has lasted says so; it is judged once it does.
+            const QVariant deferred = s.item->property("looksDisabled");
+            if (deferred.isValid() && !deferred.toBool()) continue;
             QQuickItem* root = s.item;
             while (root->parentItem() && !root->parentItem()->isEnabled()) root = root->parentItem();
             if (root == window_->contentItem() || !root->parentItem()) continue;
