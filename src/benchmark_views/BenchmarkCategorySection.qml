@@ -14,7 +14,7 @@ BenchCard {
     symbol: section.symbol ?? ""
     headerItems: [
         StatusChip {
-            onDarkSurface: root.darkSurface
+            darkGround: root.darkSurface
             visible: (root.section.score ?? "") !== ""
             text: root.section.score ?? ""
             tint: Theme.accent

@@ -16,7 +16,7 @@ BenchCard {
     title: "History"
     symbol: "clock.arrow.circlepath"
     headerItems: [
-        StatusChip { text: root.countText; tint: root.secondaryInk; onDarkSurface: root.darkSurface }
+        StatusChip { text: root.countText; tint: root.secondaryInk; darkGround: root.darkSurface }
     ]
 
     PlainLabel {
@@ -79,7 +79,7 @@ BenchCard {
                     Layout.preferredWidth: root.compact ? 40 : 46
                 }
                 StatusChip {
-                    onDarkSurface: root.darkSurface
+                    darkGround: root.darkSurface
                     text: line.modelData.chip
                     tint: BenchTints.color(line.modelData.chipTint)
                     // Given less than its text on a narrow card, it ends in an ellipsis inside its capsule.
