@@ -165,6 +165,8 @@ Rectangle {
                 padding: 0
                 text: rows.toggleText
                 font.pixelSize: Theme.caption2Size
+                // A flat button draws its text in the window-text role.
+                palette.windowText: Theme.accent
                 palette.buttonText: Theme.accent
                 onClicked: rows.toggle()
             }

@@ -30,6 +30,8 @@ GridLayout {
             readonly property color tint: main.mode === "arm" ? (root.page.fuseEnabled ? Theme.orange : Theme.accent)
                                                               : main.mode === "cancel" ? Theme.orange : Qt.rgba(1, 1, 1, 0.9)
             readonly property bool prominent: main.mode === "arm"
+            // White does not read on the fuse's orange; near-black does.
+            readonly property color ink: main.tint === Theme.orange ? Qt.rgba(0.11, 0.11, 0.118, 1) : "white"
             text: main.mode === "stop" ? "Stop" : main.mode === "cancel" ? "Cancel" : root.page.armTitle
             implicitHeight: 28
             leftPadding: 10
@@ -40,14 +42,14 @@ GridLayout {
                 SymbolImage {
                     symbol: main.mode === "stop" ? "stop.fill" : main.mode === "cancel" ? "flame.fill" : "bolt.fill"
                     size: 12
-                    color: main.prominent ? "white" : main.tint
+                    color: main.prominent ? main.ink : main.tint
                 }
                 PlainLabel {
                     text: main.text
                     font.family: Theme.fontFamily
                     font.pixelSize: 13
                     font.weight: Font.DemiBold
-                    color: main.prominent ? "white" : main.tint
+                    color: main.prominent ? main.ink : main.tint
                 }
             }
             background: Rectangle {

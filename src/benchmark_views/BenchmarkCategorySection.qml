@@ -14,6 +14,7 @@ BenchCard {
     symbol: section.symbol ?? ""
     headerItems: [
         StatusChip {
+            darkGround: root.darkSurface
             visible: (root.section.score ?? "") !== ""
             text: root.section.score ?? ""
             tint: Theme.accent

@@ -16,7 +16,7 @@ BenchCard {
     title: "History"
     symbol: "clock.arrow.circlepath"
     headerItems: [
-        StatusChip { text: root.countText; tint: root.secondaryInk }
+        StatusChip { text: root.countText; tint: root.secondaryInk; darkGround: root.darkSurface }
     ]
 
     PlainLabel {
@@ -79,9 +79,12 @@ BenchCard {
                     Layout.preferredWidth: root.compact ? 40 : 46
                 }
                 StatusChip {
+                    darkGround: root.darkSurface
                     text: line.modelData.chip
                     tint: BenchTints.color(line.modelData.chipTint)
-                    Layout.maximumWidth: 320
+                    // Given less than its text on a narrow card, it ends in an ellipsis inside its capsule.
+                    Layout.fillWidth: true
+                    Layout.maximumWidth: Math.min(320, implicitWidth)
                 }
                 Item { Layout.fillWidth: true }
                 PlainLabel {

@@ -55,6 +55,7 @@ ColumnLayout {
         }
         Item { Layout.fillWidth: true; Layout.minimumWidth: 4 }
         StatusChip {
+            darkGround: root.darkSurface
             visible: (root.row.measured ?? false) && (root.row.spread ?? "") !== ""
             text: root.row.spread ?? ""
             tint: Theme.yellow

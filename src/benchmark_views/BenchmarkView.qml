@@ -215,7 +215,9 @@ ScrollView {
             }
             GridLayout {
                 id: tiles
-                columns: Math.max(1, Math.floor((width + root.step) / (168 + root.step)))
+                // From the column's width, never the grid's own: the tiles' minimum widths hold the grid
+                // as wide as its columns, so a count taken from it would never drop again.
+                columns: Math.max(1, Math.floor((pageColumn.width + root.step) / (168 + root.step)))
                 columnSpacing: root.step
                 rowSpacing: root.step
                 Layout.fillWidth: true

@@ -72,7 +72,8 @@ ColumnLayout {
         tint: root.accent
         fusePhase: page.fusePhase
         fuseStartedAt: page.fuseStartedAt !== undefined ? page.fuseStartedAt : null
-        Layout.alignment: Qt.AlignHCenter
+        // The whole width, the panel behind it; the rings stay centred inside.
+        Layout.fillWidth: true
         Layout.topMargin: 4
     }
 

@@ -1,6 +1,7 @@
 #include "core/ProcessEnumerator.h"
 
 #include "core/AppIdentity.h"
+#include "core/OneLineName.h"
 #include "platform/Clock.h"
 #include "platform/Port.h"
 #include "platform/ProcessTable.h"
@@ -38,12 +39,12 @@ Identity identity(qint32 pid, const Identity* previous, const std::optional<QByt
     if (name) {
         id.commandBytes = *name;
         id.commandBytes.append('\0');
-        id.command = QString::fromUtf8(*name);
+        id.command = oneLineName(QString::fromUtf8(*name));
     } else {
         id.command = QStringLiteral("pid %1").arg(pid);
     }
     auto [display, bundle] = processAppIdentity(pid, id.command);
-    id.name = std::move(display);
+    id.name = oneLineName(display);
     id.bundleURL = std::move(bundle);
     return id;
 }

@@ -180,6 +180,17 @@ ColumnLayout {
         }
     }
 
+    // What the export holds, beside its button: a save dialog's title is one short line.
+    PlainLabel {
+        objectName: "exportNote"
+        text: "The report lists Kestrova's recent errors and health readings. It contains no process names or personal files."
+        wrapMode: Text.Wrap
+        font.family: Theme.fontFamily
+        font.pixelSize: Theme.caption2Size
+        color: Theme.secondary
+        Layout.fillWidth: true
+    }
+
     PlainLabel {
         objectName: "lastSnapshot"
         visible: model.lastSnapshotText !== ""
@@ -192,7 +203,7 @@ ColumnLayout {
     FileDialog {
         id: saveDialog
         objectName: "reportSaveDialog"
-        title: "This file lists Kestrova's recent errors and health readings. It contains no process names or personal files."
+        title: "Export Report"
         fileMode: FileDialog.SaveFile
         acceptLabel: "Save"
         nameFilters: ["Text files (*.txt)"]

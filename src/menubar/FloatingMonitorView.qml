@@ -223,9 +223,25 @@ Item {
         // scrolls there, so the footer's controls stay in reach.
         Flickable {
             id: pageArea
+            objectName: "pageArea"
             clip: true
             // Shapes ignore the clip under the software renderer; a layer crops them while the page scrolls.
-            layer.enabled: pageArea.interactive
+            // That renderer does not redraw the layer when only a shape inside it changes (a chip's fill), so
+            // a new choice on the benchmark page builds the layer anew.
+            property bool relayering: false
+            layer.enabled: pageArea.interactive && !pageArea.relayering
+            Connections {
+                target: benchmark.model
+                function onSettingsChanged() {
+                    pageArea.relayering = true
+                    relayer.restart()
+                }
+            }
+            Timer {
+                id: relayer
+                interval: 0
+                onTriggered: pageArea.relayering = false
+            }
             contentWidth: pageArea.width
             contentHeight: figures.isBenchmarkPage ? benchmark.implicitHeight : monitorPage.implicitHeight
             interactive: pageArea.contentHeight > pageArea.height

@@ -123,6 +123,7 @@ Item {
                 rig: root.rig
             }
             ToolButton {
+                id: refreshNow
                 objectName: "refreshNow"
                 icon.width: 12
                 icon.height: 12
@@ -131,7 +132,13 @@ Item {
                 Accessible.name: "Refresh now"
                 ToolTip.text: "Refresh now"
                 ToolTip.visible: hovered
-                contentItem: SymbolImage { symbol: "arrow.clockwise"; size: 12; color: Theme.secondary }
+                contentItem: SymbolImage { symbol: "arrow.clockwise"; size: 12; color: Theme.primary }
+                // Borderless: a fill only under the pointer or a press.
+                background: Rectangle {
+                    radius: 5
+                    color: refreshNow.down ? Theme.alpha(Theme.primary, 0.14)
+                                           : refreshNow.hovered ? Theme.alpha(Theme.primary, 0.08) : "transparent"
+                }
                 onClicked: root.refreshRequested()
             }
         }

@@ -76,10 +76,16 @@ ColumnLayout {
         Item { Layout.fillWidth: true; Layout.minimumWidth: 8 }
         Figure { objectName: "figureDown"; symbol: "arrow.down"; tint: Theme.blue; value: overview.rateInText }
         Figure { objectName: "figureUp"; symbol: "arrow.up"; tint: Theme.green; value: overview.rateOutText }
-        // The packet rates give way first on a narrow window; the Overview's tiles still show them.
-        Rectangle { visible: root.roomy; implicitWidth: 1; implicitHeight: 14; color: Theme.quaternary }
-        Figure { visible: root.roomy; symbol: "square.stack.3d.down.right"; tint: Theme.networkTint; value: overview.packetsInText }
-        Figure { visible: root.roomy; symbol: "square.stack.3d.up"; tint: Theme.teal; value: overview.packetsOutText }
+        // The packet rates give way first on a narrow window; the Overview's tiles still show them. They come
+        // and go as one group, so the row never places them anew among the other figures.
+        RowLayout {
+            objectName: "packetFigures"
+            visible: root.roomy
+            spacing: metrics.headerSpacing
+            Rectangle { implicitWidth: 1; implicitHeight: 14; color: Theme.quaternary }
+            Figure { symbol: "square.stack.3d.down.right"; tint: Theme.networkTint; value: overview.packetsInText }
+            Figure { symbol: "square.stack.3d.up"; tint: Theme.teal; value: overview.packetsOutText }
+        }
         LiveDot {
             objectName: "samplingDot"
             tint: Theme.green

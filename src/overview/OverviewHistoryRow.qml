@@ -53,7 +53,7 @@ RowLayout {
                     Component {
                         id: trace
                         HistoryTrace {
-                            buckets: card.buckets
+                            buckets: card.buckets ?? [] // a live card has none, and the range card takes its place a moment later
                             tint: Theme[card.tint]
                             ceiling: 100
                             height: 66

@@ -108,7 +108,9 @@ Item {
                 id: grid
                 objectName: "resourceGrid"
                 Layout.fillWidth: true
-                columns: Math.max(1, Math.floor((width + 16) / (212 + 16)))
+                // From the column's width, never the grid's own: the cards' minimum widths hold the grid as
+                // wide as its columns, so a count taken from it would not drop when the window narrows.
+                columns: Math.max(1, Math.floor((column.width + 16) / (212 + 16)))
                 rowSpacing: 16
                 columnSpacing: 16
                 LayoutRepeater {

@@ -15,6 +15,8 @@ Item {
     property MemoryCleaner cleaner: null
     readonly property bool isMemory: resource === "memory"
     readonly property alias table: model
+    // The table keeps a header and six rows; the activity panel gives way below that.
+    readonly property real tableMinimum: 25 + 6 * 24
 
     implicitWidth: 900
     implicitHeight: 720
@@ -37,6 +39,7 @@ Item {
 
         // Header
         RowLayout {
+            id: headerRow
             spacing: 12
             Layout.fillWidth: true
             Layout.leftMargin: 16
@@ -98,17 +101,22 @@ Item {
             // The loaded panel's own height: the Loader's would loop through the height this sets. The QML
             // tools know the item only as an object.
             readonly property real fullHeight: panelLoader.item ? panelLoader.item.implicitHeight + 10 : 0 // qmllint disable
+            // Shown only where the table keeps its rows beside it: a short window is the table's.
+            readonly property bool fits: root.height - headerRow.implicitHeight - 16 - toolbar.implicitHeight - 32
+                                         - fullHeight >= root.tableMinimum
+            readonly property bool shown: model.showGraphics && panelHolder.fits
             clip: true
             Layout.fillWidth: true
             Layout.leftMargin: 16
             Layout.rightMargin: 16
-            Layout.preferredHeight: model.showGraphics ? fullHeight : 0
+            Layout.preferredHeight: panelHolder.shown ? fullHeight : 0
             Behavior on Layout.preferredHeight { enabled: !Motion.still; EaseAnimation {} }
-            opacity: model.showGraphics ? 1 : 0
+            opacity: panelHolder.shown ? 1 : 0
             Behavior on opacity { enabled: !Motion.still; EaseAnimation {} }
             Loader {
                 id: panelLoader
                 // Kept while the panel slides out.
+                // Loaded whenever the graphs are on, fitting or not: its height decides whether they fit.
                 active: model.showGraphics || panelHolder.height > 0
                 width: parent.width
                 y: panelHolder.height - panelHolder.fullHeight + 10
@@ -123,6 +131,7 @@ Item {
 
         // Toolbar
         RowLayout {
+            id: toolbar
             spacing: 12
             Layout.fillWidth: true
             Layout.margins: 16
@@ -188,6 +197,7 @@ Item {
             resource: root.resource
             Layout.fillWidth: true
             Layout.fillHeight: true
+            Layout.minimumHeight: root.tableMinimum
         }
     }
 

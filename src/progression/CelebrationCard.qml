@@ -50,8 +50,8 @@ Item {
         padding: 12
         prominent: true
         scale: root.appeared ? 1 : 0.92
+        // Always, as the overlay's slide is.
         Behavior on scale {
-            enabled: !Motion.still
             NumberAnimation { duration: Motion.snappySpringDuration; easing: Motion.snappySpring }
         }
 

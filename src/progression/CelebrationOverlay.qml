@@ -29,19 +29,17 @@ Item {
         spacing: 8
         interactive: false
         model: cards
-        // Cards slide in from and out to the right edge; the rest close up. Nothing moves when stilled.
+        // Cards slide in from and out to the right edge; the rest close up. A celebration always moves, Reduce
+        // Motion or not: the card is the moment itself.
         add: Transition {
-            enabled: !Motion.still
             NumberAnimation { property: "x"; from: list.width; duration: Motion.snappySpringDuration; easing: Motion.snappySpring }
             NumberAnimation { property: "opacity"; from: 0; to: 1; duration: Motion.snappySpringDuration }
         }
         remove: Transition {
-            enabled: !Motion.still
             NumberAnimation { property: "x"; to: list.width; duration: Motion.snappySpringDuration; easing: Motion.snappySpring }
             NumberAnimation { property: "opacity"; to: 0; duration: Motion.snappySpringDuration }
         }
         displaced: Transition {
-            enabled: !Motion.still
             NumberAnimation { property: "y"; duration: Motion.snappySpringDuration; easing: Motion.snappySpring }
         }
         delegate: CelebrationCard {

@@ -36,7 +36,9 @@ ListView {
     ScrollBar.vertical: ScrollBar { policy: ScrollBar.AsNeeded }
 
     // The header of the group whose rows are at the top, pinned there while the group scrolls under it.
-    readonly property int topIndex: list.indexAt(1, list.contentY + 1)
+    // Read again when the rows change as well as when they scroll: a pass that moves rows above the viewport
+    // puts another row at the top without any scroll.
+    readonly property int topIndex: (list.rowsRevision, list.indexAt(1, list.contentY + 1))
     // Bumped whenever the rows change, so the pinned header reads its group's new count.
     property int rowsRevision: 0
     Connections {

@@ -8,6 +8,8 @@ Rectangle {
     id: root
     property string text
     property color tint: Theme.blue
+    // On a dark surface the text is the tint itself, whatever the app's theme.
+    property bool darkGround: false
     property int density: DensityScope.density
     readonly property var metrics: Density.metrics(density)
 
@@ -26,7 +28,7 @@ Rectangle {
         font.weight: Font.DemiBold
         // On the light ground most tints are too pale for caption text (green and orange about 2:1);
         // their deep shade reads, and the capsule keeps the tint itself.
-        color: Theme.dark ? root.tint : Qt.darker(root.tint, 1.8)
+        color: Theme.dark || root.darkGround ? root.tint : Qt.darker(root.tint, 1.8)
         maximumLineCount: 1
         elide: Text.ElideRight
     }

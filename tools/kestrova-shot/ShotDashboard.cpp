@@ -101,7 +101,7 @@ QImage renderSection(const app::NavItem section, ShotOptions& options, int netwo
     while (services.benchmarks().isRunning()) QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
     QTimer::singleShot(500, &loop, &QEventLoop::quit);
     loop.exec();
-    const QImage image = window->grabWindow();
+    const QImage image = inspectAndGrab(window, options);
     services.stopAllMonitors();
     services.setWindowsVisibleProvider({});
     return image;
@@ -224,7 +224,7 @@ QImage renderFirstRun(ShotOptions& options, int stage) {
         });
     QTimer::singleShot(stage >= 4 ? 8500 : stage == 3 ? 6000 : 3500, &loop, &QEventLoop::quit);
     loop.exec();
-    const QImage image = window->grabWindow();
+    const QImage image = inspectAndGrab(window, options);
     services.stopAllMonitors();
     services.setWindowsVisibleProvider({});
     ::close(fd);

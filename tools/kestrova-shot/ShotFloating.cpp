@@ -61,6 +61,7 @@ QImage renderPanel(const QString& page, const QList<QSize>& sizes, ShotOptions& 
         first = false;
         parts.append(window->grabWindow());
     }
+    if (options.inspect) options.inspect(window);
     if (step.act) {
         services.benchmarks().cancelRun();
         while (services.benchmarks().isRunning()) settle(50);

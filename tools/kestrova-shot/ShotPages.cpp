@@ -188,6 +188,11 @@ QImage renderStorageReclaim(ShotOptions& options) {
 
 } // namespace
 
+QImage inspectAndGrab(QQuickWindow* window, ShotOptions& options) {
+    if (options.inspect) options.inspect(window);
+    return window->grabWindow();
+}
+
 void settle(int ms) {
     QEventLoop loop;
     QTimer::singleShot(ms, &loop, &QEventLoop::quit);
@@ -231,7 +236,7 @@ QImage renderQml(const QString& url, int density, bool dark, ShotOptions& option
     if (options.size.isValid()) window.resize(options.size);
     window.show();
     settle(settleMs); // let layouts and the first frame settle
-    return window.grabWindow();
+    return inspectAndGrab(&window, options);
 }
 
 const QList<ShotPage>& shotPages() {

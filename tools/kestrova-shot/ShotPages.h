@@ -8,6 +8,8 @@
 #include <QObject>
 #include <functional>
 
+class QQuickWindow;
+
 namespace kestrova::shot {
 
 // What the command line asked for, beyond the page itself.
@@ -15,7 +17,12 @@ struct ShotOptions {
     QSize size;              // invalid: the page's own size
     bool dark = false;       // the theme the desktop's scheme gives (--scheme); pages of one theme use it
     QStringList qmlWarnings; // filled while rendering; any entry fails the run
+    // When set, runs on the page's window once it has settled, before the picture is taken.
+    std::function<void(QQuickWindow*)> inspect;
 };
+
+// Runs the options' inspection, if any, then grabs the window.
+QImage inspectAndGrab(QQuickWindow* window, ShotOptions& options);
 
 // One page the tool can render; later pages (sections, the popover, the panel) register here too.
 struct ShotPage {

@@ -1,6 +1,7 @@
 // kestrova-shot: renders a page offscreen into a PNG and prints the PNG's path.
 //   kestrova-shot --gallery --out FILE.png
 //   kestrova-shot --section NAME --out FILE.png [--size WxH] [--scheme light|dark] [--settings key=value ...]
+#include "LayoutWalk.h"
 #include "ShotPages.h"
 
 #include "app/QmlPlugins.h" // generated: every QML module of src/
@@ -29,6 +30,13 @@ QVariant parseSettingValue(const QString& text) {
     const double d = text.toDouble(&ok);
     if (ok) return d;
     return text;
+}
+
+// "WxH" with both above zero, or an invalid size.
+QSize parseSize(const QString& text) {
+    const auto match = QRegularExpression(QStringLiteral("^(\\d+)x(\\d+)$")).match(text);
+    if (!match.hasMatch() || match.captured(1).toInt() <= 0 || match.captured(2).toInt() <= 0) return {};
+    return {match.captured(1).toInt(), match.captured(2).toInt()};
 }
 
 int fail(const QString& message) {
@@ -69,7 +77,18 @@ int main(int argc, char** argv) {
         QStringLiteral("scheme"), QStringLiteral("The desktop's colour scheme the program sees: light or dark."),
         QStringLiteral("light|dark"));
     const QCommandLineOption listOption(QStringLiteral("list"), QStringLiteral("List the pages."));
-    parser.addOptions({galleryOption, sectionOption, outOption, sizeOption, schemeOption, settingsOption, listOption});
+    const QCommandLineOption walkOption(
+        QStringLiteral("walk"),
+        QStringLiteral("Before the picture, resize the window to each size and check every visible item there; "
+                       "print each finding and exit 3 on any."),
+        QStringLiteral("WxH,WxH,..."));
+    const QCommandLineOption lenientOption(
+        QStringLiteral("walk-lenient"),
+        QStringLiteral("Print the walk's findings of these rules (cut, off-screen, cramped, overlap, contrast, disabled, "
+                       "click) without failing on them."),
+        QStringLiteral("RULE,RULE,..."));
+    parser.addOptions({galleryOption, sectionOption, outOption, sizeOption, schemeOption, settingsOption, listOption,
+                       walkOption, lenientOption});
     parser.process(app);
 
     if (parser.isSet(listOption)) {
@@ -91,11 +110,16 @@ int main(int argc, char** argv) {
 
     kestrova::shot::ShotOptions options;
     if (parser.isSet(sizeOption)) {
-        const auto match = QRegularExpression(QStringLiteral("^(\\d+)x(\\d+)$")).match(parser.value(sizeOption));
-        if (!match.hasMatch() || match.captured(1).toInt() <= 0 || match.captured(2).toInt() <= 0)
-            return fail(QStringLiteral("--size takes WxH, for example 1280x800"));
-        options.size = QSize(match.captured(1).toInt(), match.captured(2).toInt());
+        options.size = parseSize(parser.value(sizeOption));
+        if (!options.size.isValid()) return fail(QStringLiteral("--size takes WxH, for example 1280x800"));
     }
+    QList<QSize> walkSizes;
+    if (parser.isSet(walkOption))
+        for (const QString& size : parser.value(walkOption).split(QLatin1Char(','), Qt::SkipEmptyParts)) {
+            const QSize parsed = parseSize(size);
+            if (!parsed.isValid()) return fail(QStringLiteral("--walk takes sizes WxH,WxH"));
+            walkSizes.append(parsed);
+        }
     if (parser.isSet(schemeOption)) {
         const QString scheme = parser.value(schemeOption);
         if (scheme != QLatin1String("light") && scheme != QLatin1String("dark"))
@@ -110,12 +134,26 @@ int main(int argc, char** argv) {
         kestrova::core::UserDefaults::standard().setValue(setting.left(eq), parseSettingValue(setting.mid(eq + 1)));
     }
 
+    QStringList findings;
+    if (!walkSizes.isEmpty()) {
+        const kestrova::shot::WalkPlan plan{pageName, options.dark ? QStringLiteral("dark") : QStringLiteral("light"), walkSizes};
+        options.inspect = [&findings, &plan](QQuickWindow* window) { findings += kestrova::shot::walkWindow(window, plan); };
+    }
     const QImage image = page->render(options);
+    const QStringList lenient = parser.value(lenientOption).split(QLatin1Char(','), Qt::SkipEmptyParts);
+    qsizetype failing = 0;
+    for (const QString& finding : findings) {
+        // "page at WxH, scheme: rule: item (detail)"
+        const bool counts = !lenient.contains(finding.section(QStringLiteral(": "), 1, 1));
+        failing += counts ? 1 : 0;
+        std::fprintf(stderr, "%s%s\n", counts ? "" : "not enforced: ", qPrintable(finding));
+    }
     for (const QString& warning : options.qmlWarnings) std::fprintf(stderr, "%s\n", qPrintable(warning));
     if (image.isNull()) return fail(QStringLiteral("the page did not render"));
     const QString out = QFileInfo(parser.value(outOption)).absoluteFilePath();
     if (!image.save(out, "PNG")) return fail(QStringLiteral("cannot write %1").arg(out));
     std::printf("%s\n", qPrintable(out));
     // A page that draws with warnings is a broken page, even when a PNG came out.
-    return options.qmlWarnings.isEmpty() ? 0 : 2;
+    if (!options.qmlWarnings.isEmpty()) return 2;
+    return failing == 0 ? 0 : 3;
 }

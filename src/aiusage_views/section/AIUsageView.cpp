@@ -83,29 +83,44 @@ QVariantList AIUsageView::dailyBars(const QList<aiusage::TokenRollup>& byDay) {
     return bars;
 }
 
-double AIUsageView::costAxisTop(double largestCost) {
-    if (!std::isfinite(largestCost) || largestCost <= 0) return 1;
-    // Four steps of 1, 2, 2.5 or 5 times a power of ten.
+namespace {
+
+// The axis's step: 1, 2, 2.5 or 5 times a power of ten, the smallest of them that four steps reach the
+// largest cost with.
+double costAxisStep(double largestCost) {
     const double raw = largestCost / 4;
     const double power = std::pow(10.0, std::floor(std::log10(raw)));
-    double step = 10 * power;
-    for (double f : {1.0, 2.0, 2.5, 5.0}) {
-        if (raw <= f * power) {
-            step = f * power;
-            break;
-        }
-    }
-    return step * std::ceil(largestCost / step);
+    for (double f : {1.0, 2.0, 2.5, 5.0})
+        if (raw <= f * power) return f * power;
+    return 10 * power;
+}
+
+// A mark's amount, with as many decimals as the step needs: the money format's four stop at $0.0001.
+QString markText(double value, double step) {
+    if (value == 0 || step >= 0.0001) return formatMoney(value);
+    int decimals = 4;
+    while (decimals < 10 && std::abs(std::round(step * std::pow(10.0, decimals)) - step * std::pow(10.0, decimals)) > 1e-6)
+        ++decimals;
+    return QStringLiteral("$") + QString::number(value, 'f', decimals);
+}
+
+} // namespace
+
+double AIUsageView::costAxisTop(double largestCost) {
+    if (!std::isfinite(largestCost) || largestCost <= 0) return 1;
+    // Four whole steps, so each mark is a round amount.
+    return 4 * costAxisStep(largestCost);
 }
 
 QVariantList AIUsageView::costMarks(double largestCost) {
     const double top = costAxisTop(largestCost);
+    const double step = top / 4;
     QVariantList marks;
     const int steps = 4;
     for (int i = 0; i <= steps; ++i) {
-        const double value = top * i / steps;
+        const double value = step * i;
         marks.append(QVariantMap{{QStringLiteral("value"), value},
-                                 {QStringLiteral("text"), formatMoney(value)},
+                                 {QStringLiteral("text"), markText(value, step)},
                                  {QStringLiteral("height"), static_cast<double>(i) / steps}});
     }
     return marks;

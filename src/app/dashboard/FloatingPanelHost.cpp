@@ -155,7 +155,14 @@ bool FloatingPanelHost::restoreFrame() {
     constexpr int farthest = 1 << 20;
     for (int& value : v) value = std::clamp(value, -farthest, farthest);
     const QSize size = QSize(v[2], v[3]).expandedTo(window_->minimumSize());
-    window_->setGeometry(menubar::FloatingPanelController::fittedFrame(QRect(QPoint(v[0], v[1]), size), screenAreas()));
+    const QRect stored(QPoint(v[0], v[1]), size);
+    const QList<QRect> areas = screenAreas();
+    const bool onAScreen = std::any_of(areas.cbegin(), areas.cend(), [&stored](const QRect& a) { return a.intersects(stored); });
+    // A frame that meets a screen is fitted to it; one on no screen keeps its place, no larger than a
+    // screen, so the panel is centred when it shows rather than pushed to the nearest edge.
+    window_->setGeometry(onAScreen || areas.isEmpty()
+                             ? menubar::FloatingPanelController::fittedFrame(stored, areas)
+                             : QRect(stored.topLeft(), size.boundedTo(areas.front().size())));
     return true;
 }
 

@@ -25,9 +25,13 @@ RowLayout {
     RowLayout {
         objectName: "stepper_" + row.key
         Layout.preferredWidth: 140
+        Layout.maximumWidth: 140
         spacing: 4
         PlainLabel {
             Layout.fillWidth: true
+            // A stored value of any size stays inside the stepper's own width.
+            Layout.preferredWidth: 0
+            elide: Text.ElideLeft
             horizontalAlignment: Text.AlignRight
             text: row.preferences.secondsLabel(row.value)
             font.family: Theme.fontFamily

@@ -24,30 +24,56 @@ ApplicationWindow {
     menuBar: DashboardMenuBar { commands: window.dashboard.commands }
 
     // The controls take the theme's colours in the dark theme: the Basic style's own palette is light
-    // whatever the desktop says. In the light theme each role is reset to the style's own.
-    palette.window: Theme.dark ? Theme.window : undefined
-    palette.windowText: Theme.dark ? Theme.primary : undefined
-    palette.base: Theme.dark ? Theme.secondaryBackground : undefined
-    palette.alternateBase: Theme.dark ? Qt.lighter(Theme.secondaryBackground, 1.15) : undefined
-    palette.text: Theme.dark ? Theme.primary : undefined
-    palette.placeholderText: Theme.dark ? Theme.tertiary : undefined
-    palette.button: Theme.dark ? Qt.rgba(0.227, 0.227, 0.235, 1) : undefined
-    palette.buttonText: Theme.dark ? Theme.primary : undefined
-    palette.brightText: Theme.dark ? Qt.rgba(1, 1, 1, 1) : undefined
-    palette.light: Theme.dark ? Qt.rgba(0.282, 0.282, 0.29, 1) : undefined
-    palette.midlight: Theme.dark ? Qt.rgba(0.267, 0.267, 0.275, 1) : undefined
-    palette.mid: Theme.dark ? Qt.rgba(0.353, 0.353, 0.369, 1) : undefined
-    palette.dark: Theme.dark ? Theme.accent : undefined
-    palette.shadow: Theme.dark ? Qt.rgba(0, 0, 0, 1) : undefined
-    palette.highlight: Theme.dark ? Theme.accent : undefined
-    palette.highlightedText: Theme.dark ? Qt.rgba(1, 1, 1, 1) : undefined
-    palette.toolTipBase: Theme.dark ? Theme.secondaryBackground : undefined
-    palette.toolTipText: Theme.dark ? Theme.primary : undefined
-    palette.link: Theme.dark ? Theme.accent : undefined
-    palette.disabled.button: Theme.dark ? Qt.rgba(0.184, 0.184, 0.192, 1) : undefined
-    palette.disabled.buttonText: Theme.dark ? Theme.tertiary : undefined
-    palette.disabled.windowText: Theme.dark ? Theme.tertiary : undefined
-    palette.disabled.text: Theme.dark ? Theme.tertiary : undefined
+    // whatever the desktop says. In the light theme each role is the style's own. Each colour group is set
+    // on its own: a role set for all groups at once would also overwrite the disabled group, whichever
+    // binding ran last, and a disabled button would be drawn like an enabled one.
+    palette.active.window: Theme.dark ? Theme.window : undefined
+    palette.active.windowText: Theme.dark ? Theme.primary : undefined
+    palette.active.base: Theme.dark ? Theme.secondaryBackground : undefined
+    palette.active.alternateBase: Theme.dark ? Qt.lighter(Theme.secondaryBackground, 1.15) : undefined
+    palette.active.text: Theme.dark ? Theme.primary : undefined
+    palette.active.placeholderText: Theme.dark ? Theme.tertiary : undefined
+    palette.active.button: Theme.dark ? Qt.rgba(0.227, 0.227, 0.235, 1) : undefined
+    palette.active.buttonText: Theme.dark ? Theme.primary : undefined
+    palette.active.brightText: Theme.dark ? Qt.rgba(1, 1, 1, 1) : undefined
+    palette.active.light: Theme.dark ? Qt.rgba(0.282, 0.282, 0.29, 1) : undefined
+    palette.active.midlight: Theme.dark ? Qt.rgba(0.267, 0.267, 0.275, 1) : undefined
+    palette.active.mid: Theme.dark ? Qt.rgba(0.353, 0.353, 0.369, 1) : undefined
+    palette.active.dark: Theme.dark ? Theme.accent : undefined
+    palette.active.shadow: Theme.dark ? Qt.rgba(0, 0, 0, 1) : undefined
+    palette.active.highlight: Theme.dark ? Theme.accent : undefined
+    palette.active.highlightedText: Theme.dark ? Qt.rgba(1, 1, 1, 1) : undefined
+    palette.active.toolTipBase: Theme.dark ? Theme.secondaryBackground : undefined
+    palette.active.toolTipText: Theme.dark ? Theme.primary : undefined
+    palette.active.link: Theme.dark ? Theme.accent : undefined
+    palette.inactive.window: Theme.dark ? Theme.window : undefined
+    palette.inactive.windowText: Theme.dark ? Theme.primary : undefined
+    palette.inactive.base: Theme.dark ? Theme.secondaryBackground : undefined
+    palette.inactive.alternateBase: Theme.dark ? Qt.lighter(Theme.secondaryBackground, 1.15) : undefined
+    palette.inactive.text: Theme.dark ? Theme.primary : undefined
+    palette.inactive.placeholderText: Theme.dark ? Theme.tertiary : undefined
+    palette.inactive.button: Theme.dark ? Qt.rgba(0.227, 0.227, 0.235, 1) : undefined
+    palette.inactive.buttonText: Theme.dark ? Theme.primary : undefined
+    palette.inactive.brightText: Theme.dark ? Qt.rgba(1, 1, 1, 1) : undefined
+    palette.inactive.light: Theme.dark ? Qt.rgba(0.282, 0.282, 0.29, 1) : undefined
+    palette.inactive.midlight: Theme.dark ? Qt.rgba(0.267, 0.267, 0.275, 1) : undefined
+    palette.inactive.mid: Theme.dark ? Qt.rgba(0.353, 0.353, 0.369, 1) : undefined
+    palette.inactive.dark: Theme.dark ? Theme.accent : undefined
+    palette.inactive.shadow: Theme.dark ? Qt.rgba(0, 0, 0, 1) : undefined
+    palette.inactive.highlight: Theme.dark ? Theme.accent : undefined
+    palette.inactive.highlightedText: Theme.dark ? Qt.rgba(1, 1, 1, 1) : undefined
+    palette.inactive.toolTipBase: Theme.dark ? Theme.secondaryBackground : undefined
+    palette.inactive.toolTipText: Theme.dark ? Theme.primary : undefined
+    palette.inactive.link: Theme.dark ? Theme.accent : undefined
+    // Disabled controls fade in both themes: their fill steps back towards the window and their text is
+    // the theme's tertiary ink.
+    palette.disabled.button: Theme.dark ? Qt.rgba(0.184, 0.184, 0.192, 1) : Qt.rgba(0.95, 0.95, 0.95, 1)
+    palette.disabled.buttonText: Theme.tertiary
+    palette.disabled.windowText: Theme.tertiary
+    palette.disabled.text: Theme.tertiary
+    palette.disabled.window: Theme.dark ? Theme.window : undefined
+    palette.disabled.base: Theme.dark ? Theme.secondaryBackground : undefined
+    palette.disabled.mid: Theme.dark ? Qt.rgba(0.267, 0.267, 0.275, 1) : undefined
 
     ContentView {
         services: window.services

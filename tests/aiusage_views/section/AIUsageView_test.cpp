@@ -116,6 +116,22 @@ TEST(AIUsageView, ChartDayLabels) {
     EXPECT_EQ(AIUsageView::axisText("Mon"), "Mon");
 }
 
+// Each mark is a whole step, and its text tells the marks apart however small the step.
+TEST(AIUsageView, CostMarksAreRoundStepsWithDistinctTexts) {
+    const struct {
+        double largest;
+        QStringList texts;
+    } cases[] = {{0.25, {"$0", "$0.10", "$0.20", "$0.30", "$0.40"}},
+                 {0.004, {"$0", "$0.0010", "$0.0020", "$0.0030", "$0.0040"}},
+                 {0.00003, {"$0", "$0.00001", "$0.00002", "$0.00003", "$0.00004"}},
+                 {0.000009, {"$0", "$0.0000025", "$0.0000050", "$0.0000075", "$0.0000100"}}};
+    for (const auto& c : cases) {
+        QStringList texts;
+        for (const QVariant& mark : AIUsageView::costMarks(c.largest)) texts << str(map(mark)["text"]);
+        EXPECT_EQ(texts, c.texts) << c.largest;
+    }
+}
+
 TEST(AIUsageView, DailyBarsStayUnderTheCostAxis) {
     for (double largest : {0.0, 0.004, 3.0, 28.05, 99.0, 1234.0}) {
         const double top = AIUsageView::costAxisTop(largest);
