@@ -2,6 +2,8 @@
 
 #include "app/WindowBridge.h"
 #include "core/DiagnosticsJournal.h"
+#include "platform/AppPaths.h"
+#include "platform/Port.h"
 
 #include <QCoreApplication>
 #include <QProcess>
@@ -15,6 +17,11 @@ namespace kestrova::app {
 RelaunchCommand relaunchCommand(const QString& executable, const QString& shell) {
     const QString script = QStringLiteral("cat >/dev/null; exec \"$0\" </dev/null");
     return {shell, {QStringLiteral("-c"), script, executable}};
+}
+
+QString relaunchProgram() {
+    const QString program = platform::port<platform::AppPaths>().launchProgram();
+    return program.isEmpty() ? QCoreApplication::applicationFilePath() : program;
 }
 
 bool startRelaunchHelper(int waitFd, const QString& executable, QString* error, const QString& shell) {
@@ -40,7 +47,7 @@ bool relaunchApplication(const QString& shell) {
     if (::pipe2(ends, O_CLOEXEC) != 0) {
         error = QString::fromLocal8Bit(::strerror(errno));
     } else {
-        started = startRelaunchHelper(ends[0], QCoreApplication::applicationFilePath(), &error, shell);
+        started = startRelaunchHelper(ends[0], relaunchProgram(), &error, shell);
         ::close(ends[0]);
         // The write end stays open for the rest of this process: its closing at exit is the signal.
         if (!started) ::close(ends[1]);

@@ -16,6 +16,10 @@ struct RelaunchCommand {
 };
 RelaunchCommand relaunchCommand(const QString& executable, const QString& shell = QStringLiteral("/bin/sh"));
 
+// What a restart starts: the installed program when this copy runs installed (its executable may have been
+// replaced by an upgrade meanwhile), else this executable.
+QString relaunchProgram();
+
 // Starts the helper detached with `waitFd` (a pipe's read end) as its standard input and its output on
 // the null device; false when it could not start.
 bool startRelaunchHelper(int waitFd, const QString& executable, QString* error = nullptr,

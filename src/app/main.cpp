@@ -23,6 +23,7 @@
 #include "ui/DesktopSettings.h"
 
 #include <QApplication>
+#include <QIcon>
 #include <QTimer>
 #include <algorithm>
 #include <cstdio>
@@ -64,6 +65,11 @@ int main(int argc, char** argv) {
     QApplication::setApplicationName(QStringLiteral("Kestrova"));
     QApplication::setApplicationVersion(QStringLiteral(KESTROVA_VERSION));
     QApplication::setDesktopFileName(QStringLiteral("com.vond.Kestrova"));
+    // The embedded renderings of the program's icon, so its windows carry it from a build folder too.
+    QIcon icon;
+    for (const int size : {16, 22, 24, 32, 48, 64, 128, 256, 512})
+        icon.addFile(QStringLiteral(":/icons/hicolor/%1x%1/apps/com.vond.Kestrova.png").arg(size), QSize(size, size));
+    QApplication::setWindowIcon(icon);
     // Closing the dashboard never ends the program by itself; the delegate decides.
     QApplication::setQuitOnLastWindowClosed(false);
 

@@ -23,6 +23,14 @@ public:
     virtual QString homeDir() const = 0;
     // The running program's executable; empty when it cannot be read.
     virtual QString executablePath() const = 0;
+    // The prefix the program is installed under (/usr for the package) when it runs installed: its
+    // executable is <prefix>/bin/kestrova beside <prefix>/share/applications/com.vond.Kestrova.desktop.
+    // Absent when it runs from a build folder.
+    virtual std::optional<QString> installedPrefix() const = 0;
+
+    // The program a login or a restart starts: the installed one when this copy runs installed, else this
+    // executable (empty when that cannot be read).
+    QString launchProgram() const;
 
     static std::shared_ptr<AppPaths> makeDefault();
 };

@@ -11,6 +11,7 @@
 #include "platform/NotificationAuthority.h"
 #include "platform/Port.h"
 #include "platform/UserNotifications.h"
+#include "platform/fake/FakeAppPaths.h"
 #include "platform/fake/FakeClock.h"
 #include "TestEnv.h"
 
@@ -38,6 +39,7 @@ public:
         quint32 replacesId;
         QString summary, body;
         QVariantMap hints;
+        QString appName, appIcon;
     };
     QList<Call> calls;
     quint32 nextId = 41;
@@ -46,9 +48,9 @@ public:
     int asked = 0;
 
 public slots:
-    quint32 Notify(const QString&, quint32 replacesId, const QString&, const QString& summary, const QString& body,
-                   const QStringList&, const QVariantMap& hints, qint32) {
-        calls.append({replacesId, summary, body, hints});
+    quint32 Notify(const QString& appName, quint32 replacesId, const QString& appIcon, const QString& summary,
+                   const QString& body, const QStringList&, const QVariantMap& hints, qint32) {
+        calls.append({replacesId, summary, body, hints, appName, appIcon});
         return replacesId != 0 ? replacesId : ++nextId;
     }
     QStringList GetCapabilities() {
@@ -170,6 +172,31 @@ TEST(AlertNotifications, OutsideNamesAreEscapedForAServerThatReadsMarkup) {
         serverBus.unregisterService("org.freedesktop.Notifications");
         serverBus.unregisterObject("/org/freedesktop/Notifications");
         QDBusConnection::disconnectFromBus("fake-markup-server");
+    }
+}
+
+// The server matches a notification to the program by its desktop entry; the icon is the program's own once
+// it is installed in the icon theme, a stock one from a build folder.
+TEST(AlertNotifications, NotificationsNameTheProgramAndItsInstalledIcon) {
+    for (const bool installed : {false, true}) {
+        auto paths = std::make_shared<platform::fake::FakeAppPaths>(test::tempRoot());
+        if (installed) paths->prefix = QStringLiteral("/usr");
+        platform::ScopedPort<platform::AppPaths> pathsPort{paths};
+        QDBusConnection serverBus = QDBusConnection::connectToBus(QDBusConnection::SessionBus, "fake-icon-server");
+        FakeNotificationServer server;
+        ASSERT_TRUE(serverBus.registerObject("/org/freedesktop/Notifications", &server, QDBusConnection::ExportAllSlots));
+        ASSERT_TRUE(serverBus.registerService("org.freedesktop.Notifications"));
+        {
+            platform::linux_::DBusUserNotifications post;
+            post.post({"cpu.warning", "CPU use is high", "Load is 99%.", "", false});
+            QTRY_COMPARE_WITH_TIMEOUT(server.calls.size(), 1, 5000);
+        }
+        EXPECT_EQ(server.calls[0].appName, "Kestrova");
+        EXPECT_EQ(server.calls[0].hints.value("desktop-entry").toString(), "com.vond.Kestrova");
+        EXPECT_EQ(server.calls[0].appIcon, installed ? "com.vond.Kestrova" : "utilities-system-monitor");
+        serverBus.unregisterService("org.freedesktop.Notifications");
+        serverBus.unregisterObject("/org/freedesktop/Notifications");
+        QDBusConnection::disconnectFromBus("fake-icon-server");
     }
 }
 

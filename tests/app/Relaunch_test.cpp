@@ -1,9 +1,12 @@
 #include "app/Relaunch.h"
 #include "app/WindowBridge.h"
 #include "core/DiagnosticsJournal.h"
+#include "platform/Port.h"
+#include "platform/fake/FakeAppPaths.h"
 
 #include "TestEnv.h"
 
+#include <QCoreApplication>
 #include <QDeadlineTimer>
 #include <QFile>
 #include <QFileInfo>
@@ -62,4 +65,18 @@ TEST(Relaunch, AHelperThatCannotStartKeepsTheProgramRunningAndSaysWhy) {
     EXPECT_TRUE(lines.last().contains("[error] relaunch: Restart failed: the helper shell could not start"))
         << lines.last().toStdString();
     WindowBridge::shared() = WindowBridge{};
+}
+
+// A restart starts the installed program when this copy runs installed, else the build it runs from.
+TEST(Relaunch, ARestartStartsTheInstalledProgramOrThisBuild) {
+    auto paths = std::make_shared<kestrova::platform::fake::FakeAppPaths>(kestrova::test::tempRoot());
+    kestrova::platform::ScopedPort<kestrova::platform::AppPaths> port{paths};
+    paths->prefix = QStringLiteral("/opt/kestrova");
+    EXPECT_EQ(relaunchProgram(), "/opt/kestrova/bin/kestrova");
+    paths->prefix.reset();
+    paths->executable = QStringLiteral("/src/build/release/src/app/kestrova");
+    EXPECT_EQ(relaunchProgram(), "/src/build/release/src/app/kestrova");
+    // Where even the executable's link cannot be read, Qt's own answer.
+    paths->executable.clear();
+    EXPECT_EQ(relaunchProgram(), QCoreApplication::applicationFilePath());
 }

@@ -17,12 +17,14 @@ public:
     std::optional<QString> configHome() const override { return config; }
     QString homeDir() const override { return home; }
     QString executablePath() const override { return executable; }
+    std::optional<QString> installedPrefix() const override { return prefix; }
 
     std::optional<QString> applicationSupport;
     std::optional<QString> caches;
     std::optional<QString> config;
     QString home;
     QString executable;
+    std::optional<QString> prefix;
 };
 
 } // namespace kestrova::platform::fake

@@ -1,5 +1,8 @@
 #include "platform/linux/DBusUserNotifications.h"
 
+#include "platform/AppPaths.h"
+#include "platform/Port.h"
+
 #include <QDBusMessage>
 #include <QDBusPendingCallWatcher>
 #include <QDBusPendingReply>
@@ -31,7 +34,10 @@ void notify(QDBusConnection bus, const std::shared_ptr<QHash<QString, quint32>>&
     QDBusMessage call = QDBusMessage::createMethodCall(
         QStringLiteral("org.freedesktop.Notifications"), QStringLiteral("/org/freedesktop/Notifications"),
         QStringLiteral("org.freedesktop.Notifications"), QStringLiteral("Notify"));
-    call << QStringLiteral("Kestrova") << ids->value(content.identifier) << QStringLiteral("utilities-system-monitor")
+    // The program's own icon once it is installed in the icon theme; a build folder has none there.
+    const QString icon = port<AppPaths>().installedPrefix() ? QStringLiteral("com.vond.Kestrova")
+                                                            : QStringLiteral("utilities-system-monitor");
+    call << QStringLiteral("Kestrova") << ids->value(content.identifier) << icon
          << content.title << body << QStringList() << hints << qint32(-1);
     // An activatable server starts on this call; the answer comes back on the main thread.
     auto* watcher = new QDBusPendingCallWatcher(bus.asyncCall(call, 5000));

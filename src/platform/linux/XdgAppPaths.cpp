@@ -2,6 +2,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <pwd.h>
 #include <unistd.h>
 #include <vector>
@@ -67,6 +68,22 @@ QString XdgAppPaths::executablePath() const {
     static const QLatin1String deleted(" (deleted)");
     if (target.endsWith(deleted)) target.chop(deleted.size());
     return target;
+}
+
+std::optional<QString> XdgAppPaths::installedPrefix() const {
+    return installedPrefixOf(executablePath());
+}
+
+std::optional<QString> XdgAppPaths::installedPrefixOf(const QString& executable) {
+    if (executable.isEmpty()) return std::nullopt;
+    const QFileInfo file(executable);
+    QDir bin = file.absoluteDir();
+    if (file.fileName() != QLatin1String("kestrova") || bin.dirName() != QLatin1String("bin") || !bin.cdUp())
+        return std::nullopt;
+    const QString prefix = bin.absolutePath();
+    if (!QFileInfo(prefix + QStringLiteral("/share/applications/com.vond.Kestrova.desktop")).isFile())
+        return std::nullopt;
+    return prefix;
 }
 
 } // namespace linux_

@@ -24,6 +24,10 @@ public:
     std::optional<QString> configHome() const override;
     QString homeDir() const override;
     QString executablePath() const override;
+    std::optional<QString> installedPrefix() const override;
+
+    // The prefix an executable at this path is installed under, by the rule of installedPrefix().
+    static std::optional<QString> installedPrefixOf(const QString& executable);
 
 private:
     std::optional<QString> base(const char* variable, const char* fallbackBelowHome) const;

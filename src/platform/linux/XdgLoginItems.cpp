@@ -16,8 +16,8 @@
 
 namespace kestrova::platform {
 
-XdgLoginItems::XdgLoginItems(QString configHome, QString executable)
-    : configHome_(std::move(configHome)), executable_(std::move(executable)) {}
+XdgLoginItems::XdgLoginItems(QString configHome, QString executable, QString icon)
+    : configHome_(std::move(configHome)), executable_(std::move(executable)), icon_(std::move(icon)) {}
 
 QString XdgLoginItems::entryPath() const {
     return configHome_ + QStringLiteral("/autostart/com.vond.Kestrova.desktop");
@@ -53,13 +53,13 @@ std::optional<QString> XdgLoginItems::registerMain() {
         return QStringLiteral("Could not create the folder %1/autostart.").arg(configHome_);
     QSaveFile entry(entryPath());
     if (!entry.open(QIODevice::WriteOnly)) return entry.errorString();
-    const QByteArray text = QByteArrayLiteral("[Desktop Entry]\n"
-                                              "Type=Application\n"
-                                              "Name=Kestrova\n"
-                                              "Exec=") +
-                            execArgument(executable_).toUtf8() +
-                            QByteArrayLiteral("\n"
-                                              "X-GNOME-Autostart-enabled=true\n");
+    QByteArray text = QByteArrayLiteral("[Desktop Entry]\n"
+                                        "Type=Application\n"
+                                        "Name=Kestrova\n"
+                                        "Exec=") +
+                      execArgument(executable_).toUtf8() + '\n';
+    if (!icon_.isEmpty()) text += QByteArrayLiteral("Icon=") + icon_.toUtf8() + '\n';
+    text += QByteArrayLiteral("X-GNOME-Autostart-enabled=true\n");
     entry.write(text);
     if (!entry.commit()) return entry.errorString();
     return std::nullopt;
@@ -73,11 +73,12 @@ std::optional<QString> XdgLoginItems::unregisterMain() {
 
 std::shared_ptr<LoginItems> LoginItems::makeDefault() {
     const AppPaths& paths = port<AppPaths>();
-    QString executable = paths.executablePath();
+    // Installed, the entry starts the installed program and shows its icon; from a build folder, that build.
+    QString executable = paths.launchProgram();
     if (executable.isEmpty()) executable = QCoreApplication::applicationFilePath();
     return std::make_shared<XdgLoginItems>(
         paths.configHome().value_or(QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation)),
-        executable);
+        executable, paths.installedPrefix() ? QStringLiteral("com.vond.Kestrova") : QString());
 }
 
 } // namespace kestrova::platform

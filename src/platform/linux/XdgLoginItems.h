@@ -8,7 +8,9 @@ namespace kestrova::platform {
 // freedesktop session (and systemd's xdg-autostart generator) starts at login.
 class XdgLoginItems final : public LoginItems {
 public:
-    XdgLoginItems(QString configHome, QString executable);
+    // `executable` is what the entry starts; `icon`, the theme icon it names, is empty where the program
+    // has no installed icon (a build folder).
+    XdgLoginItems(QString configHome, QString executable, QString icon = {});
 
     QString entryPath() const;
     Status status() const override;
@@ -21,6 +23,7 @@ public:
 private:
     QString configHome_;
     QString executable_;
+    QString icon_;
 };
 
 } // namespace kestrova::platform
