@@ -468,11 +468,17 @@ std::vector<ProcessReading> ProcProcessTable::readAll() {
             return;
         }
         if (fd >= 0) ++held;
-        takeExactResident(dirFd, pid, *s);
+        // statm costs a second file per process: it is read again only when the estimate moved, or once
+        // the exact count is quietRefresh_ old.
+        const quint64 estimate = s->rssPages;
+        const bool residentKept = prev && prev->startTicks == s->startTicks && prev->estimatePages == estimate &&
+                                  startedAt - prev->residentAt < quietRefresh_;
+        if (!residentKept) takeExactResident(dirFd, pid, *s);
         // The name is made again only when it changed: a new process, or an exec.
         const QByteArrayView read(s->name.data(), static_cast<qsizetype>(s->name.size()));
         QByteArray name = prev && QByteArrayView(prev->name) == read ? prev->name : read.toByteArray();
-        const TaskInfo task = toTaskInfo(*s);
+        TaskInfo task = toTaskInfo(*s);
+        if (residentKept) task.residentBytes = prev->residentBytes;
         out.push_back(ProcessReading{pid, task, name});
         Known k{pid, fd, false, false, s->startTicks, std::move(name), task.cpuNanos,
                 static_cast<qint16>(s->nice), static_cast<qint8>(s->scheduling ? s->policy : -1)};
@@ -481,6 +487,8 @@ std::vector<ProcessReading> ProcProcessTable::readAll() {
         k.residentBytes = task.residentBytes;
         k.threads = s->threads;
         k.statAt = startedAt;
+        k.estimatePages = estimate;
+        k.residentAt = residentKept ? prev->residentAt : startedAt;
         next_.push_back(std::move(k));
     };
     const int procFd = unchanged ? ::open(procDir_.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC) : -1;

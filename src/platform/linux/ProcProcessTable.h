@@ -112,6 +112,9 @@ private:
         quint64 residentBytes = 0;
         quint64 threads = 0;
         std::chrono::steady_clock::time_point statAt{};
+        // The stat line's estimate of the resident pages when statm's exact count was read at residentAt.
+        quint64 estimatePages = 0;
+        std::chrono::steady_clock::time_point residentAt{};
     };
 
     // f(dirFd, pid) for each pid under /proc, in the listing's order; dirFd is the open /proc, for reads
