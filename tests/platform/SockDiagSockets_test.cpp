@@ -232,6 +232,25 @@ struct OwnerView {
     bool readsProc;
 };
 
+QString emptyProc(QTemporaryDir& dir) {
+    QDir().mkpath(dir.path() + QStringLiteral("/proc"));
+    return dir.path();
+}
+
+// A peer, under another user when the test runs as root, and a reader that reads /proc or, standing for an
+// unprivileged reader, a /proc with no process in it.
+struct Watched {
+    uid_t uid;
+    QTemporaryDir blind;
+    Peer peer;
+    SockDiagSockets reader;
+    Watched(bool readsProc, bool root)
+        : uid(root ? kOtherUid : ::getuid()), peer(root ? std::optional<uid_t>(uid) : std::nullopt),
+          reader(readsProc ? QStringLiteral("/") : emptyProc(blind)) {
+        reader.open();
+    }
+};
+
 const SocketOwner* peerRow(const SocketSnapshot& s, const Peer& peer, bool readsProc, uid_t uid) {
     for (const auto& o : s.owners)
         if (readsProc ? o.pid == peer.pid : (o.pid == 0 && o.uid == uid)) return &o;
@@ -450,13 +469,11 @@ TEST(SockDiagSockets, AClosedSocketWaitingInFinWait2KeepsItsCountsAndOwner) {
     for (const OwnerView view : {OwnerView{"its process", true}, OwnerView{"its user", false}}) {
         SCOPED_TRACE(view.name);
         if (!view.readsProc && !root) continue; // another user's process needs root to start
-        const uid_t uid = root ? kOtherUid : ::getuid();
-        QTemporaryDir blind; // a /proc with no process in it, as another user's are to an unprivileged reader
-        ASSERT_TRUE(QDir().mkpath(blind.path() + QStringLiteral("/proc")));
-        Peer peer(root ? std::optional<uid_t>(uid) : std::nullopt);
-        ASSERT_TRUE(peer.ok());
-        SockDiagSockets reader(view.readsProc ? QStringLiteral("/") : blind.path());
-        reader.open();
+        Watched w(view.readsProc, root);
+        ASSERT_TRUE(w.peer.ok());
+        const uid_t uid = w.uid;
+        Peer& peer = w.peer;
+        SockDiagSockets& reader = w.reader;
         std::string error;
         RowTrail trail;
         std::optional<SocketSnapshot> s;
@@ -524,14 +541,12 @@ TEST(SockDiagSockets, AConnectionBornAndClosedBetweenSamplesGoesToTheListenersOw
     const bool root = ::geteuid() == 0;
     for (const OwnerView view : {OwnerView{"its process", true}, OwnerView{"its user", false}}) {
         SCOPED_TRACE(view.name);
-        if (!view.readsProc && !root) continue;
-        const uid_t uid = root ? kOtherUid : ::getuid();
-        QTemporaryDir blind;
-        ASSERT_TRUE(QDir().mkpath(blind.path() + QStringLiteral("/proc")));
-        Peer peer(root ? std::optional<uid_t>(uid) : std::nullopt);
-        ASSERT_TRUE(peer.ok());
-        SockDiagSockets reader(view.readsProc ? QStringLiteral("/") : blind.path());
-        reader.open();
+        if (!view.readsProc && !root) continue; // another user's process needs root to start
+        Watched w(view.readsProc, root);
+        ASSERT_TRUE(w.peer.ok());
+        const uid_t uid = w.uid;
+        Peer& peer = w.peer;
+        SockDiagSockets& reader = w.reader;
         std::string error;
         const auto before = reader.sample(error);
         ASSERT_TRUE(before) << error;
