@@ -251,6 +251,20 @@ struct Watched {
     }
 };
 
+// Runs a case against each view of a peer: through /proc, and as its user's row (only as root, which can
+// start another user's process).
+template <class F> void forEachView(F&& f) {
+    const bool root = ::geteuid() == 0;
+    for (const OwnerView view : {OwnerView{"its process", true}, OwnerView{"its user", false}}) {
+        SCOPED_TRACE(view.name);
+        if (!view.readsProc && !root) continue;
+        Watched w(view.readsProc, root);
+        ASSERT_TRUE(w.peer.ok());
+        f(w, view);
+        if (::testing::Test::HasFatalFailure() || ::testing::Test::IsSkipped()) return;
+    }
+}
+
 const SocketOwner* peerRow(const SocketSnapshot& s, const Peer& peer, bool readsProc, uid_t uid) {
     for (const auto& o : s.owners)
         if (readsProc ? o.pid == peer.pid : (o.pid == 0 && o.uid == uid)) return &o;
@@ -465,12 +479,7 @@ struct RowTrail {
 TEST(SockDiagSockets, AClosedSocketWaitingInFinWait2KeepsItsCountsAndOwner) {
     // The peer's accepted end sends 1 MiB and closes while the client holds on: the kernel keeps the closed
     // end as a FIN-WAIT-2 stub without counters or uid until the client closes too.
-    const bool root = ::geteuid() == 0;
-    for (const OwnerView view : {OwnerView{"its process", true}, OwnerView{"its user", false}}) {
-        SCOPED_TRACE(view.name);
-        if (!view.readsProc && !root) continue; // another user's process needs root to start
-        Watched w(view.readsProc, root);
-        ASSERT_TRUE(w.peer.ok());
+    forEachView([](Watched& w, const OwnerView& view) {
         const uid_t uid = w.uid;
         Peer& peer = w.peer;
         SockDiagSockets& reader = w.reader;
@@ -532,18 +541,13 @@ TEST(SockDiagSockets, AClosedSocketWaitingInFinWait2KeepsItsCountsAndOwner) {
             EXPECT_EQ(trail.outs[i], lifetime) << "sample " << i;
         }
         EXPECT_EQ(trail.integrated(), lifetime);
-    }
+    });
 }
 
 TEST(SockDiagSockets, AConnectionBornAndClosedBetweenSamplesGoesToTheListenersOwner) {
     // The kernel reports uid 0 for every destroyed socket: the accepted end belongs to the listener's owner,
     // and the client end, whose process is unknown, to the row for closed connections, not to root.
-    const bool root = ::geteuid() == 0;
-    for (const OwnerView view : {OwnerView{"its process", true}, OwnerView{"its user", false}}) {
-        SCOPED_TRACE(view.name);
-        if (!view.readsProc && !root) continue; // another user's process needs root to start
-        Watched w(view.readsProc, root);
-        ASSERT_TRUE(w.peer.ok());
+    forEachView([](Watched& w, const OwnerView& view) {
         const uid_t uid = w.uid;
         Peer& peer = w.peer;
         SockDiagSockets& reader = w.reader;
@@ -574,7 +578,7 @@ TEST(SockDiagSockets, AConnectionBornAndClosedBetweenSamplesGoesToTheListenersOw
             if (o.pid == 0 && o.uid == SockDiagSockets::unknownUid) closed = &o;
         ASSERT_TRUE(closed);
         EXPECT_GE(closed->bytesIn, Peer::kBytes);
-    }
+    });
 }
 
 TEST(SockDiagSockets, WithoutSockDiagTheProcTextListsSocketsWithoutCounters) {
