@@ -221,9 +221,11 @@ private:
     }
 };
 
-// Another user's sockets for a test that runs as root: a uid no account has, so no other process's
-// traffic lands on its row.
-constexpr uid_t kOtherUid = 54321;
+// Another user's sockets for a test that runs as root: a uid no account has, and one of this test process
+// alone, so no other process's traffic (another test's peer included) lands on its row.
+uid_t otherUid() {
+    return 100000 + static_cast<uid_t>(::getpid());
+}
 
 // Where a test finds the peer's traffic: its own row when the reader can read /proc, else its user's row
 // (as an unprivileged reader sees another user's process).
@@ -245,7 +247,7 @@ struct Watched {
     Peer peer;
     SockDiagSockets reader;
     Watched(bool readsProc, bool root)
-        : uid(root ? kOtherUid : ::getuid()), peer(root ? std::optional<uid_t>(uid) : std::nullopt),
+        : uid(root ? otherUid() : ::getuid()), peer(root ? std::optional<uid_t>(uid) : std::nullopt),
           reader(readsProc ? QStringLiteral("/") : emptyProc(blind)) {
         reader.open();
     }
