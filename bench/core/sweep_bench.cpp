@@ -42,6 +42,9 @@ QString makeTree(QTemporaryDir& dir, int n) {
                        .arg(10000 + i)
                        .arg(2000 + i)
                        .toUtf8());
+        QFile statm(d + QStringLiteral("/statm"));
+        if (!statm.open(QIODevice::WriteOnly)) return {};
+        statm.write(QStringLiteral("25600 %1 1200 20 0 9000 0\n").arg(2000 + i).toUtf8());
         QFile comm(d + QStringLiteral("/comm"));
         if (!comm.open(QIODevice::WriteOnly)) return {};
         comm.write(QStringLiteral("worker-%1\n").arg(i % 60).toUtf8());

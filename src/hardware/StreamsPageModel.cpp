@@ -66,9 +66,10 @@ double StreamsPageModel::deviceStreamRate(const AudioDeviceInfo& d) {
 }
 
 QString StreamsPageModel::volumeText(float volume) {
-    // The sound server keeps a volume in steps of 1/65536, so N % is stored a hair below N/100:
-    // a thousandth of a point lifts it back before the cut, and 99.9 % still reads 99 %.
-    const double percent = std::isfinite(volume) ? std::trunc(double(volume) * 100.0 + 1e-3) : 0.0;
+    // The sound server keeps a volume in steps of 1/65536 and stores N % rounded down to one, up to a
+    // step below N/100: one step lifts it back before the cut, and 99.9 % still reads 99 %.
+    constexpr double step = 100.0 / 65536.0;
+    const double percent = std::isfinite(volume) ? std::trunc(double(volume) * 100.0 + step) : 0.0;
     return QStringLiteral("%1%").arg(qint64(std::clamp(percent, -1e9, 1e9)));
 }
 

@@ -141,7 +141,7 @@ ScrollView {
             color: Theme.secondary
         }
         LayoutRepeater {
-            model: KeyedListModel { values: interfaces.cards }
+            model: KeyedListModel { values: interfaces.cards; key: "key" }
             delegate: InterfaceCard {}
         }
         Switch {

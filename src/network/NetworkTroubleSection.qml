@@ -16,7 +16,7 @@ SectionCard {
     }
 
     LayoutRepeater {
-        model: KeyedListModel { values: root.connections }
+        model: KeyedListModel { values: root.connections; key: "key" }
         delegate: RowLayout {
             id: line
             required property var modelData

@@ -1,4 +1,5 @@
 #include "hardware/AudioMonitor.h"
+#include "hardware/StreamsPageModel.h"
 #include "platform/Port.h"
 #include "platform/linux/PulseAudioSystem.h"
 #include "TestEnv.h"
@@ -10,6 +11,7 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QSignalSpy>
 #include <QStandardPaths>
 #include <QTemporaryDir>
@@ -63,6 +65,14 @@ protected:
         p.start(QStringLiteral("pactl"), {"-f", "json", "list", what});
         p.waitForFinished(5000);
         return QJsonDocument::fromJson(p.readAllStandardOutput()).array();
+    }
+
+    QString pactlRun(const QStringList& args) {
+        QProcess p;
+        p.setProcessEnvironment(env_);
+        p.start(QStringLiteral("pactl"), args);
+        p.waitForFinished(5000);
+        return QString::fromUtf8(p.readAllStandardOutput());
     }
 
     void startTool(QProcess& p, const QString& tool, const QStringList& args) {
@@ -152,6 +162,26 @@ TEST_F(AudioLive, PlayerAndRecorderShowWithTheFileTheyWrite) {
     QSet<qint32> ours;
     for (const auto& p : m.processes()) ours.insert(p.pid);
     EXPECT_EQ(ours, pids);
+}
+
+TEST_F(AudioLive, EveryVolumeSetWithPactlReadsAsPactlShowsIt) {
+    // The server stores N % rounded down to its 1/65536 steps; pactl prints the level it was set to.
+    platform::linux_::PulseAudioSystem audio(server_);
+    const QRegularExpression percent(QStringLiteral("/\\s*(\\d+)%"));
+    QStringList wrong;
+    for (int n = 0; n <= 100; ++n) {
+        pactlRun({"set-sink-volume", "ci", QString::number(n) + "%"});
+        const auto shown = percent.match(pactlRun({"get-sink-volume", "ci"}));
+        ASSERT_TRUE(shown.hasMatch());
+        ASSERT_EQ(shown.captured(1).toInt(), n);
+        std::optional<float> volume;
+        for (const auto& d : audio.snapshot().devices)
+            if (d.outputChannels > 0) volume = d.volume;
+        ASSERT_TRUE(volume) << n;
+        const QString text = hardware::StreamsPageModel::volumeText(*volume);
+        if (text != shown.captured(1) + "%") wrong << QStringLiteral("%1% read %2").arg(n).arg(text);
+    }
+    EXPECT_TRUE(wrong.isEmpty()) << wrong.join(", ").toStdString();
 }
 
 TEST_F(AudioLive, AStalledOrKilledDaemonNeverHangsThePass) {

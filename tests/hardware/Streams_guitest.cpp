@@ -57,9 +57,9 @@ TEST(StreamsTexts, DeviceFormatRateAndVolume) {
     d.sampleRate = 0;
     EXPECT_EQ(StreamsPageModel::deviceFormatText(d), "Built-in · 2 ch");
     EXPECT_EQ(StreamsPageModel::volumeText(0.999f), "99%");
-    // Volumes as the sound server stores `pactl set-sink-volume … N%`: round(N/100 × 65536) / 65536.
-    for (int n : {29, 33, 57, 70, 1, 100})
-        EXPECT_EQ(StreamsPageModel::volumeText(float(std::lround(n * 65536 / 100.0) / 65536.0)), QString::number(n) + "%");
+    // Every level as the sound server stores `pactl set-sink-volume … N%`: floor(N/100 × 65536) / 65536.
+    for (int n = 0; n <= 100; ++n)
+        EXPECT_EQ(StreamsPageModel::volumeText(float(std::floor(n * 65536 / 100.0) / 65536.0)), QString::number(n) + "%");
     EXPECT_EQ(StreamsPageModel::volumeText(std::numeric_limits<float>::quiet_NaN()), "0%");
     EXPECT_EQ(StreamsPageModel::perSecond(std::numeric_limits<double>::infinity()), StreamsPageModel::perSecond(0));
 }

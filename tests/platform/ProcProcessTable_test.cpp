@@ -5,6 +5,7 @@
 #include <QDir>
 #include <chrono>
 #include <QProcess>
+#include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QThread>
 #include <cerrno>
@@ -444,6 +445,39 @@ TEST(ProcProcessTableLive, AProcessIsCarriedOverOnlyWhileItHasNotRun) {
     table.setQuietRefresh(std::chrono::milliseconds(0));
     table.readAll();
     EXPECT_EQ(table.quietProcesses(), 0u);
+}
+
+TEST(ProcProcessTableLive, ResidentSizesAreThoseOfPs) {
+    // The stat line's count is an estimate that trails the exact one by up to a few hundred kB.
+    if (QStandardPaths::findExecutable(QStringLiteral("ps")).isEmpty()) GTEST_SKIP() << "no ps here";
+    ProcProcessTable table;
+    Children kids(3);
+    ASSERT_EQ(kids.pids.size(), 3u);
+    const char b[3] = {1, 1, 1};
+    ASSERT_EQ(::write(kids.go[1], b, 3), 3);
+    for (const pid_t c : kids.pids)
+        for (int i = 0; i < 200 && table.shortName(c) != QByteArray("sleep"); ++i) QThread::msleep(10);
+    QThread::msleep(100);
+    const auto all = table.readAll();
+    QStringList pids;
+    for (const pid_t c : kids.pids) pids << QString::number(c);
+    QProcess ps;
+    ps.start(QStringLiteral("ps"), {"-o", "pid=,rss=", "-p", pids.join(',')});
+    ASSERT_TRUE(ps.waitForFinished(5000));
+    int compared = 0;
+    for (const QString& line : QString::fromUtf8(ps.readAllStandardOutput()).split('\n', Qt::SkipEmptyParts)) {
+        const QStringList f = line.split(' ', Qt::SkipEmptyParts);
+        ASSERT_EQ(f.size(), 2) << line.toStdString();
+        const auto* r = readingOf(all, f[0].toInt());
+        ASSERT_TRUE(r) << f[0].toStdString();
+        EXPECT_EQ(r->task.residentBytes, f[1].toULongLong() * 1024) << "pid " << f[0].toStdString();
+        EXPECT_EQ(table.taskInfo(f[0].toInt())->residentBytes, r->task.residentBytes);
+        ++compared;
+    }
+    EXPECT_EQ(compared, 3);
+    EXPECT_EQ(ProcProcessTable::parseStatmResident("2345 454 380 5 0 90 0\n"), 454u);
+    EXPECT_FALSE(ProcProcessTable::parseStatmResident("2345"));
+    EXPECT_FALSE(ProcProcessTable::parseStatmResident("2345 x 1"));
 }
 
 TEST(ProcProcessTable, RunTimeIsTheFirstFieldOfSchedstatAndZeroIsNone) {

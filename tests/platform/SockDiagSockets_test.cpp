@@ -2,9 +2,11 @@
 
 #include "TestEnv.h"
 
+#include <QDir>
 #include <QProcess>
 #include <QStandardPaths>
 #include <QStringList>
+#include <QTemporaryDir>
 #include <arpa/inet.h>
 #include <cstring>
 #include <fcntl.h>
@@ -14,7 +16,9 @@
 #include <linux/sock_diag.h>
 #include <linux/tcp.h>
 #include <netinet/in.h>
+#include <grp.h>
 #include <sys/socket.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 using kestrova::platform::linux_::NetlinkWalk;
@@ -130,6 +134,149 @@ quint64 ssField(const QString& record, const char* name) {
     int end = at + key.size();
     while (end < record.size() && record[end].isDigit()) ++end;
     return record.mid(at + key.size(), end - at - key.size()).toULongLong();
+}
+
+
+// A process of its own, under `uid` when one is given, that holds a loopback listener and on each command
+// connects to it and moves `kBytes` from the accepted end to the client ('t'), closes the accepted end ('s')
+// or the client ('c'), or all three at once ('b'), so that a test can sample in between.
+class Peer {
+public:
+    static constexpr std::size_t kBytes = 1u << 20;
+    quint16 listenPort = 0, clientPort = 0;
+    pid_t pid = -1;
+
+    explicit Peer(std::optional<uid_t> uid = std::nullopt) {
+        int down[2], up[2];
+        if (::pipe(down) != 0) return;
+        if (::pipe(up) != 0) return;
+        pid = ::fork();
+        if (pid == 0) {
+            ::close(down[1]);
+            ::close(up[0]);
+            serve(down[0], up[1], uid);
+        }
+        ::close(down[0]);
+        ::close(up[1]);
+        commands_ = down[1];
+        replies_ = up[0];
+        ok_ = pid > 0 && readPorts();
+    }
+    ~Peer() {
+        if (commands_ >= 0) ::close(commands_); // the child leaves at the end of its input
+        if (replies_ >= 0) ::close(replies_);
+        if (pid > 0) ::waitpid(pid, nullptr, 0);
+    }
+    bool ok() const { return ok_; }
+    bool command(char c) { return ::write(commands_, &c, 1) == 1 && readPorts(); }
+
+private:
+    int commands_ = -1, replies_ = -1;
+    bool ok_ = false;
+
+    bool readPorts() {
+        quint16 ports[2];
+        if (::read(replies_, ports, sizeof ports) != sizeof ports) return false;
+        listenPort = ports[0];
+        clientPort = ports[1];
+        return listenPort != 0;
+    }
+
+    // Only system calls after the fork: the test process may have threads holding locks.
+    [[noreturn]] static void serve(int in, int out, std::optional<uid_t> uid) {
+        if (uid && (::setgroups(0, nullptr) != 0 || ::setgid(*uid) != 0 || ::setuid(*uid) != 0)) ::_exit(1);
+        const int listener = ::socket(AF_INET, SOCK_STREAM, 0);
+        sockaddr_in a{};
+        a.sin_family = AF_INET;
+        a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        if (::bind(listener, reinterpret_cast<sockaddr*>(&a), sizeof a) != 0 || ::listen(listener, 4) != 0) ::_exit(1);
+        quint16 ports[2] = {localPort(listener), 0};
+        if (::write(out, ports, sizeof ports) != sizeof ports) ::_exit(1);
+        a.sin_port = htons(ports[0]);
+        static char chunk[65536];
+        int client = -1, server = -1;
+        char c;
+        while (::read(in, &c, 1) == 1) {
+            if (c == 't' || c == 'b') {
+                client = ::socket(AF_INET, SOCK_STREAM, 0);
+                if (::connect(client, reinterpret_cast<sockaddr*>(&a), sizeof a) != 0) ::_exit(1);
+                server = ::accept(listener, nullptr, nullptr);
+                ports[1] = localPort(client);
+                std::size_t sent = 0, got = 0;
+                while (got < kBytes) {
+                    if (sent < kBytes) {
+                        const ssize_t n = ::send(server, chunk, std::min(kBytes - sent, sizeof chunk), MSG_DONTWAIT);
+                        if (n > 0) sent += static_cast<std::size_t>(n);
+                    }
+                    const ssize_t r = ::recv(client, chunk, sizeof chunk, MSG_DONTWAIT);
+                    if (r > 0) got += static_cast<std::size_t>(r);
+                    else if (r == 0 || errno != EAGAIN) ::_exit(1);
+                }
+            }
+            if (c == 's' || c == 'b') ::close(server);
+            if (c == 'c' || c == 'b') ::close(client);
+            if (::write(out, ports, sizeof ports) != sizeof ports) ::_exit(1);
+        }
+        ::_exit(0);
+    }
+};
+
+// Another user's sockets for a test that runs as root: a uid no account has, and one of this test process
+// alone, so no other process's traffic (another test's peer included) lands on its row.
+uid_t otherUid() {
+    return 100000 + static_cast<uid_t>(::getpid());
+}
+
+// Where a test finds the peer's traffic: its own row when the reader can read /proc, else its user's row
+// (as an unprivileged reader sees another user's process).
+struct OwnerView {
+    const char* name;
+    bool readsProc;
+};
+
+QString emptyProc(QTemporaryDir& dir) {
+    QDir().mkpath(dir.path() + QStringLiteral("/proc"));
+    return dir.path();
+}
+
+// A peer, under another user when the test runs as root, and a reader that reads /proc or, standing for an
+// unprivileged reader, a /proc with no process in it.
+struct Watched {
+    uid_t uid;
+    QTemporaryDir blind;
+    Peer peer;
+    SockDiagSockets reader;
+    Watched(bool readsProc, bool root)
+        : uid(root ? otherUid() : ::getuid()), peer(root ? std::optional<uid_t>(uid) : std::nullopt),
+          reader(readsProc ? QStringLiteral("/") : emptyProc(blind)) {
+        reader.open();
+    }
+};
+
+// Runs a case against each view of a peer: through /proc, and as its user's row (only as root, which can
+// start another user's process).
+template <class F> void forEachView(F&& f) {
+    const bool root = ::geteuid() == 0;
+    for (const OwnerView view : {OwnerView{"its process", true}, OwnerView{"its user", false}}) {
+        SCOPED_TRACE(view.name);
+        if (!view.readsProc && !root) continue;
+        Watched w(view.readsProc, root);
+        ASSERT_TRUE(w.peer.ok());
+        f(w, view);
+        if (::testing::Test::HasFatalFailure() || ::testing::Test::IsSkipped()) return;
+    }
+}
+
+const SocketOwner* peerRow(const SocketSnapshot& s, const Peer& peer, bool readsProc, uid_t uid) {
+    for (const auto& o : s.owners)
+        if (readsProc ? o.pid == peer.pid : (o.pid == 0 && o.uid == uid)) return &o;
+    return nullptr;
+}
+
+const SocketRecord* connection(const SocketSnapshot& s, quint16 local, quint16 remote) {
+    for (const auto& r : s.sockets)
+        if (r.protocol == SocketProtocol::tcp && r.localPort == local && r.remotePort == remote) return &r;
+    return nullptr;
 }
 
 } // namespace
@@ -303,18 +450,137 @@ TEST(SockDiagSockets, SocketsClosedBetweenSamplesStillCount) {
     const auto before = reader.sample(error);
     ASSERT_TRUE(before) << error;
     if (!before->countersReported) GTEST_SKIP() << "sock_diag refused here";
-    auto bucket = [&](const SocketSnapshot& s) {
-        quint64 out = 0;
+    auto unknown = [&](const SocketSnapshot& s) {
         for (const auto& o : s.owners)
-            if (o.pid == 0 && o.uid == ::getuid()) out = o.bytesOut;
-        return out;
+            if (o.pid == 0 && o.uid == SockDiagSockets::unknownUid) return o;
+        return SocketOwner{};
     };
     { LoopbackPair shortLived(300000, 10); ASSERT_TRUE(shortLived.ok); }
     const auto after = reader.sample(error);
     ASSERT_TRUE(after);
     if (after->lostDestroyEvents) GTEST_SKIP() << "the kernel dropped destroy events";
-    // Born and closed between two samples, their owner is unknown: the user's row carries them.
-    EXPECT_GE(bucket(*after), bucket(*before) + 300000);
+    // Listener and connection were born and closed between two samples: no owner is known, and the row
+    // for closed connections carries both ends.
+    EXPECT_EQ(unknown(*after).name, "Closed connections");
+    EXPECT_GE(unknown(*after).bytesOut, unknown(*before).bytesOut + 300000);
+    EXPECT_GE(unknown(*after).bytesIn, unknown(*before).bytesIn + 300000);
+}
+
+// The figures of one peer's row over a run of samples.
+struct RowTrail {
+    std::vector<quint64> outs;
+    // What the rates integrate to: every rise, from the first sample on (a fall counts as no traffic).
+    quint64 integrated() const {
+        quint64 sum = 0;
+        for (std::size_t i = 1; i < outs.size(); ++i)
+            if (outs[i] > outs[i - 1]) sum += outs[i] - outs[i - 1];
+        return sum;
+    }
+};
+
+TEST(SockDiagSockets, AClosedSocketWaitingInFinWait2KeepsItsCountsAndOwner) {
+    // The peer's accepted end sends 1 MiB and closes while the client holds on: the kernel keeps the closed
+    // end as a FIN-WAIT-2 stub without counters or uid until the client closes too.
+    forEachView([](Watched& w, const OwnerView& view) {
+        const uid_t uid = w.uid;
+        Peer& peer = w.peer;
+        SockDiagSockets& reader = w.reader;
+        std::string error;
+        RowTrail trail;
+        std::optional<SocketSnapshot> s;
+        auto next = [&] {
+            s = reader.sample(error);
+            const SocketOwner* row = s ? peerRow(*s, peer, view.readsProc, uid) : nullptr;
+            trail.outs.push_back(row ? row->bytesOut : 0);
+            return s.has_value();
+        };
+        ASSERT_TRUE(next()) << error;
+        if (!s->countersReported) GTEST_SKIP() << "sock_diag refused here";
+
+        ASSERT_TRUE(peer.command('t'));
+        ASSERT_TRUE(next());
+        const SocketRecord* server = connection(*s, peer.listenPort, peer.clientPort);
+        ASSERT_TRUE(server && server->bytesOut);
+        const quint64 lifetime = trail.outs.back();
+        EXPECT_EQ(lifetime, *server->bytesOut);
+        EXPECT_GE(lifetime, Peer::kBytes);
+        if (!QStandardPaths::findExecutable("ss").isEmpty()) {
+            EXPECT_EQ(ssField(ssRecord(peer.listenPort), "bytes_sent"), lifetime);
+        }
+
+        ASSERT_TRUE(peer.command('s'));
+        const SocketRecord* stub = nullptr;
+        for (int i = 0; i < 50 && !stub; ++i) {
+            ASSERT_TRUE(next());
+            stub = connection(*s, peer.listenPort, peer.clientPort);
+            if (stub && (stub->state != 5 || stub->inode)) stub = nullptr;
+            if (!stub) ::usleep(20000);
+        }
+        ASSERT_TRUE(stub) << "the closed end never waited in FIN-WAIT-2";
+        EXPECT_EQ(stub->bytesOut, lifetime); // kept from when it lived
+        EXPECT_EQ(stub->uid, uid);
+        if (view.readsProc) {
+            EXPECT_EQ(stub->ownerPid, peer.pid);
+        }
+        if (!QStandardPaths::findExecutable("ss").isEmpty()) {
+            const QString record = ssRecord(peer.listenPort);
+            EXPECT_TRUE(record.startsWith("FIN-WAIT-2")) << record.toStdString();
+            EXPECT_FALSE(record.contains("bytes_sent")) << record.toStdString(); // the kernel reports none
+        }
+
+        ASSERT_TRUE(peer.command('c'));
+        for (int i = 0; i < 50; ++i) {
+            ASSERT_TRUE(next());
+            if (!connection(*s, peer.listenPort, peer.clientPort) && !connection(*s, peer.clientPort, peer.listenPort))
+                break;
+            ::usleep(20000);
+        }
+        EXPECT_FALSE(connection(*s, peer.listenPort, peer.clientPort));
+        if (s->lostDestroyEvents) GTEST_SKIP() << "the kernel dropped destroy events";
+        // The row's upload is the socket's life at every sample from the transfer on: it neither falls
+        // while the closed end waits, nor rises again when it goes.
+        for (std::size_t i = 1; i < trail.outs.size(); ++i) {
+            EXPECT_EQ(trail.outs[i], lifetime) << "sample " << i;
+        }
+        EXPECT_EQ(trail.integrated(), lifetime);
+    });
+}
+
+TEST(SockDiagSockets, AConnectionBornAndClosedBetweenSamplesGoesToTheListenersOwner) {
+    // The kernel reports uid 0 for every destroyed socket: the accepted end belongs to the listener's owner,
+    // and the client end, whose process is unknown, to the row for closed connections, not to root.
+    forEachView([](Watched& w, const OwnerView& view) {
+        const uid_t uid = w.uid;
+        Peer& peer = w.peer;
+        SockDiagSockets& reader = w.reader;
+        std::string error;
+        const auto before = reader.sample(error);
+        ASSERT_TRUE(before) << error;
+        if (!before->countersReported) GTEST_SKIP() << "sock_diag refused here";
+        const SocketOwner* idle = peerRow(*before, peer, view.readsProc, uid);
+        ASSERT_TRUE(idle); // its listener
+        EXPECT_EQ(idle->bytesOut, 0u);
+
+        ASSERT_TRUE(peer.command('b'));
+        std::optional<SocketSnapshot> after;
+        for (int i = 0; i < 50; ++i) { // until the accepted end has left its FIN-WAIT-2 stub
+            after = reader.sample(error);
+            ASSERT_TRUE(after);
+            if (!connection(*after, peer.listenPort, peer.clientPort)) break;
+            ::usleep(20000);
+        }
+        if (after->lostDestroyEvents) GTEST_SKIP() << "the kernel dropped destroy events";
+        const SocketOwner* row = peerRow(*after, peer, view.readsProc, uid);
+        ASSERT_TRUE(row);
+        EXPECT_GE(row->bytesOut, Peer::kBytes);
+        EXPECT_LT(row->bytesOut, 2 * Peer::kBytes);
+        EXPECT_LE(row->bytesIn, 1u); // the client's download is not the listener's (its FIN may count)
+        const SocketOwner* closed = nullptr;
+        for (const auto& o : after->owners)
+            if (o.pid == 0 && o.uid == SockDiagSockets::unknownUid) closed = &o;
+        ASSERT_TRUE(closed);
+        EXPECT_GE(closed->bytesIn, Peer::kBytes);
+    });
 }
 
 TEST(SockDiagSockets, WithoutSockDiagTheProcTextListsSocketsWithoutCounters) {

@@ -80,7 +80,34 @@ ssize_t readFromStart(int fd, char* buf, std::size_t size) {
     }
 }
 
+// The stat line's resident count is the kernel's per-CPU estimate, a few percent off; statm's second
+// field is the exact sum, the figure ps shows. A tree without statm (a fixture) keeps the stat line's.
+void takeExactResident(int dirFd, qint32 pid, ProcStat& s) {
+    char path[32];
+    statPath(pid, path);
+    std::strcat(path, "m");
+    const int fd = ::openat(dirFd, path, O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return;
+    char text[128];
+    const ssize_t n = readFromStart(fd, text, sizeof text);
+    ::close(fd);
+    if (n <= 0 || static_cast<std::size_t>(n) >= sizeof text) return;
+    if (const auto pages = ProcProcessTable::parseStatmResident({text, std::size_t(n)})) s.rssPages = *pages;
+}
+
 } // namespace
+
+std::optional<quint64> ProcProcessTable::parseStatmResident(std::string_view text) {
+    // "size resident shared text lib data dt", in pages.
+    std::optional<quint64> resident;
+    int field = 0;
+    forEachField(text, [&](std::string_view f) {
+        if (++field < 2) return true;
+        resident = parseUnsigned(f);
+        return false;
+    });
+    return resident;
+}
 
 ProcProcessTable::ProcProcessTable(QString root)
     : root_(std::move(root)), procDir_(joinRoot(root_, "/proc")) {
@@ -441,10 +468,17 @@ std::vector<ProcessReading> ProcProcessTable::readAll() {
             return;
         }
         if (fd >= 0) ++held;
+        // statm costs a second file per process: it is read again only when the estimate moved, or once
+        // the exact count is quietRefresh_ old.
+        const quint64 estimate = s->rssPages;
+        const bool residentKept = prev && prev->startTicks == s->startTicks && prev->estimatePages == estimate &&
+                                  startedAt - prev->residentAt < quietRefresh_;
+        if (!residentKept) takeExactResident(dirFd, pid, *s);
         // The name is made again only when it changed: a new process, or an exec.
         const QByteArrayView read(s->name.data(), static_cast<qsizetype>(s->name.size()));
         QByteArray name = prev && QByteArrayView(prev->name) == read ? prev->name : read.toByteArray();
-        const TaskInfo task = toTaskInfo(*s);
+        TaskInfo task = toTaskInfo(*s);
+        if (residentKept) task.residentBytes = prev->residentBytes;
         out.push_back(ProcessReading{pid, task, name});
         Known k{pid, fd, false, false, s->startTicks, std::move(name), task.cpuNanos,
                 static_cast<qint16>(s->nice), static_cast<qint8>(s->scheduling ? s->policy : -1)};
@@ -453,6 +487,8 @@ std::vector<ProcessReading> ProcProcessTable::readAll() {
         k.residentBytes = task.residentBytes;
         k.threads = s->threads;
         k.statAt = startedAt;
+        k.estimatePages = estimate;
+        k.residentAt = residentKept ? prev->residentAt : startedAt;
         next_.push_back(std::move(k));
     };
     const int procFd = unchanged ? ::open(procDir_.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC) : -1;
@@ -514,8 +550,12 @@ std::optional<QByteArray> ProcProcessTable::shortName(qint32 pid) {
 
 std::optional<TaskInfo> ProcProcessTable::taskInfo(qint32 pid) {
     std::string buf;
-    const auto s = readStat(pid, buf);
+    auto s = readStat(pid, buf);
     if (!s || s->kernelThread) return std::nullopt;
+    if (const int dirFd = ::open(procDir_.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC); dirFd >= 0) {
+        takeExactResident(dirFd, pid, *s);
+        ::close(dirFd);
+    }
     return toTaskInfo(*s);
 }
 

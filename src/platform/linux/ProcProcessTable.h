@@ -18,7 +18,7 @@ struct ProcStat {
     quint64 utimeTicks = 0;
     quint64 stimeTicks = 0;
     quint64 startTicks = 0;
-    quint64 rssPages = 0;
+    quint64 rssPages = 0; // the kernel's estimate; the table takes statm's exact count where it can
     quint64 threads = 0; // field 20; 0 when malformed
     // Nice (field 19) and scheduling policy (field 41); known only when the line reaches field 41.
     int nice = 0;
@@ -90,6 +90,8 @@ public:
     // The run time in nanoseconds (the first field of /proc/PID/schedstat); absent when malformed, or 0,
     // which is what a kernel without scheduler statistics writes.
     static std::optional<quint64> parseRunNanos(std::string_view text);
+    // The resident pages of a /proc/PID/statm text (its second field); absent when malformed.
+    static std::optional<quint64> parseStatmResident(std::string_view text);
 
 private:
     // One pid as the last sweep found it.
@@ -110,6 +112,9 @@ private:
         quint64 residentBytes = 0;
         quint64 threads = 0;
         std::chrono::steady_clock::time_point statAt{};
+        // The stat line's estimate of the resident pages when statm's exact count was read at residentAt.
+        quint64 estimatePages = 0;
+        std::chrono::steady_clock::time_point residentAt{};
     };
 
     // f(dirFd, pid) for each pid under /proc, in the listing's order; dirFd is the open /proc, for reads

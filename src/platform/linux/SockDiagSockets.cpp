@@ -305,6 +305,7 @@ std::optional<SockDiagSockets::Process> SockDiagSockets::readProcess(qint32 pid)
 }
 
 std::string SockDiagSockets::userName(quint32 uid) {
+    if (uid == unknownUid) return unknownOwnerName;
     if (const auto it = userNames_.find(uid); it != userNames_.end()) return it->second;
     std::string name = std::to_string(uid);
     passwd entry{};
@@ -440,17 +441,71 @@ void SockDiagSockets::attributeOwners(std::vector<SocketRecord>& sockets) {
     }
 }
 
-void SockDiagSockets::keepOwners(std::vector<SocketRecord>& sockets) const {
-    // A socket its process has closed while the kernel still sends its data has no inode, so no process holds
-    // it. It stays with the owner it was last seen with until it is destroyed: moving it to the user's row
-    // would count its whole life there a second time and make the owner's total fall.
+SockDiagSockets::Listeners SockDiagSockets::listenersOf(const std::vector<SocketRecord>& sockets) {
+    Listeners listeners;
+    for (const auto& s : sockets)
+        if (s.protocol == SocketProtocol::tcp && s.state == kTcpListen && s.localPort && s.inode)
+            listeners[static_cast<quint32>(s.family) << 16 | *s.localPort].push_back(&s);
+    return listeners;
+}
+
+const SocketRecord* SockDiagSockets::acceptedBy(const Listeners& listeners, int family, const std::string& host,
+                                                std::optional<quint16> port) {
+    // A connection made from this machine takes an ephemeral port that no listener holds, so a local
+    // port a listener holds is one it accepted on.
+    if (!port) return nullptr;
+    const auto it = listeners.find(static_cast<quint32>(family) << 16 | *port);
+    if (it == listeners.end()) return nullptr;
+    for (const SocketRecord* l : it->second)
+        if (l->localHost == "*" || l->localHost == host) return l;
+    return nullptr;
+}
+
+void SockDiagSockets::keepOwners(std::vector<SocketRecord>& sockets, const Listeners& listeners) {
+    // A socket its process has closed while the kernel still holds it (sending its last data, or waiting
+    // in FIN-WAIT-2 for the peer) has no inode, so no process holds it, and the kernel gives it uid 0.
+    // It stays with the owner it was last seen with until it is destroyed: moving it to another row
+    // would count its whole life there a second time and make the owner's total fall. One never seen
+    // alive belongs to the listener that accepted it, else to no known owner.
     for (auto& s : sockets) {
         if (s.protocol != SocketProtocol::tcp || !s.cookie || s.inode || s.ownerPid > 0) continue;
-        const auto it = seen_.find(s.cookie);
-        if (it == seen_.end() || it->second.owner.pid <= 0) continue;
-        s.ownerPid = it->second.owner.pid;
-        s.ownerStartTime = it->second.owner.startTime;
-        s.ownerName = it->second.ownerName;
+        if (const auto it = seen_.find(s.cookie); it != seen_.end()) {
+            const Seen& seen = it->second;
+            s.ownerPid = seen.owner.pid;
+            s.ownerStartTime = seen.owner.startTime;
+            s.uid = seen.uid;
+            s.ownerName = seen.owner.pid > 0 ? seen.ownerName : userName(seen.uid);
+        } else if (const SocketRecord* l = acceptedBy(listeners, s.family, s.localHost, s.localPort)) {
+            s.ownerPid = l->ownerPid;
+            s.ownerStartTime = l->ownerStartTime;
+            s.uid = l->uid;
+            s.ownerName = l->ownerName;
+        } else if (s.uid == 0) {
+            s.uid = unknownUid;
+            s.ownerName = userName(unknownUid);
+        }
+    }
+}
+
+void SockDiagSockets::keepCounts(std::vector<SocketRecord>& sockets) const {
+    for (auto& s : sockets) {
+        if (s.protocol != SocketProtocol::tcp || !s.cookie || s.bytesIn || s.bytesOut) continue;
+        const auto seen = seen_.find(s.cookie);
+        const auto final = destroyed_.find(s.cookie);
+        if (seen == seen_.end() && final == destroyed_.end()) continue;
+        Seen kept;
+        for (const Seen* from : {seen == seen_.end() ? nullptr : &seen->second,
+                                 final == destroyed_.end() ? nullptr : &final->second}) {
+            if (!from) continue;
+            // Counters only grow: the larger is the later.
+            kept.bytesIn = std::max(kept.bytesIn, from->bytesIn);
+            kept.bytesOut = std::max(kept.bytesOut, from->bytesOut);
+            kept.retransmitted = std::max(kept.retransmitted, from->retransmitted);
+            kept.sawRetransmitted = kept.sawRetransmitted || from->sawRetransmitted;
+        }
+        s.bytesIn = kept.bytesIn;
+        s.bytesOut = kept.bytesOut;
+        if (kept.sawRetransmitted) s.retransmittedBytes = kept.retransmitted;
     }
 }
 
@@ -482,7 +537,7 @@ void SockDiagSockets::assignInterfaces(std::vector<SocketRecord>& sockets) const
     }
 }
 
-void SockDiagSockets::drainDestroyed() {
+void SockDiagSockets::drainDestroyed(const Listeners& listeners) {
     if (!destroy_.isOpen()) return;
     std::vector<unsigned char> buffer(64 * 1024);
     // Bounded: at most a burst's worth of messages per sample, so a flood cannot hold the sample.
@@ -510,12 +565,20 @@ void SockDiagSockets::drainDestroyed() {
             std::vector<unsigned char> copy(bytes + offset, bytes + offset + header.nlmsg_len);
             SocketRecord r;
             if (parseDiagMessage(*reinterpret_cast<const nlmsghdr*>(copy.data()), SocketProtocol::tcp, r) && r.cookie) {
-                Seen final{OwnerKey{0, 0, r.uid}, r.bytesIn.value_or(0), r.bytesOut.value_or(0),
-                           r.retransmittedBytes.value_or(0), r.retransmittedBytes.has_value(), {}};
+                // The kernel leaves the uid of these messages 0: the owner of a socket never seen alive is
+                // the listener that accepted it, else unknown.
+                Seen final{OwnerKey{0, 0, unknownUid}, r.bytesIn.value_or(0), r.bytesOut.value_or(0),
+                           r.retransmittedBytes.value_or(0), r.retransmittedBytes.has_value(), {}, unknownUid};
+                if (const SocketRecord* l = acceptedBy(listeners, r.family, r.localHost, r.localPort)) {
+                    final.owner = OwnerKey{l->ownerPid, l->ownerStartTime, l->ownerPid > 0 ? 0 : l->uid};
+                    final.ownerName = l->ownerPid > 0 ? l->ownerName : std::string();
+                    final.uid = l->uid;
+                }
                 if (destroyed_.size() < destroyCap || destroyed_.count(r.cookie)) {
                     destroyed_[r.cookie] = final;
-                } else {
-                    // Over the cap: straight into the user's bucket, which needs no memory per socket.
+                } else if (!seen_.count(r.cookie)) {
+                    // Over the cap: straight into its owner's carry, which needs no memory per socket (one
+                    // seen alive carries its last-seen counts when it leaves the dump).
                     Carry& c = carry_[final.owner];
                     c.bytesIn = addSaturating(c.bytesIn, final.bytesIn);
                     c.bytesOut = addSaturating(c.bytesOut, final.bytesOut);
@@ -544,7 +607,12 @@ std::optional<SocketSnapshot> SockDiagSockets::sample(std::string& error) {
     std::string unused;
     readProcText(sockets, false, unused);
     attributeOwners(sockets);
-    if (counters) keepOwners(sockets);
+    if (counters) {
+        const Listeners listeners = listenersOf(sockets);
+        keepOwners(sockets, listeners);
+        drainDestroyed(listeners);
+        keepCounts(sockets);
+    }
     assignInterfaces(sockets);
 
     std::map<OwnerKey, SocketOwner> owners;
@@ -560,13 +628,12 @@ std::optional<SocketSnapshot> SockDiagSockets::sample(std::string& error) {
     }
 
     if (counters) {
-        drainDestroyed();
         std::unordered_map<quint64, Seen> live;
         for (const auto& s : sockets) {
             if (s.protocol != SocketProtocol::tcp || !s.cookie) continue;
             live[s.cookie] = Seen{keyOf(s), s.bytesIn.value_or(0), s.bytesOut.value_or(0),
                                   s.retransmittedBytes.value_or(0), s.retransmittedBytes.has_value(),
-                                  s.ownerPid > 0 ? s.ownerName : std::string()};
+                                  s.ownerPid > 0 ? s.ownerName : std::string(), s.uid};
         }
         auto carryInto = [&](const OwnerKey& owner, const Seen& value) {
             Carry& c = carry_[owner];
@@ -588,7 +655,7 @@ std::optional<SocketSnapshot> SockDiagSockets::sample(std::string& error) {
             }
             carryInto(seen.owner, final);
         }
-        // Sockets born and closed between two samples: their owner is unknown, so their user's bucket.
+        // Sockets born and closed between two samples: the owner found when their final counts came.
         for (auto it = destroyed_.begin(); it != destroyed_.end();) {
             if (live.count(it->first)) {
                 ++it; // destroyed after the dump: it is carried when it leaves the next one

@@ -80,6 +80,10 @@ public:
     static std::string tcpStateText(int state);
 
     static constexpr std::size_t destroyCap = 65536;
+    // The owner of closed sockets whose process and user are unknown: the kernel reports uid 0 for a
+    // socket no file refers to, and for every destroyed one.
+    static constexpr quint32 unknownUid = 0xffffffff;
+    static constexpr const char* unknownOwnerName = "Closed connections";
 
 private:
     struct OwnerKey {
@@ -97,7 +101,11 @@ private:
         quint64 bytesIn = 0, bytesOut = 0, retransmitted = 0;
         bool sawRetransmitted = false;
         std::string ownerName; // the process's name when `owner` is a process
+        quint32 uid = 0;       // the user while a file still referred to the socket
     };
+    // This sample's listening TCP sockets by family and port: a connection the kernel reports without an
+    // owner belongs to the listener that accepted it.
+    using Listeners = std::unordered_map<quint32, std::vector<const SocketRecord*>>;
     struct Process {
         quint64 startTime = 0;
         std::string name;
@@ -118,12 +126,18 @@ private:
     bool dumpSockDiag(std::vector<SocketRecord>& out, std::string& error);
     bool readProcText(std::vector<SocketRecord>& out, bool tcpAndUdp, std::string& error);
     void attributeOwners(std::vector<SocketRecord>& sockets);
-    void keepOwners(std::vector<SocketRecord>& sockets) const;
+    static Listeners listenersOf(const std::vector<SocketRecord>& sockets);
+    static const SocketRecord* acceptedBy(const Listeners& listeners, int family, const std::string& host,
+                                          std::optional<quint16> port);
+    void keepOwners(std::vector<SocketRecord>& sockets, const Listeners& listeners);
+    // A TCP socket without counters (a closed one the kernel keeps as a FIN-WAIT-2 stub) keeps those last
+    // seen or sent at its destruction, so its owner's total does not fall and count them again later.
+    void keepCounts(std::vector<SocketRecord>& sockets) const;
     // Reads the descriptors of /proc/PID/fd; with `onlyNew`, the link of a number read before is taken as
     // it was, so a process that opened or closed a few of many descriptors costs a few reads.
     void readSocketDescriptors(int procFd, const char* pid, FdScan& scan, bool onlyNew = false) const;
     void assignInterfaces(std::vector<SocketRecord>& sockets) const;
-    void drainDestroyed();
+    void drainDestroyed(const Listeners& listeners);
     std::optional<Process> readProcess(qint32 pid) const;
     std::string userName(quint32 uid);
 

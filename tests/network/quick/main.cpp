@@ -60,6 +60,11 @@ public slots:
         network_->refresh();
         packets_->sample();
     }
+    // Sets one link's packet counters (in and out alike) for the next pass.
+    Q_INVOKABLE void setPackets(const QString& name, double packets) {
+        for (auto& link : links_->links)
+            if (link.name == name.toStdString()) link.packetsIn = link.packetsOut = quint64(packets);
+    }
     void cleanupTestCase() {
         source_->release();
         network_.reset();

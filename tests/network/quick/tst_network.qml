@@ -55,6 +55,32 @@ Item {
             verify(find(view, "interfaceCard_lo") === card, "the card kept its item")
         }
 
+        // The cards go busiest first: when two interfaces swap places, each card keeps its interface.
+        function test_cardsFollowTheirInterfaceWhenTheOrderChanges() {
+            const view = createTemporaryObject(viewComponent, top)
+            view.pane = 1
+            testFeed.setPackets("lo", 1000) // qmllint disable unqualified
+            testFeed.setPackets("dummy0", 1010) // qmllint disable unqualified
+            wait(20)
+            testFeed.pass() // qmllint disable unqualified
+            tryVerify(() => find(view, "interfaceCard_dummy0") !== null, 5000)
+            const lo = find(view, "interfaceCard_lo")
+            const dummy = find(view, "interfaceCard_dummy0")
+            verify(lo && dummy && lo !== dummy)
+            tryVerify(() => lo.y > dummy.y, 5000)
+            testFeed.setPackets("lo", 100000) // qmllint disable unqualified
+            testFeed.setPackets("dummy0", 1020) // qmllint disable unqualified
+            wait(20)
+            testFeed.pass() // qmllint disable unqualified
+            tryVerify(() => find(view, "interfaceCard_lo").y < find(view, "interfaceCard_dummy0").y, 5000)
+            verify(find(view, "interfaceCard_lo") === lo, "lo kept its card")
+            verify(find(view, "interfaceCard_dummy0") === dummy, "dummy0 kept its card")
+            compare(lo.modelData.key, "lo")
+            testFeed.setPackets("lo", 10) // qmllint disable unqualified
+            testFeed.setPackets("dummy0", 0) // qmllint disable unqualified
+            testFeed.pass() // qmllint disable unqualified
+        }
+
         function test_searchIsSharedAndResetWhenReopened() {
             let view = createTemporaryObject(viewComponent, top)
             verify(view)
