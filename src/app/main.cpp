@@ -17,17 +17,16 @@
 #include "core/WorkPool.h"
 #include "menubar/FloatingPanelController.h"
 #include "menubar/MenuBarLabel.h"
+#include "platform/OpenFileLimit.h"
 #include "platform/Port.h"
 #include "platform/StatusItemHost.h"
 #include "ui/DesktopSettings.h"
 
 #include <QApplication>
 #include <QTimer>
-#include <algorithm>
 #include <cstdio>
 
 #include <malloc.h>
-#include <sys/resource.h>
 
 #ifndef KESTROVA_VERSION
 #define KESTROVA_VERSION "0.0.0"
@@ -53,10 +52,7 @@ int main(int argc, char** argv) {
     }
     // The self-health rules grade descriptor counts up to 8,000; the usual soft limit of 1,024 would make the
     // program fail long before it could notice. Qt polls, so descriptors above 1,024 are safe.
-    if (rlimit files{}; ::getrlimit(RLIMIT_NOFILE, &files) == 0 && files.rlim_cur < files.rlim_max) {
-        files.rlim_cur = std::min<rlim_t>(files.rlim_max, 65536);
-        ::setrlimit(RLIMIT_NOFILE, &files);
-    }
+    kestrova::platform::raiseOpenFileLimit();
     QApplication app(argc, argv);
     kestrova::core::keepGlobalPoolForPainting();
     QApplication::setOrganizationName(QStringLiteral("vond"));
