@@ -13,6 +13,7 @@
 #include "app/dashboard/FloatingPanelHost.h"
 #include "app/dashboard/PopoverHost.h"
 #include "app/dashboard/TrayController.h"
+#include "core/HeapRelease.h"
 #include "core/SystemMonitor.h"
 #include "core/WorkPool.h"
 #include "menubar/FloatingPanelController.h"
@@ -74,6 +75,9 @@ int main(int argc, char** argv) {
     // Processor-rendered frames are paced at 30 a second; a GPU's render loop paces itself by the display.
     if (chooseSceneBackend()) paceAnimations(30);
     AppServices& services = AppServices::shared();
+    // Whatever a load left freed in the heap goes back to the system a few seconds after it went.
+    kestrova::core::HeapRelease heapRelease(kestrova::platform::portShared<kestrova::platform::AllocatorHeap>());
+    heapRelease.start();
     ActivationPolicy policy;
     AppDelegate delegate(services, policy);
 
