@@ -57,6 +57,8 @@ def main():
                 fds = len(os.listdir(f"/proc/{a.pid}/fd"))
             except (FileNotFoundError, ProcessLookupError):
                 break
+            if rss < 0:  # ending: its memory is gone from status
+                break
             out.write(f"{t:.2f},{rss},{hwm},{threads},{fds}\n")
             if a.dump_dir and fds > a.fd_limit and t - last_dump >= 1.0:
                 last_dump = t

@@ -18,6 +18,7 @@ def main():
     with open(a.samples) as f:
         rows = [(float(r["seconds"]), int(r["rss_kib"]) / 1024, int(r["hwm_kib"]) / 1024, int(r["threads"]),
                  int(r["fds"])) for r in csv.DictReader(f)]
+    rows = [r for r in rows if r[1] >= 0]  # the last reads of a process that was ending
     if not rows:
         sys.exit("no samples")
     start = rows[0][0]
@@ -56,7 +57,7 @@ def main():
               f" {spread:.1f} MiB ({'flat' if spread <= 10 else 'NOT flat'} within 10 MiB)")
     top = max(rows, key=lambda r: r[4])
     print(f"open files: at most {top[4]} (at {(top[0] - start) / 60:.1f} min)"
-          f" ({'never above' if top[4] <= a.fd_limit else 'ABOVE'} {a.fd_limit}); VmHWM {rows[-1][2]:.0f} MiB")
+          f" ({'never above' if top[4] <= a.fd_limit else 'ABOVE'} {a.fd_limit}); VmHWM {max(r[2] for r in rows):.0f} MiB")
     return 0
 
 
