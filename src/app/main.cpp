@@ -13,11 +13,13 @@
 #include "app/dashboard/FloatingPanelHost.h"
 #include "app/dashboard/PopoverHost.h"
 #include "app/dashboard/TrayController.h"
+#include "core/HeapRelease.h"
 #include "core/StateFiles.h"
 #include "core/SystemMonitor.h"
 #include "core/WorkPool.h"
 #include "menubar/FloatingPanelController.h"
 #include "menubar/MenuBarLabel.h"
+#include "platform/OpenFileLimit.h"
 #include "platform/Port.h"
 #include "platform/StatusItemHost.h"
 #include "ui/DesktopSettings.h"
@@ -25,11 +27,9 @@
 #include <QApplication>
 #include <QIcon>
 #include <QTimer>
-#include <algorithm>
 #include <cstdio>
 
 #include <malloc.h>
-#include <sys/resource.h>
 
 #ifndef KESTROVA_VERSION
 #define KESTROVA_VERSION "0.0.0"
@@ -55,10 +55,7 @@ int main(int argc, char** argv) {
     }
     // The self-health rules grade descriptor counts up to 8,000; the usual soft limit of 1,024 would make the
     // program fail long before it could notice. Qt polls, so descriptors above 1,024 are safe.
-    if (rlimit files{}; ::getrlimit(RLIMIT_NOFILE, &files) == 0 && files.rlim_cur < files.rlim_max) {
-        files.rlim_cur = std::min<rlim_t>(files.rlim_max, 65536);
-        ::setrlimit(RLIMIT_NOFILE, &files);
-    }
+    kestrova::platform::raiseOpenFileLimit();
     QApplication app(argc, argv);
     kestrova::core::keepGlobalPoolForPainting();
     QApplication::setOrganizationName(QStringLiteral("vond"));
@@ -87,6 +84,9 @@ int main(int argc, char** argv) {
     // Processor-rendered frames are paced at 30 a second; a GPU's render loop paces itself by the display.
     if (chooseSceneBackend()) paceAnimations(30);
     AppServices& services = AppServices::shared();
+    // Whatever a load left freed in the heap goes back to the system a few seconds after it went.
+    kestrova::core::HeapRelease heapRelease(kestrova::platform::portShared<kestrova::platform::AllocatorHeap>());
+    heapRelease.start();
     ActivationPolicy policy;
     AppDelegate delegate(services, policy);
 

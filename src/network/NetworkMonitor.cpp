@@ -10,7 +10,6 @@
 #include <QThreadPool>
 #include <algorithm>
 #include <limits>
-#include <malloc.h>
 
 namespace kestrova::network {
 using core::lifecycle;
@@ -159,18 +158,6 @@ void NetworkMonitor::publish(quint64 generation, Reduction reduction) {
     while (rateOutHistory_.size() > historyLimit) rateOutHistory_.removeFirst();
     emit sampleChanged();
     setLoading(false);
-    releaseAfterADrop();
-}
-
-void NetworkMonitor::releaseAfterADrop() {
-    const qsizetype rows = connections_.size();
-    peakRows_ = std::max(peakRows_, rows);
-    if (peakRows_ - rows < releaseDrop) return;
-    peakRows_ = rows;
-    // The allocator keeps the free pages between the blocks still in use that thousands of closed
-    // connections' rows and records held; once the views have let go of the rows, they go back to the
-    // system. (The free tops of the arenas go back as they are freed: the program fixes the trim threshold.)
-    QTimer::singleShot(std::chrono::seconds(2), this, [] { ::malloc_trim(0); });
 }
 
 void NetworkMonitor::fail(const QString& message) {

@@ -110,11 +110,6 @@ private:
     void fail(const QString& message);
     void setLoading(bool on);
     void setLastError(std::optional<QString> error);
-    // Hands freed memory back to the system after the connections fell by `releaseDrop` from their peak.
-    void releaseAfterADrop();
-
-    static constexpr qsizetype releaseDrop = 1000;
-    qsizetype peakRows_ = 0;
     QList<core::NetworkProcess> processes_;
     QList<NetworkConnection> connections_;
     double totalRateIn_ = 0;

@@ -414,6 +414,7 @@ struct Spinner {
 TEST(ProcProcessTableLive, AProcessIsCarriedOverOnlyWhileItHasNotRun) {
     ProcProcessTable table;
     ASSERT_GT(table.heldFileLimit(), 0u);
+    table.setHeldFileLimit(1 << 14); // room for the child's file behind every other process's
     for (const bool onSecondThread : {false, true}) {
         SCOPED_TRACE(onSecondThread ? "spinning on a second thread" : "spinning on its main thread");
         Spinner child(onSecondThread);
@@ -495,6 +496,23 @@ TEST(ProcProcessTable, FixtureTreesKeepNoFiles) {
     EXPECT_EQ(table.heldFileLimit(), 0u);
     table.readAll();
     EXPECT_EQ(table.heldFiles(), 0u);
+}
+
+// The files kept between sweeps stay within their budget however many processes run, and the processes
+// beyond it are read all the same.
+TEST(ProcProcessTableLive, KeptFilesStayWithinTheirBudgetWithManyProcesses) {
+    ProcProcessTable table;
+    EXPECT_LE(table.heldFileLimit(), ProcProcessTable::kMaxHeldFiles);
+    Children kids(static_cast<int>(ProcProcessTable::kMaxHeldFiles) + 64);
+    const int openBefore = openDescriptors(); // the children's pipe included
+    ASSERT_EQ(kids.pids.size(), ProcProcessTable::kMaxHeldFiles + 64);
+    for (int sweep = 0; sweep < 2; ++sweep) {
+        const auto readings = table.readAll();
+        EXPECT_LE(table.heldFiles(), ProcProcessTable::kMaxHeldFiles);
+        EXPECT_LE(openDescriptors() - openBefore, static_cast<int>(ProcProcessTable::kMaxHeldFiles));
+        for (const pid_t c : kids.pids)
+            ASSERT_TRUE(readingOf(readings, c)) << c;
+    }
 }
 
 TEST(ProcProcessTableLive, RunningOutOfDescriptorsLeavesNoProcessOut) {

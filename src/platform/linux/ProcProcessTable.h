@@ -29,8 +29,11 @@ struct ProcStat {
 // Processes from /proc under root (default "/"); signals go to the real processes of those ids.
 class ProcProcessTable final : public ProcessTable {
 public:
-    // Stat files the sweep may keep open at most (fewer when the descriptor limit is low).
-    static constexpr std::size_t kMaxHeldFiles = 1024;
+    // Stat files the sweep may keep open at most (fewer when the descriptor limit is low), however many
+    // processes run: the rest of the program holds about a hundred files, and the whole must stay far
+    // below a desktop's usual limit of 1,024 with thousands of processes listed. The processes beyond it
+    // have their files opened afresh at each sweep.
+    static constexpr std::size_t kMaxHeldFiles = 96;
 
     explicit ProcProcessTable(QString root = QStringLiteral("/"));
     ~ProcProcessTable() override;
