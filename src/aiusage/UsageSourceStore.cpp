@@ -144,6 +144,11 @@ void UsageSourceStore::withKeyring(std::function<Result()> work, std::function<v
 }
 
 void UsageSourceStore::refreshAccountsWithKeys() {
+    if (providers_.isEmpty()) { // nothing to ask the keyring
+        accountsWithKeys_.clear();
+        emit accountsWithKeysChanged();
+        return;
+    }
     QList<std::pair<QUuid, QString>> accounts;
     for (const ProviderAccount& account : std::as_const(providers_))
         accounts.append({account.id, account.keychainAccount()});
