@@ -134,13 +134,50 @@ void UsageSourceStore::ensureBuiltInSource() {
     saveSources();
 }
 
-void UsageSourceStore::refreshAccountsWithKeys() {
-    QSet<QUuid> ids;
-    for (const ProviderAccount& account : std::as_const(providers_))
-        if (core::Keychain::read(account.keychainAccount())) ids.insert(account.id);
-    accountsWithKeys_ = ids;
-    emit accountsWithKeysChanged();
+template <typename Result>
+void UsageSourceStore::withKeyring(std::function<Result()> work, std::function<void(Result)> done) {
+    if (keyringCalls_++ == 0) emit waitingForKeyringChanged();
+    core::Keychain::later<Result>(this, std::move(work), [this, done = std::move(done)](Result result) {
+        done(std::move(result));
+        if (--keyringCalls_ == 0) emit waitingForKeyringChanged();
+    });
 }
+
+void UsageSourceStore::refreshAccountsWithKeys() {
+    if (providers_.isEmpty()) { // nothing to ask the keyring
+        accountsWithKeys_.clear();
+        emit accountsWithKeysChanged();
+        return;
+    }
+    QList<std::pair<QUuid, QString>> accounts;
+    for (const ProviderAccount& account : std::as_const(providers_))
+        accounts.append({account.id, account.keychainAccount()});
+    withKeyring<QSet<QUuid>>(
+        [accounts] {
+            QSet<QUuid> ids;
+            for (const auto& [id, keychainAccount] : accounts)
+                if (core::Keychain::read(keychainAccount)) ids.insert(id);
+            return ids;
+        },
+        [this](QSet<QUuid> ids) {
+            accountsWithKeys_ = std::move(ids);
+            emit accountsWithKeysChanged();
+        });
+}
+
+namespace {
+
+// The keyring's part of storing a key: nothing, or the keyring's message.
+std::optional<QString> saveKey(const QString& key, const QString& keychainAccount) {
+    try {
+        core::Keychain::save(key, keychainAccount);
+    } catch (const core::Keychain::Failure& failure) {
+        return failure.errorDescription();
+    }
+    return std::nullopt;
+}
+
+} // namespace
 
 void UsageSourceStore::applyRates() const {
     QList<std::pair<QString, ModelPricing>> rows;
@@ -221,22 +258,27 @@ void UsageSourceStore::removeRate(const ModelRate& rate) {
 }
 
 std::optional<QString> UsageSourceStore::addProvider(ProviderKind kind, const QString& name,
-                                                     const QString& key, std::int64_t lookbackDays) {
+                                                     const QString& key, std::int64_t lookbackDays,
+                                                     Outcome done) {
     const QString trimmedKey = key.trimmed();
     if (trimmedKey.isEmpty()) return QStringLiteral("Enter an API key.");
     if (holdsLineBreakOrControl(trimmedKey)) return keyWithLineBreakText;
     QString label = trimSpacesAndTabs(name);
     if (label.isEmpty()) label = provider_kind::displayName(kind);
     const ProviderAccount account{QUuid::createUuid(), kind, label, true, clampDays(lookbackDays)};
-    try {
-        core::Keychain::save(trimmedKey, account.keychainAccount());
-    } catch (const core::Keychain::Failure& failure) {
-        return failure.errorDescription();
-    }
-    providers_.append(account);
-    saveAccounts();
-    emit providersChanged();
-    refreshAccountsWithKeys();
+    withKeyring<std::optional<QString>>(
+        [trimmedKey, keychainAccount = account.keychainAccount()] {
+            return saveKey(trimmedKey, keychainAccount);
+        },
+        [this, account, done = std::move(done)](const std::optional<QString>& failure) {
+            if (!failure) {
+                providers_.append(account);
+                saveAccounts();
+                emit providersChanged();
+                refreshAccountsWithKeys();
+            }
+            if (done) done(failure);
+        });
     return std::nullopt;
 }
 
@@ -256,28 +298,42 @@ void UsageSourceStore::setLookbackDays(const ProviderAccount& account, std::int6
     emit providersChanged();
 }
 
-std::optional<QString> UsageSourceStore::replaceKey(const ProviderAccount& account, const QString& key) {
+std::optional<QString> UsageSourceStore::replaceKey(const ProviderAccount& account, const QString& key,
+                                                    Outcome done) {
     const QString trimmedKey = key.trimmed();
     if (trimmedKey.isEmpty()) return QStringLiteral("Enter an API key.");
     if (holdsLineBreakOrControl(trimmedKey)) return keyWithLineBreakText;
-    try {
-        core::Keychain::save(trimmedKey, account.keychainAccount());
-    } catch (const core::Keychain::Failure& failure) {
-        return failure.errorDescription();
-    }
-    refreshAccountsWithKeys();
+    withKeyring<std::optional<QString>>(
+        [trimmedKey, keychainAccount = account.keychainAccount()] {
+            return saveKey(trimmedKey, keychainAccount);
+        },
+        [this, done = std::move(done)](const std::optional<QString>& failure) {
+            if (!failure) refreshAccountsWithKeys();
+            if (done) done(failure);
+        });
     return std::nullopt;
 }
 
-std::optional<QString> UsageSourceStore::removeProvider(const ProviderAccount& account) {
-    // The account stays while its key does, so the key is never left behind unseen and can be removed later.
-    if (const auto failure = core::Keychain::remove(account.keychainAccount()))
-        return QStringLiteral("The key could not be removed from the login keyring, so the provider stays: ") + *failure;
-    providers_.removeIf([&](const ProviderAccount& a) { return a.id == account.id; });
-    saveAccounts();
-    emit providersChanged();
-    refreshAccountsWithKeys();
-    return std::nullopt;
+void UsageSourceStore::removeProvider(const ProviderAccount& account, Outcome done) {
+    withKeyring<std::optional<QString>>(
+        [keychainAccount = account.keychainAccount()] { return core::Keychain::remove(keychainAccount); },
+        [this, id = account.id, done = std::move(done)](const std::optional<QString>& removeFailure) {
+            // The account stays while its key does, so the key is never left behind unseen and can be
+            // removed later.
+            std::optional<QString> failure;
+            if (removeFailure) {
+                failure =
+                    QStringLiteral("The key could not be removed from the login keyring, so the provider "
+                                   "stays: ") +
+                    *removeFailure;
+            } else {
+                providers_.removeIf([&](const ProviderAccount& a) { return a.id == id; });
+                saveAccounts();
+                emit providersChanged();
+                refreshAccountsWithKeys();
+            }
+            if (done) done(failure);
+        });
 }
 
 QList<TranscriptRoot> UsageSourceStore::transcriptRoots() const {

@@ -24,9 +24,12 @@ namespace kestrova::aiusage {
 
 // The three list-shaped AI usage settings: the transcript folders, the user's model rates and the
 // provider accounts. Each list is written back as JSON in the same call that changes it; admin keys live
-// only in the keyring (core::Keychain), never in the settings. Main thread only.
+// only in the keyring (core::Keychain), never in the settings. Main thread only; the keyring is called on
+// the secrets thread, so a locked or silent keyring never holds the caller.
 //
-// Operations that can refuse return a sentence for the user, nothing on success.
+// Operations that can refuse return a sentence for the user, nothing on success. Those with a keyring step
+// return at once what they refuse before it; otherwise the step's outcome goes to `done` on the main thread
+// (not at all once the store is gone), and the list changes only when the keyring has taken the change.
 class UsageSourceStore : public QObject {
     Q_OBJECT
 public:
@@ -47,6 +50,8 @@ public:
     const QList<ProviderAccount>& providers() const { return providers_; }
     // Every account, enabled or not, whose key could be read when last looked at.
     const QSet<QUuid>& accountsWithKeys() const { return accountsWithKeys_; }
+    // A keyring call of this store has not come back yet.
+    bool isWaitingForKeyring() const { return keyringCalls_ > 0; }
     // Ascending by prefix after every upsertRate.
     const QList<ModelRate>& modelRates() const { return modelRates_; }
 
@@ -59,13 +64,14 @@ public:
     std::optional<QString> upsertRate(const QString& prefix, double inputPerMillion, double outputPerMillion);
     void removeRate(const ModelRate& rate);
 
+    using Outcome = std::function<void(std::optional<QString>)>;
     std::optional<QString> addProvider(ProviderKind kind, const QString& name, const QString& key,
-                                       std::int64_t lookbackDays);
+                                       std::int64_t lookbackDays, Outcome done = {});
     void setProviderEnabled(const ProviderAccount& account, bool isEnabled);
     void setLookbackDays(const ProviderAccount& account, std::int64_t days);
-    std::optional<QString> replaceKey(const ProviderAccount& account, const QString& key);
+    std::optional<QString> replaceKey(const ProviderAccount& account, const QString& key, Outcome done = {});
     // Refused, with the account kept, when the keyring cannot delete its key.
-    std::optional<QString> removeProvider(const ProviderAccount& account);
+    void removeProvider(const ProviderAccount& account, Outcome done = {});
 
     // One root per enabled source, in list order; folders are not checked here.
     QList<TranscriptRoot> transcriptRoots() const;
@@ -79,6 +85,7 @@ signals:
     void providersChanged();
     void accountsWithKeysChanged();
     void modelRatesChanged();
+    void waitingForKeyringChanged();
 
 private:
     template <typename Record> std::optional<QList<Record>> load(const QString& key);
@@ -89,12 +96,15 @@ private:
     void saveRates();
     void ensureBuiltInSource();
     void refreshAccountsWithKeys();
+    // Keychain::later, counted for isWaitingForKeyring.
+    template <typename Result> void withKeyring(std::function<Result()> work, std::function<void(Result)> done);
     void applyRates() const;
 
     core::UserDefaults& defaults_;
     QList<TranscriptSource> transcriptSources_;
     QList<ProviderAccount> providers_;
     QSet<QUuid> accountsWithKeys_;
+    int keyringCalls_ = 0;
     QList<ModelRate> modelRates_;
     // Keys whose stored value did not decode and has not been kept aside yet.
     QSet<QString> unreadable_;

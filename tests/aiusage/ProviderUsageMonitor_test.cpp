@@ -1,5 +1,6 @@
 #include "aiusage/ProviderUsageMonitor.h"
 
+#include "StoredCredentials.h"
 #include "TestEnv.h"
 #include "aiusage/UsageSourceStore.h"
 #include "core/Keychain.h"
@@ -60,7 +61,7 @@ protected:
         monitor_.setFetcher(fake_.fetcher());
     }
     ProviderAccount add(const QString& name) {
-        EXPECT_EQ(store_.addProvider(ProviderKind::anthropic, name, "key-" + name, 30), std::nullopt);
+        EXPECT_EQ(kestrova::test::added(store_, ProviderKind::anthropic, name, "key-" + name, 30), std::nullopt);
         return store_.providers().back();
     }
     // A refresh, once its keys are read (off the main thread): the fetches have been asked for then.

@@ -236,7 +236,7 @@ TEST_F(UsageSourceStoreTest, StoredRatesNoPriceCanBeAreLeftOutAndKept) {
 
 TEST_F(UsageSourceStoreTest, AddProviderNamesClampsAndKeepsTheKeyOnlyInTheKeyring) {
     UsageSourceStore store(*defaults_);
-    EXPECT_EQ(store.addProvider(ProviderKind::openai, "x", " \n\t\r\n", 30), "Enter an API key.");
+    EXPECT_EQ(kestrova::test::added(store, ProviderKind::openai, "x", " \n\t\r\n", 30), "Enter an API key.");
     EXPECT_TRUE(store.providers().isEmpty());
     EXPECT_EQ(secrets_->size(), 0);
 
@@ -254,7 +254,7 @@ TEST_F(UsageSourceStoreTest, AddProviderNamesClampsAndKeepsTheKeyOnlyInTheKeyrin
     };
     for (const auto& c : cases) {
         const QString key = "  sk-secret-" + unique() + "\n";
-        ASSERT_EQ(store.addProvider(c.kind, c.name, key, c.days), std::nullopt);
+        ASSERT_EQ(kestrova::test::added(store, c.kind, c.name, key, c.days), std::nullopt);
         const ProviderAccount& a = store.providers().back();
         EXPECT_EQ(a.name, c.wantName);
         EXPECT_EQ(a.lookbackDays, c.wantDays);
@@ -277,7 +277,7 @@ TEST_F(UsageSourceStoreTest, AddProviderNamesClampsAndKeepsTheKeyOnlyInTheKeyrin
 
 TEST_F(UsageSourceStoreTest, AKeyringThatRefusesLeavesAccountsAndKeysAsTheyWere) {
     UsageSourceStore store(*defaults_);
-    ASSERT_EQ(store.addProvider(ProviderKind::anthropic, "", "sk-ant-first", 30), std::nullopt);
+    ASSERT_EQ(kestrova::test::added(store, ProviderKind::anthropic, "", "sk-ant-first", 30), std::nullopt);
     const ProviderAccount account = store.providers().front();
     const QString storedAccounts = stored(UsageSourceStore::accountsKey);
 
@@ -291,16 +291,16 @@ TEST_F(UsageSourceStoreTest, AKeyringThatRefusesLeavesAccountsAndKeysAsTheyWere)
     for (const auto& f : failures) {
         secrets_->failWith = f.failure;
         QSignalSpy providers(&store, &UsageSourceStore::providersChanged);
-        EXPECT_EQ(store.addProvider(ProviderKind::openai, "Lab", "sk-new", 30), f.text);
-        EXPECT_EQ(store.replaceKey(account, "sk-ant-second"), f.text);
+        EXPECT_EQ(kestrova::test::added(store, ProviderKind::openai, "Lab", "sk-new", 30), f.text);
+        EXPECT_EQ(kestrova::test::replaced(store, account, "sk-ant-second"), f.text);
         EXPECT_EQ(store.providers(), QList<ProviderAccount>{account});
         EXPECT_EQ(providers.count(), 0);
         EXPECT_EQ(stored(UsageSourceStore::accountsKey), storedAccounts);
     }
     secrets_->failWith = {};
     EXPECT_EQ(core::Keychain::read(account.keychainAccount()), "sk-ant-first");
-    EXPECT_EQ(store.replaceKey(account, ""), "Enter an API key.");
-    EXPECT_EQ(store.replaceKey(account, " sk-ant-second \n"), std::nullopt);
+    EXPECT_EQ(kestrova::test::replaced(store, account, ""), "Enter an API key.");
+    EXPECT_EQ(kestrova::test::replaced(store, account, " sk-ant-second \n"), std::nullopt);
     EXPECT_EQ(core::Keychain::read(account.keychainAccount()), "sk-ant-second");
     EXPECT_EQ(stored(UsageSourceStore::accountsKey), storedAccounts)
         << "replacing a key leaves the record alone";
@@ -308,7 +308,7 @@ TEST_F(UsageSourceStoreTest, AKeyringThatRefusesLeavesAccountsAndKeysAsTheyWere)
 
 TEST_F(UsageSourceStoreTest, AKeyWithALineBreakInsideIsRefusedBeforeTheKeyring) {
     UsageSourceStore store(*defaults_);
-    ASSERT_EQ(store.addProvider(ProviderKind::anthropic, "", "sk-ant-first-key-000000", 30), std::nullopt);
+    ASSERT_EQ(kestrova::test::added(store, ProviderKind::anthropic, "", "sk-ant-first-key-000000", 30), std::nullopt);
     const ProviderAccount account = store.providers().front();
     // Each would reach the provider as a header line of its own, or cut the header short.
     const QString keys[] = {
@@ -317,22 +317,22 @@ TEST_F(UsageSourceStoreTest, AKeyWithALineBreakInsideIsRefusedBeforeTheKeyring) 
         QString("sk-ant-abc") + QChar(0x2028) + "def", QString("sk-ant-abc") + QChar(0x85) + "def",
     };
     for (const QString& key : keys) {
-        EXPECT_EQ(store.addProvider(ProviderKind::anthropic, "Team", key, 30), UsageSourceStore::keyWithLineBreakText)
+        EXPECT_EQ(kestrova::test::added(store, ProviderKind::anthropic, "Team", key, 30), UsageSourceStore::keyWithLineBreakText)
             << key.toStdString();
-        EXPECT_EQ(store.replaceKey(account, key), UsageSourceStore::keyWithLineBreakText) << key.toStdString();
+        EXPECT_EQ(kestrova::test::replaced(store, account, key), UsageSourceStore::keyWithLineBreakText) << key.toStdString();
     }
     EXPECT_EQ(store.providers(), QList<ProviderAccount>{account});
     EXPECT_EQ(secrets_->size(), 1);
     EXPECT_EQ(core::Keychain::read(account.keychainAccount()), "sk-ant-first-key-000000");
     // Line breaks at the ends are trimmed as before.
-    EXPECT_EQ(store.replaceKey(account, "\r\nsk-ant-second-key-00000\r\n"), std::nullopt);
+    EXPECT_EQ(kestrova::test::replaced(store, account, "\r\nsk-ant-second-key-00000\r\n"), std::nullopt);
     EXPECT_EQ(core::Keychain::read(account.keychainAccount()), "sk-ant-second-key-00000");
 }
 
 TEST_F(UsageSourceStoreTest, CredentialsFollowTheListAndSkipDisabledAndKeylessAccounts) {
     UsageSourceStore store(*defaults_);
     for (const char* name : {"one", "two", "three"})
-        ASSERT_EQ(store.addProvider(ProviderKind::anthropic, name, QString("key-") + name, 30), std::nullopt);
+        ASSERT_EQ(kestrova::test::added(store, ProviderKind::anthropic, name, QString("key-") + name, 30), std::nullopt);
     const ProviderAccount one = store.providers().at(0), two = store.providers().at(1),
                           three = store.providers().at(2);
     store.setProviderEnabled(two, false);
@@ -343,7 +343,7 @@ TEST_F(UsageSourceStoreTest, CredentialsFollowTheListAndSkipDisabledAndKeylessAc
     EXPECT_EQ(credentials.front().first, one);
     EXPECT_EQ(credentials.front().second, "key-one");
 
-    ASSERT_EQ(store.replaceKey(three, "key-three"), std::nullopt);
+    ASSERT_EQ(kestrova::test::replaced(store, three, "key-three"), std::nullopt);
     EXPECT_EQ(store.accountsWithKeys(), (QSet<QUuid>{one.id, two.id, three.id}))
         << "disabled accounts keep their key";
     QStringList order;
@@ -353,14 +353,14 @@ TEST_F(UsageSourceStoreTest, CredentialsFollowTheListAndSkipDisabledAndKeylessAc
 
     // A keyring that will not delete keeps the account, so its key is never left behind unseen.
     secrets_->failRemovesWith = {-128, QStringLiteral("The keyring is locked.")};
-    EXPECT_EQ(store.removeProvider(one),
+    EXPECT_EQ(kestrova::test::removed(store, one),
               "The key could not be removed from the login keyring, so the provider stays: The keyring is locked.");
     EXPECT_EQ(store.providers().size(), 3);
     EXPECT_EQ(core::Keychain::read(one.keychainAccount()), "key-one");
     secrets_->failRemovesWith = {};
 
     QSignalSpy keys(&store, &UsageSourceStore::accountsWithKeysChanged);
-    EXPECT_EQ(store.removeProvider(one), std::nullopt);
+    EXPECT_EQ(kestrova::test::removed(store, one), std::nullopt);
     EXPECT_EQ(core::Keychain::read(one.keychainAccount()), std::nullopt);
     EXPECT_FALSE(store.accountsWithKeys().contains(one.id));
     EXPECT_EQ(keys.count(), 1);
@@ -390,7 +390,7 @@ TEST_F(UsageSourceStoreTest, AnUnreadableListIsKeptAsideOnceBeforeItIsWrittenOve
         EXPECT_EQ(stored(UsageSourceStore::accountsKey), badAccounts);
         EXPECT_FALSE(defaults_->contains(UsageSourceStore::unreadableKey(UsageSourceStore::accountsKey)));
 
-        ASSERT_EQ(store.addProvider(ProviderKind::anthropic, "B", "key", 30), std::nullopt);
+        ASSERT_EQ(kestrova::test::added(store, ProviderKind::anthropic, "B", "key", 30), std::nullopt);
         EXPECT_EQ(defaults_->jsonText(UsageSourceStore::unreadableKey(UsageSourceStore::accountsKey)),
                   badAccounts);
         EXPECT_EQ(ProviderAccount::decodeList(stored(UsageSourceStore::accountsKey).toUtf8()),
@@ -402,7 +402,7 @@ TEST_F(UsageSourceStoreTest, AnUnreadableListIsKeptAsideOnceBeforeItIsWrittenOve
                   42);
 
         // Once kept, later writes of the same list copy nothing more.
-        ASSERT_EQ(store.addProvider(ProviderKind::openai, "C", "key", 30), std::nullopt);
+        ASSERT_EQ(kestrova::test::added(store, ProviderKind::openai, "C", "key", 30), std::nullopt);
         EXPECT_EQ(defaults_->jsonText(UsageSourceStore::unreadableKey(UsageSourceStore::accountsKey)),
                   badAccounts);
     }

@@ -2,6 +2,7 @@
 
 #include "fleet/FleetPairingToken.h"
 
+#include "HeldSecretStore.h"
 #include "TestEnv.h"
 #include "core/Keychain.h"
 #include "core/UserDefaults.h"
@@ -18,9 +19,6 @@
 #include <QElapsedTimer>
 #include <QRegularExpression>
 #include <QTest>
-#include <QTimer>
-#include <condition_variable>
-#include <mutex>
 #include <QThread>
 #include <QUuid>
 
@@ -182,42 +180,10 @@ TEST_F(FleetSectionTest, ChangingThePortReappliesAndTheHelpShowsThePortTheListen
         << section.broadcastHelp().toStdString();
 }
 
-// A keyring that holds every call until it is let go, as a locked one does while its prompt is open.
-class HeldSecretStore final : public SecretStore {
-public:
-    kestrova::platform::SecretStatus save(const QString& s, const QString& a, const QByteArray& v) override {
-        hold();
-        return inner.save(s, a, v);
-    }
-    kestrova::platform::SecretStatus read(const QString& s, const QString& a, QByteArray* v) override {
-        hold();
-        return inner.read(s, a, v);
-    }
-    kestrova::platform::SecretStatus remove(const QString& s, const QString& a) override {
-        hold();
-        return inner.remove(s, a);
-    }
-    void letGo() {
-        std::lock_guard guard(lock);
-        held = false;
-        released.notify_all();
-    }
-    FakeSecretStore inner;
-
-private:
-    void hold() {
-        std::unique_lock guard(lock);
-        released.wait(guard, [this] { return !held; });
-    }
-    std::mutex lock;
-    std::condition_variable released;
-    bool held = true;
-};
-
 // While the keyring holds its answer the section says so, takes no token, and the main thread runs on;
 // the answer fills the field when it comes.
 TEST_F(FleetSectionTest, AKeyringThatHoldsItsAnswerNeverHoldsTheMainThread) {
-    auto held = std::make_shared<HeldSecretStore>();
+    auto held = std::make_shared<kestrova::test::HeldSecretStore>();
     (void)held->inner.save(kestrova::core::Keychain::service, "fleet-pairing-token", "held-token");
     ScopedPort<SecretStore> heldPort(held);
 
@@ -228,12 +194,7 @@ TEST_F(FleetSectionTest, AKeyringThatHoldsItsAnswerNeverHoldsTheMainThread) {
     EXPECT_TRUE(section.waitingForKeyring());
     EXPECT_FALSE(section.tokenLoaded());
     EXPECT_EQ(section.tokenPlaceholder(), "Waiting for the keyring…");
-    int ticks = 0;
-    QTimer tick;
-    QObject::connect(&tick, &QTimer::timeout, [&] { ++ticks; });
-    tick.start(10);
-    QTest::qWait(500);
-    EXPECT_GE(ticks, 10) << "the event loop turned while the keyring held its answer";
+    EXPECT_GE(kestrova::test::ticksOver(500), 10) << "the event loop turned while the keyring held its answer";
     EXPECT_TRUE(section.waitingForKeyring());
     EXPECT_EQ(section.fleetToken(), "");
 

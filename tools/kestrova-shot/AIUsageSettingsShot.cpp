@@ -10,6 +10,7 @@
 #include "platform/Port.h"
 #include "platform/fake/FakeSecretStore.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QProcess>
@@ -82,9 +83,15 @@ QImage renderAIUsageSettings(ShotOptions& options, bool sheet) {
     const QString key = QStringLiteral("sk-ant-admin01-abcdefghijklmnopqrstuvwxyz");
     store.addProvider(aiusage::ProviderKind::anthropic, QStringLiteral("Acme engineering"), key, 30);
     store.addProvider(aiusage::ProviderKind::openai, QStringLiteral("Research org"), QStringLiteral("sk-admin-abcdefghijklmnopqrstuvwxyz"), 14);
-    // The last account's key never reached the keyring.
+    // The last account's key never reached the keyring. The saves run on the secrets thread: each is
+    // waited for, so the switch holds for that save alone.
+    const auto waitForKeyring = [&store] {
+        while (store.isWaitingForKeyring()) QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+    };
+    waitForKeyring();
     secrets->dropSaves = true;
     store.addProvider(aiusage::ProviderKind::anthropic, QStringLiteral("Old console"), key, 7);
+    waitForKeyring();
     secrets->dropSaves = false;
 
     services.providerUsage().setFetcher([](const aiusage::ProviderAccount& account, const QString&, QObject*,

@@ -533,6 +533,16 @@ ColumnLayout {
     }
 
     PlainLabel {
+        objectName: "keyringWait"
+        visible: settings.waitingForKeyring
+        Layout.fillWidth: true
+        wrapMode: Text.Wrap
+        text: settings.keyringWaitText
+        font.family: Theme.fontFamily
+        font.pixelSize: Theme.captionSize
+        color: Theme.secondary
+    }
+    PlainLabel {
         objectName: "addError"
         visible: text !== ""
         Layout.fillWidth: true

@@ -186,6 +186,15 @@ QString AIUsageSettingsView::keyRejection(ProviderKind kind) {
            QStringLiteral(" key. ") + keyHelp(kind);
 }
 
+QString AIUsageSettingsView::keyringWaitText() {
+    return QStringLiteral("Waiting for the keyring to answer. If it asks to be unlocked, unlock it to use the provider "
+                          "keys.");
+}
+
+AIUsageSettingsView::Status AIUsageSettingsView::keyringWaitStatus() {
+    return {QStringLiteral("Waiting for the keyring…"), QString(), QStringLiteral("tertiary")};
+}
+
 AIUsageSettingsView::AIUsageSettingsView(QObject* parent) : QObject(parent) {
     connect(&core::UserDefaults::standard(), &core::UserDefaults::changed, this, [this](const QString& key) {
         if (key == dailyBudgetKey || key == monthlyBudgetKey || key == warnPercentKey) emit changed();
@@ -199,7 +208,8 @@ void AIUsageSettingsView::setSources(aiusage::UsageSourceStore* store) {
     sources_ = store;
     if (store)
         for (auto signal : {&aiusage::UsageSourceStore::transcriptSourcesChanged, &aiusage::UsageSourceStore::providersChanged,
-                            &aiusage::UsageSourceStore::accountsWithKeysChanged, &aiusage::UsageSourceStore::modelRatesChanged})
+                            &aiusage::UsageSourceStore::accountsWithKeysChanged, &aiusage::UsageSourceStore::modelRatesChanged,
+                            &aiusage::UsageSourceStore::waitingForKeyringChanged})
             connect(store, signal, this, &AIUsageSettingsView::changed);
     emit servicesChanged();
     emit changed();
@@ -371,7 +381,9 @@ QVariantList AIUsageSettingsView::providerRows() const {
                     break;
                 }
         }
-        Status status = accountStatus(account, sources_->accountsWithKeys().contains(account.id), error, snapshot);
+        const bool hasKey = sources_->accountsWithKeys().contains(account.id);
+        Status status = !hasKey && sources_->isWaitingForKeyring() ? keyringWaitStatus()
+                                                                   : accountStatus(account, hasKey, error, snapshot);
         if (const auto failed = removeErrors_.constFind(account.id); failed != removeErrors_.cend())
             status = {*failed, QStringLiteral("exclamationmark.triangle"), QStringLiteral("orange")};
         rows.append(QVariantMap{
@@ -530,12 +542,26 @@ void AIUsageSettingsView::removeRate(const QString& id) {
 }
 
 QString AIUsageSettingsView::addProvider(int kindIndex, const QString& name, const QString& key, int lookbackDays) {
+    return addProvider(kindIndex, name, key, lookbackDays, [](const QString&) { return false; });
+}
+
+QString AIUsageSettingsView::addProvider(int kindIndex, const QString& name, const QString& key, int lookbackDays,
+                                         std::function<bool(QString)> done) {
     if (!sources_) return QStringLiteral("The provider accounts are not available.");
     const ProviderKind kind = aiusage::provider_kind::allCases.value(kindIndex, ProviderKind::anthropic);
-    const auto error = sources_->addProvider(kind, name, key, lookbackDays);
-    if (error) return *error;
-    reload();
-    return {};
+    QPointer<AIUsageSettingsView> self = this;
+    const auto error = sources_->addProvider(kind, name, key, lookbackDays,
+                                             [self, done = std::move(done)](const std::optional<QString>& failure) {
+                                                 const bool shown = done(failure.value_or(QString()));
+                                                 if (!self) return;
+                                                 if (!failure) {
+                                                     self->reload();
+                                                 } else if (!shown) {
+                                                     self->addError_ = failure;
+                                                     emit self->changed();
+                                                 }
+                                             });
+    return error.value_or(QString());
 }
 
 void AIUsageSettingsView::setProviderEnabled(const QString& id, bool isEnabled) {
@@ -555,24 +581,31 @@ void AIUsageSettingsView::setLookbackDays(const QString& id, int days) {
 bool AIUsageSettingsView::replaceKey(const QString& id, const QString& key) {
     const aiusage::ProviderAccount* a = account(id);
     if (!a) return false;
-    addError_ = sources_->replaceKey(aiusage::ProviderAccount(*a), key);
+    QPointer<AIUsageSettingsView> self = this;
+    addError_ = sources_->replaceKey(aiusage::ProviderAccount(*a), key, [self](const std::optional<QString>& failure) {
+        if (!self) return;
+        self->addError_ = failure;
+        emit self->changed();
+        if (!failure) self->refreshProviders();
+    });
     emit changed();
-    if (addError_) return false;
-    refreshProviders();
-    return true;
+    return !addError_;
 }
 
 void AIUsageSettingsView::removeProvider(const QString& id) {
     const aiusage::ProviderAccount* a = account(id);
     if (!a) return;
-    const QUuid accountId = a->id;
-    if (const auto failure = sources_->removeProvider(aiusage::ProviderAccount(*a))) {
-        removeErrors_.insert(accountId, *failure);
-        emit changed();
-        return;
-    }
-    removeErrors_.remove(accountId);
-    reload();
+    QPointer<AIUsageSettingsView> self = this;
+    sources_->removeProvider(aiusage::ProviderAccount(*a), [self, accountId = a->id](const std::optional<QString>& failure) {
+        if (!self) return;
+        if (failure) {
+            self->removeErrors_.insert(accountId, *failure);
+            emit self->changed();
+            return;
+        }
+        self->removeErrors_.remove(accountId);
+        self->reload();
+    });
 }
 
 void AIUsageSettingsView::syncNow() {

@@ -68,6 +68,9 @@ class AIUsageSettingsView : public QObject {
     Q_PROPERTY(bool isRefreshing READ isRefreshing NOTIFY changed)
     Q_PROPERTY(QString syncText READ syncText NOTIFY changed)
     Q_PROPERTY(bool canSync READ canSync NOTIFY changed)
+    // A read or a change of a provider key is with the keyring and has not come back.
+    Q_PROPERTY(bool waitingForKeyring READ waitingForKeyring NOTIFY changed)
+    Q_PROPERTY(QString keyringWaitText READ keyringWaitText CONSTANT)
     Q_PROPERTY(bool isAddingProvider READ isAddingProvider WRITE setAddingProvider NOTIFY isAddingProviderChanged)
 
 public:
@@ -110,6 +113,9 @@ public:
     static QString displayPath(const QString& path, const QString& home);
     static QString keyHelp(aiusage::ProviderKind kind);
     static QString keyRejection(aiusage::ProviderKind kind);
+    static QString keyringWaitText();
+    // An account's status while the keyring has not said whether it holds the key.
+    static Status keyringWaitStatus();
 
     explicit AIUsageSettingsView(QObject* parent = nullptr);
     ~AIUsageSettingsView() override;
@@ -155,6 +161,7 @@ public:
     bool isRefreshing() const;
     QString syncText() const;
     bool canSync() const;
+    bool waitingForKeyring() const { return sources_ && sources_->isWaitingForKeyring(); }
     bool isAddingProvider() const { return isAddingProvider_; }
     void setAddingProvider(bool adding);
 
@@ -176,10 +183,17 @@ public:
     Q_INVOKABLE void removeRate(const QString& id);
 
     // Provider accounts. The key is handed straight to the store, which keeps it only in the keyring.
+    // Returns what is refused before the keyring ("" when the key went to it); the keyring's own refusal
+    // then lands in addError.
     Q_INVOKABLE QString addProvider(int kindIndex, const QString& name, const QString& key, int lookbackDays);
+    // The same, with the keyring's outcome ("" when stored) handed to `done`; a refusal `done` does not
+    // show (it returns false) lands in addError.
+    QString addProvider(int kindIndex, const QString& name, const QString& key, int lookbackDays,
+                        std::function<bool(QString)> done);
     Q_INVOKABLE void setProviderEnabled(const QString& id, bool isEnabled);
     Q_INVOKABLE void setLookbackDays(const QString& id, int days);
-    // True when the key was saved; the outcome lands in addError either way.
+    // False when the key is refused before the keyring; the outcome lands in addError either way, the
+    // keyring's once it answers.
     Q_INVOKABLE bool replaceKey(const QString& id, const QString& key);
     Q_INVOKABLE void removeProvider(const QString& id);
     Q_INVOKABLE void syncNow();

@@ -44,12 +44,14 @@ Popup {
     AddProviderSheetModel {
         id: form
         settings: sheet.settings
+        onAdded: sheet.close()
     }
 
-    // Return presses "Add" while it is enabled, from any field.
+    // Return presses "Add" while it is enabled, from any field. The sheet closes once the keyring has
+    // taken the key.
     function pressAdd() {
         if (!form.canAdd) return
-        if (form.add()) sheet.close()
+        form.add()
     }
 
     component FieldLabel: PlainLabel {
@@ -167,6 +169,16 @@ Popup {
                 valueFromText: (text) => parseInt(text)
                 onValueModified: form.lookback = value
             }
+        }
+        PlainLabel {
+            objectName: "sheetKeyringWait"
+            visible: form.isSaving
+            Layout.fillWidth: true
+            wrapMode: Text.Wrap
+            text: sheet.settings.keyringWaitText
+            font.family: Theme.fontFamily
+            font.pixelSize: Theme.captionSize
+            color: Theme.secondary
         }
         PlainLabel {
             objectName: "sheetError"

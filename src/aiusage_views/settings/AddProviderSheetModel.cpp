@@ -52,7 +52,7 @@ void AddProviderSheetModel::setKey(const QString& key) {
     if (could != canAdd()) emit changed();
 }
 
-bool AddProviderSheetModel::canAdd() const { return !key_.trimmed().isEmpty(); }
+bool AddProviderSheetModel::canAdd() const { return !isSaving_ && !key_.trimmed().isEmpty(); }
 
 QString AddProviderSheetModel::namePlaceholder() const { return aiusage::provider_kind::displayName(kindAt(kindIndex_)); }
 
@@ -73,18 +73,40 @@ bool AddProviderSheetModel::add() {
         emit changed();
         return false;
     }
-    const QString result = settings_ ? settings_->addProvider(kindIndex_, name_, key_, lookback_)
+    QPointer<AddProviderSheetModel> self = this;
+    const QString result = settings_ ? settings_->addProvider(kindIndex_, name_, key_, lookback_,
+                                                              [self](const QString& failure) {
+                                                                  return self && self->settle(failure);
+                                                              })
                                      : QStringLiteral("The provider accounts are not available.");
     if (!result.isEmpty()) {
         error_ = result;
         emit changed();
         return false;
     }
-    reset();
+    isSaving_ = true;
+    error_.clear();
+    emit changed();
     return true;
 }
 
+bool AddProviderSheetModel::settle(const QString& failure) {
+    isSaving_ = false;
+    // Closed while the keyring was busy: the page shows a refusal in place of the sheet.
+    const bool showing = !closedWhileSaving_;
+    closedWhileSaving_ = false;
+    if (!failure.isEmpty() && showing) {
+        error_ = failure;
+        emit changed();
+        return true;
+    }
+    reset();
+    if (failure.isEmpty()) emit added();
+    return false;
+}
+
 void AddProviderSheetModel::reset() {
+    if (isSaving_) closedWhileSaving_ = true;
     kindIndex_ = 0;
     name_.clear();
     key_.fill(QLatin1Char(' '));

@@ -21,6 +21,8 @@ class AddProviderSheetModel : public QObject {
     Q_PROPERTY(int lookback READ lookback WRITE setLookback NOTIFY changed)
     Q_PROPERTY(QString error READ error NOTIFY changed)
     Q_PROPERTY(bool canAdd READ canAdd NOTIFY changed)
+    // The key is with the keyring and it has not answered; the sheet stays open until it does.
+    Q_PROPERTY(bool isSaving READ isSaving NOTIFY changed)
     Q_PROPERTY(QString namePlaceholder READ namePlaceholder NOTIFY changed)
     Q_PROPERTY(QString keyHelp READ keyHelp NOTIFY changed)
     Q_PROPERTY(QString adminKeysUrl READ adminKeysUrl NOTIFY changed)
@@ -39,14 +41,16 @@ public:
     void setLookback(int days);
     QString error() const { return error_; }
     bool canAdd() const;
+    bool isSaving() const { return isSaving_; }
     QString namePlaceholder() const;
     QString keyHelp() const;
     QString adminKeysUrl() const;
     QString note() const;
 
     Q_INVOKABLE void setKey(const QString& key);
-    // Checks the key's shape, then hands everything to the settings' add action. True when the account
-    // was stored and the sheet should close; otherwise `error` says why and every field is kept.
+    // Checks the key's shape, then hands everything to the settings' add action. True when the key went
+    // to the keyring: `added` follows once the account is stored and the sheet should close. Otherwise,
+    // or when the keyring refuses, `error` says why and every field is kept.
     Q_INVOKABLE bool add();
     // Every field back to its first value, the key forgotten.
     Q_INVOKABLE void reset();
@@ -54,14 +58,20 @@ public:
 signals:
     void settingsChanged();
     void changed();
+    void added();
 
 private:
+    // The keyring's answer to add(); true when the sheet shows the refusal.
+    bool settle(const QString& failure);
+
     QPointer<AIUsageSettingsView> settings_;
     int kindIndex_ = 0;
     QString name_;
     QString key_;
     int lookback_ = 30;
     QString error_;
+    bool isSaving_ = false;
+    bool closedWhileSaving_ = false;
 };
 
 } // namespace kestrova::aiusage_views

@@ -40,7 +40,7 @@ TEST(UsageSourceStoreOnKeyring, AddReplaceAndRemoveAKey) {
     ProviderAccount account;
     {
         UsageSourceStore store(defaults);
-        ASSERT_EQ(store.addProvider(ProviderKind::openai, "Lab", "  sk-admin-first-0123456789\n", 30),
+        ASSERT_EQ(kestrova::test::added(store, ProviderKind::openai, "Lab", "  sk-admin-first-0123456789\n", 30),
                   std::nullopt);
         account = store.providers().front();
         EXPECT_TRUE(account.keychainAccount().startsWith("openai."));
@@ -49,18 +49,19 @@ TEST(UsageSourceStoreOnKeyring, AddReplaceAndRemoveAKey) {
         EXPECT_EQ(core::Keychain::read(account.keychainAccount()), "sk-admin-first-0123456789");
         EXPECT_FALSE(defaults.jsonText(UsageSourceStore::accountsKey)->contains("sk-admin"));
 
-        ASSERT_EQ(store.replaceKey(account, "sk-admin-second-0123456789"), std::nullopt);
+        ASSERT_EQ(kestrova::test::replaced(store, account, "sk-admin-second-0123456789"), std::nullopt);
         EXPECT_EQ(itemsFor(account.keychainAccount()), 1) << "replaced in place";
     }
     {
         // A later start finds the key in the keyring.
         UsageSourceStore store(defaults);
+        kestrova::test::keyringSettled(store);
         EXPECT_TRUE(store.accountsWithKeys().contains(account.id));
         const auto credentials = kestrova::test::storedCredentials(store);
         ASSERT_EQ(credentials.size(), 1);
         EXPECT_EQ(credentials.front().second, "sk-admin-second-0123456789");
 
-        store.removeProvider(account);
+        kestrova::test::removed(store, account);
         EXPECT_EQ(itemsFor(account.keychainAccount()), 0);
         EXPECT_TRUE(store.accountsWithKeys().isEmpty());
         EXPECT_TRUE(store.providers().isEmpty());

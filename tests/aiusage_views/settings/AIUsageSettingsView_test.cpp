@@ -1,18 +1,22 @@
 #include "aiusage_views/settings/AIUsageSettingsView.h"
 #include "aiusage_views/settings/AddProviderSheetModel.h"
 
+#include "HeldSecretStore.h"
 #include "TestEnv.h"
 #include "aiusage/ModelPricing.h"
 #include "aiusage/ProviderUsageMonitor.h"
 #include "aiusage/TokenLedger.h"
 #include "aiusage/UsageSourceStore.h"
+#include "core/Keychain.h"
 #include "core/UserDefaults.h"
 #include "platform/Port.h"
 #include "platform/fake/FakeSecretStore.h"
 
+#include <QSignalSpy>
 #include <QTest>
 
 #include <QCoreApplication>
+#include <QElapsedTimer>
 #include <QDir>
 #include <QUuid>
 #include <cmath>
@@ -60,6 +64,9 @@ protected:
         drain(); // tasks still queued find no hooks
         ModelPricing::installOverrides({});
     }
+
+    // Until the keyring calls made so far have come back.
+    void settle() { ASSERT_TRUE(QTest::qWaitFor([this] { return !store_.isWaitingForKeyring(); }, 5000)); }
 
     std::shared_ptr<platform::fake::FakeSecretStore> secrets_;
     platform::ScopedPort<platform::SecretStore> scoped_;
@@ -287,7 +294,12 @@ TEST_F(SettingsTest, TheSheetChecksTheKeyShapeThenAddsThroughTheStore) {
     sheet.setLookback(40);
     EXPECT_EQ(sheet.lookback(), 31);
     sheet.setKey("\n " + anthropicKey + " \n"); // the OpenAI prefix begins the Anthropic one
+    QSignalSpy added(&sheet, &AddProviderSheetModel::added);
     EXPECT_TRUE(sheet.add());
+    EXPECT_TRUE(sheet.isSaving());
+    EXPECT_FALSE(sheet.canAdd()) << "one add at a time";
+    ASSERT_TRUE(added.wait(5000));
+    EXPECT_FALSE(sheet.isSaving());
     ASSERT_EQ(store_.providers().size(), 1);
     EXPECT_EQ(store_.providers()[0].name, "OpenAI");
     EXPECT_EQ(store_.providers()[0].lookbackDays, 31);
@@ -309,8 +321,12 @@ TEST_F(SettingsTest, AStoreFailureKeepsTheSheetOpenWithEveryField) {
     sheet.setName("Team");
     sheet.setLookback(7);
     sheet.setKey(anthropicKey);
-    EXPECT_FALSE(sheet.add());
-    EXPECT_FALSE(sheet.error().isEmpty());
+    QSignalSpy added(&sheet, &AddProviderSheetModel::added);
+    EXPECT_TRUE(sheet.add());
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !sheet.isSaving(); }, 5000));
+    EXPECT_EQ(sheet.error(), "The keyring is locked.");
+    EXPECT_EQ(added.count(), 0);
+    EXPECT_EQ(view_.addError(), "") << "the sheet shows it";
     EXPECT_EQ(sheet.name(), "Team");
     EXPECT_EQ(sheet.lookback(), 7);
     EXPECT_TRUE(sheet.canAdd());
@@ -322,6 +338,7 @@ TEST_F(SettingsTest, AStoreFailureKeepsTheSheetOpenWithEveryField) {
 TEST_F(SettingsTest, AccountActions) {
     EXPECT_FALSE(view_.canSync());
     EXPECT_EQ(view_.addProvider(0, "Work", anthropicKey, 30), "");
+    settle();
     EXPECT_TRUE(view_.canSync());
     const QString id = view_.providerRows()[0].toMap()["id"].toString();
     EXPECT_EQ(view_.providerRows()[0].toMap()["statusText"], "Not synced yet.");
@@ -331,6 +348,7 @@ TEST_F(SettingsTest, AccountActions) {
     drain();
     EXPECT_EQ(fetches_, 0);
     EXPECT_TRUE(view_.replaceKey(id, anthropicKey + "2"));
+    settle();
     EXPECT_EQ(view_.addError(), "");
     // The refresh after saving, once its keys are read off the main thread.
     EXPECT_TRUE(QTest::qWaitFor([&] { return fetches_ == 1; }, 5000));
@@ -342,15 +360,72 @@ TEST_F(SettingsTest, AccountActions) {
     EXPECT_EQ(view_.providerRows()[0].toMap()["statusText"], "");
     secrets_->failRemovesWith = {-128, QStringLiteral("The keyring is locked.")};
     view_.removeProvider(id);
+    settle();
     ASSERT_EQ(view_.providerRows().size(), 1); // kept, and the row says why
     EXPECT_EQ(view_.providerRows()[0].toMap()["statusText"],
               "The key could not be removed from the login keyring, so the provider stays: The keyring is locked.");
     EXPECT_EQ(view_.providerRows()[0].toMap()["statusTone"], "orange");
     secrets_->failRemovesWith = {};
     view_.removeProvider(id);
+    settle();
     EXPECT_TRUE(store_.providers().isEmpty());
     EXPECT_EQ(secrets_->size(), 0);
     EXPECT_FALSE(view_.canSync());
     drain();
     EXPECT_EQ(reloads_, 3); // add, switch, remove
+}
+
+// While the keyring holds every call, at launch and for an add, a replace and a remove, each returns at
+// once, the page says it is waiting and the main thread runs on; the accounts follow once it answers.
+TEST_F(SettingsTest, AKeyringThatHoldsItsAnswersNeverHoldsTheMainThread) {
+    ASSERT_EQ(view_.addProvider(0, "Work", anthropicKey, 30), "");
+    settle();
+    const ProviderAccount work = store_.providers().front();
+    const QString workId = work.id.toString(QUuid::WithoutBraces);
+
+    auto held = std::make_shared<test::HeldSecretStore>();
+    (void)held->inner.save(core::Keychain::service, work.keychainAccount(), anthropicKey.toUtf8());
+    platform::ScopedPort<platform::SecretStore> heldPort(held);
+    struct LetGo { // never leaves the secrets thread waiting past the test
+        test::HeldSecretStore& keyring;
+        UsageSourceStore& store;
+        ~LetGo() {
+            keyring.letGo();
+            (void)QTest::qWaitFor([this] { return !store.isWaitingForKeyring(); }, 5000);
+        }
+    } letGo{*held, store_};
+
+    QElapsedTimer clock;
+    clock.start();
+    UsageSourceStore launched(defaults_);
+    AIUsageSettingsView launchedView;
+    launchedView.setSources(&launched);
+    AddProviderSheetModel sheet;
+    sheet.setSettings(&view_);
+    sheet.setKindIndex(1);
+    sheet.setKey(openaiKey);
+    EXPECT_TRUE(sheet.add());
+    EXPECT_TRUE(view_.replaceKey(workId, anthropicKey + "2"));
+    view_.removeProvider(workId);
+    EXPECT_LT(clock.elapsed(), 100) << "nothing waits for the keyring";
+
+    EXPECT_GE(kestrova::test::ticksOver(500), 10) << "the event loop turned while the keyring held its answers";
+    EXPECT_TRUE(view_.waitingForKeyring());
+    EXPECT_TRUE(sheet.isSaving());
+    EXPECT_EQ(view_.providerRows().size(), 1);
+    EXPECT_TRUE(launchedView.waitingForKeyring());
+    ASSERT_EQ(launchedView.providerRows().size(), 1);
+    EXPECT_EQ(launchedView.providerRows()[0].toMap()["statusText"], "Waiting for the keyring…");
+
+    held->letGo();
+    settle();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !launched.isWaitingForKeyring(); }, 5000));
+    EXPECT_FALSE(view_.waitingForKeyring());
+    EXPECT_FALSE(sheet.isSaving());
+    ASSERT_EQ(store_.providers().size(), 1);
+    EXPECT_EQ(store_.providers().front().name, "OpenAI");
+    EXPECT_EQ(view_.providerRows()[0].toMap()["statusText"], "Not synced yet.");
+    EXPECT_EQ(view_.addError(), "");
+    EXPECT_EQ(held->inner.size(), 1) << "the removed account's key is gone";
+    EXPECT_TRUE(launched.accountsWithKeys().contains(work.id));
 }

@@ -83,7 +83,7 @@ Item {
 
         function test_d_providerCardAndConnections() {
             compare(feed.addProvider(), "")
-            verify(item("providerCard").visible)
+            tryVerify(() => item("providerCard").visible, 5000)
             verify(!item("providerHint").visible)
             feed.refreshProviders()
             tryVerify(() => items(item("providerCard"), "providerBlock").length === 1, 5000)
