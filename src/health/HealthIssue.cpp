@@ -52,13 +52,16 @@ QList<HealthIssue> evaluateHealth(const QList<HealthReading>& history, const Hea
     }
 
     if (history.size() >= t.minimumHistory) {
-        std::int64_t smallest = latest.threads;
+        // Pool workers are started as work comes and end by themselves once it stops, so a program that
+        // has only been used reads as one that leaks until they expire; the growth leaves them out.
+        const auto lasting = [](const HealthReading& r) { return r.threads - r.poolThreads; };
+        std::int64_t smallest = lasting(latest);
         bool neverFell = true;
         for (qsizetype i = 0; i < history.size(); ++i) {
-            smallest = std::min(smallest, history[i].threads);
-            if (i > 0 && history[i].threads < history[i - 1].threads) neverFell = false;
+            smallest = std::min(smallest, lasting(history[i]));
+            if (i > 0 && lasting(history[i]) < lasting(history[i - 1])) neverFell = false;
         }
-        const std::int64_t growth = latest.threads - smallest;
+        const std::int64_t growth = lasting(latest) - smallest;
         if (neverFell && growth >= t.threadGrowth && latest.threads < t.threadsCritical)
             issues.append({Kind::threadsGrowing, HealthSeverity::watch,
                            QStringLiteral("Thread count has risen by %1 and never come back down.").arg(growth)});

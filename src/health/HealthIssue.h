@@ -19,6 +19,7 @@ struct HealthReading {
     QDateTime date;
     double uptime = 0;            // seconds since the watchdog started
     std::int64_t threads = 0;
+    std::int64_t poolThreads = 0; // of threads, idle pool workers that end by themselves
     std::int64_t openFiles = 0;
     std::uint64_t footprintBytes = 0;
     std::int64_t childrenRunning = 0;

@@ -49,6 +49,7 @@ void WatchLoop::probe(bool stalled) {
     reading.date = now;
     reading.uptime = std::chrono::duration<double>(steadyNow - start_).count();
     reading.threads = std::max<std::int64_t>(0, s_.probe->threads() - core::benchmarkThreadsAlive().load());
+    reading.poolThreads = std::clamp<std::int64_t>(s_.probe->poolThreads(), 0, reading.threads);
     reading.openFiles = s_.probe->openFiles();
     reading.footprintBytes = s_.probe->footprintBytes();
     reading.childrenRunning = counters.running;

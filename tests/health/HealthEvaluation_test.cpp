@@ -20,6 +20,17 @@ QList<HealthReading> threadHistory(std::initializer_list<std::int64_t> counts) {
     return history;
 }
 
+// Each reading's threads with how many of them are pool workers.
+QList<HealthReading> poolHistory(std::initializer_list<std::pair<std::int64_t, std::int64_t>> counts) {
+    QList<HealthReading> history;
+    for (auto [threads, pooled] : counts) {
+        auto r = reading(threads);
+        r.poolThreads = pooled;
+        history.append(r);
+    }
+    return history;
+}
+
 QList<HealthReading> footprintHistory(std::initializer_list<std::uint64_t> bytes) {
     QList<HealthReading> history;
     for (auto b : bytes) {
@@ -57,6 +68,10 @@ TEST(HealthEvaluation, RulesAndBoundaries) {
         {"56 threads", threadHistory({56}), {{Kind::threadsHigh, HealthSeverity::critical}}, {}},
         {"growing", threadHistory({20, 22, 24, 26, 28, 28}), {{Kind::threadsGrowing, HealthSeverity::watch}},
          "Thread count has risen by 8 and never come back down."},
+        // An idle program that opened one page: its pools' workers come with the work and go on their own.
+        {"pool workers are not growth", poolHistory({{9, 0}, {10, 1}, {11, 2}, {11, 2}, {11, 2}, {11, 2}, {19, 9}}), {}, {}},
+        {"lasting threads still grow", poolHistory({{9, 0}, {12, 1}, {14, 2}, {15, 2}, {16, 2}, {17, 2}, {19, 2}}),
+         {{Kind::threadsGrowing, HealthSeverity::watch}}, "Thread count has risen by 8 and never come back down."},
         {"growing needs six", threadHistory({20, 22, 24, 26, 28}), {}, {}},
         {"one dip", threadHistory({20, 22, 21, 24, 26, 29}), {}, {}},
         {"critical hides growth", threadHistory({40, 44, 48, 52, 56, 56}), {{Kind::threadsHigh, HealthSeverity::critical}}, {}},

@@ -61,6 +61,7 @@ TEST(ProcSelfProbe, SixtyFourDriverThreadsLeaveAnIdleProgramHealthy) {
 
     ProcSelfProbe probe(QFile::encodeName(dir.path()).toStdString());
     EXPECT_EQ(probe.threads(), 10);
+    EXPECT_EQ(probe.poolThreads(), 2);
     kestrova::health::HealthReading reading;
     reading.threads = probe.threads();
     EXPECT_TRUE(kestrova::health::evaluateHealth({reading}).isEmpty());

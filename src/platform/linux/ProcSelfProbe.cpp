@@ -55,6 +55,21 @@ std::int64_t ProcSelfProbe::threads() {
     return std::max<std::int64_t>(0, all - graphicsDriverThreads(*status));
 }
 
+// Calls visit with the name of each thread of the process (its comm, without the line end).
+template <typename Visit> void ProcSelfProbe::forEachThreadName(Visit visit) {
+    const std::string path = dir_ + "/task";
+    DIR* tasks = ::opendir(path.c_str());
+    if (!tasks) return;
+    while (dirent* entry = ::readdir(tasks)) {
+        if (entry->d_name[0] == '.') continue;
+        auto comm = readSmallFile(path + "/" + entry->d_name + "/comm");
+        if (!comm) continue;
+        while (!comm->empty() && comm->back() == '\n') comm->pop_back();
+        visit(std::string_view(*comm));
+    }
+    ::closedir(tasks);
+}
+
 // The software renderer starts one rasteriser per processor ("llvmpipe-N"), Mesa's work queues are
 // named "<program>:<queue>" ("kestrov:disk$0"), and the driver's compute pool, one more thread per
 // processor, is never named at all, so it keeps the program's own name. These grow with the core count
@@ -62,9 +77,6 @@ std::int64_t ProcSelfProbe::threads() {
 // starts is named (Qt names its own), so a thread still bearing the program's name, apart from the main
 // thread, is one a library started.
 std::int64_t ProcSelfProbe::graphicsDriverThreads(const std::string& status) {
-    const std::string path = dir_ + "/task";
-    DIR* tasks = ::opendir(path.c_str());
-    if (!tasks) return 0;
     // "Name:" of the process is its main thread's name.
     std::string program;
     if (const auto at = status.rfind("Name:\t", 0) == 0 ? 0 : status.find("\nName:\t"); at != std::string::npos) {
@@ -72,17 +84,21 @@ std::int64_t ProcSelfProbe::graphicsDriverThreads(const std::string& status) {
         program = status.substr(begin, status.find('\n', begin) - begin);
     }
     std::int64_t count = 0, unnamed = 0;
-    while (dirent* entry = ::readdir(tasks)) {
-        if (entry->d_name[0] == '.') continue;
-        auto comm = readSmallFile(path + "/" + entry->d_name + "/comm");
-        if (!comm) continue;
-        while (!comm->empty() && comm->back() == '\n') comm->pop_back();
-        const std::string_view name = *comm;
+    forEachThreadName([&](std::string_view name) {
         if (name.substr(0, 9) == "llvmpipe-" || name.find(':') != std::string_view::npos) ++count;
         else if (!program.empty() && name == program) ++unnamed;
-    }
-    ::closedir(tasks);
+    });
     return count + std::max<std::int64_t>(0, unnamed - 1);
+}
+
+// Qt names a pool's workers after the pool: "Thread (pooled)" for its global pool, "kestrova.work" for the
+// program's own. They are started as work comes and end after half a minute without it.
+std::int64_t ProcSelfProbe::poolThreads() {
+    std::int64_t count = 0;
+    forEachThreadName([&](std::string_view name) {
+        if (name == "Thread (pooled)" || name == "kestrova.work") ++count;
+    });
+    return count;
 }
 
 std::int64_t ProcSelfProbe::openFiles() {
