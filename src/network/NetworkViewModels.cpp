@@ -208,8 +208,9 @@ QString protocolLabel(const NetworkConnection& c) {
 }
 
 bool matchesSearch(const NetworkConnection& c, const QString& search) {
+    // A user's line (pid 0) shows no pid, so it matches by what it shows only.
     return containsFolded(c.processName, search) || containsFolded(c.remote.display(), search) ||
-           containsFolded(c.local.display(), search) || QString::number(c.pid).contains(search) ||
+           containsFolded(c.local.display(), search) || (c.pid > 0 && QString::number(c.pid).contains(search)) ||
            containsFolded(protocolLabel(c), search);
 }
 

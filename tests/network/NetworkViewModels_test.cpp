@@ -117,6 +117,7 @@ TEST(NetworkViewModels, ConnectionFiltersAndSearch) {
         conn("avahi daemon", 600, ConnectionProtocol::udp, false, {"*", 5353}, {"*", std::nullopt}, TCPState::none),
         conn("firefox", 9443, ConnectionProtocol::tcp, true, {"fe80::1", 41000}, {"2001:db8::5", 80},
              TCPState::established),
+        conn("root", 0, ConnectionProtocol::udp, false, {"127.1.1.1", 631}, {"*", std::nullopt}, TCPState::none),
     };
     const QList<NetworkConnection> troubled{all[3]};
     struct Case {
@@ -126,7 +127,7 @@ TEST(NetworkViewModels, ConnectionFiltersAndSearch) {
     const Case cases[] = {
         {"active", "", {"curl", "firefox"}},
         {"Active", "", {"curl", "firefox"}}, // not a raw value: active
-        {"all", "", {"curl", "sshd", "avahi daemon", "firefox"}},
+        {"all", "", {"curl", "sshd", "avahi daemon", "firefox", "root"}},
         {"listening", "", {"sshd"}},
         {"trouble", "", {"firefox"}},
         {"all", "tcp6", {"sshd", "firefox"}},
@@ -135,6 +136,8 @@ TEST(NetworkViewModels, ConnectionFiltersAndSearch) {
         {"all", " ", {"avahi daemon"}},
         {"all", "CURL", {"curl"}},
         {"all", "zz", {}},
+        {"all", "0", {"curl", "avahi daemon", "firefox"}}, // a user's line shows no pid 0
+        {"all", "ROOT", {"root"}},
     };
     for (const Case& c : cases)
         EXPECT_EQ(names(view::visibleConnections(all, troubled, c.filter, c.search)), c.expected)
