@@ -243,10 +243,26 @@ TEST_F(CoordinatorTest, DisplaysAndBudgetFromThePorts) {
 TEST_F(CoordinatorTest, ObserversOutliveTheCoordinator) {
     c->startUp();
     c.reset();
+    clearCalls();
+    const int stopsBefore = stopAllCalls;
+    power->battery = true;
     displays->set(true);
     power->notify();
-    QCoreApplication::processEvents(); // nothing to run, nothing crashes
-    SUCCEED();
+    wake->wake();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(touched(), 0); // the gone coordinator's observers do nothing
+    EXPECT_EQ(stopAllCalls, stopsBefore);
+
+    // A later coordinator shares the ports with the dead one's observers and still hears every change.
+    c = make();
+    c->startUp();
+    EXPECT_EQ(c->budget(), PowerBudget::battery);
+    power->battery = false;
+    power->notify();
+    displays->set(true);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(c->budget(), PowerBudget::wall);
+    EXPECT_TRUE(c->screensAsleep());
 }
 
 TEST_F(CoordinatorTest, StopEndsEverything) {
