@@ -3,6 +3,7 @@
 #include "core/CacheItemVerdict.h"
 #include "core/Formatters.h"
 #include "core/LifecycleLog.h"
+#include "core/Plural.h"
 #include "core/TrashSafety.h"
 #include "core/WorkPool.h"
 #include "platform/AppPaths.h"
@@ -22,10 +23,6 @@ using core::ReclaimRank;
 using core::lifecycle;
 
 namespace {
-
-QString items(qint64 n) {
-    return n == 1 ? QStringLiteral("item") : QStringLiteral("items");
-}
 
 QStringList childPaths(const QString& folder) {
     const auto facts = platform::entryFacts(folder);
@@ -172,7 +169,8 @@ ReclaimTally StorageReclaimer::trashWorker(const QList<ReclaimEntry>& entries, c
 
 QString StorageReclaimer::messageFor(const ReclaimTally& t) {
     QStringList parts;
-    parts << QStringLiteral("Moved %1 %2 (%3) to the Trash.").arg(t.count).arg(items(t.count), core::formatBytes(t.bytes));
+    parts << QStringLiteral("Moved %1 (%2) to the Trash.")
+                 .arg(core::counted(t.count, QStringLiteral("item")), core::formatBytes(t.bytes));
     if (!t.refused.isEmpty()) {
         const qsizetype r = t.refused.size();
         parts << QStringLiteral("Refused %1: %2%3.")
@@ -191,7 +189,8 @@ void StorageReclaimer::finishTrash(const ReclaimTally& tally) {
     if (tally.count > 0) {
         lastResult_ = ui::ActionOutcome::make(ui::ActionTier::payoff, QStringLiteral("Space reclaimed"),
                                               ui::ActionValue::bytes(tally.bytes),
-                                              QStringLiteral("%1 %2 moved to the Trash").arg(tally.count).arg(items(tally.count)));
+                                              core::counted(tally.count, QStringLiteral("item")) +
+                                                  QStringLiteral(" moved to the Trash"));
         emit lastResultChanged();
     }
     setLastMessage(messageFor(tally));
