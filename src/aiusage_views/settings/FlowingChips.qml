@@ -4,14 +4,15 @@ import QtQuick.Controls.Basic
 import Kestrova.UI
 import Kestrova.AIUsage
 
-// Short texts as tappable chips that wrap like words (FlowLayout, 6 apart). The texts are drawn as
+// Short texts as tappable chips that wrap like words (6 apart both ways). The texts are drawn as
 // they are: they come from transcripts and provider reports.
-FlowLayout {
+FlowRow {
     id: chips
     // The texts, in order; each is also the chip's identity, so they are expected to be distinct.
     property var items: []
     signal tapped(string item)
     spacing: 6
+    lineSpacing: 6
 
     Repeater {
         model: chips.items
