@@ -15,6 +15,19 @@ TEST(ProcProcessScheduling, ReadsNiceAndPolicyFromStat) {
     EXPECT_EQ(reader.read(0), std::nullopt);
 }
 
+TEST(ProcProcessScheduling, ReadsTheLineAsTheProcessTableDoes) {
+    using kestrova::platform::ProcProcessScheduling;
+    const auto line = [](const char* nice, const char* utime, const char* policy) {
+        return QByteArray("9 (a b) S 1 9 9 0 -1 4194560 0 0 0 0 ") + utime + " 0 0 0 20 " + nice +
+               " 1 0 300 1000 200 18446744073709551615 1 1 0 0 0 0 0 4096 0 0 0 0 17 3 0 " + policy + " 0 0 0";
+    };
+    EXPECT_EQ(ProcProcessScheduling::parseStat(line("-5", "7", "3")),
+              (kestrova::platform::ProcessSchedulingInfo{.policy = 3, .nice = -5}));
+    EXPECT_EQ(ProcProcessScheduling::parseStat(line("99", "7", "0")), std::nullopt);  // no nice the kernel gives
+    EXPECT_EQ(ProcProcessScheduling::parseStat(line("0", "7", "200")), std::nullopt); // nor a policy
+    EXPECT_EQ(ProcProcessScheduling::parseStat(line("0", "x", "0")), std::nullopt);   // a damaged line
+}
+
 TEST(ProcProcessScheduling, ReadsThisProcess) {
     const auto self = kestrova::platform::ProcProcessScheduling().read(qint32(getpid()));
     ASSERT_TRUE(self.has_value());

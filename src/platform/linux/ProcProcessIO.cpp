@@ -2,7 +2,6 @@
 
 #include "platform/linux/ProcFiles.h"
 #include "platform/Port.h"
-#include "platform/linux/ProcProcessScheduling.h"
 #include "platform/linux/ProcProcessTable.h"
 
 #include <QByteArray>
@@ -163,22 +162,16 @@ ProcessIOReading ProcProcessIO::read(qint32 pid) {
 
     std::string stat;
     if (!readFile(base + "/stat", stat, error)) return reading; // gone while being read
-    if (const auto sched = ProcProcessScheduling::parseStat(QByteArray::fromStdString(stat))) {
-        reading.counters.policy = sched->policy;
-        reading.counters.nice = sched->nice;
-    }
-    // utime + stime (fields 14 and 15) of the process's own stat cover its whole thread group,
-    // exited threads included; schedstat would count the main thread only.
-    const size_t close = stat.rfind(')');
-    if (close != std::string::npos) {
-        int index = 3;
-        quint64 ticks = 0;
-        forEachField(std::string_view(stat).substr(close + 1), [&](std::string_view f) {
-            if (index == 14 || index == 15) ticks += parseUnsigned(f).value_or(0);
-            return ++index <= 15;
-        });
+    // The same stat parser as the sweep's. utime + stime (fields 14 and 15) of the process's own stat cover
+    // its whole thread group, exited threads included; schedstat would count the main thread only.
+    if (const auto parsed = ProcProcessTable::parseStat(stat)) {
+        if (parsed->scheduling) {
+            reading.counters.policy = parsed->policy;
+            reading.counters.nice = parsed->nice;
+        }
         const long hz = ::sysconf(_SC_CLK_TCK);
-        reading.counters.cpuNanos = ticks * (1000000000ull / static_cast<quint64>(hz > 0 ? hz : 100));
+        reading.counters.cpuNanos = (parsed->utimeTicks + parsed->stimeTicks) *
+                                    (1000000000ull / static_cast<quint64>(hz > 0 ? hz : 100));
     }
     reading.status = ProcessIOStatus::ok;
     return reading;

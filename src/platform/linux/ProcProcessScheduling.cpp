@@ -1,23 +1,15 @@
 #include "platform/linux/ProcProcessScheduling.h"
+#include "platform/linux/ProcProcessTable.h"
 
 #include <QFile>
-#include <QList>
 
 namespace kestrova::platform {
 
 std::optional<ProcessSchedulingInfo> ProcProcessScheduling::parseStat(const QByteArray& line) {
-    const qsizetype close = line.lastIndexOf(')');
-    if (close < 0) return std::nullopt;
-    // After ") " comes field 3 (state); nice is field 19 and policy field 41.
-    const QList<QByteArray> fields = line.mid(close + 1).simplified().split(' ');
-    constexpr int kNice = 19 - 3, kPolicy = 41 - 3;
-    if (fields.size() <= kPolicy) return std::nullopt;
-    bool okNice = false, okPolicy = false;
-    ProcessSchedulingInfo info;
-    info.nice = fields[kNice].toInt(&okNice);
-    info.policy = fields[kPolicy].toInt(&okPolicy);
-    if (!okNice || !okPolicy) return std::nullopt;
-    return info;
+    const auto stat =
+        linux_::ProcProcessTable::parseStat(std::string_view(line.constData(), std::size_t(line.size())));
+    if (!stat || !stat->scheduling) return std::nullopt;
+    return ProcessSchedulingInfo{.policy = stat->policy, .nice = stat->nice};
 }
 
 std::optional<ProcessSchedulingInfo> ProcProcessScheduling::read(qint32 pid) const {
