@@ -25,6 +25,8 @@ Item {
 
     implicitWidth: 340
     implicitHeight: column.implicitHeight + 24
+    // A peer's long figures are cut inside the card, never drawn over its neighbour.
+    clip: true
 
     Rectangle {
         anchors.fill: parent
@@ -36,6 +38,7 @@ Item {
 
     ColumnLayout {
         id: column
+        objectName: "memberContent"
         x: 12
         y: 12
         width: card.width - 24
@@ -131,6 +134,11 @@ Item {
                 }
             }
             RowLayout {
+                id: ratesRow
+                // The rates share the row: each label gets at most an equal part of it (and 110), so four
+                // long texts elide instead of pushing the row past the card.
+                readonly property real share: (ratesRow.width - ratesRow.spacing * Math.max(0, (card.member.rates ?? []).length - 1))
+                                              / Math.max(1, (card.member.rates ?? []).length) - Theme.captionSize - 3
                 spacing: 10
                 Layout.fillWidth: true
                 LayoutRepeater {
@@ -146,7 +154,7 @@ Item {
                             color: Theme.secondary
                             elide: Text.ElideRight
                             maximumLineCount: 1
-                            Layout.maximumWidth: 110
+                            Layout.maximumWidth: Math.max(16, Math.min(110, ratesRow.share))
                         }
                     }
                 }

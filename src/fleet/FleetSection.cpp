@@ -91,7 +91,8 @@ QString FleetSection::broadcastHelp() const {
     // While listening, the port it listens on; before, the one it will take.
     const int bound = broadcasting() && broadcaster_ ? broadcaster_->boundPort() : 0;
     const int port = bound > 0 ? bound : fleetPort();
-    return QStringLiteral("Opens a local-network listener on ") +
+    // The server listens on every interface, not the local network alone, as the privacy note says.
+    return QStringLiteral("Opens a listener on every network interface, on ") +
            (port > 0 ? QStringLiteral("port ") + QString::number(port) : QStringLiteral("a port the system chooses")) +
            QStringLiteral(". Only requests carrying the pairing token are answered.");
 }

@@ -111,11 +111,16 @@ QVariantMap memberCard(const FleetMember& member) {
         QVariantMap{{"text", core::formatByteRate(s->networkInBytesPerSecond)}, {"symbol", "arrow.down"}},
         QVariantMap{{"text", core::formatByteRate(s->networkOutBytesPerSecond)}, {"symbol", "arrow.up"}},
     };
-    if (s->cpuTemperatureCelsius)
-        rates.append(QVariantMap{{"text", core::formatTemperature(*s->cpuTemperatureCelsius, QStringLiteral("C"))},
+    // A peer's temperature outside what a CPU can read, or a battery outside 0–100 %, is a broken or
+    // hostile sender: its figure is not passed on as if it were measured.
+    if (const auto celsius = s->cpuTemperatureCelsius) {
+        const bool physical = *celsius >= -100 && *celsius <= 200;
+        rates.append(QVariantMap{{"text", physical ? core::formatTemperature(*celsius, QStringLiteral("C"))
+                                                   : QStringLiteral("\u2014")},
                                  {"symbol", "thermometer"}});
+    }
     if (s->batteryPercent)
-        rates.append(QVariantMap{{"text", QString::number(*s->batteryPercent) + '%'},
+        rates.append(QVariantMap{{"text", QString::number(std::clamp<qint64>(*s->batteryPercent, 0, 100)) + '%'},
                                  {"symbol", s->isCharging.value_or(false) ? "battery.100percent.bolt"
                                                                           : "battery.50percent"}});
     card["rates"] = rates;

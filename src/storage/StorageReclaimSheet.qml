@@ -46,6 +46,8 @@ Item {
                 }
                 PlainLabel {
                     objectName: "title"
+                    elide: Text.ElideMiddle
+                    maximumLineCount: 1
                     text: sheet.label
                     font.family: Theme.fontFamily
                     font.pixelSize: Theme.title3Size
@@ -383,12 +385,14 @@ Item {
             Layout.margins: 16
             spacing: 12
             PlainLabel {
+                Layout.fillWidth: true
                 text: "Everything moves to the Trash. Nothing here is deleted outright."
+                elide: Text.ElideRight
+                maximumLineCount: 1
                 font.family: Theme.fontFamily
                 font.pixelSize: Theme.captionSize
                 color: Theme.secondary
             }
-            Item { Layout.fillWidth: true }
             Button {
                 objectName: "done"
                 text: "Done"

@@ -1,5 +1,6 @@
 import QtQuick
 import QtQuick.Controls.Basic
+import QtQuick.Templates as T
 import QtQuick.Layouts
 import Kestrova.UI
 import Kestrova.Storage
@@ -428,13 +429,15 @@ Item {
     Popup {
         id: sheet
         objectName: "reviewSheet"
-        anchors.centerIn: parent
+        // Placed on the window, not the page: a small window still gives the sheet most of its width.
+        parent: T.Overlay.overlay
+        anchors.centerIn: T.Overlay.overlay
         modal: true
         padding: 0
         closePolicy: Popup.NoAutoClose
         visible: storage.reviewOpen
-        width: Math.min(840, root.width - 40)
-        height: Math.min(560, root.height - 40)
+        width: Math.min(840, (T.Overlay.overlay ? T.Overlay.overlay.width : root.width) - 40)
+        height: Math.min(560, (T.Overlay.overlay ? T.Overlay.overlay.height : root.height) - 40)
         Loader {
             anchors.fill: parent
             active: storage.reviewOpen

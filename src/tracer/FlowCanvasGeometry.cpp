@@ -75,6 +75,8 @@ int appsThatFit(double height) {
     return std::max(1, int(std::floor((height - 2 * kMargin + gap) / (kAppBoxHeight + gap))));
 }
 
+int shownAppLimit(double height) { return std::min(kMostApps, appsThatFit(height)); }
+
 bool isAnimating(TraceMode mode, const QList<TraceApp>& shown) {
     if (mode == TraceMode::memory) return false;
     return std::any_of(shown.begin(), shown.end(), [](const TraceApp& a) { return a.isFlowing(); });

@@ -54,6 +54,8 @@ QList<TraceApp> topApps(const QList<TraceApp>& apps, TraceMode mode, const Trace
 // How many app boxes stack in a canvas this tall without overlapping (at least one): a short window
 // shows the top apps only, the rest stay in the list below.
 int appsThatFit(double height);
+// The app boxes a canvas this tall shows at most: what fits, and never more than eight.
+int shownAppLimit(double height);
 // Dots can move: a mode other than memory and a flowing shown app.
 bool isAnimating(TraceMode mode, const QList<TraceApp>& shown);
 

@@ -202,6 +202,8 @@ void TracerFlowCanvas::geometryChange(const QRectF& newGeometry, const QRectF& o
     resourceBoxes_->place(newGeometry.size());
     appBoxes_->place(newGeometry.size());
     if (newGeometry.size() != oldGeometry.size()) redrawAll();
+    if (canvas::shownAppLimit(newGeometry.height()) != canvas::shownAppLimit(oldGeometry.height()))
+        emit appLimitChanged();
 }
 
 void TracerFlowCanvas::setTracer(FlowTracer* tracer) {
@@ -292,7 +294,7 @@ void TracerFlowCanvas::paint(QPainter* painter) {
 
 void TracerFlowCanvas::handleTap(QPointF point) {
     const canvas::Frame f = frame();
-    const QList<TraceApp> shown = canvas::topApps(f.apps, f.mode, f.totals).mid(0, canvas::appsThatFit(height()));
+    const QList<TraceApp> shown = canvas::topApps(f.apps, f.mode, f.totals).mid(0, appLimit());
     const canvas::Layout boxes = canvas::layout(traceModeResources(f.mode), int(shown.size()), size());
     std::optional<QString> hit;
     if (const auto index = canvas::hitApp(boxes, point)) hit = shown[*index].id;

@@ -33,6 +33,8 @@ class TracerFlowCanvas : public QQuickPaintedItem {
     Q_PROPERTY(QString selectedID READ selectedID WRITE setSelectedID NOTIFY selectedIDChanged)
     Q_PROPERTY(bool still READ still WRITE setStill NOTIFY stillChanged)
     Q_PROPERTY(bool animating READ animating NOTIFY animatingChanged)
+    // How many app boxes the canvas shows at most at its present height; the footnote names it.
+    Q_PROPERTY(int appLimit READ appLimit NOTIFY appLimitChanged)
     // Frames given: each paint of a layer and each move of the dots.
     Q_PROPERTY(int frameCount READ frameCount NOTIFY framed)
 public:
@@ -48,6 +50,7 @@ public:
     void setStill(bool still);
     bool animating() const { return timer_.isActive(); }
     int frameCount() const { return frameCount_; }
+    int appLimit() const { return canvas::shownAppLimit(height()); }
 
     // A tap at `point` in the canvas: selects the app box it hits, or clears the selection. The new
     // selection is offered through selectionRequested; the owner writes it back.
@@ -69,6 +72,7 @@ signals:
     void stillChanged();
     void animatingChanged();
     void framed();
+    void appLimitChanged();
     void selectionRequested(const QString& id);
 
 protected:

@@ -42,17 +42,24 @@ void TracerSectionModel::setUnfolded(const QStringList& ids) {
 
 bool TracerSectionModel::waiting() const { return !tracer_ || tracer_->apps().isEmpty(); }
 
-QString TracerSectionModel::footnoteText() const {
-    if (!tracer_) return footnote(0, 0);
-    return footnote(tracer_->apps().size(), tracer_->restrictedCount());
+void TracerSectionModel::setShownAppLimit(int limit) {
+    limit = std::clamp(limit, 1, canvas::kMostApps);
+    if (limit == shownAppLimit_) return;
+    shownAppLimit_ = limit;
+    emit changed();
 }
 
-QString TracerSectionModel::footnote(qsizetype appCount, qint64 restrictedCount) {
+QString TracerSectionModel::footnoteText() const {
+    if (!tracer_) return footnote(0, 0, shownAppLimit_);
+    return footnote(tracer_->apps().size(), tracer_->restrictedCount(), shownAppLimit_);
+}
+
+QString TracerSectionModel::footnote(qsizetype appCount, qint64 restrictedCount, int shownLimit) {
     QStringList sentences{QStringLiteral("Sampled every 2s \u2014 live processes plus every network-active process. "
                                          "Disk rates come from the shared Disk I/O monitor.")};
-    if (appCount > canvas::kMostApps)
+    if (appCount > shownLimit)
         sentences.append(QStringLiteral("The diagram shows the %1 busiest of %2 apps; the list below has them all.")
-                             .arg(canvas::kMostApps)
+                             .arg(shownLimit)
                              .arg(appCount));
     if (restrictedCount > 0)
         sentences.append(QStringLiteral("%1 protected system processes don't report disk I/O (Linux process permissions).")

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "tracer/FlowCanvasGeometry.h"
 #include "tracer/FlowTracer.h"
 #include "tracer/TraceModel.h"
 #include "ui/KeyedListModel.h"
@@ -22,6 +23,8 @@ class TracerSectionModel : public QObject {
     Q_PROPERTY(kestrova::tracer::FlowTracer* tracer READ tracer WRITE setTracer NOTIFY tracerChanged)
     // Nothing published yet: the header shows "Tracing…".
     Q_PROPERTY(bool waiting READ waiting NOTIFY changed)
+    // The most app boxes the diagram shows (the canvas's `appLimit`), which the footnote names.
+    Q_PROPERTY(int shownAppLimit READ shownAppLimit WRITE setShownAppLimit NOTIFY changed)
     Q_PROPERTY(QString footnoteText READ footnoteText NOTIFY changed)
     // The list, flat: a header row ({kind: "header", symbol, title, count}) before each group's app
     // rows ({kind: "app", id, name, bundleURL, processCountText, flowing, meters, processes}); an app's
@@ -42,6 +45,8 @@ public:
     FlowTracer* tracer() const { return tracer_; }
     void setTracer(FlowTracer* tracer);
     bool waiting() const;
+    int shownAppLimit() const { return shownAppLimit_; }
+    void setShownAppLimit(int limit);
     QString footnoteText() const;
     QVariantList rows() const;
     ui::KeyedListModel* rowModel() { return &rowModel_; }
@@ -56,7 +61,7 @@ public:
     Q_INVOKABLE QStringList toggledExpansion(const QStringList& expanded, const QString& id) const;
 
     // The pure builders behind the properties.
-    static QString footnote(qsizetype appCount, qint64 restrictedCount);
+    static QString footnote(qsizetype appCount, qint64 restrictedCount, int shownLimit);
     static QVariantList listRows(const QList<TraceApp>& apps, const TraceTotals& totals,
                                  const QStringList& unfolded = {});
     static QVariantMap appRow(const TraceApp& app, const TraceTotals& totals, bool flowing, bool withProcesses = true);
@@ -75,6 +80,7 @@ private:
     QList<QMetaObject::Connection> connections_;
     ui::KeyedListModel rowModel_;
     QStringList unfolded_;
+    int shownAppLimit_ = canvas::kMostApps;
 };
 
 } // namespace kestrova::tracer

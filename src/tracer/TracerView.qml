@@ -19,6 +19,7 @@ ColumnLayout {
     TracerSectionModel {
         id: tracerSection
         tracer: root.tracer
+        shownAppLimit: canvas.appLimit
     }
 
     RowLayout {

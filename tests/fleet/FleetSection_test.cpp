@@ -158,12 +158,12 @@ TEST_F(FleetSectionTest, TypingSavesOnceItStopsOrOnReturnAndNotBeforeTheFirstLoa
 
 TEST_F(FleetSectionTest, ChangingThePortReappliesAndTheHelpShowsThePortTheListenerTakes) {
     // Nothing stored: the server takes a port the system chooses, so no number is promised.
-    EXPECT_EQ(section.broadcastHelp(), "Opens a local-network listener on a port the system chooses. Only requests "
-                                       "carrying the pairing token are answered.");
+    EXPECT_EQ(section.broadcastHelp(), "Opens a listener on every network interface, on a port the system chooses. "
+                                       "Only requests carrying the pairing token are answered.");
     defaults.setValue("fleetPort", 4100);
     EXPECT_EQ(applied, 1);
     EXPECT_EQ(section.broadcastHelp(),
-              "Opens a local-network listener on port 4100. Only requests carrying the pairing token are answered.");
+              "Opens a listener on every network interface, on port 4100. Only requests carrying the pairing token are answered.");
     defaults.setValue("fleetPort", 70000); // no port: the server's default
     EXPECT_TRUE(section.broadcastHelp().contains("on port 51842.")) << section.broadcastHelp().toStdString();
 

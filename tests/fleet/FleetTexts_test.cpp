@@ -91,6 +91,39 @@ TEST(FleetTexts, ALiveCardClampsItsBarsAndKeepsPeerTextLiteral) {
     EXPECT_EQ(card["services"].toString(), "Kestrova · SSH");
 }
 
+TEST(FleetTexts, ATemperatureOrBatteryNoMachineReadsIsNotShownAsMeasured) {
+    constexpr double nan = std::numeric_limits<double>::quiet_NaN();
+    constexpr double inf = std::numeric_limits<double>::infinity();
+    const struct {
+        double celsius;
+        qint64 battery;
+        const char* temperatureText;
+        const char* batteryText;
+    } cases[] = {
+        {-1e308, std::numeric_limits<qint64>::min(), "\u2014", "0%"},
+        {1e308, std::numeric_limits<qint64>::max(), "\u2014", "100%"},
+        {nan, -1, "\u2014", "0%"},
+        {inf, 101, "\u2014", "100%"},
+        {-inf, 0, "\u2014", "0%"},
+        {200.5, 100, "\u2014", "100%"},
+    };
+    for (const auto& c : cases) {
+        FleetMember m = liveMember();
+        m.snapshot->cpuTemperatureCelsius = c.celsius;
+        m.snapshot->batteryPercent = c.battery;
+        const QVariantList rates = memberCard(m)["rates"].toList();
+        ASSERT_EQ(rates.size(), 4);
+        EXPECT_EQ(rates[2].toMap()["text"].toString(), QString::fromUtf8(c.temperatureText)) << c.celsius;
+        EXPECT_EQ(rates[3].toMap()["text"].toString(), QString::fromUtf8(c.batteryText)) << c.battery;
+    }
+    // Readings a machine can give pass through.
+    for (const double celsius : {-100.0, 0.0, 45.0, 200.0}) {
+        FleetMember m = liveMember();
+        m.snapshot->cpuTemperatureCelsius = celsius;
+        EXPECT_NE(memberCard(m)["rates"].toList()[2].toMap()["text"].toString(), "\u2014") << celsius;
+    }
+}
+
 TEST(FleetTexts, TheDiskBarFillsAsDfWhenTheSenderSaysWhatIsAvailable) {
     FleetMember m = liveMember();
     m.snapshot->diskUsedBytes = 30;

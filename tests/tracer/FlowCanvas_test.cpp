@@ -42,6 +42,8 @@ TEST(FlowCanvasGeometry, SpreadCentresOneAndSpansTheRestWithoutClamping) {
     EXPECT_EQ(cv::spread(3, 48, 200, 10)[1] - cv::spread(3, 48, 200, 10)[0] >= 48, true);
     EXPECT_GE(cv::appsThatFit(700), 8);
     EXPECT_EQ(cv::appsThatFit(10), 1);
+    EXPECT_EQ(cv::shownAppLimit(200), 3);
+    EXPECT_EQ(cv::shownAppLimit(2000), 8);
 
     const cv::Layout l = cv::layout(traceModeResources(TraceMode::all), 1, QSizeF(1100, 700));
     ASSERT_EQ(l.resources.size(), 4);

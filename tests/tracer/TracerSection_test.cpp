@@ -15,13 +15,17 @@ TraceApp app(const QString& id, QList<TraceProcess> processes) { return {id, id,
 } // namespace
 
 TEST(TracerSection, Footnote) {
-    EXPECT_EQ(Model::footnote(0, 0), kFirst);
-    EXPECT_EQ(Model::footnote(8, 0), kFirst);
-    EXPECT_EQ(Model::footnote(9, 0),
+    EXPECT_EQ(Model::footnote(0, 0, 8), kFirst);
+    EXPECT_EQ(Model::footnote(8, 0, 8), kFirst);
+    EXPECT_EQ(Model::footnote(9, 0, 8),
               kFirst + QStringLiteral(" The diagram shows the 8 busiest of 9 apps; the list below has them all."));
-    EXPECT_EQ(Model::footnote(12, 1),
+    EXPECT_EQ(Model::footnote(12, 1, 8),
               kFirst + QStringLiteral(" The diagram shows the 8 busiest of 12 apps; the list below has them all.") +
                   QStringLiteral(" 1 protected system processes don't report disk I/O (Linux process permissions)."));
+    // A short canvas shows fewer boxes: the sentence names those, and appears as soon as apps outnumber them.
+    EXPECT_EQ(Model::footnote(5, 0, 5), kFirst);
+    EXPECT_EQ(Model::footnote(6, 0, 5),
+              kFirst + QStringLiteral(" The diagram shows the 5 busiest of 6 apps; the list below has them all."));
 }
 
 TEST(TracerSection, ListGroups) {

@@ -102,8 +102,18 @@ TEST_F(TracerViewTest, WaitsThenShowsTheListAndFootnote) {
     publish(apps, 1);
     EXPECT_FALSE(child(view, "tracingLabel")->isVisible());
     const QString footnote = child(view, "footnote")->property("text").toString();
-    EXPECT_TRUE(footnote.contains("The diagram shows the 8 busiest of 9 apps;"));
+    // At 1100 × 700 the canvas fits fewer than eight app boxes, and the footnote names the number it shows.
+    const int limit = child(view, "flowCanvas")->property("appLimit").toInt();
+    EXPECT_LT(limit, 8);
+    EXPECT_TRUE(footnote.contains(QStringLiteral("The diagram shows the %1 busiest of 9 apps;").arg(limit)));
     EXPECT_TRUE(footnote.endsWith("1 protected system processes don't report disk I/O (Linux process permissions)."));
+    // A tall one shows all eight.
+    view->setHeight(1400);
+    QTest::qWait(50);
+    EXPECT_EQ(child(view, "flowCanvas")->property("appLimit").toInt(), 8);
+    EXPECT_TRUE(child(view, "footnote")->property("text").toString().contains("The diagram shows the 8 busiest of 9 apps;"));
+    view->setHeight(700);
+    QTest::qWait(50);
 
     QList<QString> names;
     for (QQuickItem* item : shown(view, QStringLiteral("appName"))) names.append(item->property("text").toString());

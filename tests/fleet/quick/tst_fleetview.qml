@@ -67,4 +67,43 @@ Item {
             compare(item("discoveryStatus").text, "Discovery is off until you set a pairing token.")
         }
     }
+
+    Component {
+        id: cardComponent
+        FleetMemberCard {}
+    }
+
+    TestCase {
+        name: "FleetMemberCard"
+        when: windowShown
+
+        // The right edge, in the card, of the furthest visible item under `item`.
+        function furthestRight(card, item) {
+            let right = 0
+            for (let i = 0; i < item.children.length; ++i) {
+                const child = item.children[i]
+                if (!child.visible) continue
+                right = Math.max(right, child.mapToItem(card, child.width, 0).x, furthestRight(card, child))
+            }
+            return right
+        }
+
+        function test_fourLongRatesStayInsideTheCard() {
+            const wide = "99999999999999999999999999999.9 GB/s"
+            const card = createTemporaryObject(cardComponent, root, {
+                width: 342,
+                member: {
+                    name: "evil", state: "stale", stateLabel: "Stale", laptop: true, subtitle: "x", reporting: true,
+                    bars: [{title: "CPU", value: "1e308%", fraction: 1, tint: "orange"}],
+                    rates: [{text: wide, symbol: "arrow.down"}, {text: wide, symbol: "arrow.up"},
+                            {text: "\u2014", symbol: "thermometer"}, {text: "100%", symbol: "battery.50percent"}],
+                    summary: "1 processes", services: ""
+                }
+            })
+            waitForRendering(card)
+            verify(card.clip)
+            const right = furthestRight(card, findChild(card, "memberContent"))
+            verify(right <= card.width - 12 + 0.5, right)
+        }
+    }
 }
