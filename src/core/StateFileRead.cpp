@@ -11,26 +11,28 @@
 namespace kestrova::core {
 namespace {
 
-// The text with every number that no double can hold (1e999) turned into null; `replaced` says whether
-// any was. A number too small to hold (1e-999) reads as zero, as the JSON reader itself takes it.
-QByteArray withoutOverflowingNumbers(const QByteArray& bytes, bool& replaced) {
-    QByteArray out;
-    out.reserve(bytes.size());
+// Copies the text to `out` with every number that no double can hold (1e999) turned into null, and says
+// whether any was. Without `out` it only looks, and stops at the first. A number too small to hold
+// (1e-999) reads as zero, as the JSON reader itself takes it.
+bool replaceOverflowingNumbers(const QByteArray& bytes, QByteArray* out) {
+    if (out) out->reserve(bytes.size());
+    const auto keep = [out](const char* from, qsizetype count) {
+        if (out) out->append(from, count);
+    };
+    bool replaced = false;
     bool inString = false;
     for (qsizetype i = 0; i < bytes.size();) {
         const char c = bytes[i];
         if (inString) {
-            out += c;
-            if (c == '\\' && i + 1 < bytes.size())
-                out += bytes[++i];
-            else if (c == '"')
-                inString = false;
-            ++i;
+            const qsizetype count = c == '\\' && i + 1 < bytes.size() ? 2 : 1;
+            keep(bytes.constData() + i, count);
+            if (c == '"') inString = false;
+            i += count;
             continue;
         }
         if (c == '"') inString = true;
         if (c != '-' && !std::isdigit(static_cast<unsigned char>(c))) {
-            out += c;
+            keep(bytes.constData() + i, 1);
             ++i;
             continue;
         }
@@ -47,14 +49,15 @@ QByteArray withoutOverflowingNumbers(const QByteArray& bytes, bool& replaced) {
         const bool tiny =
             number.find("e-") != std::string_view::npos || number.find("E-") != std::string_view::npos;
         if (parsedTo == last && error == std::errc::result_out_of_range && !tiny) {
-            out += "null";
+            if (!out) return true;
+            out->append("null");
             replaced = true;
         } else {
-            out.append(first, end - i);
+            keep(first, end - i);
         }
         i = end;
     }
-    return out;
+    return replaced;
 }
 
 const QString tooDeepText = QStringLiteral("it is nested deeper than %1 levels").arg(maxStateJsonDepth);
@@ -85,7 +88,8 @@ template <class Json> Json parseLimited(const QByteArray& bytes, ParseNotes& not
     };
     Json doc = parse(bytes);
     if (doc.is_discarded()) {
-        const QByteArray bounded = withoutOverflowingNumbers(bytes, notes.numbersReplaced);
+        QByteArray bounded;
+        notes.numbersReplaced = replaceOverflowingNumbers(bytes, &bounded);
         if (notes.numbersReplaced) doc = parse(bounded);
     }
     return doc;
@@ -138,8 +142,7 @@ StateLoad loadStateFile(const QString& path, qint64 maxBytes, const QString& cat
     if (file.status == StateFileRead::Status::read) {
         decoded = decode(file.bytes, reason);
         // A number that no double holds was lost even where the record had no use for it.
-        bool replaced = false;
-        withoutOverflowingNumbers(file.bytes, replaced);
+        const bool replaced = replaceOverflowingNumbers(file.bytes, nullptr);
         if (replaced && decoded == Decoded::whole) decoded = Decoded::partly;
         if (reason.isEmpty() && decoded != Decoded::whole)
             reason = replaced ? QStringLiteral("it held a number too large for any value") : jsonTrouble(file.bytes);
