@@ -4,6 +4,9 @@
 #include <QObject>
 #include <QQmlEngine>
 
+#include <array>
+#include <cstddef>
+
 namespace kestrova::ui {
 
 class DesktopSettings;
@@ -44,6 +47,23 @@ inline constexpr int kPaceMs = 100;
 // The value a paced curve holds at the share u of its duration when the steady clock reads nowMs: where
 // the curve will be at the end of the current beat.
 double pacedEasingValue(KitEasing easing, int durationMs, double u, double nowMs);
+
+// The starts of one paced curve's animations in flight. A paced value reads its start off the clock at
+// each frame (now less the time the animation has run), and a frame handled late on a busy machine reads
+// it later than it was, which would step the value back. So a start read within kPaceMs of a known one is
+// that start, an earlier reading moves it earlier, and each animation's value only moves forward.
+class PaceStarts {
+public:
+    // The start to use for a reading of `startMs` at `nowMs`, for a curve of `durationMs`.
+    double anchor(double startMs, double nowMs, int durationMs);
+
+private:
+    static constexpr std::size_t kCapacity = 8;
+    std::array<double, kCapacity> starts_{};
+    std::size_t count_ = 0;
+};
+// As above, with the starts remembered in `starts` (none: each frame's own reading).
+double pacedEasingValue(KitEasing easing, int durationMs, double u, double nowMs, PaceStarts* starts);
 QEasingCurve pacedEasingCurve(KitEasing easing, int durationMs);
 
 // The stillness flag: the desktop's Reduce Motion, or else the "reduceAppMotion" setting (default off).

@@ -100,6 +100,37 @@ TEST(SharedAnimations, PacedCurvesStepTogetherOnTheSharedBeat) {
     EXPECT_GT(curve.valueForProgress(0.01), 0.0);
 }
 
+TEST(SharedAnimations, APacedValueNeverStepsBackWhenFramesAreHandledLate) {
+    // A frame's animation time is taken as its tick starts, the clock when the curve is read, and on a
+    // busy machine that is up to 90 ms later; the next tick starts once the frame is done. Two animations
+    // start one frame apart on the same rising curve, and a third long after the first has ended.
+    const int ms = 550;
+    PaceStarts starts;
+    unsigned seed = 7;
+    const auto lateness = [&seed] {
+        seed = seed * 1103515245 + 12345;
+        return double((seed >> 16) % 91);
+    };
+    bool anyBack = false;
+    for (const double begin : {1000.0, 1016.0, 3000.0}) {
+        SCOPED_TRACE(begin);
+        double last = 0, lastUnremembered = 0;
+        for (double t = 16; t < ms;) {
+            const double late = lateness();
+            const double u = t / ms, now = begin + t + late;
+            const double v = pacedEasingValue(KitEasing::Ease, ms, u, now, &starts);
+            EXPECT_GE(v, last) << "frame at " << t << " ms, read " << late << " ms late";
+            last = v;
+            const double unremembered = pacedEasingValue(KitEasing::Ease, ms, u, now);
+            anyBack = anyBack || unremembered < lastUnremembered;
+            lastUnremembered = unremembered;
+            t += 16 + late;
+        }
+        EXPECT_EQ(pacedEasingValue(KitEasing::Ease, ms, 1, begin + ms, &starts), 1.0);
+    }
+    EXPECT_TRUE(anyBack) << "each frame's own reading steps back on these frames, so the case is not vacuous";
+}
+
 TEST(SharedAnimations, QmlAnimationsUseOurOwnCurves) {
     // Qt 6.4's spline easing writes past its ten-segment store, so the kit's curves must reach QML
     // animations as our own functions, whole.
