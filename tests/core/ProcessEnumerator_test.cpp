@@ -245,7 +245,8 @@ TEST(ProcessEnumeratorLive, ListsThisProcessAndAgreesWithPs) {
     EXPECT_NE(std::find(pids.begin(), pids.end(), static_cast<qint32>(::getpid())), pids.end());
 
     // Other tests start and end processes meanwhile, so ps runs between two sweeps: processes alive
-    // through both must be in its list, and its list must lie within 5 % of what the sweeps saw.
+    // through both must be in its list, and its list must lie within 5 % of what the sweeps saw (or two
+    // processes, on a machine so idle that one short-lived process is more than 5 %).
     const auto before = ProcessEnumerator::sample({});
     QProcess ps;
     ps.start(QStringLiteral("ps"),
@@ -270,8 +271,8 @@ TEST(ProcessEnumeratorLive, ListsThisProcessAndAgreesWithPs) {
     for (const qint32 pid : throughout)
         EXPECT_TRUE(listedByPs.contains(pid)) << pid;
     const double n = listedByPs.size();
-    EXPECT_GE(n, 0.95 * throughout.size());
-    EXPECT_LE(n, 1.05 * either.size());
+    EXPECT_GE(n, std::min(0.95 * throughout.size(), throughout.size() - 2.0));
+    EXPECT_LE(n, std::max(1.05 * either.size(), either.size() + 2.0));
 
     const auto self = find(after, static_cast<qint32>(::getpid()));
     ASSERT_NE(self, nullptr);
