@@ -27,22 +27,28 @@ sleep 1
 failures=0
 fail() { echo "FAIL: $*"; failures=$((failures + 1)); }
 
-# run_once: starts the program, opens the panel, sets PANEL.
+# open_panel N: starts the program, opens the panel, sets PANEL. A loaded machine (the sanitized build
+# beside a whole test run) can take many seconds to show it, and a second toggle would close a panel
+# that was only slow, so the key goes again only after a long wait; on failure the program is ended.
 open_panel() {
   ks_launch "$work/home" "$binary" "$work/run$1.log"
-  ks_window || { fail "run $1: no dashboard window"; return 1; }
+  ks_window || { fail "run $1: no dashboard window"; quit_program; return 1; }
   PANEL=
-  local i
-  for i in 1 2 3; do
+  local attempt i w
+  for attempt in 1 2; do
+    xdotool windowfocus "$KS_WINDOW" 2>/dev/null || true
     xdotool key --clearmodifiers ctrl+alt+f
-    sleep 1.5
-    local w
-    for w in $(xdotool search --pid "$KS_PID" --onlyvisible --name 'Kestrova Monitor' 2>/dev/null); do
-      xprop -id "$w" WM_NAME | grep -q '"Kestrova Monitor"' && PANEL=$w
+    for i in $(seq 1 40); do
+      sleep 0.5
+      for w in $(xdotool search --pid "$KS_PID" --onlyvisible --name 'Kestrova Monitor' 2>/dev/null); do
+        xprop -id "$w" WM_NAME | grep -q '"Kestrova Monitor"' && PANEL=$w
+      done
+      [ -n "$PANEL" ] && return 0
     done
-    [ -n "$PANEL" ] && break
   done
-  [ -n "$PANEL" ] || { fail "run $1: the panel did not open"; return 1; }
+  fail "run $1: the panel did not open"
+  quit_program
+  return 1
 }
 
 quit_program() {
@@ -51,6 +57,7 @@ quit_program() {
 }
 
 ks_home "$work/home"
+moved=
 
 # Run 1: always on top by default, on every workspace, out of the taskbar; a close request hides it.
 if open_panel 1; then
@@ -89,7 +96,7 @@ PY
 if open_panel 2; then
   xprop -id "$PANEL" _NET_WM_STATE | grep -q _NET_WM_STATE_ABOVE && fail "above others with the setting off"
   again=$(xwininfo -id "$PANEL" | awk '/Absolute upper-left X/{x=$NF} /Absolute upper-left Y/{y=$NF} END{print x","y}')
-  [ "$again" = "$moved" ] || fail "the frame did not survive the run: $moved then $again"
+  [ -z "$moved" ] || [ "$again" = "$moved" ] || fail "the frame did not survive the run: $moved then $again"
   quit_program
 fi
 

@@ -11,10 +11,12 @@
 #include <cerrno>
 #include <csignal>
 #include <dirent.h>
+#include <poll.h>
 #include <gtest/gtest.h>
 #include <set>
 #include <sys/resource.h>
 #include <sys/wait.h>
+#include <ctime>
 #include <thread>
 #include <unistd.h>
 
@@ -371,21 +373,30 @@ TEST(ProcProcessTableLive, WithNoNewIdTheKnownProcessesAreReadWithoutAListing) {
 }
 
 // A child that burns 40 ms of processor time each time a byte arrives on its pipe, on its main thread or
-// on a second one while the main thread only waits.
+// on a second one while the main thread only waits, and answers on a second pipe once it has. It counts
+// its own thread's processor time, not the clock, so a loaded machine only makes it slower.
 struct Spinner {
     pid_t pid = -1;
     int go[2] = {-1, -1};
+    int done[2] = {-1, -1};
 
     explicit Spinner(bool onSecondThread) {
-        if (::pipe(go) != 0) return;
+        if (::pipe(go) != 0 || ::pipe(done) != 0) return;
         pid = ::fork();
         if (pid == 0) {
             ::close(go[1]);
-            const auto serve = [fd = go[0]] {
+            ::close(done[0]);
+            const auto serve = [in = go[0], out = done[1]] {
+                const auto cpuNow = [] {
+                    timespec ts{};
+                    ::clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts);
+                    return ts.tv_sec * 1'000'000'000LL + ts.tv_nsec;
+                };
                 char b = 0;
-                while (::read(fd, &b, 1) == 1) {
-                    const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(40);
-                    while (std::chrono::steady_clock::now() < until) {}
+                while (::read(in, &b, 1) == 1) {
+                    const auto until = cpuNow() + 40'000'000LL;
+                    while (cpuNow() < until) {}
+                    if (::write(out, &b, 1) != 1) break;
                 }
                 ::_exit(0);
             };
@@ -396,18 +407,24 @@ struct Spinner {
             serve();
         }
         ::close(go[0]);
+        ::close(done[1]);
+        go[0] = done[1] = -1;
     }
     ~Spinner() {
         if (pid > 0) {
             ::kill(pid, SIGKILL);
             ::waitpid(pid, nullptr, 0);
         }
-        if (go[1] >= 0) ::close(go[1]);
+        for (const int fd : {go[1], done[0]})
+            if (fd >= 0) ::close(fd);
     }
     void spin() const {
         const char b = 1;
         ASSERT_EQ(::write(go[1], &b, 1), 1);
-        QThread::msleep(120); // its 40 ms, with room for a loaded machine
+        pollfd answer{done[0], POLLIN, 0};
+        ASSERT_EQ(::poll(&answer, 1, 30'000), 1) << "the child did not burn its 40 ms in 30 s";
+        char got = 0;
+        ASSERT_EQ(::read(done[0], &got, 1), 1);
     }
 };
 
