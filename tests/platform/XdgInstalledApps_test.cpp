@@ -74,7 +74,9 @@ TEST(XdgInstalledApps, DesktopEntriesNamedAndSizedByWhatInstalledThem) {
     EXPECT_TRUE(find("noname").measurePath.isEmpty());
     EXPECT_FALSE(find("noname").knownBytes);
 
-    EXPECT_EQ(XdgInstalledApps::parseDpkgStatus("Package: a\nInstalled-Size: 12\n\nPackage: b\n\nPackage: c\nInstalled-Size: x\n"),
+    // A description's continuation line is text, not a field.
+    EXPECT_EQ(XdgInstalledApps::parseDpkgStatus("Package: a\nInstalled-Size: 12\n\nPackage: b\nDescription: b\n"
+                                                " Installed-Size: 99\n Package: d\n\nPackage: c\nInstalled-Size: x\n"),
               (QHash<QString, quint64>{{"a", 12}}));
 }
 

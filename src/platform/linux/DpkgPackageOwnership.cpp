@@ -1,5 +1,7 @@
 #include "platform/linux/DpkgPackageOwnership.h"
 
+#include "platform/linux/DpkgDatabase.h"
+
 #include "platform/NativePath.h"
 
 #include <QDir>
@@ -14,68 +16,17 @@ std::shared_ptr<PackageOwnership> PackageOwnership::makeDefault() {
 }
 
 namespace linux_ {
-namespace {
-
-// "libc6 (>= 2.34), python3:any | python3-minimal" → the package names, qualifiers and versions dropped.
-QStringList relationNames(const QByteArray& field) {
-    QStringList names;
-    for (const QByteArray& group : field.split(','))
-        for (const QByteArray& alternative : group.split('|')) {
-            QByteArray name = alternative.trimmed();
-            const qsizetype cut = name.indexOf(' ');
-            if (cut >= 0) name.truncate(cut);
-            const qsizetype paren = name.indexOf('(');
-            if (paren >= 0) name.truncate(paren);
-            const qsizetype colon = name.indexOf(':');
-            if (colon >= 0) name.truncate(colon);
-            if (!name.isEmpty()) names << QString::fromLatin1(name);
-        }
-    return names;
-}
-
-} // namespace
 
 QHash<QString, QSet<QString>> DpkgPackageOwnership::reverseDependencies(const QByteArray& status) {
-    struct Stanza {
-        QString package;
-        bool installed = false;
-        QStringList needs, provides;
-    };
-    QList<Stanza> stanzas;
-    Stanza current;
-    QByteArray field; // the field a continuation line belongs to
-    auto flush = [&] {
-        if (!current.package.isEmpty() && current.installed) stanzas << current;
-        current = {};
-    };
-    for (const QByteArray& line : status.split('\n')) {
-        if (line.trimmed().isEmpty()) {
-            flush();
-            continue;
-        }
-        QByteArray value;
-        if (line.startsWith(' ') || line.startsWith('\t')) {
-            value = line;
-        } else {
-            const qsizetype colon = line.indexOf(':');
-            if (colon <= 0) continue;
-            field = line.left(colon);
-            value = line.mid(colon + 1);
-        }
-        if (field == "Package") current.package = QString::fromLatin1(value.trimmed());
-        else if (field == "Status") current.installed = value.trimmed().endsWith(" installed");
-        else if (field == "Depends" || field == "Pre-Depends") current.needs += relationNames(value);
-        else if (field == "Provides") current.provides += relationNames(value);
-    }
-    flush();
-
+    std::vector<DpkgStanza> stanzas = parseDpkgStatus(status);
+    std::erase_if(stanzas, [](const DpkgStanza& s) { return !s.installed; });
     QHash<QString, QStringList> providers; // a name → the installed packages that are or provide it
-    for (const Stanza& s : stanzas) {
+    for (const DpkgStanza& s : stanzas) {
         providers[s.package] << s.package;
         for (const QString& p : s.provides) providers[p] << s.package;
     }
     QHash<QString, QSet<QString>> dependents;
-    for (const Stanza& s : stanzas)
+    for (const DpkgStanza& s : stanzas)
         for (const QString& need : s.needs)
             for (const QString& provider : providers.value(need))
                 if (provider != s.package) dependents[provider].insert(s.package);
@@ -85,13 +36,12 @@ QHash<QString, QSet<QString>> DpkgPackageOwnership::reverseDependencies(const QB
 std::optional<QString> DpkgPackageOwnership::ownerOf(const QString& path) {
     if (path.isEmpty()) return std::nullopt;
     const QByteArray wanted = '\n' + nativePath(path) + '\n';
-    const QDir info(QDir(root_).filePath(QStringLiteral("var/lib/dpkg/info")));
-    for (const QString& name : info.entryList({QStringLiteral("*.list")}, QDir::Files, QDir::Name)) {
-        QFile list(info.filePath(name));
-        if (!list.open(QIODevice::ReadOnly)) continue;
-        if (('\n' + list.readAll() + '\n').contains(wanted)) return name.chopped(5).section(QLatin1Char(':'), 0, 0);
-    }
-    return std::nullopt;
+    std::optional<QString> owner;
+    forEachDpkgFileList(root_, [&](const QString& package, const QByteArray& list) {
+        if (('\n' + list + '\n').contains(wanted)) owner = package;
+        return !owner;
+    });
+    return owner;
 }
 
 QStringList DpkgPackageOwnership::dependentsOf(const QString& package) {

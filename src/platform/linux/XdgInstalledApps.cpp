@@ -3,6 +3,7 @@
 #include "platform/DirectoryListing.h"
 #include "platform/NativePath.h"
 #include "platform/linux/DesktopEntry.h"
+#include "platform/linux/DpkgDatabase.h"
 #include "platform/linux/ProcFiles.h"
 
 #include <QDir>
@@ -54,26 +55,8 @@ XdgInstalledApps::XdgInstalledApps() {
 
 QHash<QString, quint64> XdgInstalledApps::parseDpkgStatus(const QByteArray& status) {
     QHash<QString, quint64> sizes;
-    QString package;
-    std::optional<quint64> size;
-    auto flush = [&] {
-        if (!package.isEmpty() && size) sizes.insert(package, *size);
-        package.clear();
-        size.reset();
-    };
-    for (const QByteArray& raw : status.split('\n')) {
-        const QByteArray line = raw.trimmed();
-        if (line.isEmpty()) {
-            flush();
-        } else if (line.startsWith("Package:")) {
-            package = QString::fromUtf8(line.mid(8).trimmed());
-        } else if (line.startsWith("Installed-Size:")) {
-            bool ok = false;
-            const quint64 v = line.mid(15).trimmed().toULongLong(&ok);
-            if (ok) size = v;
-        }
-    }
-    flush();
+    for (const DpkgStanza& s : linux_::parseDpkgStatus(status))
+        if (s.installedKiB) sizes.insert(s.package, *s.installedKiB);
     return sizes;
 }
 
@@ -121,14 +104,11 @@ void XdgInstalledApps::loadDpkg() {
     QFile status(statusPath);
     installedKiB_ = status.open(QIODevice::ReadOnly) ? parseDpkgStatus(status.readAll()) : QHash<QString, quint64>{};
     ownerOfPath_.clear();
-    const QDir infoDir(rooted(layout_.root, "/var/lib/dpkg/info"));
-    for (const QString& name : infoDir.entryList({QStringLiteral("*.list")}, QDir::Files)) {
-        QFile list(infoDir.filePath(name));
-        if (!list.open(QIODevice::ReadOnly)) continue;
-        const QString package = name.chopped(5).section(QLatin1Char(':'), 0, 0);
-        for (const QByteArray& line : list.readAll().split('\n'))
+    forEachDpkgFileList(layout_.root, [this](const QString& package, const QByteArray& list) {
+        for (const QByteArray& line : list.split('\n'))
             if (line.endsWith(".desktop")) ownerOfPath_.insert(pathFromNative(line), package);
-    }
+        return true;
+    });
 }
 
 InstalledApp XdgInstalledApps::entryApp(const QString& path, const DesktopEntry& entry, const QString& id) {
