@@ -3,7 +3,7 @@
 #include "app/QmlPlugins.h" // generated: every QML module of src/
 #include "benchmark/BenchmarkEngine.h"
 #include "benchmark/BenchmarkHistory.h"
-#include "benchmark_views/FloatingBenchmarkPage.h"
+#include "benchmark_views/FloatingBenchmarkController.h"
 #include "core/SystemMonitor.h"
 #include "core/UserDefaults.h"
 #include "ui/KitSetup.h"
