@@ -39,8 +39,12 @@ ArcadePanel {
             size: 26
             color: root.tint
         }
+        // The column takes what the pill leaves (the spacer's room first): on a narrow panel the title
+        // ends in an ellipsis rather than pushing the pill past the edge.
         ColumnLayout {
             spacing: 2
+            Layout.fillWidth: true
+            Layout.minimumWidth: 0
             ArcadeLabel { text: "Rank"; size: 8; color: root.secondaryInk }
             Text {
                 objectName: "revealTitle"
@@ -50,6 +54,8 @@ ArcadePanel {
                 font.weight: Font.Black
                 font.letterSpacing: 1.2
                 color: root.tint
+                elide: Text.ElideRight
+                Layout.fillWidth: true
             }
             Text {
                 objectName: "revealPoints"
@@ -58,14 +64,16 @@ ArcadePanel {
                 font.pixelSize: 11
                 font.weight: Font.Medium
                 color: root.secondaryInk
+                elide: Text.ElideRight
+                Layout.fillWidth: true
             }
         }
-        Item { Layout.fillWidth: true }
         Item {
             objectName: "personalBest"
             visible: root.isPersonalBest
             implicitWidth: pill.implicitWidth + 16
             implicitHeight: pill.implicitHeight + 8
+            Layout.minimumWidth: implicitWidth
             ArcadeShape {
                 anchors.fill: parent
                 cut: 5

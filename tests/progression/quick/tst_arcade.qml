@@ -76,6 +76,26 @@ Item {
             verify(!findChild(reveal, "personalBest").visible)
         }
 
+        // The pill is shown whole at any width a panel gives; the widest title gives way instead.
+        function test_personalBestPillStaysWholeOnANarrowPanel_data() {
+            return [{ tag: "champion 260", tier: 5, width: 260 }, { tag: "platinum 280", tier: 3, width: 280 },
+                    { tag: "bronze 300", tier: 0, width: 300 }]
+        }
+        function test_personalBestPillStaysWholeOnANarrowPanel(data) {
+            shim.still(true)
+            const reveal = createTemporaryObject(revealComp, root,
+                                                 { width: data.width, tier: data.tier, isPersonalBest: true })
+            waitForRendering(reveal)
+            const pill = findChild(reveal, "personalBest")
+            const title = findChild(reveal, "revealTitle")
+            verify(pill.visible)
+            const pillBox = pill.mapToItem(reveal, 0, 0, pill.width, pill.height)
+            const titleBox = title.mapToItem(reveal, 0, 0, title.width, title.height)
+            compare(pill.width, pill.implicitWidth, "the pill keeps its width")
+            verify(pillBox.x + pillBox.width <= reveal.width, "pill ends at " + (pillBox.x + pillBox.width))
+            verify(titleBox.x + titleBox.width <= pillBox.x, "the title ends before the pill")
+        }
+
         function test_revealSpringsInWithMotion() {
             shim.still(false)
             const reveal = createTemporaryObject(revealComp, root)
