@@ -32,21 +32,27 @@ ArcadePanel {
     Component.onCompleted: revealed = true
 
     RowLayout {
+        id: row
         width: parent.width
         spacing: 14
+        // Where the row cannot hold the rank's whole title beside the whole pill, the pill keeps its arrow
+        // and drops its words (still read out), so the rank itself stays readable; only where even that
+        // is too narrow does the title end in an ellipsis.
+        readonly property bool pillWordsFit: row.width >= 26 + 14 + Math.max(title.implicitWidth, points.implicitWidth)
+                                                 + 14 + 16 + 9 + 5 + pillWords.implicitWidth
         SymbolImage {
             symbol: RigLooks.tierSymbol(root.tier)
             size: 26
             color: root.tint
         }
-        // The column takes what the pill leaves (the spacer's room first): on a narrow panel the title
-        // ends in an ellipsis rather than pushing the pill past the edge.
+        // The column takes what the pill leaves, so the pill is never pushed past the edge.
         ColumnLayout {
             spacing: 2
             Layout.fillWidth: true
             Layout.minimumWidth: 0
             ArcadeLabel { text: "Rank"; size: 8; color: root.secondaryInk }
             Text {
+                id: title
                 objectName: "revealTitle"
                 text: RigLooks.tierTitle(root.tier).toUpperCase()
                 font.family: Theme.fontFamily
@@ -58,6 +64,7 @@ ArcadePanel {
                 Layout.fillWidth: true
             }
             Text {
+                id: points
                 objectName: "revealPoints"
                 text: RigLooks.revealLine(root.composite)
                 font.family: Theme.fontFamily
@@ -71,6 +78,8 @@ ArcadePanel {
         Item {
             objectName: "personalBest"
             visible: root.isPersonalBest
+            Accessible.role: Accessible.StaticText
+            Accessible.name: "Personal best"
             implicitWidth: pill.implicitWidth + 16
             implicitHeight: pill.implicitHeight + 8
             Layout.minimumWidth: implicitWidth
@@ -85,6 +94,9 @@ ArcadePanel {
                 spacing: 5
                 SymbolImage { symbol: "arrow.up.right"; size: 9; color: Theme.cyan }
                 Text {
+                    id: pillWords
+                    objectName: "personalBestWords"
+                    visible: row.pillWordsFit
                     text: "PERSONAL BEST"
                     font.family: Theme.fontFamily
                     font.pixelSize: 9
