@@ -296,7 +296,7 @@ void AppServices::applyFleetSettingsAtLaunch() {
 
 void AppServices::applyFleetToken(const QString& token) {
     const bool broadcast = settings::fleetBroadcastEnabled(defaults_) && !token.isEmpty();
-    const quint16 port = settings::fleetListenPort(defaults_);
+    const quint16 port = fleet::fleetListenPort(defaults_);
     coordinator().setDemand(core::MonitorSurface::fleetBroadcast, broadcast);
     if (broadcast) {
         // The provider owns nothing; every service it reads lives as long as the container.

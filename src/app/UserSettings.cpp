@@ -76,14 +76,6 @@ bool fleetBroadcastEnabled(const core::UserDefaults& defaults) {
     return defaults.boolValue(QStringLiteral("fleetBroadcastEnabled")).value_or(false);
 }
 
-quint16 fleetListenPort(const core::UserDefaults& defaults) {
-    static const QString key = QStringLiteral("fleetPort");
-    if (!defaults.contains(key)) return 0;
-    const std::optional<qint64> port = defaults.integerValue(key);
-    if (port && *port >= 0 && *port <= 65535) return static_cast<quint16>(*port);
-    return 51842;
-}
-
 } // namespace settings
 
 } // namespace kestrova::app

@@ -30,9 +30,6 @@ namespace settings {
 bool alwaysShowInDock(const core::UserDefaults& defaults);
 // "fleetBroadcastEnabled": a stored flag, absent is off.
 bool fleetBroadcastEnabled(const core::UserDefaults& defaults);
-// The port the fleet server listens on: a stored whole number 0–65535 as it stands (0 is any free
-// port), never stored is 0, anything else 51842.
-quint16 fleetListenPort(const core::UserDefaults& defaults);
 } // namespace settings
 
 } // namespace kestrova::app

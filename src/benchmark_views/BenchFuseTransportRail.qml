@@ -7,12 +7,42 @@ import Kestrova.UI
 
 // The transport row: Run or Arm, Cancel during the fuse, Stop during the run; the fuse toggle and its
 // lengths while idle; and the readout (the cost, the countdown, or the elapsed time over the stage line).
-// Where the row is narrower than its controls and readout, the readout goes on a line of its own below.
+// Where the row is narrower than its controls and readout at rest, the readout goes on a line of its own
+// below, in every state.
 GridLayout {
     id: root
     required property FloatingBenchmarkController page
     readonly property real available: root.parent ? root.parent.width : root.width
-    readonly property bool stacked: root.available < controls.implicitWidth + readoutColumn.implicitWidth + 6 + 8
+    // The row at rest is its widest (Arm with the fuse toggle and lengths, and the cost line); measured
+    // from the texts and chips themselves rather than from the row's own layouts, whose sizes settle only
+    // while the page is laid out, so arming and cancelling never re-decide the rows mid-layout.
+    readonly property real restControlsWidth: Math.ceil(armMetrics.advanceWidth) + 12 + 5 + main.leftPadding
+                                              + main.rightPadding + 8 + toggle.implicitWidth
+                                              + (root.page.fuseEnabled ? 8 + chips.implicitWidth : 0) + 8 + 6
+    readonly property real readoutWidth: Math.ceil(Math.max(costMetrics.advanceWidth, routingMetrics.advanceWidth))
+    readonly property bool stacked: root.available < root.restControlsWidth + root.readoutWidth + 6 + 8
+
+    TextMetrics {
+        id: armMetrics
+        font.family: Theme.fontFamily
+        font.pixelSize: 13
+        font.weight: Font.DemiBold
+        text: root.page.armTitle
+    }
+    TextMetrics {
+        id: costMetrics
+        font.family: Theme.fontFamily
+        font.pixelSize: 12
+        font.weight: Font.Medium
+        text: root.page.costLabel
+    }
+    TextMetrics {
+        id: routingMetrics
+        font.family: Theme.fontFamily
+        font.pixelSize: 12
+        font.weight: Font.Medium
+        text: root.page.routingLine
+    }
 
     columns: root.stacked ? 1 : 2
     columnSpacing: 8
@@ -67,12 +97,14 @@ GridLayout {
         }
 
         BenchFuseToggle {
+            id: toggle
             visible: !root.page.isRunning && !root.page.isFusing
             on: root.page.fuseEnabled
             tip: root.page.fuseTooltip
             onFlipped: root.page.fuseEnabled = !root.page.fuseEnabled
         }
         BenchFuseChips {
+            id: chips
             objectName: "fuseChips"
             visible: !root.page.isRunning && !root.page.isFusing && root.page.fuseEnabled
             lengths: root.page.lengths

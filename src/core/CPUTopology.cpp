@@ -49,7 +49,9 @@ CPUTopology CPUTopology::probe(const platform::CpuTopologyInfo& info) {
         for (int i = 0; i < t.logicalCores; ++i) c.coreIndices.append(i);
         c.physicalCores = t.physicalCores;
         c.l2CacheBytes = info.l2CacheBytes.value_or(0);
-        c.coresPerL2 = t.logicalCores;
+        // The cores one such cache serves, where the kernel says: "15 cores · 1 MB L2" alone would read as
+        // one cache for the whole chip where each core has its own.
+        c.coresPerL2 = std::clamp(info.cpusPerL2.value_or(t.logicalCores), 1, t.logicalCores);
         t.clusters.append(c);
     }
 

@@ -27,6 +27,12 @@ QString bytes(quint64 value) {
 
 } // namespace
 
+quint16 fleetListenPort(const core::UserDefaults& defaults) {
+    if (!defaults.contains(portKey)) return 0;
+    const std::optional<qint64> port = defaults.integerValue(portKey);
+    return port && *port >= 0 && *port <= 65535 ? static_cast<quint16>(*port) : 51842;
+}
+
 FleetSection::FleetSection(QObject* parent) : QObject(parent) {
     saveTimer_.setSingleShot(true);
     saveTimer_.setInterval(saveDelayMillis);
@@ -54,10 +60,13 @@ void FleetSection::setMonitor(FleetMonitor* monitor) {
     if (monitor_) monitor_->disconnect(this);
     monitor_ = monitor;
     if (monitor) {
-        connect(monitor, &FleetMonitor::membersChanged, this, &FleetSection::changed);
-        connect(monitor, &FleetMonitor::stateChanged, this, &FleetSection::changed);
+        for (auto signal : {&FleetMonitor::membersChanged, &FleetMonitor::stateChanged}) {
+            connect(monitor, signal, this, &FleetSection::changed);
+            connect(monitor, signal, this, &FleetSection::cardsChanged);
+        }
     }
     emit changed();
+    emit cardsChanged();
 }
 
 void FleetSection::setBroadcaster(FleetBroadcaster* broadcaster) {
@@ -79,13 +88,7 @@ void FleetSection::setBroadcastEnabled(bool on) {
 
 bool FleetSection::broadcasting() const { return broadcaster_ && broadcaster_->isBroadcasting(); }
 
-int FleetSection::fleetPort() const {
-    // The port the listener takes, as the settings give it to the server: none stored is 0 (the system
-    // chooses), and a value no port can be falls back to the default.
-    if (!defaults().contains(portKey)) return 0;
-    const std::optional<qint64> port = defaults().integerValue(portKey);
-    return port && *port >= 0 && *port <= 65535 ? static_cast<int>(*port) : 51842;
-}
+int FleetSection::fleetPort() const { return fleetListenPort(defaults()); }
 
 QString FleetSection::broadcastHelp() const {
     // While listening, the port it listens on; before, the one it will take.

@@ -14,6 +14,10 @@ namespace kestrova::core { class UserDefaults; }
 
 namespace kestrova::fleet {
 
+// The port the fleet server listens on: a stored whole number 0–65535 as it stands (0 is any free
+// port), never stored is 0, anything else 51842. The server and the page's help both read this one.
+quint16 fleetListenPort(const core::UserDefaults& defaults);
+
 // The Fleet section's state and texts over the monitor and the server: the token field (saved when
 // typing stops or on Return), the broadcast switch, the status lines, the pooled totals and the cards.
 class FleetSection : public QObject {
@@ -39,7 +43,9 @@ class FleetSection : public QObject {
     Q_PROPERTY(QString fleetCPUValue READ fleetCPUValue NOTIFY changed)
     Q_PROPERTY(QString fleetMemoryValue READ fleetMemoryValue NOTIFY changed)
     Q_PROPERTY(QString fleetMemoryDetail READ fleetMemoryDetail NOTIFY changed)
-    Q_PROPERTY(QVariantList cards READ cards NOTIFY changed)
+    // Apart from the rest: the server's events (each batch of connections it takes) change its figures,
+    // never a card, so they rebuild no card list.
+    Q_PROPERTY(QVariantList cards READ cards NOTIFY cardsChanged)
     Q_PROPERTY(QString introText READ introText CONSTANT)
     Q_PROPERTY(QString keyringWaitText READ keyringWaitText CONSTANT)
     Q_PROPERTY(QString privacyNote READ privacyNote CONSTANT)
@@ -99,6 +105,7 @@ public:
 
 signals:
     void changed();
+    void cardsChanged();
 
 private:
     void setToken(const QString& text);

@@ -28,6 +28,7 @@ struct CpuTopologyInfo {
     std::optional<int> logicalCpus;
     std::optional<int> physicalCores;
     std::optional<quint64> l2CacheBytes; // the first online CPU's level-2 cache
+    std::optional<int> cpusPerL2;        // how many CPUs share that cache
     QList<CpuLevel> levels;              // fewer than two: the machine is one homogeneous cluster
 };
 

@@ -32,17 +32,27 @@ ArcadePanel {
     Component.onCompleted: revealed = true
 
     RowLayout {
+        id: row
         width: parent.width
         spacing: 14
+        // Where the row cannot hold the rank's whole title beside the whole pill, the pill keeps its arrow
+        // and drops its words (still read out), so the rank itself stays readable; only where even that
+        // is too narrow does the title end in an ellipsis.
+        readonly property bool pillWordsFit: row.width >= 26 + 14 + Math.max(title.implicitWidth, points.implicitWidth)
+                                                 + 14 + 16 + 9 + 5 + pillWords.implicitWidth
         SymbolImage {
             symbol: RigLooks.tierSymbol(root.tier)
             size: 26
             color: root.tint
         }
+        // The column takes what the pill leaves, so the pill is never pushed past the edge.
         ColumnLayout {
             spacing: 2
+            Layout.fillWidth: true
+            Layout.minimumWidth: 0
             ArcadeLabel { text: "Rank"; size: 8; color: root.secondaryInk }
             Text {
+                id: title
                 objectName: "revealTitle"
                 text: RigLooks.tierTitle(root.tier).toUpperCase()
                 font.family: Theme.fontFamily
@@ -50,22 +60,29 @@ ArcadePanel {
                 font.weight: Font.Black
                 font.letterSpacing: 1.2
                 color: root.tint
+                elide: Text.ElideRight
+                Layout.fillWidth: true
             }
             Text {
+                id: points
                 objectName: "revealPoints"
                 text: RigLooks.revealLine(root.composite)
                 font.family: Theme.fontFamily
                 font.pixelSize: 11
                 font.weight: Font.Medium
                 color: root.secondaryInk
+                elide: Text.ElideRight
+                Layout.fillWidth: true
             }
         }
-        Item { Layout.fillWidth: true }
         Item {
             objectName: "personalBest"
             visible: root.isPersonalBest
+            Accessible.role: Accessible.StaticText
+            Accessible.name: "Personal best"
             implicitWidth: pill.implicitWidth + 16
             implicitHeight: pill.implicitHeight + 8
+            Layout.minimumWidth: implicitWidth
             ArcadeShape {
                 anchors.fill: parent
                 cut: 5
@@ -77,6 +94,9 @@ ArcadePanel {
                 spacing: 5
                 SymbolImage { symbol: "arrow.up.right"; size: 9; color: Theme.cyan }
                 Text {
+                    id: pillWords
+                    objectName: "personalBestWords"
+                    visible: row.pillWordsFit
                     text: "PERSONAL BEST"
                     font.family: Theme.fontFamily
                     font.pixelSize: 9

@@ -22,6 +22,7 @@
 #include "disks/DriveMonitor.h"
 #include "fleet/FleetBroadcaster.h"
 #include "fleet/FleetMonitor.h"
+#include "fleet/FleetSection.h"
 #include "hardware/AudioMonitor.h"
 #include "hardware/DisplayMonitor.h"
 #include "hardware/PowerMonitor.h"
@@ -333,7 +334,7 @@ TEST_F(AppServicesTest, FleetPortRule) {
                           {QVariant::fromValue<qlonglong>(-1), 51842}};
     for (const Case& c : cases) {
         defaults_.setValue("fleetPort", c.stored);
-        EXPECT_EQ(kestrova::app::settings::fleetListenPort(defaults_), c.port) << c.stored.toString().toStdString();
+        EXPECT_EQ(kestrova::fleet::fleetListenPort(defaults_), c.port) << c.stored.toString().toStdString();
     }
 }
 

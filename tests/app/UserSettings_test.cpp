@@ -35,14 +35,9 @@ TEST(UserSettings, DirectReadersApplyTheirFallbacks) {
     using namespace kestrova::app::settings;
     EXPECT_FALSE(alwaysShowInDock(defaults));
     EXPECT_FALSE(fleetBroadcastEnabled(defaults));
-    EXPECT_EQ(fleetListenPort(defaults), 0);
     defaults.setValue("alwaysShowInDock", QString("true"));  // not a flag
     EXPECT_FALSE(alwaysShowInDock(defaults));
     defaults.remove("alwaysShowInDock");  // the store takes "true" and true for the same value
     defaults.setValue("alwaysShowInDock", true);
     EXPECT_TRUE(alwaysShowInDock(defaults));
-    defaults.setValue("fleetPort", QString("8080"));  // not a whole number
-    EXPECT_EQ(fleetListenPort(defaults), 51842);
-    defaults.setValue("fleetPort", 65535.0);
-    EXPECT_EQ(fleetListenPort(defaults), 65535);
 }

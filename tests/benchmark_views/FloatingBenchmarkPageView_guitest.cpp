@@ -3,10 +3,11 @@
 #include "app/QmlPlugins.h" // generated: every QML module of src/
 #include "benchmark/BenchmarkEngine.h"
 #include "benchmark/BenchmarkHistory.h"
-#include "benchmark_views/FloatingBenchmarkPage.h"
+#include "benchmark_views/FloatingBenchmarkController.h"
 #include "core/SystemMonitor.h"
 #include "core/UserDefaults.h"
 #include "ui/KitSetup.h"
+#include "BenchmarkFixtures.h"
 #include "ViewProbe.h"
 
 #include <QFile>
@@ -76,6 +77,23 @@ struct PageView : ::testing::Test {
     }
 };
 
+// Every message Qt logs while it lives (layout loops are logged, not raised as QML warnings).
+struct LoggedMessages {
+    static inline QStringList* sink = nullptr;
+    QStringList messages;
+    QtMessageHandler previous;
+    LoggedMessages() {
+        sink = &messages;
+        previous = qInstallMessageHandler([](QtMsgType, const QMessageLogContext&, const QString& text) {
+            if (sink) sink->append(text);
+        });
+    }
+    ~LoggedMessages() {
+        qInstallMessageHandler(previous);
+        sink = nullptr;
+    }
+};
+
 } // namespace
 
 TEST_F(PageView, AtRestItDrawsNothingUntilSomethingChanges) {
@@ -110,6 +128,41 @@ TEST_F(PageView, WhileTheFuseBurnsTheChainDrawsAtMostThirtyTimesASecond) {
     EXPECT_LE(framesOver(2000), 6);
 }
 
+// With results on screen the idle rail's cost line is longest ("12 tests · ~15s"). Arming and cancelling
+// across the widths where the readout just fits beside the controls, or just does not, lays the page out
+// once each time: no layout loop, and the readout sits beside or below the controls, never over them.
+TEST_F(PageView, CancellingWithResultsOnScreenLaysTheRailOutOnce) {
+    ASSERT_TRUE(benchmark::saveBenchmarkHistory({benchfix::fullRun(2, 1200), benchfix::fullRun(1, 1000)},
+                                                benchmark::benchmarkHistoryURL()));
+    engine.loadHistory();
+    settle(200);
+    ASSERT_FALSE(shown(page.get(), "history").isEmpty());
+    ASSERT_EQ(text("costLabel"), "12 tests · ~15s");
+    for (int width = 290; width <= 350; width += 3) {
+        window.resize(width + 20, 720);
+        page->setWidth(width);
+        LoggedMessages log;
+        controller()->arm();
+        settle(60);
+        controller()->disarm();
+        settle(60);
+        EXPECT_TRUE(log.messages.isEmpty()) << width << ": " << log.messages.join('\n').toStdString();
+        const auto rail = shown(page.get(), "transportRail");
+        const auto button = shown(page.get(), "mainButton");
+        const auto readout = shown(page.get(), "readout");
+        ASSERT_EQ(rail.size(), 1);
+        ASSERT_EQ(button.size(), 1);
+        ASSERT_EQ(readout.size(), 1);
+        const auto chips = shown(page.get(), "fuseChips");
+        ASSERT_EQ(chips.size(), 1);
+        const auto box = [this](QQuickItem* item) { return item->mapRectToItem(page.get(), item->boundingRect()); };
+        const QRectF r = box(readout[0]);
+        EXPECT_LE(r.right(), width + 0.5) << width;
+        EXPECT_FALSE(box(button[0]).intersects(r)) << width;
+        EXPECT_LE(box(chips[0]).right(), width + 0.5) << width;
+        EXPECT_FALSE(box(chips[0]).intersects(r)) << width;
+    }
+}
 
 // The chain drawn still, 300 wide: four nodes of 30, terminals of 14, so each link is 38 long.
 TEST(FlowConduitView, LinksFillWithTheRoutedShare) {

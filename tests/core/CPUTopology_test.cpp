@@ -43,7 +43,7 @@ TEST(CPUTopologyFixtures, OneClusterLikeThisMachine) {
     EXPECT_EQ(c.coreIndices, range(0, 14));
     EXPECT_EQ(c.l2CacheBytes, 512u * 1024);
     EXPECT_EQ(c.l1DataCacheBytes, 0u); // the fallback cluster carries no level-1 sizes
-    EXPECT_EQ(c.coresPerL2, 15);
+    EXPECT_EQ(c.coresPerL2, 1); // each core has its own L2, as lscpu counts 15 instances
     EXPECT_EQ(t.clusterByCore, QList<int>(15, 0));
     EXPECT_EQ(t.layoutText(), "15 cores");
     EXPECT_FALSE(t.hasSeveralClusters());
@@ -151,6 +151,12 @@ TEST(CPUTopologyProbe, LevelRules) {
     ASSERT_EQ(fallback.clusters.size(), 1);
     EXPECT_EQ(fallback.clusters[0].name, "Cores");
     EXPECT_EQ(fallback.clusters[0].l2CacheBytes, 1024u);
+    // The cores one L2 serves: the kernel's count, held to 1…logical cores; all of them when it says none.
+    for (const auto& [shared, perL2] : std::initializer_list<std::pair<std::optional<int>, int>>{
+             {std::nullopt, 8}, {2, 2}, {0, 1}, {64, 8}}) {
+        info.cpusPerL2 = shared;
+        EXPECT_EQ(CPUTopology::probe(info).clusters[0].coresPerL2, perL2) << shared.value_or(-1);
+    }
 
     for (int logical : {0, -3}) {
         CpuTopologyInfo bad;

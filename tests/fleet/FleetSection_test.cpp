@@ -3,6 +3,7 @@
 #include "fleet/FleetPairingToken.h"
 
 #include "HeldSecretStore.h"
+#include "LoopbackClient.h"
 #include "TestEnv.h"
 #include "core/Keychain.h"
 #include "core/UserDefaults.h"
@@ -18,6 +19,7 @@
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QRegularExpression>
+#include <QSignalSpy>
 #include <QTest>
 #include <QThread>
 #include <QUuid>
@@ -178,6 +180,40 @@ TEST_F(FleetSectionTest, ChangingThePortReappliesAndTheHelpShowsThePortTheListen
     ASSERT_GT(broadcaster.boundPort(), 0);
     EXPECT_TRUE(section.broadcastHelp().contains(QStringLiteral("on port %1.").arg(broadcaster.boundPort())))
         << section.broadcastHelp().toStdString();
+}
+
+TEST(FleetListenPort, AStoredWholePortAsItStandsAnythingElseTheDefault) {
+    UserDefaults defaults{kestrova::test::tempRoot() + "/port-" + QUuid::createUuid().toString(QUuid::WithoutBraces) +
+                          ".json"};
+    EXPECT_EQ(kestrova::fleet::fleetListenPort(defaults), 0); // never stored: the system chooses
+    for (const auto& [stored, port] : std::initializer_list<std::pair<QVariant, int>>{
+             {QString("8080"), 51842}, {65535.0, 65535}, {qlonglong(70000), 51842}, {qlonglong(-1), 51842},
+             {qlonglong(0), 0}}) {
+        defaults.setValue("fleetPort", stored);
+        EXPECT_EQ(kestrova::fleet::fleetListenPort(defaults), port) << stored.toString().toStdString();
+    }
+}
+
+// A request served changes the server's figures on the page but no card: only the monitor's members
+// rebuild the card list.
+TEST_F(FleetSectionTest, TheServersEventsRebuildNoCards) {
+    section.appear();
+    settle();
+    section.setBroadcastEnabled(true);
+    section.generate();
+    settle();
+    ASSERT_TRUE(section.broadcasting());
+    QTest::qWait(300); // the monitor's first browse comes and goes
+    QSignalSpy cards(&section, &FleetSection::cardsChanged);
+    QSignalSpy changed(&section, &FleetSection::changed);
+    // The test's server has no snapshot to give, so it answers 500; the connection and the answer are
+    // the server's events all the same.
+    kestrova::test::LoopbackClient peer(quint16(broadcaster.boundPort()), "GET " + section.fleetToken().toUtf8() + "\n");
+    EXPECT_EQ(peer.replyAfterClose(), "500\n");
+    EXPECT_GT(changed.count(), 0);
+    EXPECT_EQ(cards.count(), 0);
+    emit monitor.membersChanged();
+    EXPECT_EQ(cards.count(), 1);
 }
 
 // While the keyring holds its answer the section says so, takes no token, and the main thread runs on;

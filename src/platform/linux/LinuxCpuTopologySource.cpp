@@ -182,7 +182,10 @@ CpuTopologyInfo LinuxCpuTopologySource::read() const {
     if (online.isEmpty()) return info;
     info.logicalCpus = int(online.size());
     info.physicalCores = r.physicalCores(online);
-    if (const auto c = r.caches(online.front()); c.l2 > 0) info.l2CacheBytes = c.l2;
+    if (const auto c = r.caches(online.front()); c.l2 > 0) {
+        info.l2CacheBytes = c.l2;
+        info.cpusPerL2 = c.cpusPerL2;
+    }
 
     // Offline CPUs leave gaps in the kernel's numbering; the per-core lists are dense.
     QHash<int, int> dense;

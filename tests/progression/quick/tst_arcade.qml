@@ -76,6 +76,32 @@ Item {
             verify(!findChild(reveal, "personalBest").visible)
         }
 
+        // The pill is shown whole at any width a panel gives, the rank's title whole beside it: where both
+        // do not fit with the pill's words, the pill keeps its arrow alone; only below that the title elides.
+        function test_personalBestPillStaysWholeOnANarrowPanel_data() {
+            return [{ tag: "champion 260", tier: 5, width: 260, words: false, titleWhole: true },
+                    { tag: "platinum 280", tier: 3, width: 280, words: false, titleWhole: true },
+                    { tag: "bronze 300", tier: 0, width: 300, words: true, titleWhole: true },
+                    { tag: "champion 360", tier: 5, width: 360, words: true, titleWhole: true },
+                    { tag: "champion 170", tier: 5, width: 170, words: false, titleWhole: false }]
+        }
+        function test_personalBestPillStaysWholeOnANarrowPanel(data) {
+            shim.still(true)
+            const reveal = createTemporaryObject(revealComp, root,
+                                                 { width: data.width, tier: data.tier, isPersonalBest: true })
+            waitForRendering(reveal)
+            const pill = findChild(reveal, "personalBest")
+            const title = findChild(reveal, "revealTitle")
+            verify(pill.visible)
+            compare(findChild(reveal, "personalBestWords").visible, data.words)
+            const pillBox = pill.mapToItem(reveal, 0, 0, pill.width, pill.height)
+            const titleBox = title.mapToItem(reveal, 0, 0, title.width, title.height)
+            compare(pill.width, pill.implicitWidth, "the pill keeps its width")
+            verify(pillBox.x + pillBox.width <= reveal.width, "pill ends at " + (pillBox.x + pillBox.width))
+            verify(titleBox.x + title.contentWidth <= pillBox.x, "the title ends before the pill")
+            compare(!title.truncated, data.titleWhole, "title " + title.text + " truncated: " + title.truncated)
+        }
+
         function test_revealSpringsInWithMotion() {
             shim.still(false)
             const reveal = createTemporaryObject(revealComp, root)
