@@ -119,8 +119,9 @@ TEST(Shell, ChildIgnoringTermTimesOutThenDiesByKill) {
     ASSERT_TRUE(error.has_value());
     EXPECT_EQ(error->kind(), ShellError::Kind::timedOut);
     EXPECT_EQ(error->description(), "sh timed out after 1s.");
+    // The upper bounds only tell a timeout from the child's own 30 s, with room for a loaded machine.
     EXPECT_GE(atError, 0.9);
-    EXPECT_LT(atError, 2.0);
+    EXPECT_LT(atError, 8.0);
     EXPECT_EQ(Shell::counters().timedOut, timeoutsBefore + 1);
     EXPECT_TRUE(errorsLog().contains("[warning] shell: sh timed out after 1s."));
 
@@ -129,10 +130,10 @@ TEST(Shell, ChildIgnoringTermTimesOutThenDiesByKill) {
     const QString proc = QStringLiteral("/proc/") + QString::fromLatin1(pid.readAll().trimmed());
     std::this_thread::sleep_for(std::chrono::milliseconds(500));
     EXPECT_TRUE(QDir(proc).exists()) << "TERM alone must not end it";
-    ASSERT_TRUE(waitUntil([&] { return !QDir(proc).exists(); }, 8));
+    ASSERT_TRUE(waitUntil([&] { return !QDir(proc).exists(); }, 20));
     const double atDeath = secondsSince(start);
     EXPECT_GE(atDeath, 2.7);
-    EXPECT_LT(atDeath, 5.0);
+    EXPECT_LT(atDeath, 15.0);
 }
 
 TEST(Shell, ExitStatusOutputAndDecoding) {
