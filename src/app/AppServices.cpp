@@ -41,6 +41,7 @@
 #include "onboarding/OnboardingService.h"
 #include "core/CPUTopology.h"
 #include "overview/MemoryCleaner.h"
+#include "platform/Port.h"
 #include "progression/MilestoneSound.h"
 #include "progression/RigProfile.h"
 #include "progression/RigProgress.h"
@@ -103,7 +104,9 @@ AppServices::AppServices(core::UserDefaults& defaults, QObject* parent) : QObjec
     // The coordinator stays absent until first use.
     providerUsage_ = std::make_unique<aiusage::ProviderUsageMonitor>(*sources_);
     benchmarks_ = std::make_unique<benchmark::BenchmarkEngine>(*monitor_);
-    apiFlow_ = std::make_unique<aiusage::APIFlowMonitor>(*network_);
+    // The AI connections read the same socket source as the network monitor, so one reader holds the
+    // kernel's destroy groups.
+    apiFlow_ = std::make_unique<aiusage::APIFlowMonitor>(*network_, platform::portShared<platform::SocketSampleSource>());
     tracer_ = std::make_unique<tracer::FlowTracer>(*monitor_, *network_, *diskIO_);
     alerts_ = std::make_unique<alerts::AlertCenter>(*monitor_, *cache_, *tokens_, *providerUsage_);
     alerts_->setDefaults(&defaults_);
