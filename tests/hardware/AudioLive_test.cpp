@@ -123,7 +123,7 @@ TEST_F(AudioLive, PlayerAndRecorderShowWithTheFileTheyWrite) {
     EXPECT_TRUE(play->isPlaying);
     ASSERT_NE(rec, nullptr);
     EXPECT_TRUE(rec->isRecording);
-    ASSERT_FALSE(rec->openRecordingFiles.isEmpty()) << "lsof gave no file for the recorder";
+    ASSERT_FALSE(rec->openRecordingFiles.isEmpty()) << "the open-file probe gave no file for the recorder";
     EXPECT_EQ(QFileInfo(rec->openRecordingFiles.first()).fileName(), "x.wav");
     EXPECT_NE(m.microphoneState(), hardware::MicrophoneState::idle);
 
