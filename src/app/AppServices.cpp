@@ -41,7 +41,10 @@
 #include "onboarding/OnboardingService.h"
 #include "core/CPUTopology.h"
 #include "overview/MemoryCleaner.h"
+#include "platform/AudioSystem.h"
 #include "platform/Port.h"
+#include "platform/ProcessOpenFiles.h"
+#include "platform/SocketSampleSource.h"
 #include "progression/MilestoneSound.h"
 #include "progression/RigProfile.h"
 #include "progression/RigProgress.h"
@@ -94,7 +97,8 @@ AppServices::AppServices(core::UserDefaults& defaults, QObject* parent) : QObjec
     legal_ = std::make_unique<LegalService>(defaults_);
     rig_ = std::make_unique<progression::RigProgress>(progression::RigProfile::defaultURL());
     milestoneSound_ = std::make_unique<progression::MilestoneSound>(defaults_);
-    audio_ = std::make_unique<hardware::AudioMonitor>();
+    audio_ = std::make_unique<hardware::AudioMonitor>(hardware::AudioMonitorReaders{
+        platform::portShared<platform::AudioSystem>(), platform::portShared<platform::ProcessOpenFiles>()});
     displays_ = std::make_unique<hardware::DisplayMonitor>();
     tokens_ = std::make_unique<aiusage::TokenLedger>(aiusage::LedgerCheckpoint::fileURL());
     sources_ = std::make_unique<aiusage::UsageSourceStore>(defaults_);

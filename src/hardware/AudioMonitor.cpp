@@ -4,7 +4,6 @@
 #include "core/LifecycleLog.h"
 #include "core/RunOffMain.h"
 #include "core/WorkPool.h"
-#include "platform/AudioSystem.h"
 #include "platform/Port.h"
 
 #include <QFileInfo>
@@ -85,7 +84,9 @@ QList<AudioProcessInfo> processesFrom(const QList<platform::AudioClientReading>&
 
 } // namespace
 
-AudioMonitor::AudioMonitor(QObject* parent) : QObject(parent) {
+AudioMonitor::AudioMonitor(AudioMonitorReaders readers, QObject* parent) : QObject(parent), readers_(std::move(readers)) {
+    if (!readers_.audio) readers_.audio = platform::portShared<platform::AudioSystem>();
+    if (!readers_.openFiles) readers_.openFiles = platform::portShared<platform::ProcessOpenFiles>();
     connect(&timer_, &QTimer::timeout, this, [this] { refresh(); });
     qCDebug(lifecycle).noquote() << "AudioMonitor constructed";
 }
@@ -144,7 +145,7 @@ void AudioMonitor::refresh() {
     // flicker.
     if (refreshing_) return;
     refreshing_ = true;
-    auto system = platform::portShared<platform::AudioSystem>();
+    auto system = readers_.audio;
     auto* watcher = new QFutureWatcher<Pass>(this);
     connect(watcher, &QFutureWatcher<Pass>::finished, this, [this, watcher] {
         watcher->deleteLater();
@@ -194,7 +195,7 @@ void AudioMonitor::probeRecordingFiles(const QSet<qint32>& pids,
         return;
     }
     lastFileProbe_ = now;
-    auto files = platform::portShared<platform::ProcessOpenFiles>();
+    auto files = readers_.openFiles;
     core::runOffMain(
         this,
         [files, pids] {

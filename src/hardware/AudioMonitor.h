@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/TimedMonitor.h"
+#include "platform/AudioSystem.h"
 #include "platform/ProcessOpenFiles.h"
 
 #include <QDateTime>
@@ -14,6 +15,7 @@
 #include <QtQml/qqmlregistration.h>
 #include <QUrl>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <vector>
 
@@ -60,13 +62,19 @@ struct WriteRates {
     QSet<qint32> refused; // processes whose counters Linux would not give
 };
 
+// What a pass reads: the sound server, and the recorders' open files. Absent: the installed platform port.
+struct AudioMonitorReaders {
+    std::shared_ptr<platform::AudioSystem> audio;
+    std::shared_ptr<platform::ProcessOpenFiles> openFiles;
+};
+
 // The audio device and audio-client sampler.
 class AudioMonitor : public QObject, public core::TimedMonitor {
     Q_OBJECT
     QML_ELEMENT
     QML_UNCREATABLE("The audio monitor is one of the program's services")
 public:
-    explicit AudioMonitor(QObject* parent = nullptr);
+    explicit AudioMonitor(AudioMonitorReaders readers = {}, QObject* parent = nullptr);
 
     void start(double seconds) override;
     void stop() override;
@@ -115,6 +123,7 @@ signals:
     void processesChanged();
 
 private:
+    AudioMonitorReaders readers_;
     QTimer timer_;
     QList<AudioDeviceInfo> devices_;
     QList<AudioProcessInfo> processes_;

@@ -1,5 +1,4 @@
 #include "hardware/AudioMonitor.h"
-#include "platform/Port.h"
 #include "platform/fake/FakeAudioSystem.h"
 #include "platform/fake/FakeProcessOpenFiles.h"
 #include "platform/linux/PulseAudioSystem.h"
@@ -88,9 +87,8 @@ TEST(PulseTransport, NamesTheBusOrDriver) {
 class AudioMonitorFake : public ::testing::Test {
 protected:
     std::shared_ptr<platform::fake::FakeAudioSystem> fake = std::make_shared<platform::fake::FakeAudioSystem>();
-    platform::ScopedPort<platform::AudioSystem> port{fake};
     std::shared_ptr<platform::fake::FakeProcessOpenFiles> files = std::make_shared<platform::fake::FakeProcessOpenFiles>();
-    platform::ScopedPort<platform::ProcessOpenFiles> filesPort{files};
+    hardware::AudioMonitorReaders readers() const { return {fake, files}; }
 
     static void refreshAndWait(AudioMonitor& m) {
         QSignalSpy spy(&m, &AudioMonitor::processesChanged);
@@ -106,7 +104,7 @@ TEST_F(AudioMonitorFake, DevicesFollowTheRules) {
     AudioDeviceReading noChannels{9, QStringLiteral("Ghost"), "Other", 0, 0, 0, 0, false, false, std::nullopt, false};
     AudioDeviceReading alpha{6, QStringLiteral("Alpha"), "HDMI", 8, 0, 48000, 16, false, false, 0.2f, false};
     fake->value.devices = {nameless, mic, noChannels, alpha, sink};
-    AudioMonitor m;
+    AudioMonitor m(readers());
     refreshAndWait(m);
     const auto& d = m.devices();
     ASSERT_EQ(d.size(), 4);
@@ -135,7 +133,7 @@ TEST_F(AudioMonitorFake, ProcessesAreNamedDroppedSortedAndGivenWrites) {
         {501, 501, std::nullopt, QStringLiteral("Beta"), true, false},
         {600, 600, std::nullopt, QStringLiteral("Alpha"), false, true},
     };
-    AudioMonitor m;
+    AudioMonitor m(readers());
     int calls = 0;
     m.writeRateProvider = [&calls] {
         ++calls;
@@ -161,7 +159,7 @@ TEST_F(AudioMonitorFake, ProcessesAreNamedDroppedSortedAndGivenWrites) {
 
 TEST_F(AudioMonitorFake, NoRecorderAsksNeitherRatesNorFiles) {
     fake->value.clients = {{3, 3, std::nullopt, QStringLiteral("Player"), true, false}};
-    AudioMonitor m;
+    AudioMonitor m(readers());
     bool asked = false;
     m.writeRateProvider = [&asked] {
         asked = true;
@@ -176,7 +174,7 @@ TEST_F(AudioMonitorFake, ProbeWithinSixSecondsReusesThePublishedLists) {
     files->files.insert(10, {{3, "/r/take.wav", true}, {256, "/r/beyond.wav", true}});
     fake->value.clients = {{10, 10, std::nullopt, QStringLiteral("Rec"), false, true},
                            {11, 11, std::nullopt, QStringLiteral("Later"), false, true}};
-    AudioMonitor m;
+    AudioMonitor m(readers());
     refreshAndWait(m);
     EXPECT_EQ(m.processes()[1].openRecordingFiles, QStringList{"/r/take.wav"});
     refreshAndWait(m);
@@ -187,7 +185,7 @@ TEST_F(AudioMonitorFake, ProbeWithinSixSecondsReusesThePublishedLists) {
 }
 
 TEST_F(AudioMonitorFake, TicksAreSkippedWhileAPassRuns) {
-    AudioMonitor m;
+    AudioMonitor m(readers());
     QSignalSpy spy(&m, &AudioMonitor::processesChanged);
     m.refresh();
     EXPECT_TRUE(m.isRefreshing());
