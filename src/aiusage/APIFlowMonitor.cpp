@@ -6,6 +6,7 @@
 #include <QNetworkAccessManager>
 #include <QNetworkProxy>
 #include <QSet>
+#include <QThreadPool>
 #include <algorithm>
 #include <limits>
 
@@ -44,6 +45,12 @@ APIFlowMonitor::APIFlowMonitor(network::NetworkMonitor& network, std::shared_ptr
     nowMs_ = [this] { return monotonic_.elapsed(); };
     timer_.setTimerType(Qt::CoarseTimer);
     connect(&timer_, &QTimer::timeout, this, [this] { refresh(); });
+    listingTimer_.setSingleShot(true);
+    connect(&listingTimer_, &QTimer::timeout, this, [this] {
+        ++listingGeneration_;
+        failListing(QStringLiteral("Socket sampling timed out after %1 s.")
+                        .arg(std::chrono::duration<double>(listingDeadline_).count()));
+    });
     qCDebug(lifecycle).noquote() << "APIFlowMonitor constructed";
 }
 
@@ -106,23 +113,49 @@ void APIFlowMonitor::resolveKnownHostsIfDue(std::function<void()> next) {
         });
 }
 
+namespace {
+
+// Its own threads: a sample blocked in the kernel must not hold one of the work pool's.
+QThreadPool& listingPool() {
+    static QThreadPool* pool = new QThreadPool;
+    return *pool;
+}
+
+} // namespace
+
 void APIFlowMonitor::listConnections() {
+    const quint64 generation = ++listingGeneration_;
+    if (sourceBusy_) {
+        // One sample call at a time: an earlier one that outlived its deadline still holds the source.
+        failListing(QStringLiteral("Socket sampling is still waiting for the system to answer an earlier sample."));
+        return;
+    }
+    sourceBusy_ = true;
+    listingTimer_.start(listingDeadline_);
     std::shared_ptr<platform::SocketSampleSource> sockets = sockets_;
     runOffMain(
-        this,
+        &listingPool(), this,
         [sockets]() -> std::pair<QList<Endpoint>, std::optional<QString>> {
             const platform::SocketSampleResult result = sockets->sample();
             if (!result.sample) return {{}, result.error};
             return {establishedEndpoints(*result.sample), std::nullopt};
         },
-        [this](std::pair<QList<Endpoint>, std::optional<QString>> listing) {
-            setLastError(listing.second);
+        [this, generation](std::pair<QList<Endpoint>, std::optional<QString>> listing) {
+            sourceBusy_ = false;
+            if (generation != listingGeneration_) return; // past its deadline: already published
+            listingTimer_.stop();
             if (listing.second) {
-                publishConnections({});
+                failListing(*listing.second);
                 return;
             }
+            setLastError(std::nullopt);
             finishListing(std::move(listing.first));
         });
+}
+
+void APIFlowMonitor::failListing(const QString& reason) {
+    setLastError(reason);
+    publishConnections({});
 }
 
 void APIFlowMonitor::finishListing(QList<Endpoint> endpoints) {

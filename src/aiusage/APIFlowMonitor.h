@@ -11,6 +11,7 @@
 #include <QHash>
 #include <QObject>
 #include <QTimer>
+#include <chrono>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -52,6 +53,8 @@ public:
 
     static constexpr double forwardResolveSeconds = 600;
     static constexpr int hostCacheLimit = 512;
+    // A socket sample that has not answered by then ends the listing with an error; its late answer is dropped.
+    static constexpr std::chrono::milliseconds listingDeadline{30'000};
 
     // The connections come from `sockets`, the machine's socket source, sampled off the main thread.
     APIFlowMonitor(network::NetworkMonitor& network, std::shared_ptr<platform::SocketSampleSource> sockets,
@@ -82,6 +85,7 @@ public:
     void setResolver(std::shared_ptr<AddressResolver> resolver) { resolver_ = std::move(resolver); }
     void setLocalTargets(QList<LocalInference::Target> targets) { localTargets_ = std::move(targets); }
     void setClock(std::function<qint64()> nowMs) { nowMs_ = std::move(nowMs); }
+    void setListingDeadline(std::chrono::milliseconds deadline) { listingDeadline_ = deadline; }
 
     // The field output of `lsof -F pcn`, remotes that are loopback, link-local, private or wildcard left out.
     static QList<Endpoint> parseLsofOutput(const QString& text);
@@ -110,6 +114,7 @@ private:
     void resolveKnownHostsIfDue(std::function<void()> next);
     void listConnections();
     void finishListing(QList<Endpoint> endpoints);
+    void failListing(const QString& reason);
     void publishConnections(QList<APIConnection> connections);
     void setLastError(std::optional<QString> text);
     void stepDone();
@@ -118,6 +123,10 @@ private:
     QTimer timer_;
     network::NetworkMonitor& network_; // not owned
     std::shared_ptr<platform::SocketSampleSource> sockets_;
+    QTimer listingTimer_;
+    std::chrono::milliseconds listingDeadline_ = listingDeadline;
+    quint64 listingGeneration_ = 0;
+    bool sourceBusy_ = false; // a sample call has not returned yet, maybe past its deadline
     std::unique_ptr<QNetworkAccessManager> http_;
     std::shared_ptr<AddressResolver> resolver_;
     QList<LocalInference::Target> localTargets_;

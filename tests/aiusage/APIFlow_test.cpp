@@ -377,3 +377,33 @@ TEST(APIFlowMonitorRun, NoConnectionIsNoErrorAndASourceFailureIsNamed) {
     EXPECT_TRUE(monitor.connections().isEmpty());
     EXPECT_TRUE(monitor.localServers().isEmpty());
 }
+
+TEST(APIFlowMonitorRun, ASampleThatNeverAnswersEndsTheListingAtItsDeadline) {
+    network::NetworkMonitor network;
+    auto sockets = std::make_shared<platform::fake::FakeSocketSampleSource>();
+    APIFlowMonitor monitor(network, sockets);
+    monitor.setResolver(std::make_shared<FakeResolver>());
+    monitor.setLocalTargets({});
+    monitor.setListingDeadline(std::chrono::milliseconds(200));
+    sockets->setHold(true);
+    monitor.refresh();
+    ASSERT_TRUE(waitFor([&] { return !monitor.isRefreshing(); }));
+    EXPECT_EQ(monitor.lastError(), QString("Socket sampling timed out after 0.2 s."));
+    EXPECT_TRUE(monitor.connections().isEmpty());
+
+    // While that call still waits, the source is not asked again.
+    monitor.refresh();
+    ASSERT_TRUE(waitFor([&] { return !monitor.isRefreshing(); }));
+    EXPECT_EQ(monitor.lastError(),
+              QString("Socket sampling is still waiting for the system to answer an earlier sample."));
+    EXPECT_EQ(sockets->calls(), 1);
+
+    // Its late answer is dropped; the next refresh reads the source again.
+    sockets->release();
+    QTest::qWait(100);
+    EXPECT_FALSE(monitor.isRefreshing());
+    monitor.refresh();
+    ASSERT_TRUE(waitFor([&] { return !monitor.isRefreshing(); }));
+    EXPECT_FALSE(monitor.lastError().has_value());
+    EXPECT_EQ(sockets->calls(), 2);
+}
