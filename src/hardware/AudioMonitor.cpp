@@ -85,8 +85,6 @@ QList<AudioProcessInfo> processesFrom(const QList<platform::AudioClientReading>&
 } // namespace
 
 AudioMonitor::AudioMonitor(AudioMonitorReaders readers, QObject* parent) : QObject(parent), readers_(std::move(readers)) {
-    if (!readers_.audio) readers_.audio = platform::portShared<platform::AudioSystem>();
-    if (!readers_.openFiles) readers_.openFiles = platform::portShared<platform::ProcessOpenFiles>();
     connect(&timer_, &QTimer::timeout, this, [this] { refresh(); });
     qCDebug(lifecycle).noquote() << "AudioMonitor constructed";
 }

@@ -62,7 +62,7 @@ struct WriteRates {
     QSet<qint32> refused; // processes whose counters Linux would not give
 };
 
-// What a pass reads: the sound server, and the recorders' open files. Absent: the installed platform port.
+// What a pass reads: the sound server, and the recorders' open files. Both are set.
 struct AudioMonitorReaders {
     std::shared_ptr<platform::AudioSystem> audio;
     std::shared_ptr<platform::ProcessOpenFiles> openFiles;
@@ -74,7 +74,7 @@ class AudioMonitor : public QObject, public core::TimedMonitor {
     QML_ELEMENT
     QML_UNCREATABLE("The audio monitor is one of the program's services")
 public:
-    explicit AudioMonitor(AudioMonitorReaders readers = {}, QObject* parent = nullptr);
+    explicit AudioMonitor(AudioMonitorReaders readers, QObject* parent = nullptr);
 
     void start(double seconds) override;
     void stop() override;
