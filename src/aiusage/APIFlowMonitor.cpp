@@ -137,7 +137,8 @@ void APIFlowMonitor::listConnections() {
         &listingPool(), this,
         [sockets]() -> std::pair<QList<Endpoint>, std::optional<QString>> {
             const platform::SocketSampleResult result = sockets->sample();
-            if (!result.sample) return {{}, result.error};
+            if (!result.sample)
+                return {{}, result.error.isEmpty() ? QStringLiteral("Socket statistics are unavailable.") : result.error};
             return {establishedEndpoints(*result.sample), std::nullopt};
         },
         [this, generation](std::pair<QList<Endpoint>, std::optional<QString>> listing) {
