@@ -3,12 +3,10 @@
 #include "core/LifecycleLog.h"
 #include "core/RunOffMain.h"
 
-#include <QFileInfo>
-#include <QFutureWatcher>
 #include <QNetworkAccessManager>
 #include <QNetworkProxy>
 #include <QSet>
-#include <QStandardPaths>
+#include <QThreadPool>
 #include <algorithm>
 #include <limits>
 
@@ -27,18 +25,32 @@ QString plainAddress(const QString& host) {
     return host;
 }
 
+// An established connection's remote end, unless it is loopback, link-local, private or a wildcard.
+std::optional<APIFlowMonitor::Endpoint> remoteEndpoint(qint32 pid, const QString& command, const QString& address,
+                                                       const QString& port) {
+    const QString host = plainAddress(address);
+    if (APIFlowMonitor::isLocalOrPrivate(host)) return std::nullopt;
+    return APIFlowMonitor::Endpoint{pid, command, host, port};
+}
+
 } // namespace
 
-APIFlowMonitor::APIFlowMonitor(network::NetworkMonitor& network, QObject* parent)
-    : QObject(parent), network_(network), http_(std::make_unique<QNetworkAccessManager>()),
-      resolver_(std::make_shared<SystemAddressResolver>()), localTargets_(LocalInference::defaultTargets()),
-      lsofPath_(findLsof()) {
+APIFlowMonitor::APIFlowMonitor(network::NetworkMonitor& network, std::shared_ptr<platform::SocketSampleSource> sockets,
+                               QObject* parent)
+    : QObject(parent), network_(network), sockets_(std::move(sockets)), http_(std::make_unique<QNetworkAccessManager>()),
+      resolver_(std::make_shared<SystemAddressResolver>()), localTargets_(LocalInference::defaultTargets()) {
     // The probes go to the loopback address only; a desktop proxy must not see them.
     http_->setProxy(QNetworkProxy::NoProxy);
     monotonic_.start();
     nowMs_ = [this] { return monotonic_.elapsed(); };
     timer_.setTimerType(Qt::CoarseTimer);
     connect(&timer_, &QTimer::timeout, this, [this] { refresh(); });
+    listingTimer_.setSingleShot(true);
+    connect(&listingTimer_, &QTimer::timeout, this, [this] {
+        ++listingGeneration_;
+        failListing(QStringLiteral("Socket sampling timed out after %1 s.")
+                        .arg(std::chrono::duration<double>(listingDeadline_).count()));
+    });
     qCDebug(lifecycle).noquote() << "APIFlowMonitor constructed";
 }
 
@@ -60,15 +72,6 @@ void APIFlowMonitor::setShowUnrecognised(bool on) {
     if (showUnrecognised_ == on) return;
     showUnrecognised_ = on;
     emit showUnrecognisedChanged();
-}
-
-QString APIFlowMonitor::findLsof() {
-    const QString onPath = QStandardPaths::findExecutable(QStringLiteral("lsof"));
-    if (!onPath.isEmpty()) return onPath;
-    for (const char* candidate : {"/usr/bin/lsof", "/usr/sbin/lsof", "/bin/lsof"})
-        if (QFileInfo(QString::fromLatin1(candidate)).isExecutable()) return QString::fromLatin1(candidate);
-    // The Shell refuses it with "not executable", which the error line then names.
-    return QStringLiteral("/usr/bin/lsof");
 }
 
 void APIFlowMonitor::refresh() {
@@ -110,34 +113,50 @@ void APIFlowMonitor::resolveKnownHostsIfDue(std::function<void()> next) {
         });
 }
 
+namespace {
+
+// Its own threads: a sample blocked in the kernel must not hold one of the work pool's.
+QThreadPool& listingPool() {
+    static QThreadPool* pool = new QThreadPool;
+    return *pool;
+}
+
+} // namespace
+
 void APIFlowMonitor::listConnections() {
-    const QStringList args{QStringLiteral("-nP"), QStringLiteral("-i"), QStringLiteral("TCP"),
-                           QStringLiteral("-sTCP:ESTABLISHED"), QStringLiteral("-F"), QStringLiteral("pcn")};
-    auto* watcher = new QFutureWatcher<QString>(this);
-    connect(watcher, &QFutureWatcher<QString>::finished, this, [this, watcher] {
-        watcher->deleteLater();
-        QString output;
-        try {
-            watcher->waitForFinished();
-            output = watcher->future().result();
-        } catch (const core::ShellError& error) {
-            // lsof exits 1 when nothing matches: a computer with no established connection has none.
-            if (!(error.kind() == core::ShellError::Kind::exitCode && error.status() == 1 &&
-                  error.output().trimmed().isEmpty())) {
-                setLastError(failureText(error));
-                publishConnections({});
+    const quint64 generation = ++listingGeneration_;
+    if (sourceBusy_) {
+        // One sample call at a time: an earlier one that outlived its deadline still holds the source.
+        failListing(QStringLiteral("Socket sampling is still waiting for the system to answer an earlier sample."));
+        return;
+    }
+    sourceBusy_ = true;
+    listingTimer_.start(listingDeadline_);
+    std::shared_ptr<platform::SocketSampleSource> sockets = sockets_;
+    runOffMain(
+        &listingPool(), this,
+        [sockets]() -> std::pair<QList<Endpoint>, std::optional<QString>> {
+            const platform::SocketSampleResult result = sockets->sample();
+            if (!result.sample)
+                return {{}, result.error.isEmpty() ? QStringLiteral("Socket statistics are unavailable.") : result.error};
+            return {establishedEndpoints(*result.sample), std::nullopt};
+        },
+        [this, generation](std::pair<QList<Endpoint>, std::optional<QString>> listing) {
+            sourceBusy_ = false;
+            if (generation != listingGeneration_) return; // past its deadline: already published
+            listingTimer_.stop();
+            if (listing.second) {
+                failListing(*listing.second);
                 return;
             }
-        } catch (...) {
-            setLastError(QStringLiteral("The operation couldn't be completed. (lsof: failed)"));
-            publishConnections({});
-            return;
-        }
-        setLastError(std::nullopt);
-        runOffMain(this, [output] { return parseLsofOutput(output); },
-                   [this](QList<Endpoint> endpoints) { finishListing(std::move(endpoints)); });
-    });
-    watcher->setFuture(shell_.run(lsofPath_, args, false, lsofTimeoutSeconds));
+            setLastError(std::nullopt);
+            finishListing(std::move(listing.first));
+        });
+}
+
+void APIFlowMonitor::failListing(const QString& reason) {
+    setLastError(reason);
+    publishConnections({});
 }
 
 void APIFlowMonitor::finishListing(QList<Endpoint> endpoints) {
@@ -201,7 +220,7 @@ QHash<qint32, std::pair<double, double>> APIFlowMonitor::processRates() const {
     QHash<qint32, std::pair<double, double>> rates;
     for (const core::NetworkProcess& p : network_.processes()) {
         if (!p.pid) continue;
-        // A process identifier beyond 32 bits is no process lsof can name.
+        // A process identifier beyond 32 bits is no process a socket listing names.
         if (*p.pid < std::numeric_limits<qint32>::min() || *p.pid > std::numeric_limits<qint32>::max()) continue;
         rates.insert(qint32(*p.pid), {p.rateIn, p.rateOut});
     }
@@ -260,10 +279,21 @@ QList<APIFlowMonitor::Endpoint> APIFlowMonitor::parseLsofOutput(const QString& t
             if (arrow < 0) continue;
             const auto split = splitHostPort(value.mid(arrow + 2));
             if (!split) continue;
-            const QString host = plainAddress(split->first);
-            if (isLocalOrPrivate(host)) continue;
-            out.append({pid, command, host, split->second});
+            if (auto endpoint = remoteEndpoint(pid, command, split->first, split->second)) out.append(*endpoint);
         }
+    }
+    return out;
+}
+
+QList<APIFlowMonitor::Endpoint> APIFlowMonitor::establishedEndpoints(const platform::SocketSample& sample) {
+    QList<Endpoint> out;
+    for (const platform::SocketSample::Socket& s : sample.sockets) {
+        // Pid 0 stands for other users' sockets and closed ones, which no process of ours holds.
+        if (s.proto != platform::SocketSample::Protocol::tcp || s.state != platform::SocketSample::State::established ||
+            s.pid == 0 || !s.remote.port)
+            continue;
+        if (auto endpoint = remoteEndpoint(s.pid, s.processName, s.remote.host, QString::number(*s.remote.port)))
+            out.append(*endpoint);
     }
     return out;
 }
@@ -316,19 +346,6 @@ void APIFlowMonitor::shrinkHostCache(QHash<QString, QString>& cache, const QList
         if (seen.contains(it.key())) ++it;
         else it = cache.erase(it);
     }
-}
-
-QString APIFlowMonitor::failureText(const core::ShellError& error) {
-    QString what;
-    switch (error.kind()) {
-    case core::ShellError::Kind::notExecutable: what = QStringLiteral("not executable"); break;
-    case core::ShellError::Kind::exitCode: what = QStringLiteral("exit status %1").arg(error.status()); break;
-    case core::ShellError::Kind::timedOut: what = QStringLiteral("timed out"); break;
-    case core::ShellError::Kind::outputTooLarge: what = QStringLiteral("output too large"); break;
-    case core::ShellError::Kind::launchFailed: what = QStringLiteral("could not start"); break;
-    case core::ShellError::Kind::tooManyArguments: what = QStringLiteral("too many arguments"); break;
-    }
-    return QStringLiteral("The operation couldn't be completed. (lsof: %1)").arg(what);
 }
 
 } // namespace kestrova::aiusage

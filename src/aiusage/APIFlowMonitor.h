@@ -3,14 +3,15 @@
 #include "aiusage/APIProvider.h"
 #include "aiusage/AddressResolver.h"
 #include "aiusage/LocalInference.h"
-#include "core/Shell.h"
 #include "core/TimedMonitor.h"
 #include "network/NetworkMonitor.h"
+#include "platform/SocketSampleSource.h"
 
 #include <QElapsedTimer>
 #include <QHash>
 #include <QObject>
 #include <QTimer>
+#include <chrono>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -41,7 +42,7 @@ class APIFlowMonitor : public QObject, public core::TimedMonitor {
     Q_PROPERTY(QString lastError READ lastErrorText NOTIFY lastErrorChanged)
     Q_PROPERTY(bool showUnrecognised READ showUnrecognised WRITE setShowUnrecognised NOTIFY showUnrecognisedChanged)
 public:
-    // One established connection as lsof lists it.
+    // One established connection to a remote host.
     struct Endpoint {
         qint32 pid = 0;
         QString command;
@@ -52,9 +53,12 @@ public:
 
     static constexpr double forwardResolveSeconds = 600;
     static constexpr int hostCacheLimit = 512;
-    static constexpr double lsofTimeoutSeconds = 30;
+    // A socket sample that has not answered by then ends the listing with an error; its late answer is dropped.
+    static constexpr std::chrono::milliseconds listingDeadline{30'000};
 
-    explicit APIFlowMonitor(network::NetworkMonitor& network, QObject* parent = nullptr);
+    // The connections come from `sockets`, the machine's socket source, sampled off the main thread.
+    APIFlowMonitor(network::NetworkMonitor& network, std::shared_ptr<platform::SocketSampleSource> sockets,
+                   QObject* parent = nullptr);
     ~APIFlowMonitor() override;
 
     void start(double seconds) override;
@@ -75,16 +79,18 @@ public:
     // One whole refresh; a call while one runs returns at once.
     void refresh();
 
-    // Seams for tests: the lsof binary, the name lookups, the probed servers, the clock of the
-    // forward resolution (milliseconds, monotonic).
-    void setLsofPath(QString path) { lsofPath_ = std::move(path); }
-    QString lsofPath() const { return lsofPath_; }
+    // Seams for tests and the screenshot tool: the socket source, the name lookups, the probed servers, the
+    // clock of the forward resolution (milliseconds, monotonic).
+    void setSocketSource(std::shared_ptr<platform::SocketSampleSource> sockets) { sockets_ = std::move(sockets); }
     void setResolver(std::shared_ptr<AddressResolver> resolver) { resolver_ = std::move(resolver); }
     void setLocalTargets(QList<LocalInference::Target> targets) { localTargets_ = std::move(targets); }
     void setClock(std::function<qint64()> nowMs) { nowMs_ = std::move(nowMs); }
+    void setListingDeadline(std::chrono::milliseconds deadline) { listingDeadline_ = deadline; }
 
     // The field output of `lsof -F pcn`, remotes that are loopback, link-local, private or wildcard left out.
     static QList<Endpoint> parseLsofOutput(const QString& text);
+    // The established TCP sockets of a socket sample that a process of ours holds, with the same filter.
+    static QList<Endpoint> establishedEndpoints(const platform::SocketSample& sample);
     // "[v6]:port" or "host:port" at the last colon.
     static std::optional<std::pair<QString, QString>> splitHostPort(const QString& text);
     static bool isLocalOrPrivate(const QString& host);
@@ -96,10 +102,6 @@ public:
     static void sort(QList<APIConnection>& connections);
     // Past the limit, only the addresses of this listing stay.
     static void shrinkHostCache(QHash<QString, QString>& cache, const QList<Endpoint>& endpoints);
-    // Names the failure's case after the generic sentence.
-    static QString failureText(const core::ShellError& error);
-    // lsof on PATH, else the usual places.
-    static QString findLsof();
 
 signals:
     void connectionsChanged();
@@ -112,6 +114,7 @@ private:
     void resolveKnownHostsIfDue(std::function<void()> next);
     void listConnections();
     void finishListing(QList<Endpoint> endpoints);
+    void failListing(const QString& reason);
     void publishConnections(QList<APIConnection> connections);
     void setLastError(std::optional<QString> text);
     void stepDone();
@@ -119,11 +122,14 @@ private:
 
     QTimer timer_;
     network::NetworkMonitor& network_; // not owned
-    core::Shell shell_;
+    std::shared_ptr<platform::SocketSampleSource> sockets_;
+    QTimer listingTimer_;
+    std::chrono::milliseconds listingDeadline_ = listingDeadline;
+    quint64 listingGeneration_ = 0;
+    bool sourceBusy_ = false; // a sample call has not returned yet, maybe past its deadline
     std::unique_ptr<QNetworkAccessManager> http_;
     std::shared_ptr<AddressResolver> resolver_;
     QList<LocalInference::Target> localTargets_;
-    QString lsofPath_;
     std::function<qint64()> nowMs_;
     QElapsedTimer monotonic_;
 

@@ -41,6 +41,10 @@
 #include "onboarding/OnboardingService.h"
 #include "core/CPUTopology.h"
 #include "overview/MemoryCleaner.h"
+#include "platform/AudioSystem.h"
+#include "platform/Port.h"
+#include "platform/ProcessOpenFiles.h"
+#include "platform/SocketSampleSource.h"
 #include "progression/MilestoneSound.h"
 #include "progression/RigProfile.h"
 #include "progression/RigProgress.h"
@@ -93,7 +97,8 @@ AppServices::AppServices(core::UserDefaults& defaults, QObject* parent) : QObjec
     legal_ = std::make_unique<LegalService>(defaults_);
     rig_ = std::make_unique<progression::RigProgress>(progression::RigProfile::defaultURL());
     milestoneSound_ = std::make_unique<progression::MilestoneSound>(defaults_);
-    audio_ = std::make_unique<hardware::AudioMonitor>();
+    audio_ = std::make_unique<hardware::AudioMonitor>(hardware::AudioMonitorReaders{
+        platform::portShared<platform::AudioSystem>(), platform::portShared<platform::ProcessOpenFiles>()});
     displays_ = std::make_unique<hardware::DisplayMonitor>();
     tokens_ = std::make_unique<aiusage::TokenLedger>(aiusage::LedgerCheckpoint::fileURL());
     sources_ = std::make_unique<aiusage::UsageSourceStore>(defaults_);
@@ -103,7 +108,9 @@ AppServices::AppServices(core::UserDefaults& defaults, QObject* parent) : QObjec
     // The coordinator stays absent until first use.
     providerUsage_ = std::make_unique<aiusage::ProviderUsageMonitor>(*sources_);
     benchmarks_ = std::make_unique<benchmark::BenchmarkEngine>(*monitor_);
-    apiFlow_ = std::make_unique<aiusage::APIFlowMonitor>(*network_);
+    // The AI connections read the same socket source as the network monitor, so one reader holds the
+    // kernel's destroy groups.
+    apiFlow_ = std::make_unique<aiusage::APIFlowMonitor>(*network_, platform::portShared<platform::SocketSampleSource>());
     tracer_ = std::make_unique<tracer::FlowTracer>(*monitor_, *network_, *diskIO_);
     alerts_ = std::make_unique<alerts::AlertCenter>(*monitor_, *cache_, *tokens_, *providerUsage_);
     alerts_->setDefaults(&defaults_);

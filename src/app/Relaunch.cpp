@@ -3,6 +3,7 @@
 #include "app/WindowBridge.h"
 #include "core/DiagnosticsJournal.h"
 #include "platform/AppPaths.h"
+#include "platform/OwnProcess.h"
 #include "platform/Port.h"
 
 #include <QCoreApplication>
@@ -29,7 +30,7 @@ bool startRelaunchHelper(int waitFd, const QString& executable, QString* error, 
     QProcess process;
     process.setProgram(command.program);
     process.setArguments(command.arguments);
-    process.setStandardInputFile(QStringLiteral("/proc/self/fd/%1").arg(waitFd));
+    process.setStandardInputFile(platform::ownDescriptorPath(waitFd));
     process.setStandardOutputFile(QProcess::nullDevice());
     process.setStandardErrorFile(QProcess::nullDevice());
     qint64 pid = 0;

@@ -40,7 +40,9 @@ AppIdentityValue bundleDisplayName(const QString& path, const std::optional<QStr
     return {path.section(QLatin1Char('/'), -1), std::nullopt};
 }
 
-AppIdentityValue processAppIdentity(qint32 pid, const QString& fallbackName) {
+namespace {
+
+AppIdentityValue identityOf(qint32 pid, std::optional<quint64> startTime, const QString& fallbackName) {
     auto& table = platform::port<platform::ProcessTable>();
     const auto raw = table.executablePath(pid);
     const QString path =
@@ -49,6 +51,12 @@ AppIdentityValue processAppIdentity(qint32 pid, const QString& fallbackName) {
     if (path.isEmpty()) return {trimPlus(fallbackName), std::nullopt};
 
     const auto scope = table.appScope(pid);
+    // Read after the path and scope: the same start time then means they were the listed process's, not
+    // those of a newer process under its reused pid.
+    if (startTime) {
+        const auto task = table.taskInfo(pid);
+        if (!task || task->startTime != *startTime) return {trimPlus(fallbackName), std::nullopt};
+    }
     const QString key = scope ? path + QLatin1Char('\n') + *scope : path;
     {
         std::lock_guard lock(cacheLock());
@@ -62,6 +70,16 @@ AppIdentityValue processAppIdentity(qint32 pid, const QString& fallbackName) {
     if (cache.size() > kCacheLimit) cache.clear();
     cache.insert(key, value);
     return value;
+}
+
+} // namespace
+
+AppIdentityValue processAppIdentity(qint32 pid, const QString& fallbackName) {
+    return identityOf(pid, std::nullopt, fallbackName);
+}
+
+AppIdentityValue listedProcessAppIdentity(qint32 pid, quint64 startTime, const QString& fallbackName) {
+    return identityOf(pid, startTime, fallbackName);
 }
 
 qsizetype appIdentityCacheSize() {

@@ -15,6 +15,9 @@ using AppIdentityValue = std::pair<QString, std::optional<QUrl>>;
 // app launch unit, when there is one). Without a readable path: the fallback name without "+" at
 // either end, no application, and nothing cached.
 AppIdentityValue processAppIdentity(qint32 pid, const QString& fallbackName);
+// The same for the process that started at `startTime` (the process table's clock): when the pid now holds
+// another process, or its start can no longer be read, the fallback as above.
+AppIdentityValue listedProcessAppIdentity(qint32 pid, quint64 startTime, const QString& fallbackName);
 
 // The application entry of an executable path; otherwise the path's last component and no application.
 AppIdentityValue bundleDisplayName(const QString& executablePath,

@@ -27,7 +27,7 @@ QString coreWorkClassSymbol(CoreWorkClass c);
 // "performanceTint", "efficiencyTint" or "secondary"; the theme resolves it.
 QString coreWorkClassColorName(CoreWorkClass c);
 
-// Kernel scheduling policies as /proc/PID/stat reports them.
+// Kernel scheduling policies by the numbers the process scheduling port reports.
 inline constexpr int kSchedOther = 0, kSchedFifo = 1, kSchedRoundRobin = 2, kSchedBatch = 3, kSchedIdle = 5,
                      kSchedDeadline = 6;
 

@@ -10,6 +10,7 @@
 #include "platform/Clock.h"
 #include "platform/CrashReports.h"
 #include "platform/Port.h"
+#include "platform/ProcessTable.h"
 #include "platform/RegularFile.h"
 
 #include <QCoreApplication>
@@ -74,9 +75,9 @@ std::optional<QByteArray> readAll(int fd) {
 }
 
 bool defaultIsOurProcess(std::int32_t pid) {
-    const QString ours = QFileInfo(QStringLiteral("/proc/self/exe")).symLinkTarget();
-    const QString theirs = QFileInfo(QStringLiteral("/proc/%1/exe").arg(pid)).symLinkTarget();
-    return !ours.isEmpty() && ours == theirs;
+    platform::ProcessTable& table = platform::port<platform::ProcessTable>();
+    const std::optional<QByteArray> ours = table.executablePath(table.ownPid());
+    return ours && !ours->isEmpty() && table.executablePath(pid) == ours;
 }
 
 } // namespace

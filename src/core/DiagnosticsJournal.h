@@ -45,8 +45,8 @@ public:
 
     // Previous-session check, run once at launch: reads the old marker, journals an unclean end, writes
     // the new marker (atomically) and installs the crash hooks on "errors.log".
-    // `isOurProcess(pid)` tells whether a live pid runs this program; the default compares
-    // /proc/<pid>/exe with our own executable.
+    // `isOurProcess(pid)` tells whether a live pid runs this program; the default compares the process
+    // table's executable of that pid with our own.
     SessionVerdict checkPreviousSession(const QString& version,
                                         std::function<bool(std::int32_t)> isOurProcess = {}) const;
 

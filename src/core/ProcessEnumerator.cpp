@@ -25,7 +25,7 @@ std::optional<QString> processName(qint32 pid) {
     return QString::fromUtf8(nul < 0 ? *name : name->left(nul));
 }
 
-Identity identity(qint32 pid, const Identity* previous, const std::optional<QByteArray>& rawName) {
+Identity identity(qint32 pid, quint64 startTime, const Identity* previous, const std::optional<QByteArray>& rawName) {
     std::optional<QByteArray> name;
     if (rawName && !rawName->isEmpty()) {
         const qsizetype nul = rawName->indexOf('\0');
@@ -43,7 +43,7 @@ Identity identity(qint32 pid, const Identity* previous, const std::optional<QByt
     } else {
         id.command = QStringLiteral("pid %1").arg(pid);
     }
-    auto [display, bundle] = processAppIdentity(pid, id.command);
+    auto [display, bundle] = listedProcessAppIdentity(pid, startTime, id.command);
     id.name = oneLineName(display);
     id.bundleURL = std::move(bundle);
     return id;
@@ -70,7 +70,9 @@ Sample sample(const CPUBaseline& previous) {
         // or another start time means the id now belongs to another process.
         if (elapsed > 0.2 && before && t >= before->time && before->startTime == r.task.startTime)
             cpu = std::min(cap, static_cast<double>(t - before->time) / 1e9 / elapsed * 100.0);
-        Identity id = identity(r.pid, before ? &before->identity : nullptr, r.shortName);
+        // A reused pid (another start time) is another program: its identity is looked up afresh.
+        const bool sameProcess = before && before->startTime == r.task.startTime;
+        Identity id = identity(r.pid, r.task.startTime, sameProcess ? &before->identity : nullptr, r.shortName);
         ProcessSample s;
         s.id = r.pid;
         s.command = id.command;

@@ -41,8 +41,9 @@ struct Sample {
 std::vector<qint32> listPIDs();
 std::optional<QString> processName(qint32 pid);
 Sample sample(const CPUBaseline& previous);
-// name is the short name read in this sweep (absent when unreadable).
-Identity identity(qint32 pid, const Identity* previous, const std::optional<QByteArray>& name);
+// The identity of the process under `pid` that started at `startTime`; name is the short name read in this
+// sweep (absent when unreadable), previous the identity of the same process (pid and start) last sweep.
+Identity identity(qint32 pid, quint64 startTime, const Identity* previous, const std::optional<QByteArray>& name);
 
 } // namespace ProcessEnumerator
 

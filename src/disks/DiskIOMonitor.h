@@ -22,7 +22,7 @@ class ProcessIO;
 
 namespace kestrova::disks {
 
-// The per-process disk input/output sampler: read and write rates from /proc/PID/io and processor
+// The per-process disk input/output sampler: read and write rates from the process I/O port and processor
 // demand by work class, both from the growth of lifetime counters between two passes.
 class DiskIOMonitor : public QObject, public core::TimedMonitor {
     Q_OBJECT

@@ -2,14 +2,13 @@
 
 #include "core/AppIdentity.h"
 #include "core/LifecycleLog.h"
+#include "core/RunOffMain.h"
 #include "core/WorkPool.h"
-#include "platform/AudioSystem.h"
 #include "platform/Port.h"
 
 #include <QFileInfo>
 #include <QFutureWatcher>
 #include <QPointer>
-#include <QStandardPaths>
 #include <QtConcurrent>
 #include <algorithm>
 #include <limits>
@@ -85,9 +84,8 @@ QList<AudioProcessInfo> processesFrom(const QList<platform::AudioClientReading>&
 
 } // namespace
 
-AudioMonitor::AudioMonitor(QObject* parent) : QObject(parent) {
+AudioMonitor::AudioMonitor(AudioMonitorReaders readers, QObject* parent) : QObject(parent), readers_(std::move(readers)) {
     connect(&timer_, &QTimer::timeout, this, [this] { refresh(); });
-    lsofPath = QStandardPaths::findExecutable(QStringLiteral("lsof"));
     qCDebug(lifecycle).noquote() << "AudioMonitor constructed";
 }
 
@@ -141,10 +139,11 @@ void AudioMonitor::setProcesses(QList<AudioProcessInfo> processes) {
 }
 
 void AudioMonitor::refresh() {
-    // A pass can wait up to 5 s for lsof; a later tick would otherwise publish under it and flicker.
+    // A pass waits for the sound server and the file probe; a later tick would otherwise publish under it and
+    // flicker.
     if (refreshing_) return;
     refreshing_ = true;
-    auto system = platform::portShared<platform::AudioSystem>();
+    auto system = readers_.audio;
     auto* watcher = new QFutureWatcher<Pass>(this);
     connect(watcher, &QFutureWatcher<Pass>::finished, this, [this, watcher] {
         watcher->deleteLater();
@@ -194,28 +193,15 @@ void AudioMonitor::probeRecordingFiles(const QSet<qint32>& pids,
         return;
     }
     lastFileProbe_ = now;
-    const QFileInfo tool(lsofPath);
-    if (lsofPath.isEmpty() || !tool.isFile() || !tool.isExecutable()) {
-        done({});
-        return;
-    }
-    QStringList ids;
-    for (const qint32 pid : pids) ids.append(QString::number(pid));
-    std::sort(ids.begin(), ids.end());
-    const QStringList args{QStringLiteral("-p"), ids.join(QLatin1Char(',')), QStringLiteral("-a"), QStringLiteral("-d"),
-                           QStringLiteral("0-255"), QStringLiteral("-F"), QStringLiteral("pan")};
-    auto* watcher = new QFutureWatcher<QString>(this);
-    connect(watcher, &QFutureWatcher<QString>::finished, this, [watcher, done = std::move(done)] {
-        watcher->deleteLater();
-        QHash<qint32, QStringList> files;
-        try {
-            files = parseRecordingFiles(watcher->result());
-        } catch (...) {
-            // Not runnable, or the time-out: no files this time.
-        }
-        done(std::move(files));
-    });
-    watcher->setFuture(shell_.run(tool.absoluteFilePath(), args, true, probeTimeoutSeconds));
+    auto files = readers_.openFiles;
+    core::runOffMain(
+        this,
+        [files, pids] {
+            QHash<qint32, std::vector<platform::OpenFileReading>> open;
+            for (const qint32 pid : pids) open.insert(pid, files->openFiles(pid, probeMaxDescriptor));
+            return recordingFiles(open);
+        },
+        std::move(done));
 }
 
 const QSet<QString>& AudioMonitor::mediaExtensions() {
@@ -258,14 +244,25 @@ QHash<qint32, QStringList> AudioMonitor::parseRecordingFiles(const QString& outp
         } else if (tag == QLatin1Char('n')) {
             if (!pid || !writable) continue;
             const QString path = value.toString();
-            // The extension follows the last dot of the last component; a dot-file such as ".wav" has none.
-            const QString name = QFileInfo(path).fileName();
-            const qsizetype dot = name.lastIndexOf(QLatin1Char('.'));
-            const QString extension = dot > 0 ? name.mid(dot + 1).toLower() : QString();
-            if (!extension.isEmpty() && mediaExtensions().contains(extension)) result[*pid].append(path);
+            if (isMediaPath(path)) result[*pid].append(path);
         }
     }
     return result;
+}
+
+QHash<qint32, QStringList> AudioMonitor::recordingFiles(const QHash<qint32, std::vector<platform::OpenFileReading>>& open) {
+    QHash<qint32, QStringList> result;
+    for (auto it = open.cbegin(); it != open.cend(); ++it)
+        for (const platform::OpenFileReading& file : it.value())
+            if (file.writable && isMediaPath(file.path)) result[it.key()].append(file.path);
+    return result;
+}
+
+bool AudioMonitor::isMediaPath(const QString& path) {
+    const QString name = QFileInfo(path).fileName();
+    const qsizetype dot = name.lastIndexOf(QLatin1Char('.'));
+    const QString extension = dot > 0 ? name.mid(dot + 1).toLower() : QString();
+    return !extension.isEmpty() && mediaExtensions().contains(extension);
 }
 
 std::optional<QString> AudioMonitor::systemClientNote(const std::optional<QString>& bundleID) {

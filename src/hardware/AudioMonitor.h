@@ -1,7 +1,8 @@
 #pragma once
 
-#include "core/Shell.h"
 #include "core/TimedMonitor.h"
+#include "platform/AudioSystem.h"
+#include "platform/ProcessOpenFiles.h"
 
 #include <QDateTime>
 #include <QHash>
@@ -14,7 +15,9 @@
 #include <QtQml/qqmlregistration.h>
 #include <QUrl>
 #include <functional>
+#include <memory>
 #include <optional>
+#include <vector>
 
 namespace kestrova::hardware {
 
@@ -59,13 +62,19 @@ struct WriteRates {
     QSet<qint32> refused; // processes whose counters Linux would not give
 };
 
+// What a pass reads: the sound server, and the recorders' open files. Both are set.
+struct AudioMonitorReaders {
+    std::shared_ptr<platform::AudioSystem> audio;
+    std::shared_ptr<platform::ProcessOpenFiles> openFiles;
+};
+
 // The audio device and audio-client sampler.
 class AudioMonitor : public QObject, public core::TimedMonitor {
     Q_OBJECT
     QML_ELEMENT
     QML_UNCREATABLE("The audio monitor is one of the program's services")
 public:
-    explicit AudioMonitor(QObject* parent = nullptr);
+    explicit AudioMonitor(AudioMonitorReaders readers, QObject* parent = nullptr);
 
     void start(double seconds) override;
     void stop() override;
@@ -90,17 +99,19 @@ public:
     // Write rates by process, asked once per pass in which some process records; set by the container.
     std::function<WriteRates()> writeRateProvider;
 
-    // The recording-file probe: media files the processes hold open for writing, reusing the published
-    // lists within 6 s of the last run. Calls back on the main thread, never with an error.
+    // The recording-file probe: media files the processes hold open for writing (descriptors 0…255), reusing
+    // the published lists within 6 s of the last run. Calls back on the main thread, never with an error.
     void probeRecordingFiles(const QSet<qint32>& pids, std::function<void(QHash<qint32, QStringList>)> done);
+    // The field output of `lsof -F pan`: the same files from the tool's text.
     static QHash<qint32, QStringList> parseRecordingFiles(const QString& output);
+    // The writable media files among each process's open descriptors.
+    static QHash<qint32, QStringList> recordingFiles(const QHash<qint32, std::vector<platform::OpenFileReading>>& open);
+    // A media file's extension follows the last dot of its last component; a dot-file such as ".wav" has none.
+    static bool isMediaPath(const QString& path);
     static std::optional<QString> systemClientNote(const std::optional<QString>& bundleID);
     static const QSet<QString>& mediaExtensions();
 
-
-    // Where lsof lives; empty when it is not on PATH. Tests point it elsewhere.
-    QString lsofPath;
-    static constexpr double probeTimeoutSeconds = 5.0;
+    static constexpr int probeMaxDescriptor = 255;
     static constexpr qint64 probeReuseMs = 6000;
 
     // For tests: publish lists as a pass would.
@@ -112,11 +123,11 @@ signals:
     void processesChanged();
 
 private:
+    AudioMonitorReaders readers_;
     QTimer timer_;
     QList<AudioDeviceInfo> devices_;
     QList<AudioProcessInfo> processes_;
     std::optional<QString> lastError_;
-    core::Shell shell_;
     std::optional<QDateTime> lastFileProbe_;
     bool refreshing_ = false;
 };

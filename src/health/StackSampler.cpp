@@ -2,6 +2,7 @@
 
 #include "core/DiagnosticsBudget.h"
 #include "core/Iso8601.h"
+#include "platform/OwnProcess.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -11,7 +12,6 @@
 #include <QStandardPaths>
 
 #include <pthread.h>
-#include <sys/prctl.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -22,26 +22,6 @@ namespace kestrova::health {
 namespace {
 
 constexpr int toolTimeoutMs = 30000;
-
-// Yama scope 1 lets a process be traced only by its ancestors, and the sampler is our child: while any
-// sample runs we name every process as an allowed tracer, and take that back when the last one ends.
-std::mutex ptracerMutex;
-int ptracerUsers = 0;
-
-bool yamaRestricted() {
-    QFile scope(QStringLiteral("/proc/sys/kernel/yama/ptrace_scope"));
-    if (!scope.open(QIODevice::ReadOnly)) return false;
-    return scope.readAll().trimmed() == "1";
-}
-
-void allowTracing(bool allow) {
-    std::lock_guard lock(ptracerMutex);
-    if (allow) {
-        if (ptracerUsers++ == 0 && yamaRestricted()) ::prctl(PR_SET_PTRACER, PR_SET_PTRACER_ANY, 0, 0, 0);
-    } else if (--ptracerUsers == 0) {
-        ::prctl(PR_SET_PTRACER, 0, 0, 0, 0);
-    }
-}
 
 void runTool(const QString& program, const QStringList& arguments, const QString& file) {
     QProcess tool;
@@ -85,7 +65,7 @@ std::optional<QString> captureSample(const QString& folder, const QString& reaso
         if (!created.open(QIODevice::WriteOnly | QIODevice::Append)) return std::nullopt;
     }
     const QString pid = QString::number(::getpid());
-    allowTracing(true);
+    platform::allowTracing(true);
     std::thread([euStack, gdb, pid, file] {
         ::pthread_setname_np(::pthread_self(), "Kestrova.sample"); // named, as every thread of ours is
         if (!euStack.isEmpty()) {
@@ -98,7 +78,7 @@ std::optional<QString> captureSample(const QString& folder, const QString& reaso
                           QStringLiteral("thread apply all bt")},
                     file);
         }
-        allowTracing(false);
+        platform::allowTracing(false);
     }).detach();
     pruneDiagnostics(folder, policy);
     return file;

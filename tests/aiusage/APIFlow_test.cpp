@@ -2,19 +2,19 @@
 #include "aiusage/APIProvider.h"
 #include "aiusage/LocalInference.h"
 
-#include "core/Shell.h"
 #include "network/NetworkMonitor.h"
+#include "platform/fake/FakeSocketSampleSource.h"
 #include "TestEnv.h"
 
 #include <QCoreApplication>
 #include <QDeadlineTimer>
-#include <QFile>
 #include <QNetworkAccessManager>
 #include <QNetworkProxy>
 #include <QTcpServer>
 #include <QTimer>
 #include <QTcpSocket>
 #include <QTest>
+#include <algorithm>
 #include <gtest/gtest.h>
 #include <unistd.h>
 
@@ -182,6 +182,38 @@ TEST(APIFlowParse, FieldOutputAndTheRemoteFilter) {
     EXPECT_EQ(APIFlowMonitor::parseLsofOutput("p1\nn[::1]:5->[::ffff:160.79.104.9]:443").first().address, "160.79.104.9");
 }
 
+TEST(APIFlowParse, SocketSampleTakesOurEstablishedTCPWithTheSameFilter) {
+    using Socket = platform::SocketSample::Socket;
+    using State = platform::SocketSample::State;
+    using Protocol = platform::SocketSample::Protocol;
+    const auto socket = [](qint32 pid, Protocol proto, State state, QString host, std::optional<qint64> port) {
+        Socket s;
+        s.pid = pid;
+        s.processName = QStringLiteral("p%1").arg(pid);
+        s.proto = proto;
+        s.state = state;
+        s.remote = {std::move(host), port};
+        return s;
+    };
+    platform::SocketSample sample;
+    sample.sockets = {
+        socket(1, Protocol::tcp, State::established, "203.0.113.7", 443),         // kept
+        socket(2, Protocol::tcp, State::established, "::ffff:160.79.104.9", 443), // kept, read as IPv4
+        socket(3, Protocol::tcp, State::established, "2001:db8::1", 8443),        // kept
+        socket(4, Protocol::tcp, State::listen, "*", std::nullopt),
+        socket(5, Protocol::tcp, State::closeWait, "203.0.113.7", 443),
+        socket(6, Protocol::udp, State::none, "203.0.113.7", 443),
+        socket(0, Protocol::tcp, State::established, "203.0.113.7", 443), // another user's, or closed
+        socket(7, Protocol::tcp, State::established, "192.168.1.1", 443),
+        socket(8, Protocol::tcp, State::established, "::ffff:10.1.2.3", 443),
+        socket(9, Protocol::tcp, State::established, "127.0.0.1", 443),
+    };
+    EXPECT_EQ(APIFlowMonitor::establishedEndpoints(sample),
+              (QList<Endpoint>{{1, "p1", "203.0.113.7", "443"},
+                               {2, "p2", "160.79.104.9", "443"},
+                               {3, "p3", "2001:db8::1", "8443"}}));
+}
+
 TEST(APIFlowGroup, GroupsRecognisesAndSorts) {
     const QList<Endpoint> endpoints = {
         {10, "node", "203.0.113.7", "443"},  {10, "node", "203.0.113.7", "8443"}, // one host, two ports
@@ -280,9 +312,7 @@ TEST(LocalInferenceProbe, LoopbackServers) {
     EXPECT_EQ(beside[0].name, "LM Studio");
 }
 
-TEST(APIFlowMonitorRun, RealLsofSeesOurOwnConnection) {
-    const QString lsof = APIFlowMonitor::findLsof();
-    if (!QFileInfo(lsof).isExecutable()) GTEST_SKIP() << "lsof is not installed";
+TEST(APIFlowMonitorRun, TheSocketSourceSeesOurOwnConnection) {
     QTcpServer listener;
     ASSERT_TRUE(listener.listen(QHostAddress::LocalHost, 0));
     QTcpSocket client;
@@ -290,32 +320,31 @@ TEST(APIFlowMonitorRun, RealLsofSeesOurOwnConnection) {
     ASSERT_TRUE(client.waitForConnected(5000));
     ASSERT_TRUE(listener.waitForNewConnection(5000));
 
-    core::Shell shell;
-    const QString raw = shell.runBlocking(lsof, {"-nP", "-i", "TCP", "-sTCP:ESTABLISHED", "-F", "pcn"}, false, 30);
-    const QString own = QStringLiteral("p%1\n").arg(::getpid());
-    ASSERT_TRUE(raw.contains(own)) << raw.left(400).toStdString();
-    const QString block = raw.mid(raw.indexOf(own));
-    EXPECT_TRUE(block.contains(QStringLiteral("->127.0.0.1:%1").arg(listener.serverPort())));
+    const platform::SocketSampleResult result = platform::SocketSampleSource::makeDefault()->sample();
+    ASSERT_TRUE(result.sample) << result.error.toStdString();
+    const auto& sockets = result.sample->sockets;
+    const auto ours = std::find_if(sockets.cbegin(), sockets.cend(), [&](const platform::SocketSample::Socket& s) {
+        return s.remote.port == listener.serverPort() && s.local.port == client.localPort();
+    });
+    ASSERT_NE(ours, sockets.cend());
+    EXPECT_EQ(ours->pid, ::getpid());
+    EXPECT_EQ(ours->state, platform::SocketSample::State::established);
+    EXPECT_EQ(ours->remote.host, "127.0.0.1");
+    EXPECT_FALSE(ours->processName.isEmpty());
     // The filter then drops the loopback pair.
-    for (const Endpoint& e : APIFlowMonitor::parseLsofOutput(raw)) EXPECT_NE(e.pid, ::getpid());
+    for (const Endpoint& e : APIFlowMonitor::establishedEndpoints(*result.sample)) EXPECT_NE(e.pid, ::getpid());
 }
 
-TEST(APIFlowMonitorRun, NoMatchIsNoConnectionsAndAMissingToolIsNamed) {
-    const QString lsof = APIFlowMonitor::findLsof();
-    if (!QFileInfo(lsof).isExecutable()) GTEST_SKIP() << "lsof is not installed";
-    // Real lsof asked for a port nobody uses: exit status 1 and no output, read as no connections.
-    const QString script = test::tempRoot() + "/lsof-unused-port";
-    ASSERT_TRUE(test::writeFile(script, ("#!/bin/sh\nexec " + lsof + " -nP -iTCP:1 -sTCP:ESTABLISHED -F pcn\n").toUtf8()));
-    QFile::setPermissions(script, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
-
+TEST(APIFlowMonitorRun, NoConnectionIsNoErrorAndASourceFailureIsNamed) {
     StubServer studio(StubServer::http(200, R"({"data":[{"id":"qwen"}]})"));
     network::NetworkMonitor network;
-    APIFlowMonitor monitor(network);
+    auto sockets = std::make_shared<platform::fake::FakeSocketSampleSource>();
+    APIFlowMonitor monitor(network, sockets);
     auto resolver = std::make_shared<FakeResolver>();
     resolver->forward.insert("api.openai.com", {"198.51.100.10"});
+    resolver->reverse.insert("198.51.100.10", "api.openai.com");
     monitor.setResolver(resolver);
     monitor.setLocalTargets({{"LM Studio", studio.base(), "/v1/models"}});
-    monitor.setLsofPath(script);
     monitor.refresh();
     monitor.refresh(); // while one runs: returns at once
     ASSERT_TRUE(waitFor([&] { return !monitor.isRefreshing(); }));
@@ -323,13 +352,58 @@ TEST(APIFlowMonitorRun, NoMatchIsNoConnectionsAndAMissingToolIsNamed) {
     EXPECT_TRUE(monitor.connections().isEmpty());
     ASSERT_EQ(monitor.localServers().size(), 1);
     EXPECT_EQ(monitor.addressProviders().value("198.51.100.10").name, "OpenAI");
+    EXPECT_EQ(sockets->calls(), 1);
 
-    // lsof missing: the case is named, the list empty, the local servers still published.
-    monitor.setLsofPath(test::tempRoot() + "/no-such-lsof");
+    // One established connection to the API's address: named, recognised, published.
+    platform::SocketSample::Socket api;
+    api.pid = 42;
+    api.processName = "python3";
+    api.proto = platform::SocketSample::Protocol::tcp;
+    api.state = platform::SocketSample::State::established;
+    api.remote = {"198.51.100.10", 443};
+    sockets->next.sockets = {api};
+    monitor.refresh();
+    ASSERT_TRUE(waitFor([&] { return !monitor.isRefreshing(); }));
+    ASSERT_EQ(monitor.connections().size(), 1);
+    EXPECT_EQ(monitor.connections()[0].id(), "42-api.openai.com:443");
+    EXPECT_EQ(monitor.connections()[0].processName, "python3");
+
+    // The source fails: its reason is the error line, the list empty, the local servers still published.
+    sockets->error = "Socket statistics are unavailable: Operation not permitted";
     monitor.setLocalTargets({});
     monitor.refresh();
     ASSERT_TRUE(waitFor([&] { return !monitor.isRefreshing(); }));
-    EXPECT_EQ(monitor.lastError(), QString("The operation couldn't be completed. (lsof: not executable)"));
+    EXPECT_EQ(monitor.lastError(), QString("Socket statistics are unavailable: Operation not permitted"));
     EXPECT_TRUE(monitor.connections().isEmpty());
     EXPECT_TRUE(monitor.localServers().isEmpty());
+}
+
+TEST(APIFlowMonitorRun, ASampleThatNeverAnswersEndsTheListingAtItsDeadline) {
+    network::NetworkMonitor network;
+    auto sockets = std::make_shared<platform::fake::FakeSocketSampleSource>();
+    APIFlowMonitor monitor(network, sockets);
+    monitor.setResolver(std::make_shared<FakeResolver>());
+    monitor.setLocalTargets({});
+    monitor.setListingDeadline(std::chrono::milliseconds(200));
+    sockets->setHold(true);
+    monitor.refresh();
+    ASSERT_TRUE(waitFor([&] { return !monitor.isRefreshing(); }));
+    EXPECT_EQ(monitor.lastError(), QString("Socket sampling timed out after 0.2 s."));
+    EXPECT_TRUE(monitor.connections().isEmpty());
+
+    // While that call still waits, the source is not asked again.
+    monitor.refresh();
+    ASSERT_TRUE(waitFor([&] { return !monitor.isRefreshing(); }));
+    EXPECT_EQ(monitor.lastError(),
+              QString("Socket sampling is still waiting for the system to answer an earlier sample."));
+    EXPECT_EQ(sockets->calls(), 1);
+
+    // Its late answer is dropped; the next refresh reads the source again.
+    sockets->release();
+    QTest::qWait(100);
+    EXPECT_FALSE(monitor.isRefreshing());
+    monitor.refresh();
+    ASSERT_TRUE(waitFor([&] { return !monitor.isRefreshing(); }));
+    EXPECT_FALSE(monitor.lastError().has_value());
+    EXPECT_EQ(sockets->calls(), 2);
 }

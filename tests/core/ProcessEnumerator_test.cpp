@@ -149,6 +149,31 @@ TEST_F(SweepTest, IdentityIsReusedWhileTheShortNameStays) {
     EXPECT_FALSE(third.processes[0].bundleURL);
 }
 
+TEST_F(SweepTest, AReusedPidWithAnotherStartTimeGetsItsOwnIdentity) {
+    const QUrl toolA = QUrl::fromLocalFile("/usr/share/applications/a.desktop");
+    const QUrl toolB = QUrl::fromLocalFile("/usr/share/applications/b.desktop");
+    ids->byPath.insert(QStringLiteral("/opt/a/python3"), AppEntry{QStringLiteral("Tool A"), toolA});
+    ids->byPath.insert(QStringLiteral("/opt/b/python3"), AppEntry{QStringLiteral("Tool B"), toolB});
+    table->add(40, "python3").exe = "/opt/a/python3";
+    const auto first = ProcessEnumerator::sample({});
+    EXPECT_EQ(first.processes[0].name, QStringLiteral("Tool A"));
+
+    // The same short name under the same pid, but another program that started later.
+    auto& successor = table->add(40, "python3");
+    successor.exe = "/opt/b/python3";
+    successor.task->startTime = 9999;
+    const auto second = ProcessEnumerator::sample(first.baseline);
+    EXPECT_EQ(second.processes[0].name, QStringLiteral("Tool B"));
+    EXPECT_EQ(second.processes[0].bundleURL, toolB);
+
+    // The pid changed hands again between the sweep and the lookup: the path read is not that process's.
+    EXPECT_EQ(listedProcessAppIdentity(40, 1234, QStringLiteral("python3")),
+              (AppIdentityValue{QStringLiteral("python3"), std::nullopt}));
+    EXPECT_EQ(listedProcessAppIdentity(40, 9999, QStringLiteral("python3")).second, toolB);
+    table->processes.erase(40);
+    EXPECT_EQ(listedProcessAppIdentity(40, 9999, QStringLiteral("python3")).second, std::nullopt);
+}
+
 TEST_F(SweepTest, UnreadableNamesAreResolvedAgainEverySweep) {
     table->add(30, "x").name.reset();
     const auto first = ProcessEnumerator::sample({});

@@ -1,6 +1,6 @@
 #include "hardware/AudioMonitor.h"
 #include "hardware/StreamsPageModel.h"
-#include "platform/Port.h"
+#include "platform/linux/ProcOpenFiles.h"
 #include "platform/linux/PulseAudioSystem.h"
 #include "TestEnv.h"
 
@@ -47,8 +47,8 @@ protected:
         const QString socket = dir_.filePath(QStringLiteral("pulse/native"));
         for (int i = 0; i < 100 && !QFileInfo::exists(socket); ++i) QTest::qWait(50);
         if (!QFileInfo::exists(socket)) GTEST_SKIP() << "pulseaudio did not start here";
-        port_ = std::make_unique<platform::ScopedPort<platform::AudioSystem>>(
-            std::make_shared<platform::linux_::PulseAudioSystem>(server_));
+        readers_ = {std::make_shared<platform::linux_::PulseAudioSystem>(server_),
+                    std::make_shared<platform::linux_::ProcOpenFiles>()};
     }
     void TearDown() override {
         for (QProcess* p : {&player_, &recorder_, &daemon_}) {
@@ -92,7 +92,7 @@ protected:
     QProcessEnvironment env_;
     QString server_;
     QProcess daemon_, player_, recorder_;
-    std::unique_ptr<platform::ScopedPort<platform::AudioSystem>> port_;
+    hardware::AudioMonitorReaders readers_;
 };
 
 const hardware::AudioProcessInfo* byPid(const AudioMonitor& m, qint64 pid) {
@@ -107,7 +107,7 @@ TEST_F(AudioLive, PlayerAndRecorderShowWithTheFileTheyWrite) {
     const QString wav = dir_.filePath(QStringLiteral("x.wav"));
     startTool(recorder_, QStringLiteral("parecord"), {"--device=mic", "--file-format=wav", wav});
 
-    AudioMonitor m;
+    AudioMonitor m(readers_);
     const hardware::AudioProcessInfo* rec = nullptr;
     QElapsedTimer clock;
     clock.start();
@@ -123,7 +123,7 @@ TEST_F(AudioLive, PlayerAndRecorderShowWithTheFileTheyWrite) {
     EXPECT_TRUE(play->isPlaying);
     ASSERT_NE(rec, nullptr);
     EXPECT_TRUE(rec->isRecording);
-    ASSERT_FALSE(rec->openRecordingFiles.isEmpty()) << "lsof gave no file for the recorder";
+    ASSERT_FALSE(rec->openRecordingFiles.isEmpty()) << "the open-file probe gave no file for the recorder";
     EXPECT_EQ(QFileInfo(rec->openRecordingFiles.first()).fileName(), "x.wav");
     EXPECT_NE(m.microphoneState(), hardware::MicrophoneState::idle);
 
@@ -185,7 +185,7 @@ TEST_F(AudioLive, EveryVolumeSetWithPactlReadsAsPactlShowsIt) {
 }
 
 TEST_F(AudioLive, AStalledOrKilledDaemonNeverHangsThePass) {
-    AudioMonitor m;
+    AudioMonitor m(readers_);
     refreshAndWait(m);
     EXPECT_FALSE(m.devices().isEmpty());
     ::kill(static_cast<pid_t>(daemon_.processId()), SIGSTOP);

@@ -1,6 +1,6 @@
 #include "hardware/AudioMonitor.h"
-#include "platform/Port.h"
 #include "platform/fake/FakeAudioSystem.h"
+#include "platform/fake/FakeProcessOpenFiles.h"
 #include "platform/linux/PulseAudioSystem.h"
 #include "TestEnv.h"
 
@@ -44,6 +44,15 @@ TEST(RecordingFileParse, KeepsWritableMediaFilesPerProcess) {
     EXPECT_EQ(AudioMonitor::mediaExtensions().size(), 18);
 }
 
+TEST(RecordingFileParse, OpenDescriptorsGiveTheSameFiles) {
+    const QHash<qint32, std::vector<platform::OpenFileReading>> open{
+        {7, {{1, "/dev/pts/0", true}, {3, "/a/take.WAV", true}, {4, "/a/read.wav", false}, {5, "/rw/.wav", true}}},
+        {8, {{9, "pipe:[123]", true}, {10, "/b/notes.txt", true}}},
+        {9, {}},
+    };
+    EXPECT_EQ(AudioMonitor::recordingFiles(open), (QHash<qint32, QStringList>{{7, {"/a/take.WAV"}}}));
+}
+
 TEST(SystemClientNote, MatchesWholeIdsAndTheSimulatorPrefix) {
     EXPECT_EQ(AudioMonitor::systemClientNote(std::nullopt), std::nullopt);
     EXPECT_EQ(AudioMonitor::systemClientNote(QString()), std::nullopt);
@@ -78,7 +87,8 @@ TEST(PulseTransport, NamesTheBusOrDriver) {
 class AudioMonitorFake : public ::testing::Test {
 protected:
     std::shared_ptr<platform::fake::FakeAudioSystem> fake = std::make_shared<platform::fake::FakeAudioSystem>();
-    platform::ScopedPort<platform::AudioSystem> port{fake};
+    std::shared_ptr<platform::fake::FakeProcessOpenFiles> files = std::make_shared<platform::fake::FakeProcessOpenFiles>();
+    hardware::AudioMonitorReaders readers() const { return {fake, files}; }
 
     static void refreshAndWait(AudioMonitor& m) {
         QSignalSpy spy(&m, &AudioMonitor::processesChanged);
@@ -94,7 +104,7 @@ TEST_F(AudioMonitorFake, DevicesFollowTheRules) {
     AudioDeviceReading noChannels{9, QStringLiteral("Ghost"), "Other", 0, 0, 0, 0, false, false, std::nullopt, false};
     AudioDeviceReading alpha{6, QStringLiteral("Alpha"), "HDMI", 8, 0, 48000, 16, false, false, 0.2f, false};
     fake->value.devices = {nameless, mic, noChannels, alpha, sink};
-    AudioMonitor m;
+    AudioMonitor m(readers());
     refreshAndWait(m);
     const auto& d = m.devices();
     ASSERT_EQ(d.size(), 4);
@@ -123,8 +133,7 @@ TEST_F(AudioMonitorFake, ProcessesAreNamedDroppedSortedAndGivenWrites) {
         {501, 501, std::nullopt, QStringLiteral("Beta"), true, false},
         {600, 600, std::nullopt, QStringLiteral("Alpha"), false, true},
     };
-    AudioMonitor m;
-    m.lsofPath = QStringLiteral("/nonexistent/lsof");
+    AudioMonitor m(readers());
     int calls = 0;
     m.writeRateProvider = [&calls] {
         ++calls;
@@ -150,7 +159,7 @@ TEST_F(AudioMonitorFake, ProcessesAreNamedDroppedSortedAndGivenWrites) {
 
 TEST_F(AudioMonitorFake, NoRecorderAsksNeitherRatesNorFiles) {
     fake->value.clients = {{3, 3, std::nullopt, QStringLiteral("Player"), true, false}};
-    AudioMonitor m;
+    AudioMonitor m(readers());
     bool asked = false;
     m.writeRateProvider = [&asked] {
         asked = true;
@@ -162,31 +171,21 @@ TEST_F(AudioMonitorFake, NoRecorderAsksNeitherRatesNorFiles) {
 }
 
 TEST_F(AudioMonitorFake, ProbeWithinSixSecondsReusesThePublishedLists) {
-    QTemporaryDir dir;
-    const QString tool = dir.filePath(QStringLiteral("lsof"));
-    const QString log = dir.filePath(QStringLiteral("runs"));
-    QFile script(tool);
-    ASSERT_TRUE(script.open(QIODevice::WriteOnly));
-    script.write(QStringLiteral("#!/bin/sh\necho run >> '%1'\nprintf 'p10\\naw\\nn/r/take.wav\\n'\n").arg(log).toUtf8());
-    script.close();
-    script.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+    files->files.insert(10, {{3, "/r/take.wav", true}, {256, "/r/beyond.wav", true}});
     fake->value.clients = {{10, 10, std::nullopt, QStringLiteral("Rec"), false, true},
                            {11, 11, std::nullopt, QStringLiteral("Later"), false, true}};
-    AudioMonitor m;
-    m.lsofPath = tool;
+    AudioMonitor m(readers());
     refreshAndWait(m);
     EXPECT_EQ(m.processes()[1].openRecordingFiles, QStringList{"/r/take.wav"});
     refreshAndWait(m);
     // Reused: the same file, no second run, nothing for the process that had none.
     EXPECT_EQ(m.processes()[1].openRecordingFiles, QStringList{"/r/take.wav"});
     EXPECT_TRUE(m.processes()[0].openRecordingFiles.isEmpty());
-    QFile runs(log);
-    ASSERT_TRUE(runs.open(QIODevice::ReadOnly));
-    EXPECT_EQ(runs.readAll().count("run"), 1);
+    EXPECT_EQ(files->calls.load(), 2); // one probe: one read per recording process
 }
 
 TEST_F(AudioMonitorFake, TicksAreSkippedWhileAPassRuns) {
-    AudioMonitor m;
+    AudioMonitor m(readers());
     QSignalSpy spy(&m, &AudioMonitor::processesChanged);
     m.refresh();
     EXPECT_TRUE(m.isRefreshing());

@@ -1,7 +1,9 @@
 #include "core/Formatters.h"
 #include "hardware/StreamsPageModel.h"
 #include "platform/Port.h"
+#include "platform/fake/FakeAudioSystem.h"
 #include "platform/fake/FakeDisplayOutputs.h"
+#include "platform/fake/FakeProcessOpenFiles.h"
 #include "platform/linux/SysfsDisplayOutputs.h"
 #include "ui/Theme.h"
 #include "TestEnv.h"
@@ -97,7 +99,8 @@ TEST(StreamsTexts, DisplayModeScaleAndDiagonalBounds) {
 }
 
 TEST(StreamsPage, MicrophoneTileAndClientLines) {
-    AudioMonitor audio;
+    AudioMonitor audio({std::make_shared<platform::fake::FakeAudioSystem>(),
+                        std::make_shared<platform::fake::FakeProcessOpenFiles>()});
     StreamsPageModel page;
     page.setAudio(&audio);
     EXPECT_EQ(page.audioOutValue(), "None");

@@ -293,6 +293,17 @@ TEST(SockDiagSocketSampleSource, SnapshotRowsTable) {
     EXPECT_EQ(bare.sockets[0].state, SocketSample::State::established);
 }
 
+TEST(SockDiagSocketSampleSource, KernelStateNumbersMapOnce) {
+    using State = SocketSample::State;
+    const std::pair<int, State> table[] = {
+        {0, State::none},         {1, State::established}, {2, State::synSent},   {3, State::synReceived},
+        {4, State::finWait},      {5, State::finWait},     {6, State::timeWait},  {7, State::closed},
+        {8, State::closeWait},    {9, State::lastAck},     {10, State::listen},   {11, State::closing},
+        {12, State::synReceived}, {13, State::none},       {-1, State::none},
+    };
+    for (const auto& [number, state] : table) EXPECT_EQ(SockDiagSocketSampleSource::tcpState(number), state) << number;
+}
+
 TEST(SockDiagSocketSampleSource, LoopbackPairThroughTheMonitor) {
     LoopbackPair pair;
     ASSERT_TRUE(pair.ok);

@@ -295,7 +295,7 @@ TEST(SockDiagSockets, LoopbackPairAgreesWithSsAndTotalsNeverFall) {
     ASSERT_TRUE(client);
     EXPECT_EQ(client->bytesOut, 100000u);
     EXPECT_EQ(client->bytesIn, 5000u);
-    EXPECT_EQ(SockDiagSockets::tcpStateText(client->state), "ESTABLISHED");
+    EXPECT_EQ(client->state, 1); // TCP_ESTABLISHED
     EXPECT_EQ(client->interfaceName, "lo");
     EXPECT_EQ(client->remoteHost, "127.0.0.1");
     EXPECT_EQ(client->remotePort, pair.listenPort);
@@ -308,7 +308,7 @@ TEST(SockDiagSockets, LoopbackPairAgreesWithSsAndTotalsNeverFall) {
 
     const SocketRecord* listener = find(*snapshot, SocketProtocol::tcp, pair.listenPort);
     ASSERT_TRUE(listener);
-    EXPECT_EQ(SockDiagSockets::tcpStateText(listener->state), "LISTEN");
+    EXPECT_EQ(listener->state, 10); // TCP_LISTEN
     EXPECT_EQ(listener->remoteHost, "*");
     EXPECT_FALSE(listener->remotePort);
     EXPECT_FALSE(listener->rttMillis);
@@ -593,7 +593,7 @@ TEST(SockDiagSockets, WithoutSockDiagTheProcTextListsSocketsWithoutCounters) {
     EXPECT_FALSE(snapshot->countersReported);
     const SocketRecord* client = find(*snapshot, SocketProtocol::tcp, pair.clientPort);
     ASSERT_TRUE(client);
-    EXPECT_EQ(SockDiagSockets::tcpStateText(client->state), "ESTABLISHED");
+    EXPECT_EQ(client->state, 1); // TCP_ESTABLISHED
     EXPECT_FALSE(client->bytesOut);
     EXPECT_FALSE(client->rttMillis);
     EXPECT_EQ(client->ownerPid, ::getpid());

@@ -6,6 +6,7 @@
 #include "app/AppServices.h"
 #include "platform/Port.h"
 #include "platform/fake/FakeSecretStore.h"
+#include "platform/fake/FakeSocketSampleSource.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -22,7 +23,7 @@ namespace {
 
 using namespace kestrova::aiusage;
 
-// Reverse names for the stand-in lsof's addresses; nothing resolves forward, so the address blocks and
+// Reverse names for the stand-in socket source's addresses; nothing resolves forward, so the address blocks and
 // the names decide the providers.
 class ShotResolver : public AddressResolver {
 public:
@@ -127,21 +128,24 @@ void seedAIUsage() {
     });
 
     // Three processes' connections; this process holds one so the network monitor has a rate for it.
-    const QString lsof = scratch.filePath(QStringLiteral("lsof"));
-    QFile script(lsof);
-    if (script.open(QIODevice::WriteOnly)) {
-        script.write(QStringLiteral("#!/bin/sh\n"
-                                    "printf 'p%1\\nckestrova-shot\\nn192.168.1.20:51022->160.79.104.10:443\\n"
-                                    "n192.168.1.20:51024->160.79.104.10:443\\n"
-                                    "p4242\\ncnode\\nn192.168.1.20:50110->162.159.140.245:443\\n"
-                                    "p5150\\ncgit-remote-http\\nn192.168.1.20:40400->140.82.112.21:443\\n'\n")
-                         .arg(QCoreApplication::applicationPid())
-                         .toUtf8());
-        script.close();
-        script.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
-    }
+    auto sockets = std::make_shared<platform::fake::FakeSocketSampleSource>();
+    const auto connection = [](qint32 pid, const char* name, const char* remote, qint64 localPort) {
+        platform::SocketSample::Socket s;
+        s.pid = pid;
+        s.processName = QString::fromLatin1(name);
+        s.proto = platform::SocketSample::Protocol::tcp;
+        s.state = platform::SocketSample::State::established;
+        s.local = {QStringLiteral("192.168.1.20"), localPort};
+        s.remote = {QString::fromLatin1(remote), 443};
+        return s;
+    };
+    const qint32 self = qint32(QCoreApplication::applicationPid());
+    sockets->next.sockets = {connection(self, "kestrova-shot", "160.79.104.10", 51022),
+                             connection(self, "kestrova-shot", "160.79.104.10", 51024),
+                             connection(4242, "node", "162.159.140.245", 50110),
+                             connection(5150, "git-remote-http", "140.82.112.21", 40400)};
     APIFlowMonitor& flow = services.apiFlow();
-    flow.setLsofPath(lsof);
+    flow.setSocketSource(sockets);
     flow.setResolver(std::make_shared<ShotResolver>());
     auto* ollama = new QTcpServer(qApp);
     serveOllama(ollama);

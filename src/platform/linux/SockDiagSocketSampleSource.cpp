@@ -1,5 +1,6 @@
 #include "platform/linux/SockDiagSocketSampleSource.h"
 
+#include <netinet/tcp.h>
 #include <sys/socket.h>
 
 namespace kestrova::platform {
@@ -28,25 +29,8 @@ const char* protocolWord(SocketProtocol p) {
     return "raw";
 }
 
-// The state words the reader prints, as the row's state.
-SocketSample::State stateOf(const std::string& text) {
-    if (text.empty()) return SocketSample::State::none;
-    struct Entry {
-        const char* text;
-        SocketSample::State state;
-    };
-    static constexpr Entry table[] = {
-        {"ESTABLISHED", SocketSample::State::established}, {"LISTEN", SocketSample::State::listen},
-        {"SYN_SENT", SocketSample::State::synSent},         {"SYN_RECEIVED", SocketSample::State::synReceived},
-        {"FIN_WAIT_1", SocketSample::State::finWait},       {"FIN_WAIT_2", SocketSample::State::finWait},
-        {"CLOSE_WAIT", SocketSample::State::closeWait},     {"CLOSING", SocketSample::State::closing},
-        {"TIME_WAIT", SocketSample::State::timeWait},       {"LAST_ACK", SocketSample::State::lastAck},
-        {"CLOSED", SocketSample::State::closed},
-    };
-    for (const Entry& e : table)
-        if (text == e.text) return e.state;
-    return SocketSample::State::unknown;
-}
+// The kernel's request minisocket (TCP_NEW_SYN_RECV), which the C library's state list leaves out.
+constexpr int newSynReceived = 12;
 
 SocketSample::End endOf(const std::string& host, std::optional<quint16> port) {
     return {QString::fromStdString(host), port ? std::optional<qint64>(*port) : std::nullopt};
@@ -84,6 +68,24 @@ SocketSampleResult SockDiagSocketSampleSource::sample() {
     return {toSample(*snapshot), {}};
 }
 
+SocketSample::State SockDiagSocketSampleSource::tcpState(int kernelState) {
+    switch (kernelState) {
+    case TCP_ESTABLISHED: return SocketSample::State::established;
+    case TCP_SYN_SENT: return SocketSample::State::synSent;
+    case TCP_SYN_RECV:
+    case newSynReceived: return SocketSample::State::synReceived;
+    case TCP_FIN_WAIT1:
+    case TCP_FIN_WAIT2: return SocketSample::State::finWait;
+    case TCP_TIME_WAIT: return SocketSample::State::timeWait;
+    case TCP_CLOSE: return SocketSample::State::closed;
+    case TCP_CLOSE_WAIT: return SocketSample::State::closeWait;
+    case TCP_LAST_ACK: return SocketSample::State::lastAck;
+    case TCP_LISTEN: return SocketSample::State::listen;
+    case TCP_CLOSING: return SocketSample::State::closing;
+    default: return SocketSample::State::none;
+    }
+}
+
 SocketSample SockDiagSocketSampleSource::toSample(const SocketSnapshot& snapshot) {
     SocketSample out;
     out.processes.reserve(snapshot.owners.size());
@@ -109,7 +111,7 @@ SocketSample SockDiagSocketSampleSource::toSample(const SocketSnapshot& snapshot
         s.local = endOf(r.localHost, r.localPort);
         s.remote = endOf(r.remoteHost, r.remotePort);
         if (!r.interfaceName.empty()) s.interfaceName = QString::fromStdString(r.interfaceName);
-        s.state = r.protocol == SocketProtocol::tcp ? stateOf(SockDiagSockets::tcpStateText(r.state))
+        s.state = r.protocol == SocketProtocol::tcp ? tcpState(r.state)
                                                     : SocketSample::State::none;
         if (snapshot.countersReported) {
             s.bytesIn = r.bytesIn.value_or(0);

@@ -16,6 +16,9 @@ public:
 
     SocketSampleResult sample() override;
 
+    // The kernel's TCP state number as the row's state; none for 0 and for numbers this build does not know.
+    static SocketSample::State tcpState(int kernelState);
+
     // One snapshot as rows: a process row per owner, a socket row per socket, keys unique per socket.
     static SocketSample toSample(const SocketSnapshot& snapshot);
 

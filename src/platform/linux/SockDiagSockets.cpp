@@ -101,24 +101,6 @@ void SockDiagSockets::close() {
     destroyed_.clear();
 }
 
-std::string SockDiagSockets::tcpStateText(int state) {
-    switch (state) {
-    case 1: return "ESTABLISHED";
-    case 2: return "SYN_SENT";
-    case 3:
-    case 12: return "SYN_RECEIVED";
-    case 4: return "FIN_WAIT_1";
-    case 5: return "FIN_WAIT_2";
-    case 6: return "TIME_WAIT";
-    case 7: return "CLOSED";
-    case 8: return "CLOSE_WAIT";
-    case 9: return "LAST_ACK";
-    case 10: return "LISTEN";
-    case 11: return "CLOSING";
-    default: return {};
-    }
-}
-
 bool SockDiagSockets::parseDiagMessage(const nlmsghdr& message, SocketProtocol protocol, SocketRecord& out) {
     if (message.nlmsg_type != SOCK_DIAG_BY_FAMILY || message.nlmsg_len < NLMSG_LENGTH(sizeof(inet_diag_msg)))
         return false;

@@ -76,8 +76,6 @@ public:
     static bool parseDiagMessage(const nlmsghdr& message, SocketProtocol protocol, SocketRecord& out);
     // A /proc/net/{tcp,udp,raw,icmp}{,6} text; damaged lines are skipped.
     static std::vector<SocketRecord> parseProcNet(const std::string& text, int family, SocketProtocol protocol);
-    // The kernel's TCP state as the text the state parser reads ("ESTABLISHED"); empty for none.
-    static std::string tcpStateText(int state);
 
     static constexpr std::size_t destroyCap = 65536;
     // The owner of closed sockets whose process and user are unknown: the kernel reports uid 0 for a

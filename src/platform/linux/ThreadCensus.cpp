@@ -5,6 +5,10 @@
 
 namespace kestrova::platform {
 
+int ownThreadsNamed(const QByteArray& name) {
+    return ownThreadsNamed(name, QStringLiteral("/proc"));
+}
+
 int ownThreadsNamed(const QByteArray& name, const QString& procRoot) {
     const QString tasks = procRoot + QStringLiteral("/self/task");
     int count = 0;

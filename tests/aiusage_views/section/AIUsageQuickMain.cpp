@@ -1,5 +1,5 @@
 // Qt Quick tests of the AI usage section over the real services: transcripts in a folder of the test's
-// own, a provider fetcher that answers at once, a stand-in lsof and an in-memory keyring.
+// own, a provider fetcher that answers at once, a stand-in socket source and an in-memory keyring.
 #include "app/QmlPlugins.h" // generated: every QML module of src/
 #include "aiusage/APIFlowMonitor.h"
 #include "aiusage/ProviderUsageMonitor.h"
@@ -9,7 +9,9 @@
 #include "network/NetworkMonitor.h"
 #include "platform/Port.h"
 #include "platform/fake/FakeSecretStore.h"
+#include "platform/fake/FakeSocketSampleSource.h"
 
+#include <QCoreApplication>
 #include <QFile>
 #include <QQmlContext>
 #include <QQmlEngine>
@@ -40,7 +42,7 @@ class Feed : public QObject {
 public:
     explicit Feed(const QString& home)
         : home_(home), defaults_(home + QStringLiteral("/defaults.json")), ledger_(QString()), store_(defaults_),
-          providers_(store_), flow_(network_) {
+          providers_(store_), flow_(network_, sockets_) {
         ledger_.roots = {{QUuid::createUuid(), QUrl::fromLocalFile(home + QStringLiteral("/projects")),
                           TranscriptFormat::claudeCode, QStringLiteral("Claude Code")}};
         providers_.setFetcher([](const ProviderAccount& account, const QString&, QObject*,
@@ -80,17 +82,16 @@ public:
         return error.value_or(QString());
     }
     Q_INVOKABLE void refreshProviders() { providers_.refresh(); }
-    // A stand-in lsof listing one connection of this process to a public address.
+    // A socket source listing one connection of this process to a public address.
     Q_INVOKABLE void listConnections() {
-        const QString script = home_ + QStringLiteral("/lsof");
-        QFile file(script);
-        if (!file.open(QIODevice::WriteOnly)) return;
-        file.write(QStringLiteral("#!/bin/sh\nprintf 'p%1\\nc<b>agent</b>\\nn10.0.0.2:50000->160.79.104.10:443\\n'\n")
-                       .arg(QCoreApplication::applicationPid())
-                       .toUtf8());
-        file.close();
-        file.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
-        flow_.setLsofPath(script);
+        platform::SocketSample::Socket socket;
+        socket.pid = qint32(QCoreApplication::applicationPid());
+        socket.processName = QStringLiteral("<b>agent</b>");
+        socket.proto = platform::SocketSample::Protocol::tcp;
+        socket.state = platform::SocketSample::State::established;
+        socket.local = {QStringLiteral("10.0.0.2"), 50000};
+        socket.remote = {QStringLiteral("160.79.104.10"), 443};
+        sockets_->next.sockets = {socket};
         flow_.refresh();
     }
     Q_INVOKABLE bool showUnrecognised() const { return flow_.showUnrecognised(); }
@@ -103,6 +104,8 @@ private:
     UsageSourceStore store_;
     ProviderUsageMonitor providers_;
     network::NetworkMonitor network_;
+    std::shared_ptr<platform::fake::FakeSocketSampleSource> sockets_ =
+        std::make_shared<platform::fake::FakeSocketSampleSource>();
     APIFlowMonitor flow_;
 };
 
