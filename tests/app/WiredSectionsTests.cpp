@@ -34,6 +34,7 @@
 #include <QQuickItem>
 #include <QQuickWindow>
 #include <QRegularExpression>
+#include <QPointer>
 #include <QSet>
 #include <QSignalSpy>
 #include <QTest>
@@ -228,13 +229,18 @@ TEST_F(WiredSections, EveryDialogAPageCanOpenLoadsClean) {
         services->appState().setSelection(item);
         settle(200);
         takeWarnings();
-        for (QObject* dialog : objectsOf(window)) {
-            if (!isDialog(dialog) || seen.contains(dialog)) continue;
+        // Held weakly: a dialog, or one after it in the list, may be gone once another has opened and closed.
+        QList<QPointer<QObject>> found;
+        for (QObject* object : objectsOf(window))
+            found << object;
+        for (const QPointer<QObject>& dialog : found) {
+            if (!dialog || !isDialog(dialog) || seen.contains(dialog)) continue;
             seen.insert(dialog);
             const QString name = item.rawValue() + QLatin1Char(' ') + QString::fromLatin1(dialog->metaObject()->className());
             QMetaObject::invokeMethod(dialog, "open");
             settle(150);
             EXPECT_EQ(takeWarnings(), QString()) << "opening " << name.toStdString();
+            if (!dialog) continue; // let go while it was open, with the page that held it
             QMetaObject::invokeMethod(dialog, dialog->metaObject()->indexOfMethod("reject()") >= 0 ? "reject" : "close");
             settle(50);
             EXPECT_EQ(takeWarnings(), QString()) << "closing " << name.toStdString();
