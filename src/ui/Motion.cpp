@@ -4,12 +4,8 @@
 #include "ui/DesktopSettings.h"
 
 #include <algorithm>
-#include <array>
-#include <chrono>
 #include <cmath>
-#include <mutex>
 #include <numbers>
-#include <utility>
 
 namespace kestrova::ui {
 namespace {
@@ -105,47 +101,6 @@ double pacedEasingValue(KitEasing easing, int durationMs, double u, double nowMs
     const double start = std::round((nowMs - u * durationMs) / kPaceStartGrainMs) * kPaceStartGrainMs;
     const double beatEnd = (std::floor(nowMs / kPaceMs) + 1) * kPaceMs;
     return kitEasingValue(easing, std::clamp((beatEnd - start) / durationMs, 0.0, 1.0));
-}
-
-namespace {
-double steadyMs() {
-    using namespace std::chrono;
-    return duration<double, std::milli>(steady_clock::now().time_since_epoch()).count();
-}
-} // namespace
-
-namespace {
-// Qt calls an easing function without context, so each paced curve in use gets one of a few slots.
-struct PaceSlot {
-    KitEasing easing = KitEasing::Ease;
-    int durationMs = 0;
-};
-constexpr std::size_t kPaceSlots = 12;
-std::array<PaceSlot, kPaceSlots> paceSlots;
-std::size_t paceSlotsUsed = 0;
-std::mutex paceMutex;
-template <std::size_t N> qreal pacedFunction(qreal u) {
-    return pacedEasingValue(paceSlots[N].easing, paceSlots[N].durationMs, u, steadyMs());
-}
-template <std::size_t... N> constexpr auto pacedFunctions(std::index_sequence<N...>) {
-    return std::array<QEasingCurve::EasingFunction, sizeof...(N)>{&pacedFunction<N>...};
-}
-constexpr auto kPacedFunctions = pacedFunctions(std::make_index_sequence<kPaceSlots>());
-} // namespace
-
-QEasingCurve pacedEasingCurve(KitEasing easing, int durationMs) {
-    const std::lock_guard lock(paceMutex);
-    std::size_t slot = 0;
-    while (slot < paceSlotsUsed && (paceSlots[slot].easing != easing || paceSlots[slot].durationMs != durationMs))
-        ++slot;
-    if (slot == paceSlotsUsed) {
-        if (paceSlotsUsed == kPaceSlots) return kitEasingCurve(easing); // all slots taken: unpaced, still right
-        paceSlots[slot] = {easing, durationMs};
-        ++paceSlotsUsed;
-    }
-    QEasingCurve curve;
-    curve.setCustomType(kPacedFunctions[slot]);
-    return curve;
 }
 
 StillnessReader::StillnessReader(DesktopSettings* desktop, QObject* parent)

@@ -37,14 +37,13 @@ double kitEasingValue(KitEasing easing, double u);
 QEasingCurve kitEasingCurve(KitEasing easing);
 
 // Figures that a sampling pass moves all at once (values, gauges, bars, charts) step on one shared beat
-// instead of on every frame: a curve of `durationMs` whose value changes only when the steady clock
-// crosses a whole kPaceMs, so animations that a pass started a frame or two apart draw on the same few
-// frames.
+// instead of on every frame (PacedValue): a curve of `durationMs` whose value changes only when the
+// steady clock crosses a whole kPaceMs, so figures that a pass started a frame or two apart draw on the
+// same few frames.
 inline constexpr int kPaceMs = 100;
 // The value a paced curve holds at the share u of its duration when the steady clock reads nowMs: where
 // the curve will be at the end of the current beat.
 double pacedEasingValue(KitEasing easing, int durationMs, double u, double nowMs);
-QEasingCurve pacedEasingCurve(KitEasing easing, int durationMs);
 
 // The stillness flag: the desktop's Reduce Motion, or else the "reduceAppMotion" setting (default off).
 // While it is set, every animated view applies changes at once. QML reads it as Motion.still.
@@ -80,14 +79,6 @@ public:
     QEasingCurve ease() const { return kitEasingCurve(KitEasing::Ease); }
     int easeDuration() const { return int(kEaseSeconds * 1000); }
     int slowEaseDuration() const { return int(kSlowEaseSeconds * 1000); }
-    // The curves above, paced (see kPaceMs), for what a sampling pass animates.
-    Q_INVOKABLE QEasingCurve pacedEase(int durationMs) const { return pacedEasingCurve(KitEasing::Ease, durationMs); }
-    Q_INVOKABLE QEasingCurve pacedSnappySpring() const {
-        return pacedEasingCurve(KitEasing::SnappySpring, snappySpringDuration());
-    }
-    Q_INVOKABLE QEasingCurve pacedSoftSpring() const {
-        return pacedEasingCurve(KitEasing::SoftSpring, softSpringDuration());
-    }
 
 signals:
     void stillChanged();
