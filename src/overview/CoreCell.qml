@@ -36,12 +36,8 @@ Item {
             width: parent.width
             // The spring's steps in whole pixels: its tail moves by less than one, and each such step
             // drew a frame that looked the same.
-            property real shownHeight: root.fillHeight
-            Behavior on shownHeight {
-                enabled: !Motion.still
-                SoftSpringAnimation { paced: true }
-            }
-            height: Math.round(shownHeight)
+            PacedValue { id: fillPace; target: root.fillHeight; still: Motion.still }
+            height: Math.round(fillPace.value)
             gradient: Gradient {
                 GradientStop { position: 0; color: Theme.alpha(root.tint, 0.55) }
                 GradientStop { position: 1; color: root.tint }

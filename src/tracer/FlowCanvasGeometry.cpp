@@ -126,17 +126,22 @@ bool dotsReversed(TraceResource resource, const TraceApp& app) {
     return false;
 }
 
+namespace {
+// Passes along the curve since the reference date; a clock too large to use leaves the dots at rest.
+double passesTravelled(double clock, double speed) { return std::isfinite(clock * speed) ? clock * speed : 0.0; }
+double dotParameter(int l, int count, double travelled, bool reversed) {
+    const double x = double(l) / count + travelled;
+    const double p = x - std::floor(x);
+    return reversed ? 1 - p : p;
+}
+} // namespace
+
 QList<double> dotParameters(int count, double clock, double speed, bool reversed) {
     QList<double> ps;
     if (count < 1) return ps;
     ps.reserve(count);
-    const double travelled = std::isfinite(clock * speed) ? clock * speed : 0.0;
-    for (int l = 0; l < count; ++l) {
-        const double x = double(l) / count + travelled;
-        double p = x - std::floor(x);
-        if (reversed) p = 1 - p;
-        ps.append(p);
-    }
+    const double travelled = passesTravelled(clock, speed);
+    for (int l = 0; l < count; ++l) ps.append(dotParameter(l, count, travelled, reversed));
     return ps;
 }
 
@@ -272,16 +277,14 @@ void drawRibbon(QPainter& painter, const TraceApp& app, TraceResource resource, 
     painter.strokePath(path, pen);
 }
 
-void appendDots(QList<Dot>& out, const TraceApp& app, TraceResource resource, const QRectF& resourceBox,
-                const QRectF& appBox, const Frame& frame, const Palette& palette) {
+void appendTrack(QList<DotTrack>& out, const TraceApp& app, TraceResource resource, const QRectF& resourceBox,
+                 const QRectF& appBox, const Frame& frame, const Palette& palette) {
     if (resource == TraceResource::memory || !app.isFlowing()) return;
     const std::optional<Ribbon> r = ribbon(app.share(resource, frame.totals), resourceBox, appBox);
     if (!r) return;
     const double intensity = app.flowIntensity(resource);
-    const double radius = dotRadius(r->width);
-    const QColor color = withAlpha(resourceTint(palette, resource), kDotOpacity * (dimmed(frame, app) ? kDimmedFlow : 1.0));
-    for (const double p : dotParameters(dotCount(intensity), frame.clock, dotSpeed(intensity), dotsReversed(resource, app)))
-        out.append({r->at(p), radius, color});
+    out.append({*r, dotCount(intensity), dotSpeed(intensity), dotsReversed(resource, app), dotRadius(r->width),
+                withAlpha(resourceTint(palette, resource), kDotOpacity * (dimmed(frame, app) ? kDimmedFlow : 1.0))});
 }
 
 struct Shown {
@@ -376,14 +379,40 @@ void drawAppBox(QPainter& painter, const TraceApp& app, const QRectF& box, const
 
 } // namespace
 
-QList<Dot> dots(const Frame& frame, const Palette& palette, QSizeF size) {
-    QList<Dot> out;
+QList<DotTrack> dotTracks(const Frame& frame, const Palette& palette, QSizeF size) {
+    QList<DotTrack> out;
     if (!drawable(size)) return out;
     const Shown shown = shownApps(frame, size);
     for (const auto& [resource, box] : shown.boxes.resources)
         for (qsizetype i = 0; i < shown.apps.size(); ++i)
-            appendDots(out, shown.apps[i], resource, box, shown.boxes.apps[i], frame, palette);
+            appendTrack(out, shown.apps[i], resource, box, shown.boxes.apps[i], frame, palette);
     return out;
+}
+
+void placeDots(QList<Dot>& out, const QList<DotTrack>& tracks, double clock) {
+    out.clear();
+    for (const DotTrack& t : tracks) {
+        const double travelled = passesTravelled(clock, t.speed);
+        for (int l = 0; l < t.count; ++l) out.append({t.curve.at(dotParameter(l, t.count, travelled, t.reversed)), t.radius, t.color});
+    }
+}
+
+QList<Dot> dots(const Frame& frame, const Palette& palette, QSizeF size) {
+    QList<Dot> out;
+    placeDots(out, dotTracks(frame, palette, size), frame.clock);
+    return out;
+}
+
+double Ribbon::length() const {
+    // Close enough for a figure a benchmark copies: the chords of 64 equal steps in the parameter.
+    double total = 0;
+    QPointF last = start;
+    for (int i = 1; i <= 64; ++i) {
+        const QPointF next = at(i / 64.0);
+        total += std::hypot(next.x() - last.x(), next.y() - last.y());
+        last = next;
+    }
+    return total;
 }
 
 void drawFlows(QPainter& painter, const Frame& frame, const Palette& palette, QSizeF size, unsigned layers) {

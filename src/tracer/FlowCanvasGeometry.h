@@ -65,6 +65,7 @@ struct Ribbon {
     double width = 0;
     double opacity = 0;
     QPointF at(double p) const; // the Bézier point B(p)
+    double length() const;      // along the curve
 };
 double ribbonWidth(double share);
 double ribbonOpacity(double share);
@@ -129,6 +130,20 @@ struct Dot {
     QColor color;
     bool operator==(const Dot&) const = default;
 };
+// The dots of one ribbon between two passes: where they ride and how, everything but the clock.
+struct DotTrack {
+    Ribbon curve;
+    int count = 0;
+    double speed = 0; // full passes along the curve a second
+    bool reversed = false;
+    double radius = 0;
+    QColor color;
+};
+// The ribbons that carry dots in a frame, in drawing order; the frame's clock is not read.
+QList<DotTrack> dotTracks(const Frame& frame, const Palette& palette, QSizeF size);
+// The dots of those tracks at `clock` seconds, into `out` (cleared first, its storage kept), evenly
+// spaced in each curve's parameter.
+void placeDots(QList<Dot>& out, const QList<DotTrack>& tracks, double clock);
 // The dots of one frame in drawing order; what the kDots layer paints.
 QList<Dot> dots(const Frame& frame, const Palette& palette, QSizeF size);
 

@@ -140,24 +140,54 @@ QHash<qint32, quint64> ProportionalMemory::update(const QList<core::ProcessSampl
     return out;
 }
 
-std::optional<FlowTracer::Computation> FlowTracer::compute(const Inputs& inputs, const IdentityLookup& identity) {
-    struct Listed {
-        qint32 id;
-        QString name;
-        std::optional<QUrl> bundleURL;
-        double cpu;
-        quint64 memoryBytes;
-    };
+namespace {
+
+// A process of the attribution before grouping: the listed ones, then the network-only ones.
+struct Listed {
+    qint32 id;
+    QString name;
+    std::optional<QUrl> bundleURL;
+    double cpu;
+    quint64 memoryBytes;
+};
+
+using NetRates = QHash<qint32, QPair<double, double>>;
+
+// The processes' summed figures, added in list order.
+struct Sums {
+    double cpu = 0, read = 0, write = 0, in = 0, out = 0;
+    void add(const TraceProcess& tp) {
+        cpu += tp.cpu;
+        read += tp.diskReadRate;
+        write += tp.diskWriteRate;
+        in += tp.netInRate;
+        out += tp.netOutRate;
+    }
+};
+
+struct Group {
+    QString key;
+    QList<TraceProcess> processes;
+    QString name; // the recorded identity: the group's last process decides it
+    std::optional<QUrl> bundleURL;
+};
+
+// Step 1: the listed processes, each with its proportional memory where it was read, and their ids.
+QList<Listed> listProcesses(const FlowTracer::Inputs& inputs, QSet<qint32>& known) {
     QList<Listed> listed;
     listed.reserve(inputs.processes.size());
-    QSet<qint32> known;
     known.reserve(inputs.processes.size());
     for (const core::ProcessSample& p : inputs.processes) {
         listed.append({p.id, p.name, p.bundleURL, p.cpu, inputs.proportionalMemory.value(p.id, p.memoryBytes)});
         known.insert(p.id);
     }
+    return listed;
+}
 
-    QHash<qint32, QPair<double, double>> netByPid;
+// Step 2: network rates summed per pid; a busy pid the process list lacks joins it, once.
+NetRates addNetworkProcesses(const FlowTracer::Inputs& inputs, const FlowTracer::IdentityLookup& identity,
+                             QList<Listed>& listed, QSet<qint32>& known) {
+    NetRates netByPid;
     for (const core::NetworkProcess& e : inputs.networkProcesses) {
         if (!e.pid) continue;
         // A process identifier that no 32-bit pid can hold names no process we can list.
@@ -167,77 +197,96 @@ std::optional<FlowTracer::Computation> FlowTracer::compute(const Inputs& inputs,
         rates.first += e.rateIn;
         rates.second += e.rateOut;
         if (known.contains(pid)) continue;
-        if (e.rateIn + e.rateOut > kNetworkOnlyFloor) {
+        if (e.rateIn + e.rateOut > FlowTracer::kNetworkOnlyFloor) {
             const core::AppIdentityValue who = identity(pid, e.name);
             listed.append({pid, who.first, who.second, 0, 0});
             known.insert(pid);
         }
     }
-    if (listed.isEmpty()) return std::nullopt;
+    return netByPid;
+}
 
-    struct Group {
-        QString key;
-        QList<TraceProcess> processes;
-        QString name;
-        std::optional<QUrl> bundleURL;
-    };
+TraceProcess traceProcess(const Listed& p, const FlowTracer::Inputs& inputs, const NetRates& netByPid) {
+    TraceProcess tp{p.id, p.name, p.cpu, p.memoryBytes, 0, 0, 0, 0};
+    if (const auto disk = inputs.diskRates.constFind(p.id); disk != inputs.diskRates.constEnd()) {
+        tp.diskReadRate = disk->first;
+        tp.diskWriteRate = disk->second;
+    }
+    if (const auto net = netByPid.constFind(p.id); net != netByPid.constEnd()) {
+        tp.netInRate = net->first;
+        tp.netOutRate = net->second;
+    }
+    return tp;
+}
+
+// Step 4: one group per application key (the bundle's path, else the name), in first-seen order.
+QList<Group> groupProcesses(const QList<Listed>& listed, const FlowTracer::Inputs& inputs, const NetRates& netByPid,
+                            Sums& sums) {
     QList<Group> groups;
     QHash<QString, qsizetype> groupIndex;
-    TraceTotals totals;
-    double cpuSum = 0, readSum = 0, writeSum = 0, inSum = 0, outSum = 0;
     for (const Listed& p : listed) {
         const QString key = p.bundleURL ? p.bundleURL->path() : p.name;
-        TraceProcess tp{p.id, p.name, p.cpu, p.memoryBytes, 0, 0, 0, 0};
-        if (const auto disk = inputs.diskRates.constFind(p.id); disk != inputs.diskRates.constEnd()) {
-            tp.diskReadRate = disk->first;
-            tp.diskWriteRate = disk->second;
-        }
-        if (const auto net = netByPid.constFind(p.id); net != netByPid.constEnd()) {
-            tp.netInRate = net->first;
-            tp.netOutRate = net->second;
-        }
-        cpuSum += tp.cpu;
-        readSum += tp.diskReadRate;
-        writeSum += tp.diskWriteRate;
-        inSum += tp.netInRate;
-        outSum += tp.netOutRate;
-
         auto found = groupIndex.constFind(key);
         if (found == groupIndex.constEnd()) {
             found = groupIndex.insert(key, groups.size());
             groups.append({key, {}, {}, {}});
         }
         Group& g = groups[*found];
-        g.processes.append(tp);
-        // The last process of a group decides its name and application.
+        g.processes.append(traceProcess(p, inputs, netByPid));
+        sums.add(g.processes.constLast());
         g.name = p.name;
         g.bundleURL = p.bundleURL;
     }
+    return groups;
+}
 
-    totals.cpuPercent = std::max(cpuSum, inputs.snapshot.totalCPU);
+// Step 5: one application, its processes busiest first (equal ones in list order).
+TraceApp makeTraceApp(Group&& g) {
+    std::stable_sort(g.processes.begin(), g.processes.end(),
+                     [](const TraceProcess& a, const TraceProcess& b) { return a.cpu > b.cpu; });
+    return {g.key, g.name.isEmpty() ? g.key : g.name, g.bundleURL, std::move(g.processes)};
+}
+
+// Step 6: each total is at least the sum over every process, so no share exceeds 1.
+TraceTotals sumTotals(const Sums& sums, const FlowTracer::Inputs& inputs) {
+    TraceTotals totals;
+    totals.cpuPercent = std::max(sums.cpu, inputs.snapshot.totalCPU);
     totals.memUsedBytes = inputs.snapshot.usedMemoryBytes;
     totals.memTotalBytes = inputs.snapshot.totalMemoryBytes;
-    totals.diskReadRate = std::max(readSum, inputs.diskTotalRead);
-    totals.diskWriteRate = std::max(writeSum, inputs.diskTotalWrite);
-    totals.netInRate = std::max(inSum, inputs.netTotalIn);
-    totals.netOutRate = std::max(outSum, inputs.netTotalOut);
+    totals.diskReadRate = std::max(sums.read, inputs.diskTotalRead);
+    totals.diskWriteRate = std::max(sums.write, inputs.diskTotalWrite);
+    totals.netInRate = std::max(sums.in, inputs.netTotalIn);
+    totals.netOutRate = std::max(sums.out, inputs.netTotalOut);
+    return totals;
+}
 
-    Computation result;
-    result.apps.reserve(groups.size());
-    for (Group& g : groups) {
-        std::stable_sort(g.processes.begin(), g.processes.end(),
-                         [](const TraceProcess& a, const TraceProcess& b) { return a.cpu > b.cpu; });
-        result.apps.append({g.key, g.name.isEmpty() ? g.key : g.name, g.bundleURL, std::move(g.processes)});
-    }
+// Step 7: largest total share first; equal shares keep their order.
+QList<TraceApp> rankByTotalShare(QList<TraceApp>&& apps, const TraceTotals& totals) {
     QList<QPair<double, qsizetype>> ranked;
-    ranked.reserve(result.apps.size());
-    for (qsizetype i = 0; i < result.apps.size(); ++i) ranked.append({result.apps[i].totalShare(totals), i});
+    ranked.reserve(apps.size());
+    for (qsizetype i = 0; i < apps.size(); ++i) ranked.append({apps[i].totalShare(totals), i});
     std::stable_sort(ranked.begin(), ranked.end(), [](const auto& a, const auto& b) { return a.first > b.first; });
     QList<TraceApp> sorted;
     sorted.reserve(ranked.size());
-    for (const auto& r : ranked) sorted.append(std::move(result.apps[r.second]));
-    result.apps = std::move(sorted);
-    result.totals = totals;
+    for (const auto& r : ranked) sorted.append(std::move(apps[r.second]));
+    return sorted;
+}
+
+} // namespace
+
+std::optional<FlowTracer::Computation> FlowTracer::compute(const Inputs& inputs, const IdentityLookup& identity) {
+    QSet<qint32> known;
+    QList<Listed> listed = listProcesses(inputs, known);
+    const NetRates netByPid = addNetworkProcesses(inputs, identity, listed, known);
+    if (listed.isEmpty()) return std::nullopt;
+    Sums sums;
+    QList<Group> groups = groupProcesses(listed, inputs, netByPid, sums);
+    QList<TraceApp> apps;
+    apps.reserve(groups.size());
+    for (Group& g : groups) apps.append(makeTraceApp(std::move(g)));
+    Computation result;
+    result.totals = sumTotals(sums, inputs);
+    result.apps = rankByTotalShare(std::move(apps), result.totals);
     result.restrictedCount = inputs.restrictedCount;
     return result;
 }

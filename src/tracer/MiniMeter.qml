@@ -32,11 +32,14 @@ ColumnLayout {
             objectName: "meterBar"
             height: 4
             radius: 2
-            width: meter.fill * 64
+            width: widthPace.value
             color: meter.tint
-            Behavior on width {
-                enabled: meter.animated && !Motion.still
-                NumberAnimation { duration: 500; easing.type: Easing.OutCubic }
+            PacedValue {
+                id: widthPace
+                target: meter.fill * 64
+                curve: PacedValue.EaseOut
+                duration: 500
+                still: !meter.animated || Motion.still
             }
         }
     }

@@ -4,7 +4,9 @@
 #include "ui/Theme.h"
 
 #include <QDateTime>
+#include <QEvent>
 #include <QHash>
+#include <QLoggingCategory>
 #include <QPainter>
 #include <QQuickWindow>
 #include <QSGImageNode>
@@ -14,6 +16,12 @@
 
 namespace kestrova::tracer {
 namespace {
+
+// What the moving dots are: their number and their curves' mean length, logged when they change.
+const QLoggingCategory& dotsLog() {
+    static const QLoggingCategory category("com.vond.Kestrova.tracer.dots", QtWarningMsg);
+    return category;
+}
 
 // 1 January 2001, 00:00:00 UTC, in seconds since the Unix epoch.
 constexpr double kReferenceDate = 978'307'200;
@@ -92,7 +100,11 @@ protected:
     QSGNode* updatePaintNode(QSGNode* old, UpdatePaintNodeData*) override {
         auto* root = static_cast<DotsNode*>(old);
         if (!root) root = new DotsNode;
-        placed = canvas_->still() ? QList<canvas::Dot>() : canvas::dots(canvas_->frame(), canvas_->palette(), size());
+        // Between two passes a frame only moves the dots along the tracks the last pass laid.
+        if (canvas_->still())
+            placed.clear();
+        else
+            canvas::placeDots(placed, canvas_->tracks(), canvas_->clock());
         const qreal ratio = window() ? window()->effectiveDevicePixelRatio() : 1.0;
         // Colours change with a selection or the theme, sizes with the shares: drop a grown set at once.
         QHash<quint64, QSGTexture*> dropped;
@@ -179,6 +191,7 @@ TracerFlowCanvas::TracerFlowCanvas(QQuickItem* parent) : QQuickPaintedItem(paren
 }
 
 void TracerFlowCanvas::redrawAll() {
+    tracksValid_ = false;
     update();
     resourceBoxes_->update();
     appBoxes_->update();
@@ -188,6 +201,23 @@ void TracerFlowCanvas::redrawAll() {
 void TracerFlowCanvas::countFrame() {
     ++frameCount_;
     emit framed();
+}
+
+const QList<canvas::DotTrack>& TracerFlowCanvas::tracks() {
+    if (tracksValid_) return tracks_;
+    tracks_ = canvas::dotTracks(frame(), palette(), size());
+    tracksValid_ = true;
+    int count = 0;
+    double length = 0;
+    for (const canvas::DotTrack& t : tracks_) {
+        count += t.count;
+        length += t.count * t.curve.length();
+    }
+    if (count != loggedDots_) {
+        loggedDots_ = count;
+        qCDebug(dotsLog).nospace() << "dots " << count << " curve " << qRound(count ? length / count : 0);
+    }
+    return tracks_;
 }
 
 QList<canvas::Dot> TracerFlowCanvas::shownDots() const {
@@ -252,14 +282,25 @@ void TracerFlowCanvas::itemChange(ItemChange change, const ItemChangeData& value
 void TracerFlowCanvas::watchWindow() {
     if (watchedWindow_ == window()) return;
     disconnect(windowConnection_);
+    if (watchedWindow_) watchedWindow_->removeEventFilter(this);
     watchedWindow_ = window();
-    if (watchedWindow_)
-        windowConnection_ = connect(watchedWindow_, &QWindow::visibleChanged, this, &TracerFlowCanvas::updateTimer);
+    if (watchedWindow_) {
+        windowConnection_ = connect(watchedWindow_, &QWindow::visibilityChanged, this, &TracerFlowCanvas::updateTimer);
+        watchedWindow_->installEventFilter(this);
+    }
+}
+
+// A window that is minimised, unmapped or fully covered is told so by an expose event: no frames then.
+bool TracerFlowCanvas::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == watchedWindow_ && event->type() == QEvent::Expose)
+        QMetaObject::invokeMethod(this, &TracerFlowCanvas::updateTimer, Qt::QueuedConnection);
+    return QQuickPaintedItem::eventFilter(watched, event);
 }
 
 void TracerFlowCanvas::updateTimer() {
     watchWindow();
-    const bool wanted = isVisible() && window() && window()->isVisible() && !still_ && tracer_ &&
+    const bool wanted = isVisible() && window() && window()->isVisible() && window()->isExposed() &&
+                        window()->visibility() != QWindow::Minimized && !still_ && tracer_ &&
                         canvas::isAnimating(mode_, canvas::topApps(tracer_->apps(), mode_, tracer_->totals()));
     if (wanted == timer_.isActive()) return;
     if (wanted)

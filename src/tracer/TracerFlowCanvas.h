@@ -61,6 +61,8 @@ public:
     void paint(QPainter* painter) override;
     // The dots as last placed; empty while they stand in the painted picture.
     QList<canvas::Dot> shownDots() const;
+    // The ribbons that carry moving dots, laid out once after each change of an input.
+    const QList<canvas::DotTrack>& tracks();
 
     // Seconds since 1 January 2001 UTC; tests set their own.
     std::function<double()> clock;
@@ -78,6 +80,7 @@ signals:
 protected:
     void itemChange(ItemChange change, const ItemChangeData& value) override;
     void geometryChange(const QRectF& newGeometry, const QRectF& oldGeometry) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     friend class FlowCanvasLayer;
@@ -97,6 +100,9 @@ private:
     bool still_ = false;
     QTimer timer_;
     int frameCount_ = 0;
+    QList<canvas::DotTrack> tracks_;
+    bool tracksValid_ = false;
+    int loggedDots_ = -1;
     FlowCanvasDots* dots_ = nullptr;
     FlowCanvasLayer* resourceBoxes_ = nullptr;
     FlowCanvasLayer* appBoxes_ = nullptr;

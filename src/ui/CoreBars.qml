@@ -60,14 +60,16 @@ Row {
                                 anchors.bottom: parent.bottom
                                 width: parent.width
                                 // The ease's frames in whole pixels: its ends move by less.
-                                property real shownHeight: bar.fillHeight
-                                height: Math.round(shownHeight)
+                                PacedValue {
+                                    id: fillPace
+                                    target: bar.fillHeight
+                                    curve: PacedValue.Ease
+                                    duration: 400
+                                    still: Motion.still
+                                }
+                                height: Math.round(fillPace.value)
                                 radius: 2
                                 color: Theme[bar.colorName]
-                                Behavior on shownHeight {
-                                    enabled: !Motion.still
-                                    NumberAnimation { duration: 400; easing: Motion.pacedEase(400) }
-                                }
                             }
                             HoverHandler { id: hover }
                             ToolTip.visible: hover.hovered

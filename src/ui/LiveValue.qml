@@ -17,7 +17,7 @@ Item {
     implicitHeight: current.implicitHeight
     clip: rolling
 
-    property real roll: 1
+    readonly property real roll: rollPace.value
     // The roll as drawn: whole pixels of travel and 32 steps of fading, so the spring's tail, which
     // moves by less than that, draws no frames.
     readonly property real travel: Math.round((1 - roll) * height * 0.7)
@@ -28,24 +28,15 @@ Item {
     onTextChanged: {
         if (lastText !== "" && lastText !== text && !Motion.still) {
             previousText = lastText
-            rollAnimation.restart()
+            rollPace.run(0, 1)
         } else {
-            rollAnimation.stop()
-            roll = 1
+            rollPace.finish()
         }
         lastText = text
     }
     Component.onCompleted: lastText = text
 
-    NumberAnimation {
-        id: rollAnimation
-        target: root
-        property: "roll"
-        from: 0
-        to: 1
-        duration: Motion.snappySpringDuration
-        easing: Motion.pacedSnappySpring()
-    }
+    PacedValue { id: rollPace; target: 1; curve: PacedValue.SnappySpring; still: Motion.still }
 
     PlainLabel {
         id: current

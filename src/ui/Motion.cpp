@@ -4,12 +4,8 @@
 #include "ui/DesktopSettings.h"
 
 #include <algorithm>
-#include <array>
-#include <chrono>
 #include <cmath>
-#include <mutex>
 #include <numbers>
-#include <utility>
 
 namespace kestrova::ui {
 namespace {
@@ -97,81 +93,14 @@ namespace {
 constexpr double kPaceStartGrainMs = 5;
 } // namespace
 
-double PaceStarts::anchor(double startMs, double nowMs, int durationMs) {
-    // A start whose animation has ended, even one that shared it from up to a beat later, is forgotten.
-    std::size_t kept = 0;
-    for (std::size_t i = 0; i < count_; ++i)
-        if (nowMs - starts_[i] <= durationMs + kPaceMs) starts_[kept++] = starts_[i];
-    count_ = kept;
-    for (std::size_t i = 0; i < count_; ++i) {
-        double& known = starts_[i];
-        if (startMs >= known && startMs - known <= kPaceMs) return known;
-        if (startMs < known && known - startMs <= kPaceMs) return known = startMs;
-    }
-    if (count_ == kCapacity) { // more animations apart than there is room for: drop the oldest
-        std::move(starts_.begin() + 1, starts_.end(), starts_.begin());
-        --count_;
-    }
-    starts_[count_++] = startMs;
-    return startMs;
-}
-
 double pacedEasingValue(KitEasing easing, int durationMs, double u, double nowMs) {
-    return pacedEasingValue(easing, durationMs, u, nowMs, nullptr);
-}
-
-double pacedEasingValue(KitEasing easing, int durationMs, double u, double nowMs, PaceStarts* starts) {
     if (!(u > 0)) return kitEasingValue(easing, 0);
     if (!(u < 1) || durationMs <= kPaceMs || !std::isfinite(nowMs)) return kitEasingValue(easing, 1);
     // Where the curve is at the beat's end on the clock: the first frame already moves. The start is
     // rounded so the clock's jitter between frames does not move the value within a beat.
-    double start = std::round((nowMs - u * durationMs) / kPaceStartGrainMs) * kPaceStartGrainMs;
-    if (starts) start = starts->anchor(start, nowMs, durationMs);
+    const double start = std::round((nowMs - u * durationMs) / kPaceStartGrainMs) * kPaceStartGrainMs;
     const double beatEnd = (std::floor(nowMs / kPaceMs) + 1) * kPaceMs;
     return kitEasingValue(easing, std::clamp((beatEnd - start) / durationMs, 0.0, 1.0));
-}
-
-namespace {
-double steadyMs() {
-    using namespace std::chrono;
-    return duration<double, std::milli>(steady_clock::now().time_since_epoch()).count();
-}
-} // namespace
-
-namespace {
-// Qt calls an easing function without context, so each paced curve in use gets one of a few slots.
-struct PaceSlot {
-    KitEasing easing = KitEasing::Ease;
-    int durationMs = 0;
-    PaceStarts starts;
-};
-constexpr std::size_t kPaceSlots = 12;
-std::array<PaceSlot, kPaceSlots> paceSlots;
-std::size_t paceSlotsUsed = 0;
-std::mutex paceMutex;
-template <std::size_t N> qreal pacedFunction(qreal u) {
-    const std::lock_guard lock(paceMutex);
-    return pacedEasingValue(paceSlots[N].easing, paceSlots[N].durationMs, u, steadyMs(), &paceSlots[N].starts);
-}
-template <std::size_t... N> constexpr auto pacedFunctions(std::index_sequence<N...>) {
-    return std::array<QEasingCurve::EasingFunction, sizeof...(N)>{&pacedFunction<N>...};
-}
-constexpr auto kPacedFunctions = pacedFunctions(std::make_index_sequence<kPaceSlots>());
-} // namespace
-
-QEasingCurve pacedEasingCurve(KitEasing easing, int durationMs) {
-    const std::lock_guard lock(paceMutex);
-    std::size_t slot = 0;
-    while (slot < paceSlotsUsed && (paceSlots[slot].easing != easing || paceSlots[slot].durationMs != durationMs))
-        ++slot;
-    if (slot == paceSlotsUsed) {
-        if (paceSlotsUsed == kPaceSlots) return kitEasingCurve(easing); // all slots taken: unpaced, still right
-        paceSlots[slot] = {easing, durationMs, PaceStarts{}};
-        ++paceSlotsUsed;
-    }
-    QEasingCurve curve;
-    curve.setCustomType(kPacedFunctions[slot]);
-    return curve;
 }
 
 StillnessReader::StillnessReader(DesktopSettings* desktop, QObject* parent)

@@ -4,9 +4,6 @@
 #include <QObject>
 #include <QQmlEngine>
 
-#include <array>
-#include <cstddef>
-
 namespace kestrova::ui {
 
 class DesktopSettings;
@@ -40,31 +37,13 @@ double kitEasingValue(KitEasing easing, double u);
 QEasingCurve kitEasingCurve(KitEasing easing);
 
 // Figures that a sampling pass moves all at once (values, gauges, bars, charts) step on one shared beat
-// instead of on every frame: a curve of `durationMs` whose value changes only when the steady clock
-// crosses a whole kPaceMs, so animations that a pass started a frame or two apart draw on the same few
-// frames.
+// instead of on every frame (PacedValue): a curve of `durationMs` whose value changes only when the
+// steady clock crosses a whole kPaceMs, so figures that a pass started a frame or two apart draw on the
+// same few frames.
 inline constexpr int kPaceMs = 100;
 // The value a paced curve holds at the share u of its duration when the steady clock reads nowMs: where
 // the curve will be at the end of the current beat.
 double pacedEasingValue(KitEasing easing, int durationMs, double u, double nowMs);
-
-// The starts of one paced curve's animations in flight. A paced value reads its start off the clock at
-// each frame (now less the time the animation has run), and a frame handled late on a busy machine reads
-// it later than it was, which would step the value back. So a start read within kPaceMs of a known one is
-// that start, an earlier reading moves it earlier, and each animation's value only moves forward.
-class PaceStarts {
-public:
-    // The start to use for a reading of `startMs` at `nowMs`, for a curve of `durationMs`.
-    double anchor(double startMs, double nowMs, int durationMs);
-
-private:
-    static constexpr std::size_t kCapacity = 8;
-    std::array<double, kCapacity> starts_{};
-    std::size_t count_ = 0;
-};
-// As above, with the starts remembered in `starts` (none: each frame's own reading).
-double pacedEasingValue(KitEasing easing, int durationMs, double u, double nowMs, PaceStarts* starts);
-QEasingCurve pacedEasingCurve(KitEasing easing, int durationMs);
 
 // The stillness flag: the desktop's Reduce Motion, or else the "reduceAppMotion" setting (default off).
 // While it is set, every animated view applies changes at once. QML reads it as Motion.still.
@@ -100,14 +79,6 @@ public:
     QEasingCurve ease() const { return kitEasingCurve(KitEasing::Ease); }
     int easeDuration() const { return int(kEaseSeconds * 1000); }
     int slowEaseDuration() const { return int(kSlowEaseSeconds * 1000); }
-    // The curves above, paced (see kPaceMs), for what a sampling pass animates.
-    Q_INVOKABLE QEasingCurve pacedEase(int durationMs) const { return pacedEasingCurve(KitEasing::Ease, durationMs); }
-    Q_INVOKABLE QEasingCurve pacedSnappySpring() const {
-        return pacedEasingCurve(KitEasing::SnappySpring, snappySpringDuration());
-    }
-    Q_INVOKABLE QEasingCurve pacedSoftSpring() const {
-        return pacedEasingCurve(KitEasing::SoftSpring, softSpringDuration());
-    }
 
 signals:
     void stillChanged();

@@ -21,24 +21,18 @@ Item {
         width: root.width
         height: root.height
         still: Motion.still
-        onDownloadMorphStarted: downloadMorph.restart()
-        onUploadMorphStarted: uploadMorph.restart()
+        downloadMorph: downloadPace.value
+        uploadMorph: uploadPace.value
+        onDownloadMorphStarted: downloadPace.run(0, 1)
+        onUploadMorphStarted: uploadPace.run(0, 1)
     }
     // A Shape takes a new path when the window polishes it, and an item changed while polishing asks for
     // one more, empty frame; polished as soon as the path changes, it draws on the frame already asked for.
     // (A connection made here runs after the paths' own bindings.)
     // (Outside a window there is nothing to polish.)
     Component.onCompleted: geo.shapeChanged.connect(() => { if (root.Window.window) shape.ensurePolished() })
-    NumberAnimation {
-        id: downloadMorph
-        target: geo; property: "downloadMorph"; from: 0; to: 1; duration: 600
-        easing: Motion.pacedEase(600)
-    }
-    NumberAnimation {
-        id: uploadMorph
-        target: geo; property: "uploadMorph"; from: 0; to: 1; duration: 600
-        easing: Motion.pacedEase(600)
-    }
+    PacedValue { id: downloadPace; target: 1; curve: PacedValue.Ease; duration: 600; still: Motion.still }
+    PacedValue { id: uploadPace; target: 1; curve: PacedValue.Ease; duration: 600; still: Motion.still }
 
     Shape {
         id: shape

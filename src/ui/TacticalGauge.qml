@@ -31,10 +31,14 @@ Item {
         const stepped = Math.round(value * pixelSteps) / pixelSteps
         return value > 0 && stepped === 0 ? 1 / pixelSteps : stepped
     }
-    property real shown: toPixel(safe)
-    property real shownPeak: hasPeak ? toPixel(KitGeometry.safeFraction(peak)) : 0
-    Behavior on shown { enabled: !Motion.still; SoftSpringAnimation { paced: true } }
-    Behavior on shownPeak { enabled: !Motion.still; SoftSpringAnimation { paced: true } }
+    readonly property real shown: shownPace.value
+    readonly property real shownPeak: peakPace.value
+    PacedValue { id: shownPace; target: root.toPixel(root.safe); still: Motion.still }
+    PacedValue {
+        id: peakPace
+        target: root.hasPeak ? root.toPixel(KitGeometry.safeFraction(root.peak)) : 0
+        still: Motion.still
+    }
     // The spring's own frames in whole pixels too: its tail moves by less than one, and redrawing the
     // same arc there costs a frame each.
     readonly property real drawn: toPixel(shown)

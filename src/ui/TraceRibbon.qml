@@ -33,10 +33,10 @@ Item {
         placeholder: root.placeholder
         accessibilityTitle: root.accessibilityTitle
         still: Motion.still
-        onMorphStarted: morph.restart()
-        onBandMorphStarted: bandMorph.restart()
-        // Motion reduced mid-morph: the model already shows the destination, so stop driving it.
-        onStillChanged: if (still) { morph.stop(); bandMorph.stop() }
+        morph: morphPace.value
+        bandMorph: bandMorphPace.value
+        onMorphStarted: morphPace.run(0, 1)
+        onBandMorphStarted: bandMorphPace.run(0, 1)
     }
     // A Shape takes a new path when the window polishes it, and an item changed while polishing asks for
     // one more, empty frame; polished as soon as the path changes, it draws on the frame already asked for.
@@ -48,16 +48,9 @@ Item {
         areaShape.ensurePolished()
         curveShape.ensurePolished()
     })
-    NumberAnimation {
-        id: morph
-        target: geo; property: "morph"; from: 0; to: 1; duration: Motion.slowEaseDuration
-        easing: Motion.pacedEase(Motion.slowEaseDuration)
-    }
-    NumberAnimation {
-        id: bandMorph
-        target: geo; property: "bandMorph"; from: 0; to: 1; duration: Motion.slowEaseDuration
-        easing: Motion.pacedEase(Motion.slowEaseDuration)
-    }
+    // Motion reduced mid-morph: the model already shows the destination, and the runs end there.
+    PacedValue { id: morphPace; target: 1; curve: PacedValue.Ease; duration: Motion.slowEaseDuration; still: Motion.still }
+    PacedValue { id: bandMorphPace; target: 1; curve: PacedValue.Ease; duration: Motion.slowEaseDuration; still: Motion.still }
 
     CutCornerClip {
         anchors.fill: parent

@@ -26,22 +26,15 @@ Item {
         width: plot.width
         height: plot.height
         still: Motion.still
-        onMorphStarted: morph.restart()
+        morph: morphPace.value
+        onMorphStarted: morphPace.run(0, 1)
     }
     // A Shape takes a new path when the window polishes it, and an item changed while polishing asks for
     // one more, empty frame; polished as soon as the path changes, it draws on the frame already asked for.
     // (A connection made here runs after the paths' own bindings.)
     // (Outside a window there is nothing to polish.)
     Component.onCompleted: geo.shapeChanged.connect(() => { if (root.Window.window) shape.ensurePolished() })
-    NumberAnimation {
-        id: morph
-        target: geo
-        property: "morph"
-        from: 0
-        to: 1
-        duration: 600
-        easing: Motion.pacedEase(600)
-    }
+    PacedValue { id: morphPace; target: 1; curve: PacedValue.Ease; duration: 600; still: Motion.still }
 
     Item {
         id: plot

@@ -375,6 +375,53 @@ TEST_F(FlowCanvasItem, MovingDotsSitOnTheirRibbonsInsideTheCanvas) {
     EXPECT_EQ(cv::dots(f, canvas->palette(), canvas->size()).size(), later.size());
 }
 
+// A dot runs along its ribbon at its speed in full passes a second: 0.18 at the lowest intensity, 0.9 at
+// the highest, and backwards on a ribbon whose app sends more than it receives. The clock is the test's,
+// the dots the ones the canvas placed on its last frame.
+TEST_F(FlowCanvasItem, DotsRideTheirRibbonsAtTheirSpeed) {
+    double now = 5000;
+    canvas->clock = [&now] { return now; };
+    const struct {
+        const char* mode;
+        TraceApp app;
+        double passesPerSecond; // negative: from the app to the resource
+    } cases[] = {
+        {"CPU", app("cruncher", 400), 0.9},
+        {"Disk I/O", app("reader", 0.6, 0, 50'000), 0.18}, // flowing by its CPU, disk intensity 0
+        {"Network", app("sender", 0, 0, 0, 0, 1000, 100'000'000), -0.9},
+    };
+    // Where on the curve a centre lies, to a ten-thousandth of a pass.
+    const auto parameterOf = [](const cv::Ribbon& curve, QPointF centre) {
+        double best = 0, bestDistance = std::numeric_limits<double>::infinity();
+        for (int i = 0; i <= 10'000; ++i) {
+            const double d = QLineF(curve.at(i / 10'000.0), centre).length();
+            if (d < bestDistance) {
+                bestDistance = d;
+                best = i / 10'000.0;
+            }
+        }
+        return best;
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.mode);
+        canvas->setMode(QString::fromLatin1(c.mode));
+        publish({c.app});
+        ASSERT_TRUE(canvas->animating());
+        ASSERT_EQ(canvas->tracks().size(), 1);
+        const cv::Ribbon curve = canvas->tracks()[0].curve;
+        double at[2];
+        for (double& p : at) {
+            now += 0.1;
+            const int frames = canvas->frameCount();
+            ASSERT_TRUE(QTest::qWaitFor([&] { return canvas->frameCount() > frames; }, 2000));
+            QTest::qWait(2 * cv::kFrameIntervalMs); // a frame placed at the new time
+            ASSERT_FALSE(canvas->shownDots().isEmpty());
+            p = parameterOf(curve, canvas->shownDots()[0].centre);
+        }
+        EXPECT_NEAR((at[1] - at[0]) / 0.1, c.passesPerSecond, 0.01);
+    }
+}
+
 // The window shows the frame drawn in one go: ribbons below the dots, both columns of boxes above them in
 // their places, and each dot where it is drawn (away from the dots a step or two of blending apart).
 TEST_F(FlowCanvasItem, TheLayeredPictureIsTheFrame) {

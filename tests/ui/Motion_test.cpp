@@ -1,5 +1,6 @@
 #include "ui/DesktopSettings.h"
 #include "ui/Motion.h"
+#include "ui/PacedValue.h"
 #include "ui/Theme.h"
 
 #include "core/UserDefaults.h"
@@ -95,40 +96,60 @@ TEST(SharedAnimations, PacedCurvesStepTogetherOnTheSharedBeat) {
     }
     EXPECT_EQ(pacedEasingValue(KitEasing::Ease, 600, -1, 0), 0.0);
     EXPECT_EQ(pacedEasingValue(KitEasing::Ease, 50, 0.5, 0), 1.0); // shorter than a beat: one step
-    const QEasingCurve curve = pacedEasingCurve(KitEasing::Ease, 600);
-    EXPECT_EQ(curve.valueForProgress(1), 1.0);
-    EXPECT_GT(curve.valueForProgress(0.01), 0.0);
 }
 
-TEST(SharedAnimations, APacedValueNeverStepsBackWhenFramesAreHandledLate) {
-    // A frame's animation time is taken as its tick starts, the clock when the curve is read, and on a
-    // busy machine that is up to 90 ms later; the next tick starts once the frame is done. Two animations
-    // start one frame apart on the same rising curve, and a third long after the first has ended.
-    const int ms = 550;
-    PaceStarts starts;
-    unsigned seed = 7;
-    const auto lateness = [&seed] {
-        seed = seed * 1103515245 + 12345;
-        return double((seed >> 16) % 91);
+// A paced figure moves on the beat and only on its way: each change falls on a whole kPaceMs, a move
+// of the soft spring's 620 ms takes seven beats or fewer, ends exactly on the target, and then the
+// figure (and the beat) stay quiet. A first value and a stilled one arrive at once.
+TEST(SharedAnimations, APacedValueStepsOnTheBeatOnlyWhileItMoves) {
+    static double now = 10'000;
+    PacedValue::setClockForTesting([] { return now; });
+    const auto beatAt = [](double ms) {
+        now = ms;
+        PacedValue::beatForTesting();
     };
-    bool anyBack = false;
-    for (const double begin : {1000.0, 1016.0, 3000.0}) {
-        SCOPED_TRACE(begin);
-        double last = 0, lastUnremembered = 0;
-        for (double t = 16; t < ms;) {
-            const double late = lateness();
-            const double u = t / ms, now = begin + t + late;
-            const double v = pacedEasingValue(KitEasing::Ease, ms, u, now, &starts);
-            EXPECT_GE(v, last) << "frame at " << t << " ms, read " << late << " ms late";
-            last = v;
-            const double unremembered = pacedEasingValue(KitEasing::Ease, ms, u, now);
-            anyBack = anyBack || unremembered < lastUnremembered;
-            lastUnremembered = unremembered;
-            t += 16 + late;
+    PacedValue v;
+    v.setTarget(10);
+    EXPECT_EQ(v.value(), 10);
+    EXPECT_FALSE(v.running());
+
+    QSignalSpy changes(&v, &PacedValue::valueChanged);
+    now = 10'033;
+    v.setTarget(20);
+    ASSERT_TRUE(v.running());
+    EXPECT_GT(v.value(), 10); // the first frame already moves
+    int beats = 0;
+    for (double t = 10'100; v.running() && t < 12'000; t += kPaceMs, ++beats) {
+        const double before = v.value();
+        beatAt(t + 0.25); // a timer fires a little late
+        if (v.running()) {
+            EXPECT_NE(v.value(), before) << t;
         }
-        EXPECT_EQ(pacedEasingValue(KitEasing::Ease, ms, 1, begin + ms, &starts), 1.0);
     }
-    EXPECT_TRUE(anyBack) << "each frame's own reading steps back on these frames, so the case is not vacuous";
+    EXPECT_LE(beats, 7);
+    EXPECT_EQ(v.value(), 20);
+    const qsizetype moved = changes.size();
+    beatAt(12'000);
+    EXPECT_EQ(changes.size(), moved);
+
+    // A run jumps to its start and ends on its target; stilled, it arrives at once.
+    v.run(0, 1);
+    EXPECT_TRUE(v.running());
+    EXPECT_LT(v.value(), 1);
+    v.setStill(true);
+    EXPECT_FALSE(v.running());
+    EXPECT_EQ(v.value(), 1);
+    v.setTarget(5);
+    EXPECT_EQ(v.value(), 5);
+    // Stopped, it stays where it was.
+    v.setStill(false);
+    now = 20'000;
+    v.setTarget(9);
+    const double between = v.value();
+    v.stop();
+    beatAt(20'100);
+    EXPECT_EQ(v.value(), between);
+    PacedValue::setClockForTesting(nullptr);
 }
 
 TEST(SharedAnimations, QmlAnimationsUseOurOwnCurves) {

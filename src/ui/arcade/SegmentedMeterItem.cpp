@@ -1,12 +1,12 @@
 #include "ui/arcade/SegmentedMeterItem.h"
 
 #include "ui/Motion.h"
+#include "ui/PacedValue.h"
 #include "ui/arcade/ArcadeGeometry.h"
 #include "ui/arcade/ArcadeGeometryQml.h"
 
 #include <QPainter>
 #include <QQuickPaintedItem>
-#include <QVariantAnimation>
 #include <cmath>
 
 namespace kestrova::arcade {
@@ -74,7 +74,7 @@ void SegmentedMeterItem::setFraction(double fraction) {
     if (fraction == fraction_ || (std::isnan(fraction) && std::isnan(fraction_))) return;
     fraction_ = fraction;
     emit fractionChanged();
-    moveTo(shownFraction_, fractionAnimation_, safeFraction(fraction));
+    moveTo(shownFraction_, fractionPace_, safeFraction(fraction));
 }
 
 void SegmentedMeterItem::setTint(const QColor& color) {
@@ -124,7 +124,7 @@ void SegmentedMeterItem::setPeak(const QVariant& peak) {
     peakValue_ = value;
     if (had == value.has_value() && before == value.value_or(0)) return;
     emit peakChanged();
-    moveTo(shownPeak_, peakAnimation_, safeFraction(value.value_or(0)));
+    moveTo(shownPeak_, peakPace_, safeFraction(value.value_or(0)));
 }
 
 void SegmentedMeterItem::setStill(bool still) {
@@ -133,15 +133,15 @@ void SegmentedMeterItem::setStill(bool still) {
     emit stillChanged();
     if (!still) return;
     // Stilled mid-spring: what is drawn jumps to where the spring was going.
-    for (auto* animation : {fractionAnimation_, peakAnimation_})
-        if (animation) animation->stop();
+    for (auto* pace : {fractionPace_, peakPace_})
+        if (pace) pace->stop();
     shownFraction_ = safeFraction(fraction_);
     shownPeak_ = safeFraction(peakValue_.value_or(0));
     shownMoved();
 }
 
-void SegmentedMeterItem::moveTo(double& shown, QVariantAnimation*& animation, double target) {
-    if (animation) animation->stop();
+void SegmentedMeterItem::moveTo(double& shown, ui::PacedValue*& pace, double target) {
+    if (pace) pace->stop();
     if (shown == target) return;
     // Before the meter is complete or on screen there is nothing to spring from.
     if (still_ || !isComponentComplete() || !window()) {
@@ -149,21 +149,19 @@ void SegmentedMeterItem::moveTo(double& shown, QVariantAnimation*& animation, do
         shownMoved();
         return;
     }
-    if (!animation) {
-        animation = new QVariantAnimation(this);
-        animation->setDuration(ui::StillnessReader::instance().softSpringDuration());
-        animation->setEasingCurve(ui::pacedEasingCurve(ui::KitEasing::SoftSpring, animation->duration()));
+    if (!pace) {
+        pace = new ui::PacedValue(this);
+        pace->setCurve(ui::PacedValue::Curve::SoftSpring);
         double* field = &shown;
-        connect(animation, &QVariantAnimation::valueChanged, this, [this, field](const QVariant& value) {
-            const double v = value.toDouble();
+        ui::PacedValue* source = pace;
+        connect(pace, &ui::PacedValue::valueChanged, this, [this, field, source] {
+            const double v = source->value();
             if (v == *field) return;
             *field = v;
             shownMoved();
         });
     }
-    animation->setStartValue(shown);
-    animation->setEndValue(target);
-    animation->start();
+    pace->run(shown, target);
 }
 
 void SegmentedMeterItem::shownMoved() {

@@ -7,7 +7,10 @@
 #include <QtQml/qqmlregistration.h>
 #include <optional>
 
-class QVariantAnimation;
+
+namespace kestrova::ui {
+class PacedValue;
+}
 
 namespace kestrova::arcade {
 
@@ -100,7 +103,7 @@ protected:
     void componentComplete() override;
 
 private:
-    void moveTo(double& shown, QVariantAnimation*& animation, double target);
+    void moveTo(double& shown, ui::PacedValue*& pace, double target);
     void shownMoved();
     void refresh();
 
@@ -114,8 +117,8 @@ private:
     bool still_ = false;
     double shownFraction_ = 0;
     double shownPeak_ = 0;
-    QVariantAnimation* fractionAnimation_ = nullptr;
-    QVariantAnimation* peakAnimation_ = nullptr;
+    ui::PacedValue* fractionPace_ = nullptr;
+    ui::PacedValue* peakPace_ = nullptr;
     SegmentedMeterPainter* painter_;
     int lastCount_ = -1, lastLit_ = -1;
     double lastSpacing_ = -1, lastSegmentWidth_ = -1;

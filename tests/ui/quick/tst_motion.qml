@@ -92,10 +92,11 @@ Item {
             gauge.fraction = 0.5
             TestSettings.remove("reduceAppMotion")
             verify(!Motion.still)
+            // From a whole pixel: 0.5 itself may lie a fifth of a pixel short of the next one.
             const settled = gauge.shown
-            gauge.fraction = 0.5 + 0.2 / gauge.pixelSteps
+            gauge.fraction = settled + 0.2 / gauge.pixelSteps
             compare(gauge.shown, settled, "no animation for a fifth of a pixel")
-            gauge.fraction = 0.5 + 3 / gauge.pixelSteps
+            gauge.fraction = settled + 3 / gauge.pixelSteps
             verify(gauge.shown !== gauge.toPixel(gauge.fraction), "three pixels start the spring")
             tryCompare(gauge, "shown", gauge.toPixel(gauge.fraction), 2000)
             compare(gauge.toPixel(0.1 / gauge.pixelSteps), 1 / gauge.pixelSteps)
