@@ -1,7 +1,7 @@
 #include "network/NetworkViewModels.h"
 
-#include "core/AppIdentity.h"
 #include "core/Formatters.h"
+#include "core/ProcessAppIdentity.h"
 #include "core/UserDefaults.h"
 #include "network/NetworkMonitor.h"
 #include "network/PacketMonitor.h"

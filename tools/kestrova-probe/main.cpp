@@ -1,7 +1,7 @@
 // kestrova-probe: one JSON object with the readers' figures and two sweeps one second apart.
 //   --state-files   instead: each file the program keeps, one a line: path, form (json or journal), cap in
 //                   bytes, tab-separated, at the paths this environment's XDG folders give.
-#include "core/AppIdentity.h"
+#include "core/ProcessAppIdentity.h"
 #include "core/ProcessEnumerator.h"
 #include "core/StateFiles.h"
 #include "core/SystemStats.h"
