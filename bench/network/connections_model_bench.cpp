@@ -2,7 +2,7 @@
 // by key into the keyed list model the pane shows (rows changed in place), against a full model reset
 // with a list view's row count of delegates to rebuild stood in for by reading every row once. The last
 // line printed, "ratio <keyed/reset>", aims below 1.
-#include "network/NetworkViewModels.h"
+#include "network/NetworkTexts.h"
 #include "ui/KeyedListModel.h"
 
 #include <QAbstractListModel>

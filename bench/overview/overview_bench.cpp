@@ -13,7 +13,7 @@ using kestrova::overview::MemoryCleaner;
 void BM_TopologyProbe(benchmark::State& state) {
     const kestrova::platform::LinuxCpuTopologySource source;
     for (auto _ : state) {
-        auto topology = kestrova::overview::CPUTopology::probe(source.read());
+        auto topology = kestrova::core::CPUTopology::probe(source.read());
         benchmark::DoNotOptimize(topology);
     }
 }

@@ -85,7 +85,7 @@ void BM_CacheItemVerdict(benchmark::State& state) {
     const QDateTime old = now.addDays(-3);
     for (auto _ : state) {
         for (const QUrl& url : urls) {
-            auto v = kestrova::cleanup::cacheItemVerdict(url, true, 4096, old, now);
+            auto v = kestrova::core::cacheItemVerdict(url, true, 4096, old, now);
             benchmark::DoNotOptimize(v);
         }
     }

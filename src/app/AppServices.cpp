@@ -117,7 +117,7 @@ AppServices::AppServices(core::UserDefaults& defaults, QObject* parent) : QObjec
     advisor_ = std::make_unique<alerts::AdvisorEngine>(*monitor_, *disk_, *cache_, *sensors_, *power_, *launchItems_);
 
     // The sampler takes the core-to-cluster map through a provider, so the core stays below overview.
-    monitor_->setClusterByCoreProvider([] { return overview::CPUTopology::current().clusterByCore; });
+    monitor_->setClusterByCoreProvider([] { return core::CPUTopology::current().clusterByCore; });
 }
 
 AppServices::~AppServices() { fleet::FleetSection::setSettingsApplier({}); }

@@ -70,7 +70,7 @@ void BenchmarkEngine::run(const QSet<BenchmarkKind>& kinds) {
     stageResults_.clear();
     setLastError(std::nullopt);
     RunConditions conditions = RunConditions::capture(monitor_.snapshot().totalCPU);
-    const std::int64_t threads = std::max(1, overview::CPUTopology::current().logicalCores);
+    const std::int64_t threads = std::max(1, core::CPUTopology::current().logicalCores);
     cancellation_ = std::make_shared<BenchmarkCancellation>();
     emit isRunningChanged();
     emit stageTotalChanged();

@@ -225,7 +225,7 @@ std::optional<double> BenchmarkRun::scaling() const {
     return geometricMean(ratios);
 }
 
-QString BenchmarkRun::scalingNote(const overview::CPUTopology& topology) const {
+QString BenchmarkRun::scalingNote(const core::CPUTopology& topology) const {
     const QString cores = QString::number(conditions.logicalCores);
     if (topology.clusters.size() < 2)
         return cores + QStringLiteral(" cores, all the same — scaling near ") + cores + QStringLiteral("× is the ceiling.");
@@ -242,7 +242,9 @@ QString BenchmarkRun::scalingNote(const overview::CPUTopology& topology) const {
            QString::number(performance) + QStringLiteral("× than ") + cores + QStringLiteral("×.");
 }
 
-QString BenchmarkRun::scalingNote() const { return scalingNote(overview::CPUTopology::current()); }
+QString BenchmarkRun::scalingNote() const {
+    return scalingNote(core::CPUTopology::current());
+}
 
 QString BenchmarkRun::scopeLabel() const {
     const auto covered = coverage();

@@ -11,7 +11,7 @@
 #include <optional>
 #include <string>
 
-namespace kestrova::overview {
+namespace kestrova::core {
 struct CPUTopology;
 }
 
@@ -105,7 +105,7 @@ struct BenchmarkRun {
     std::optional<double> singleCoreScore() const;
     std::optional<double> multiCoreScore() const;
     std::optional<double> scaling() const;
-    QString scalingNote(const overview::CPUTopology& topology) const;
+    QString scalingNote(const core::CPUTopology& topology) const;
     QString scalingNote() const;
     QString scopeLabel() const;
     bool isUnstable() const;

@@ -29,7 +29,7 @@ QString thermalText(platform::ThermalLevel level) {
 
 RunConditions RunConditions::capture(double preRunCPUPercent, const std::function<std::optional<QString>()>& gpuName) {
     RunConditions c;
-    const auto& topology = overview::CPUTopology::current();
+    const auto& topology = core::CPUTopology::current();
     c.chip = topology.brand;
     c.coreLayout = topology.layoutText();
     c.logicalCores = topology.logicalCores;

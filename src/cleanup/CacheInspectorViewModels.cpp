@@ -72,7 +72,7 @@ void CacheInspectorModel::open(const core::CacheItem& item, Lister lister) {
 }
 
 QString CacheInspectorModel::itemPath() const {
-    return item_.url.isEmpty() ? QString() : abbreviatedHomePath(item_.url);
+    return item_.url.isEmpty() ? QString() : core::abbreviatedHomePath(item_.url);
 }
 
 QString CacheInspectorModel::itemSize() const {

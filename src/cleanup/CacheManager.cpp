@@ -129,7 +129,7 @@ bool CacheManager::isUnusualRoot(const QString& rootPath, const CacheLocations& 
 core::ReclaimVerdict CacheManager::grade(const QUrl& url, bool isDirectory, quint64 sizeBytes,
                                          const std::optional<QDateTime>& modified, const QSet<core::MacUse>& uses,
                                          const QDateTime& now, bool unusualRoot) {
-    core::ReclaimVerdict own = cacheItemVerdict(url, isDirectory, sizeBytes, modified, now);
+    core::ReclaimVerdict own = core::cacheItemVerdict(url, isDirectory, sizeBytes, modified, now);
     // Only the environment calls this folder a cache: what lies in it may be anything, so nothing in it
     // is picked as rebuilding on its own.
     if (unusualRoot && core::rawValue(own.rank) < core::rawValue(ReclaimRank::rebuildsSlowly))
@@ -155,7 +155,7 @@ QList<CacheItem> CacheManager::scanWorker(const QUrl& root, const QSet<core::Mac
     paths.reserve(listed->size());
     for (const platform::ListedEntry& e : *listed) paths << e.path;
     const core::DiskUsageTable sizes = core::measureDiskUsage(paths).result();
-    const QString owner = abbreviatedHomePath(root, home);
+    const QString owner = core::abbreviatedHomePath(root, home);
     QList<CacheItem> items;
     items.reserve(listed->size());
     for (const platform::ListedEntry& e : *listed) {

@@ -229,7 +229,9 @@ AppFileVerdict UninstallerManager::appFileVerdict(const platform::InstalledApp& 
     if (!url) return v;
     v.program = url->toLocalFile();
     const QString program = canonicalOf(v.program);
-    const QString shown = QStringLiteral("“") + platform::displayPath(abbreviatedHomePath(*url, safety.home)) + QStringLiteral("”");
+    const QString shown = QStringLiteral("“") +
+                          platform::displayPath(core::abbreviatedHomePath(*url, safety.home)) +
+                          QStringLiteral("”");
     // Another entry's program too.
     for (const platform::InstalledApp& other : all) {
         if (other.entryPath == record.entryPath || other.executable.isEmpty()) continue;

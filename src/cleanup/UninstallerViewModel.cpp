@@ -290,7 +290,7 @@ QString UninstallerViewModel::confirmMessage() const {
     if (!file.keptReason.isEmpty()) return file.keptReason + QStringLiteral("\n\n") + note;
     if (!file.url) return note;
     return QStringLiteral("The program file “%1” moves to the Trash.\n\n")
-               .arg(platform::displayPath(abbreviatedHomePath(QUrl::fromLocalFile(file.moved)))) +
+               .arg(platform::displayPath(core::abbreviatedHomePath(QUrl::fromLocalFile(file.moved)))) +
            note;
 }
 

@@ -5,7 +5,7 @@
 
 #include <algorithm>
 
-namespace kestrova::overview {
+namespace kestrova::core {
 
 bool CPUTopology::Cluster::isEfficiency() const { return isEfficiencyClusterName(name); }
 
@@ -90,4 +90,4 @@ const CPUTopology::Cluster& CPUTopology::clusterOf(int core) const {
     return clusters.at(p < clusters.size() ? p : 0);
 }
 
-} // namespace kestrova::overview
+} // namespace kestrova::core

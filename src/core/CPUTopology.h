@@ -6,7 +6,7 @@
 #include <QString>
 #include <QtGlobal>
 
-namespace kestrova::overview {
+namespace kestrova::core {
 
 // The processor's core layout, probed once per process and never refreshed.
 struct CPUTopology {
@@ -56,4 +56,4 @@ struct CPUTopology {
     bool operator==(const CPUTopology&) const = default;
 };
 
-} // namespace kestrova::overview
+} // namespace kestrova::core

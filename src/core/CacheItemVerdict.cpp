@@ -11,9 +11,7 @@
 #include <dirent.h>
 #include <sys/stat.h>
 
-namespace kestrova::cleanup {
-using core::ReclaimRank;
-using core::ReclaimVerdict;
+namespace kestrova::core {
 
 namespace {
 
@@ -252,4 +250,4 @@ QString abbreviatedHomePath(const QUrl& url) {
     return abbreviatedHomePath(url, QDir::homePath());
 }
 
-} // namespace kestrova::cleanup
+} // namespace kestrova::core

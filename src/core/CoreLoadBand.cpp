@@ -3,7 +3,7 @@
 #include <QMetaEnum>
 #include <cmath>
 
-namespace kestrova::overview {
+namespace kestrova::core {
 
 bool isEfficiencyClusterName(const QString& name) {
     return name.contains(QLatin1String("efficiency"), Qt::CaseInsensitive);
@@ -50,4 +50,4 @@ QString coreLoadBandColorName(CoreLoadBand band) {
     return {};
 }
 
-} // namespace kestrova::overview
+} // namespace kestrova::core

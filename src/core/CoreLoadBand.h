@@ -5,7 +5,7 @@
 #include <array>
 #include <optional>
 
-namespace kestrova::overview {
+namespace kestrova::core {
 
 struct CoreLoadBandMeta {
     Q_GADGET
@@ -33,4 +33,4 @@ QString coreLoadBandLabel(CoreLoadBand band);
 // The standard named colour: "green", "yellow", "blue", "orange" or "red"; the theme resolves it.
 QString coreLoadBandColorName(CoreLoadBand band);
 
-} // namespace kestrova::overview
+} // namespace kestrova::core

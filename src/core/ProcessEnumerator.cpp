@@ -1,7 +1,7 @@
 #include "core/ProcessEnumerator.h"
 
-#include "core/AppIdentity.h"
 #include "core/OneLineName.h"
+#include "core/ProcessAppIdentity.h"
 #include "platform/Clock.h"
 #include "platform/Port.h"
 #include "platform/ProcessTable.h"

@@ -177,8 +177,8 @@ void SystemMonitor::updateCores() {
     for (size_t i = 0; i < current->size(); ++i) {
         const auto& p = (*previousCoreStates_)[i];
         const auto& c = (*current)[i];
-        const quint64 prevTotal = p.user + p.system + p.nice + p.idle;
-        const quint64 curTotal = c.user + c.system + c.nice + c.idle;
+        const quint64 prevTotal = p.total();
+        const quint64 curTotal = c.total();
         CoreSample s;
         s.id = static_cast<qint64>(i);
         s.clusterIndex = i < static_cast<size_t>(clusters.size()) ? clusters[static_cast<qsizetype>(i)] : 0;
@@ -237,17 +237,19 @@ ResourceSnapshot SystemMonitor::makeSnapshot() {
     s.diskPurgeableBytes = disk.purgeable;
     s.diskFreeBytes = disk.free;
     const auto swap = readers_.swapUsage();
-    s.swapUsedBytes = swap.used;
-    s.swapTotalBytes = swap.total;
+    s.swapUsedBytes = swap.usedBytes;
+    s.swapTotalBytes = swap.totalBytes;
 
     s.totalCPU = snapshot_.totalCPU;
     seededHostTicks_ = false;
     if (const auto ticks = readers_.cpuTicks()) {
         if (!previousCPUTicks_) {
             seededHostTicks_ = true;
-        } else if (ticks->total > previousCPUTicks_->total) {
-            const quint64 used = ticks->used > previousCPUTicks_->used ? ticks->used - previousCPUTicks_->used : 0;
-            s.totalCPU = static_cast<double>(used) / static_cast<double>(ticks->total - previousCPUTicks_->total) * 100.0;
+        } else if (ticks->total() > previousCPUTicks_->total()) {
+            const quint64 used =
+                ticks->used() > previousCPUTicks_->used() ? ticks->used() - previousCPUTicks_->used() : 0;
+            s.totalCPU = static_cast<double>(used) /
+                         static_cast<double>(ticks->total() - previousCPUTicks_->total()) * 100.0;
         }
         previousCPUTicks_ = ticks;
     }

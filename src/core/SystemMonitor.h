@@ -24,13 +24,13 @@ namespace kestrova::core {
 // What one pass reads. The defaults are the kernel readers; tests script them. `sampleProcesses`
 // runs on a worker thread, everything else on the main thread.
 struct SystemMonitorReaders {
-    std::function<std::optional<std::vector<SystemStats::CoreTicks>>()> coreTicks = SystemStats::coreTicks;
-    std::function<std::optional<SystemStats::CPUTicks>()> cpuTicks = SystemStats::cpuTicks;
+    std::function<std::optional<std::vector<platform::CpuTickCounts>>()> coreTicks = SystemStats::coreTicks;
+    std::function<std::optional<platform::CpuTickCounts>()> cpuTicks = SystemStats::cpuTicks;
     // Read for the swap-out rate alone.
     std::function<std::optional<platform::VmReading>()> vmStatistics = SystemStats::swapOutStatistics;
     std::function<SystemStats::MemoryUsage()> memoryUsage = [] { return SystemStats::memoryUsage(); };
     std::function<SystemStats::VolumeCapacity()> rootVolumeCapacity = SystemStats::rootVolumeCapacity;
-    std::function<SystemStats::SwapUsage()> swapUsage = SystemStats::swapUsage;
+    std::function<platform::SwapUsage()> swapUsage = SystemStats::swapUsage;
     std::function<qint64()> pressureLevel = SystemStats::pressureLevel;
     std::function<MemoryComposition()> memoryComposition = [] { return SystemStats::memoryComposition(); };
     std::function<ProcessEnumerator::Sample(const ProcessEnumerator::CPUBaseline&)> sampleProcesses =
@@ -156,8 +156,8 @@ private:
     std::optional<QString> lastError_;
     ProcessDetail processDetail_ = ProcessDetail::full;
     QTimer timer_;
-    std::optional<SystemStats::CPUTicks> previousCPUTicks_;
-    std::optional<std::vector<SystemStats::CoreTicks>> previousCoreStates_;
+    std::optional<platform::CpuTickCounts> previousCPUTicks_;
+    std::optional<std::vector<platform::CpuTickCounts>> previousCoreStates_;
     double aggregateUserCPU_ = 0;
     double aggregateSystemCPU_ = 0;
     struct SwapReading {

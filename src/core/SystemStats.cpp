@@ -63,23 +63,12 @@ std::optional<platform::VmReading> vmStatistics() { return withPageSize(rawVm())
 
 std::optional<platform::VmReading> swapOutStatistics() { return withPageSize(host().swapOutReading()); }
 
-std::optional<CPUTicks> cpuTicks() {
-    const auto t = host().cpuTicks();
-    if (!t) return std::nullopt;
-    CPUTicks r;
-    r.used = t->user + t->system + t->nice;
-    r.total = r.used + t->idle;
-    return r;
+std::optional<platform::CpuTickCounts> cpuTicks() {
+    return host().cpuTicks();
 }
 
-std::optional<std::vector<CoreTicks>> coreTicks() {
-    const auto cores = host().coreTicks();
-    if (!cores) return std::nullopt;
-    std::vector<CoreTicks> out;
-    out.reserve(cores->size());
-    for (const auto& c : *cores)
-        out.push_back(CoreTicks{c.user, c.system, c.nice, c.idle});
-    return out;
+std::optional<std::vector<platform::CpuTickCounts>> coreTicks() {
+    return host().coreTicks();
 }
 
 MemoryUsage memoryUsage(const std::optional<platform::VmReading>& vm, quint64 physical) {
@@ -138,11 +127,11 @@ VolumeCapacity rootVolumeCapacity() {
     return volumeCapacity(host().volumeCapacities());
 }
 
-SwapUsage swapUsage() {
+platform::SwapUsage swapUsage() {
     const auto* shared = SharedMemoryAccess::shared();
     const auto s = shared ? shared->swap : host().swapUsage();
     if (!s) return {};
-    return SwapUsage{std::min(s->usedBytes, s->totalBytes), s->totalBytes};
+    return platform::SwapUsage{s->totalBytes, std::min(s->usedBytes, s->totalBytes)};
 }
 
 qint64 pressureLevel() {

@@ -15,18 +15,6 @@ namespace kestrova::core {
 // Differences between readings belong to the caller.
 namespace SystemStats {
 
-struct CPUTicks {
-    quint64 used = 0;  // user + system + nice
-    quint64 total = 0; // used + idle
-};
-
-struct CoreTicks {
-    quint64 user = 0;
-    quint64 system = 0;
-    quint64 nice = 0;
-    quint64 idle = 0;
-};
-
 struct MemoryUsage {
     quint64 used = 0;
     quint64 free = 0;
@@ -41,26 +29,21 @@ struct VolumeCapacity {
     quint64 free = 0; // what can still be written, purgeable space included
 };
 
-struct SwapUsage {
-    quint64 used = 0;
-    quint64 total = 0;
-};
-
 // (page size, page counts); absent when the statistics cannot be read. A page size of 0 reads as 4096.
 std::optional<platform::VmReading> vmStatistics();
 // The part of vmStatistics the swap-out rate takes, read alone where the platform can: only the page size
 // and the pages swapped out count, and the other counts may be 0. Absent when they cannot be read.
 std::optional<platform::VmReading> swapOutStatistics();
-std::optional<CPUTicks> cpuTicks();
-std::optional<std::vector<CoreTicks>> coreTicks();
+std::optional<platform::CpuTickCounts> cpuTicks();
+std::optional<std::vector<platform::CpuTickCounts>> coreTicks(); // in processor order
 // used = total − available, never above total; (0, 0, physical memory) without statistics.
 MemoryUsage memoryUsage();
 MemoryComposition memoryComposition();
 quint64 availableMemoryBytes();
 // The volume that holds the home directory; all 0 when it cannot be read.
 VolumeCapacity rootVolumeCapacity();
-// (0, 0) when swap cannot be read.
-SwapUsage swapUsage();
+// Used never above total; (0, 0) when swap cannot be read.
+platform::SwapUsage swapUsage();
 // 1 normal, 2 warning, 4 critical; 1 when it cannot be read.
 qint64 pressureLevel();
 

@@ -5,7 +5,7 @@
 #include <span>
 #include <string_view>
 
-namespace kestrova::tracer {
+namespace kestrova::core {
 
 enum class TrendDirection { rising, falling, steady };
 
@@ -39,4 +39,4 @@ inline std::string_view trendWord(TrendDirection direction) {
     return "steady";
 }
 
-} // namespace kestrova::tracer
+} // namespace kestrova::core

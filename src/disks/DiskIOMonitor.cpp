@@ -1,8 +1,8 @@
 #include "disks/DiskIOMonitor.h"
 
-#include "core/AppIdentity.h"
 #include "core/CoreWorkClass.h"
 #include "core/LifecycleLog.h"
+#include "core/ProcessAppIdentity.h"
 #include "core/ProcessEnumerator.h"
 #include "core/RunOffMain.h"
 #include "platform/Port.h"

@@ -1,7 +1,7 @@
 #include "hardware/AudioMonitor.h"
 
-#include "core/AppIdentity.h"
 #include "core/LifecycleLog.h"
+#include "core/ProcessAppIdentity.h"
 #include "core/RunOffMain.h"
 #include "core/WorkPool.h"
 #include "platform/Port.h"

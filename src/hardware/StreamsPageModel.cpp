@@ -105,9 +105,25 @@ QString StreamsPageModel::microphoneDetailText(MicrophoneState state, const QLis
 }
 
 void StreamsPageModel::rebuildAudio() {
-    const auto& theme = ui::Theme::instance();
     const QList<AudioDeviceInfo> devices = audio_ ? audio_->devices() : QList<AudioDeviceInfo>{};
     const QList<AudioProcessInfo> processes = audio_ ? audio_->processes() : QList<AudioProcessInfo>{};
+    rebuildAudioTiles(devices, processes);
+
+    deviceRows_.clear();
+    for (const AudioDeviceInfo& d : devices)
+        deviceRows_ << deviceRow(d, d.id == devices.last().id);
+
+    const bool inputRunning =
+        std::any_of(devices.cbegin(), devices.cend(), [](const auto& d) { return d.isInput && d.isRunning; });
+    clientRows_.clear();
+    for (const auto& p : listedClients(processes))
+        clientRows_ << clientRow(p, inputRunning);
+    emit audioRowsChanged();
+}
+
+void StreamsPageModel::rebuildAudioTiles(const QList<AudioDeviceInfo>& devices,
+                                         const QList<AudioProcessInfo>& processes) {
+    const auto& theme = ui::Theme::instance();
     const auto defaultOutput = audio_ ? audio_->defaultOutput() : std::nullopt;
     const auto defaultInput = audio_ ? audio_->defaultInput() : std::nullopt;
     const MicrophoneState mic = audio_ ? audio_->microphoneState() : MicrophoneState::idle;
@@ -133,95 +149,104 @@ void StreamsPageModel::rebuildAudio() {
     }
     microphoneSymbol_ = mic == MicrophoneState::idle ? QStringLiteral("mic.slash") : QStringLiteral("mic.fill");
     microphoneDetail_ = microphoneDetailText(mic, processes, devices, defaultInput);
+}
 
-    deviceRows_.clear();
-    for (qsizetype i = 0; i < devices.size(); ++i) {
-        const AudioDeviceInfo& d = devices[i];
-        QVariantList tags;
-        if (d.isDefaultOutput) tags << tag(QStringLiteral("Default out"), theme.blue());
-        if (d.isDefaultInput) tags << tag(QStringLiteral("Default in"), theme.blue());
-        if (d.isMuted) tags << tag(QStringLiteral("Muted"), theme.orange());
-        const bool hasVolume = d.volume.has_value();
-        const double fraction = hasVolume && std::isfinite(*d.volume) ? std::clamp(double(*d.volume), 0.0, 1.0) : 0.0;
-        deviceRows_ << QVariantMap{
-            {"key", QString::number(d.id)},
-            {"name", d.name},
-            {"emphasised", d.isDefaultOutput || d.isDefaultInput},
-            {"tags", tags},
-            {"formatText", deviceFormatText(d)},
-            {"symbol", d.isOutput ? QStringLiteral("hifispeaker") : QStringLiteral("mic")},
-            {"iconTint", d.isRunning ? theme.green() : theme.secondary()},
-            {"hasVolume", hasVolume},
-            {"volumeText", hasVolume ? volumeText(*d.volume) : QString()},
-            {"volumeFraction", fraction},
-            {"volumeTint", d.isMuted ? theme.secondary() : theme.blue()},
-            {"statusText", d.isRunning ? QStringLiteral("Streaming") : QStringLiteral("Idle")},
-            {"statusTint", d.isRunning ? theme.green() : theme.secondary()},
-            {"rateText", d.isRunning ? perSecond(deviceStreamRate(d)) : QString()},
-            {"divider", d.id != devices.last().id},
-        };
-    }
+QVariantMap StreamsPageModel::deviceRow(const AudioDeviceInfo& d, bool last) {
+    const auto& theme = ui::Theme::instance();
+    QVariantList tags;
+    if (d.isDefaultOutput) tags << tag(QStringLiteral("Default out"), theme.blue());
+    if (d.isDefaultInput) tags << tag(QStringLiteral("Default in"), theme.blue());
+    if (d.isMuted) tags << tag(QStringLiteral("Muted"), theme.orange());
+    const bool hasVolume = d.volume.has_value();
+    const double fraction =
+        hasVolume && std::isfinite(*d.volume) ? std::clamp(double(*d.volume), 0.0, 1.0) : 0.0;
+    return QVariantMap{
+        {"key", QString::number(d.id)},
+        {"name", d.name},
+        {"emphasised", d.isDefaultOutput || d.isDefaultInput},
+        {"tags", tags},
+        {"formatText", deviceFormatText(d)},
+        {"symbol", d.isOutput ? QStringLiteral("hifispeaker") : QStringLiteral("mic")},
+        {"iconTint", d.isRunning ? theme.green() : theme.secondary()},
+        {"hasVolume", hasVolume},
+        {"volumeText", hasVolume ? volumeText(*d.volume) : QString()},
+        {"volumeFraction", fraction},
+        {"volumeTint", d.isMuted ? theme.secondary() : theme.blue()},
+        {"statusText", d.isRunning ? QStringLiteral("Streaming") : QStringLiteral("Idle")},
+        {"statusTint", d.isRunning ? theme.green() : theme.secondary()},
+        {"rateText", d.isRunning ? perSecond(deviceStreamRate(d)) : QString()},
+        {"divider", !last},
+    };
+}
 
-    const bool inputRunning =
-        std::any_of(devices.cbegin(), devices.cend(), [](const auto& d) { return d.isInput && d.isRunning; });
+QList<AudioProcessInfo> StreamsPageModel::listedClients(const QList<AudioProcessInfo>& processes) {
+    // Those playing first, then those only recording.
     QList<AudioProcessInfo> clients;
     for (const auto& p : processes)
         if (p.isPlaying) clients << p;
     for (const auto& p : processes)
         if (p.isRecording && !p.isPlaying) clients << p;
-    clientRows_.clear();
-    for (const auto& p : clients) {
-        QVariantMap row{{"key", QString::number(p.id)},
-                        {"name", p.name},
-                        {"iconUrl", p.pid > 0 ? p.appUrl : QUrl()},
-                        {"playing", p.isPlaying},
-                        {"recording", p.isRecording},
-                        {"recordingText", inputRunning ? QStringLiteral("Capturing") : QStringLiteral("Mic open")},
-                        {"recordingTint", inputRunning ? theme.red() : theme.yellow()},
-                        {"note", AudioMonitor::systemClientNote(p.bundleID).value_or(QString())}};
-        // One recording line: the file it writes, still checking, writing elsewhere, or not writing.
-        QString detail, symbol, toolTip, rate;
-        QColor tint;
-        QString kind = QStringLiteral("none");
-        const bool measurable = p.writeRate && std::isfinite(*p.writeRate);
-        if (p.isRecording) {
-            if (!p.openRecordingFiles.isEmpty()) {
-                kind = QStringLiteral("file");
-                toolTip = p.openRecordingFiles.first();
-                detail = QStringLiteral("Writing to ") + QFileInfo(toolTip).fileName();
-                symbol = QStringLiteral("waveform.badge.magnifyingglass");
-                tint = theme.orange();
-                if (measurable && *p.writeRate >= 4096) rate = QStringLiteral("· ") + core::formatByteRate(*p.writeRate);
-            } else if (!p.writeRate) {
-                // Linux refuses some processes' disk counters for good: no line rather than a wait for ever.
-                if (!p.writeRateRefused) {
-                    kind = QStringLiteral("checking");
-                    detail = QStringLiteral("Checking what it writes…");
-                    symbol = QStringLiteral("hourglass");
-                    tint = theme.tertiary();
-                }
-            } else if (measurable && *p.writeRate >= 4096) {
-                kind = QStringLiteral("writing");
-                detail = QStringLiteral("Writing ") + core::formatByteRate(*p.writeRate) +
-                         QStringLiteral(" to disk, but no audio file is open");
-                symbol = QStringLiteral("internaldrive");
-                tint = theme.secondary();
-            } else {
-                kind = QStringLiteral("notWriting");
-                detail = QStringLiteral("Not writing to disk");
-                symbol = QStringLiteral("checkmark.circle");
-                tint = theme.secondary();
+    return clients;
+}
+
+QVariantMap StreamsPageModel::clientRow(const AudioProcessInfo& p, bool inputRunning) {
+    const auto& theme = ui::Theme::instance();
+    QVariantMap row{
+        {"key", QString::number(p.id)},
+        {"name", p.name},
+        {"iconUrl", p.pid > 0 ? p.appUrl : QUrl()},
+        {"playing", p.isPlaying},
+        {"recording", p.isRecording},
+        {"recordingText", inputRunning ? QStringLiteral("Capturing") : QStringLiteral("Mic open")},
+        {"recordingTint", inputRunning ? theme.red() : theme.yellow()},
+        {"note", AudioMonitor::systemClientNote(p.bundleID).value_or(QString())}};
+    addRecordingLine(row, p);
+    return row;
+}
+
+void StreamsPageModel::addRecordingLine(QVariantMap& row, const AudioProcessInfo& p) {
+    // One recording line: the file it writes, still checking, writing elsewhere, or not writing.
+    const auto& theme = ui::Theme::instance();
+    QString detail, symbol, toolTip, rate;
+    QColor tint;
+    QString kind = QStringLiteral("none");
+    const bool measurable = p.writeRate && std::isfinite(*p.writeRate);
+    if (p.isRecording) {
+        if (!p.openRecordingFiles.isEmpty()) {
+            kind = QStringLiteral("file");
+            toolTip = p.openRecordingFiles.first();
+            detail = QStringLiteral("Writing to ") + QFileInfo(toolTip).fileName();
+            symbol = QStringLiteral("waveform.badge.magnifyingglass");
+            tint = theme.orange();
+            if (measurable && *p.writeRate >= 4096)
+                rate = QStringLiteral("· ") + core::formatByteRate(*p.writeRate);
+        } else if (!p.writeRate) {
+            // Linux refuses some processes' disk counters for good: no line rather than a wait for ever.
+            if (!p.writeRateRefused) {
+                kind = QStringLiteral("checking");
+                detail = QStringLiteral("Checking what it writes…");
+                symbol = QStringLiteral("hourglass");
+                tint = theme.tertiary();
             }
+        } else if (measurable && *p.writeRate >= 4096) {
+            kind = QStringLiteral("writing");
+            detail = QStringLiteral("Writing ") + core::formatByteRate(*p.writeRate) +
+                     QStringLiteral(" to disk, but no audio file is open");
+            symbol = QStringLiteral("internaldrive");
+            tint = theme.secondary();
+        } else {
+            kind = QStringLiteral("notWriting");
+            detail = QStringLiteral("Not writing to disk");
+            symbol = QStringLiteral("checkmark.circle");
+            tint = theme.secondary();
         }
-        row.insert("detailKind", kind);
-        row.insert("detailText", detail);
-        row.insert("detailSymbol", symbol);
-        row.insert("detailTint", tint);
-        row.insert("detailToolTip", toolTip);
-        row.insert("detailRate", rate);
-        clientRows_ << row;
     }
-    emit audioRowsChanged();
+    row.insert("detailKind", kind);
+    row.insert("detailText", detail);
+    row.insert("detailSymbol", symbol);
+    row.insert("detailTint", tint);
+    row.insert("detailToolTip", toolTip);
+    row.insert("detailRate", rate);
 }
 
 void StreamsPageModel::rebuildDisplays() {

@@ -7,6 +7,7 @@
 #include <QObject>
 #include <QPointer>
 #include <QVariantList>
+#include <QVariantMap>
 #include <QtQml/qqmlregistration.h>
 
 namespace kestrova::hardware {
@@ -75,7 +76,13 @@ signals:
     void displayRowsChanged();
 
 private:
+    // The audio tiles and rows anew: the tiles, one row a device, one a client (rebuildAudio's steps).
     void rebuildAudio();
+    void rebuildAudioTiles(const QList<AudioDeviceInfo>& devices, const QList<AudioProcessInfo>& processes);
+    static QVariantMap deviceRow(const AudioDeviceInfo& device, bool last);
+    static QList<AudioProcessInfo> listedClients(const QList<AudioProcessInfo>& processes);
+    static QVariantMap clientRow(const AudioProcessInfo& process, bool inputRunning);
+    static void addRecordingLine(QVariantMap& row, const AudioProcessInfo& process);
     void rebuildDisplays();
 
     QPointer<AudioMonitor> audio_;

@@ -35,12 +35,12 @@ int busyCores(const QList<core::CoreSample>& cores) {
     return int(std::count_if(cores.begin(), cores.end(), [](const auto& c) { return coreLoad(c) >= 20; }));
 }
 
-int coreCount(const QList<core::CoreSample>& cores, const CPUTopology& topology) {
+int coreCount(const QList<core::CoreSample>& cores, const core::CPUTopology& topology) {
     return cores.isEmpty() ? topology.logicalCores : int(cores.size());
 }
 
-CoreCell coreCell(const std::optional<core::CoreSample>& sample, int index, const CPUTopology::Cluster& cluster,
-                  double height) {
+CoreCell coreCell(const std::optional<core::CoreSample>& sample, int index,
+                  const core::CPUTopology::Cluster& cluster, double height) {
     CoreCell cell;
     const double sum = sample ? sample->userPercent + sample->systemPercent + sample->nicePercent : 0;
     const double load = std::min(100.0, sum);
@@ -52,7 +52,7 @@ CoreCell coreCell(const std::optional<core::CoreSample>& sample, int index, cons
     if (!sample || sum <= 0) cell.outlineOpacity = 0.15;
     else if (sum > 100) cell.outlineOpacity = 0.7;
     else cell.outlineOpacity = 0.15 + 0.55 * cell.fraction;
-    cell.tintName = coreLoadBandColorName(classifyCoreLoad(cluster.isEfficiency(), load));
+    cell.tintName = core::coreLoadBandColorName(core::classifyCoreLoad(cluster.isEfficiency(), load));
     cell.index = index;
     cell.clusterName = cluster.name;
     cell.sample = sample;
@@ -78,7 +78,7 @@ bool CoreCell::sameTooltip(const CoreCell& other) const {
            same(sample->systemPercent, other.sample->systemPercent) && same(sample->nicePercent, other.sample->nicePercent);
 }
 
-QString clusterCaption(const CPUTopology& topology, const CPUTopology::Cluster& cluster) {
+QString clusterCaption(const core::CPUTopology& topology, const core::CPUTopology::Cluster& cluster) {
     if (topology.clusters.size() < 2) return {};
     return cluster.isEfficiency() ? QStringLiteral("E") : QStringLiteral("P");
 }

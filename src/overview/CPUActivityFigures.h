@@ -19,7 +19,7 @@ double peak(const QList<double>& history);
 // A core's load: user + system + nice, capped at 100.
 double coreLoad(const core::CoreSample& s);
 int busyCores(const QList<core::CoreSample>& cores);
-int coreCount(const QList<core::CoreSample>& cores, const CPUTopology& topology);
+int coreCount(const QList<core::CoreSample>& cores, const core::CPUTopology& topology);
 
 struct CoreCell {
     double fraction = 0;
@@ -34,10 +34,10 @@ struct CoreCell {
     QString tooltip() const;
     bool sameTooltip(const CoreCell& other) const;
 };
-CoreCell coreCell(const std::optional<core::CoreSample>& sample, int index, const CPUTopology::Cluster& cluster,
-                  double height);
+CoreCell coreCell(const std::optional<core::CoreSample>& sample, int index,
+                  const core::CPUTopology::Cluster& cluster, double height);
 // "E" or "P" under a cluster's column; empty with a single cluster.
-QString clusterCaption(const CPUTopology& topology, const CPUTopology::Cluster& cluster);
+QString clusterCaption(const core::CPUTopology& topology, const core::CPUTopology::Cluster& cluster);
 } // namespace cpuActivity
 
 } // namespace kestrova::overview

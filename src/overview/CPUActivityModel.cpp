@@ -7,7 +7,7 @@
 namespace kestrova::overview {
 
 CPUActivityModel::CPUActivityModel(QObject* parent) : MonitorFiguresModel(parent) {
-    const CPUTopology& topology = CPUTopology::current();
+    const core::CPUTopology& topology = core::CPUTopology::current();
     for (const auto& cluster : topology.clusters) {
         const QString caption = cpuActivity::clusterCaption(topology, cluster);
         columns_.append(QVariantMap{{QStringLiteral("level"), cluster.level},
@@ -28,7 +28,7 @@ void CPUActivityModel::refresh() {
     const core::ResourceSnapshot snapshot = m ? m->snapshot() : core::ResourceSnapshot{};
     const QList<core::CoreSample> cores = m ? m->cores() : QList<core::CoreSample>{};
     const double peak = m ? cpuActivity::peak(m->cpuHistory()) : 0;
-    const CPUTopology& topology = CPUTopology::current();
+    const core::CPUTopology& topology = core::CPUTopology::current();
 
     Figures next;
     next.rowSpacing = cpuActivity::rowSpacing(density());

@@ -100,7 +100,7 @@ QString clusterCardTitle(const QString& name) {
     return name + QStringLiteral(" cores");
 }
 
-QString cacheLine(const CPUTopology::Cluster& cluster) {
+QString cacheLine(const core::CPUTopology::Cluster& cluster) {
     const auto n = cluster.coreIndices.size();
     QStringList parts{QStringLiteral("%1 cores").arg(n)};
     if (cluster.l2CacheBytes != 0) {
@@ -135,7 +135,7 @@ QList<double> segmentWidths(const core::CoreSample& s, double width) {
 
 bool showsUnspecified(const core::CoreWorkload& w) { return w.unspecified > 0.01; }
 
-QString explanation(const CPUTopology& topology) {
+QString explanation(const core::CPUTopology& topology) {
     if (topology.hasSeveralClusters())
         return QStringLiteral(
             "These cores are not interchangeable. Linux weighs each task's load against the capacity the "

@@ -49,7 +49,7 @@ double clusterAverage(const QList<core::CoreSample>& cores, int clusterPosition)
 // Cores at 20 % or more before the cap.
 int busyCores(const QList<core::CoreSample>& cores);
 double busyCapacity(const QList<core::CoreSample>& cores);
-QString cacheLine(const CPUTopology::Cluster& cluster);
+QString cacheLine(const core::CPUTopology::Cluster& cluster);
 // The cluster card's title: the name followed by " cores", whatever the name (the one cluster of a
 // processor without levels, named "Cores", reads "Cores cores").
 QString clusterCardTitle(const QString& name);
@@ -58,7 +58,7 @@ QString rowTooltip(const core::CoreSample& s);
 // The three load bars' widths for a track of width W.
 QList<double> segmentWidths(const core::CoreSample& s, double width);
 bool showsUnspecified(const core::CoreWorkload& workload);
-QString explanation(const CPUTopology& topology);
+QString explanation(const core::CPUTopology& topology);
 QString workClassExplanation();
 } // namespace cores
 

@@ -13,8 +13,12 @@ QList<core::CoreSample> CoresPageModel::cores() const {
     return monitor() ? monitor()->cores() : QList<core::CoreSample>{};
 }
 
-QString CoresPageModel::brand() const { return CPUTopology::current().brand; }
-QString CoresPageModel::layoutText() const { return CPUTopology::current().layoutText(); }
+QString CoresPageModel::brand() const {
+    return core::CPUTopology::current().brand;
+}
+QString CoresPageModel::layoutText() const {
+    return core::CPUTopology::current().layoutText();
+}
 QString CoresPageModel::totalText() const { return QString::asprintf("%.1f%%", snapshot().totalCPU); }
 QString CoresPageModel::totalDetail() const {
     const auto s = snapshot();
@@ -29,7 +33,7 @@ QString CoresPageModel::busyText() const {
 QVariantList CoresPageModel::clusters() const {
     const QList<core::CoreSample> coreList = cores();
     const QList<QList<double>> histories = monitor() ? monitor()->coreHistory() : QList<QList<double>>{};
-    const CPUTopology& topology = CPUTopology::current();
+    const core::CPUTopology& topology = core::CPUTopology::current();
     QVariantList clusters;
     for (int i = 0; i < topology.clusters.size(); ++i) {
         const auto& cluster = topology.clusters.at(i);
@@ -54,7 +58,8 @@ QVariantList CoresPageModel::clusters() const {
             {QStringLiteral("efficiency"), cluster.isEfficiency()},
             {QStringLiteral("averageText"), QString::asprintf("%.1f%%", average)},
             {QStringLiteral("progress"), std::min(1.0, average / 100)},
-            {QStringLiteral("bandTint"), coreLoadBandColorName(classifyCoreLoad(cluster.isEfficiency(), average))},
+            {QStringLiteral("bandTint"),
+             core::coreLoadBandColorName(core::classifyCoreLoad(cluster.isEfficiency(), average))},
             {QStringLiteral("cacheLine"), cores::cacheLine(cluster)},
             {QStringLiteral("rows"), rows}});
     }
@@ -63,9 +68,9 @@ QVariantList CoresPageModel::clusters() const {
 
 QVariantList CoresPageModel::bands() const {
     QVariantList bands;
-    for (auto band : allCoreLoadBands)
-        bands.append(QVariantMap{{QStringLiteral("label"), coreLoadBandLabel(band)},
-                                 {QStringLiteral("tint"), coreLoadBandColorName(band)}});
+    for (auto band : core::allCoreLoadBands)
+        bands.append(QVariantMap{{QStringLiteral("label"), core::coreLoadBandLabel(band)},
+                                 {QStringLiteral("tint"), core::coreLoadBandColorName(band)}});
     return bands;
 }
 
@@ -104,10 +109,13 @@ QVariantList CoresPageModel::classes() const {
 }
 
 coreWork::SplitBar CoresPageModel::splitBar() const {
-    return coreWork::splitBar(workload_, cores::busyCapacity(cores()), CPUTopology::current().logicalCores, 1);
+    return coreWork::splitBar(workload_, cores::busyCapacity(cores()),
+                              core::CPUTopology::current().logicalCores, 1);
 }
 
-QString CoresPageModel::explanation() const { return cores::explanation(CPUTopology::current()); }
+QString CoresPageModel::explanation() const {
+    return cores::explanation(core::CPUTopology::current());
+}
 QString CoresPageModel::workClassExplanation() const { return cores::workClassExplanation(); }
 
 } // namespace kestrova::overview

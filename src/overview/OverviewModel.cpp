@@ -639,7 +639,7 @@ QVariantList OverviewModel::coreUsages() const { return monitor_ ? numbers(monit
 
 QVariantList OverviewModel::coreClusters() const {
     QVariantList out;
-    for (const auto& cluster : CPUTopology::current().clusters) {
+    for (const auto& cluster : core::CPUTopology::current().clusters) {
         QVariantList cores;
         for (int i : cluster.coreIndices) cores.append(i);
         out.append(QVariantMap{{QStringLiteral("name"), cluster.name}, {QStringLiteral("cores"), cores}});
@@ -647,6 +647,8 @@ QVariantList OverviewModel::coreClusters() const {
     return out;
 }
 
-QString OverviewModel::coresTitle() const { return QStringLiteral("Cores · ") + CPUTopology::current().layoutText(); }
+QString OverviewModel::coresTitle() const {
+    return QStringLiteral("Cores · ") + core::CPUTopology::current().layoutText();
+}
 
 } // namespace kestrova::overview

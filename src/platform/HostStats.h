@@ -14,6 +14,9 @@ struct CpuTickCounts {
     quint64 system = 0;
     quint64 nice = 0;
     quint64 idle = 0;
+
+    quint64 used() const { return user + system + nice; }
+    quint64 total() const { return used() + idle; }
 };
 
 // Page counts of one virtual-memory reading, in the categories the memory composition splits into.

@@ -68,7 +68,7 @@ QColor vitalValueTint(double fraction, const QColor& tint, bool rampsWithLoad) {
     return ui::Theme::instance().red(); // 85 or more, and a load that is not a number
 }
 
-QString hardwareLine(const overview::CPUTopology& topology, quint64 totalMemoryBytes) {
+QString hardwareLine(const core::CPUTopology& topology, quint64 totalMemoryBytes) {
     QStringList clusters;
     for (const auto& c : topology.clusters) clusters << QString::number(c.coreIndices.size()) + QLatin1Char(' ') + c.name;
     return clusters.join(QStringLiteral(" + ")) + QStringLiteral(" · ") +
@@ -135,10 +135,12 @@ void RigViewModel::setStorage(storage::StorageLedger* storage) {
     emit inputsChanged();
 }
 
-QString RigViewModel::brand() const { return overview::CPUTopology::current().brand; }
+QString RigViewModel::brand() const {
+    return core::CPUTopology::current().brand;
+}
 
 QString RigViewModel::hardwareLineText() const {
-    return hardwareLine(overview::CPUTopology::current(), monitor_ ? monitor_->snapshot().totalMemoryBytes : 0);
+    return hardwareLine(core::CPUTopology::current(), monitor_ ? monitor_->snapshot().totalMemoryBytes : 0);
 }
 
 QColor RigViewModel::heroTint() const {

@@ -18,7 +18,7 @@
 #include <QtQml/qqmlregistration.h>
 #include <optional>
 
-namespace kestrova::overview {
+namespace kestrova::core {
 struct CPUTopology;
 }
 
@@ -44,7 +44,7 @@ RigVital batteryVital(const core::BatteryStatus& battery);
 // The value's colour: the tint, yellow from 60 % and red from 85 % (or not a number) when it ramps.
 QColor vitalValueTint(double fraction, const QColor& tint, bool rampsWithLoad);
 // "4 Performance + 4 Efficiency · 16 GB memory".
-QString hardwareLine(const overview::CPUTopology& topology, quint64 totalMemoryBytes);
+QString hardwareLine(const core::CPUTopology& topology, quint64 totalMemoryBytes);
 
 // Everything the start section "This Computer" shows: the hero, the vitals, the suggestions and the
 // achievement tiles, each a pure function of the services, recomputed when one of them publishes.

@@ -58,7 +58,7 @@ QString StorageReclaimSheetModel::reason() const {
 
 QString StorageReclaimSheetModel::pathText() const {
     if (!reclaimer_ || !reclaimer_->location()) return {};
-    return cleanup::abbreviatedHomePath(QUrl::fromLocalFile(reclaimer_->location()->path));
+    return core::abbreviatedHomePath(QUrl::fromLocalFile(reclaimer_->location()->path));
 }
 
 QString StorageReclaimSheetModel::categorySymbol() const {

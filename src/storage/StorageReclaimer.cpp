@@ -137,7 +137,7 @@ ReclaimEntry StorageReclaimer::makeEntry(const QString& path, const core::DiskUs
 core::ReclaimVerdict StorageReclaimer::grade(const QUrl& url, bool isDirectory, quint64 sizeBytes,
                                              const std::optional<QDateTime>& modified,
                                              const StorageLocation& location, const QDateTime& now) {
-    core::ReclaimVerdict v = cleanup::cacheItemVerdict(url, isDirectory, sizeBytes, modified, now);
+    core::ReclaimVerdict v = core::cacheItemVerdict(url, isDirectory, sizeBytes, modified, now);
     if (v.rank < location.rank) v = core::ReclaimVerdict{location.rank, location.reason};
     return v;
 }

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "core/AppIdentity.h"
 #include "core/NetworkProcess.h"
+#include "core/ProcessAppIdentity.h"
 #include "core/ProcessSample.h"
 #include "core/ResourceSnapshot.h"
 #include "core/TimedMonitor.h"

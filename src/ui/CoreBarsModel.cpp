@@ -8,10 +8,12 @@
 
 namespace kestrova::ui {
 
-bool isEfficiencyCluster(const QString& name) { return overview::isEfficiencyClusterName(name); }
+bool isEfficiencyCluster(const QString& name) {
+    return core::isEfficiencyClusterName(name);
+}
 
 QString coreLoadBandName(bool efficiency, double load) {
-    return overview::coreLoadBandRawValue(overview::classifyCoreLoad(efficiency, load));
+    return core::coreLoadBandRawValue(core::classifyCoreLoad(efficiency, load));
 }
 
 QList<CoreBarsGroup> coreBarsGroups(const QList<double>& usages, const QList<CoreBarsCluster>& clusters,
@@ -31,9 +33,9 @@ QList<CoreBarsGroup> coreBarsGroups(const QList<double>& usages, const QList<Cor
             bar.usage = u;
             // Whole pixels: a smaller change draws the same bar, so it starts no animation.
             bar.fillHeight = std::max(2.0, std::round(height * u / 100));
-            const overview::CoreLoadBand band = overview::classifyCoreLoad(efficiency, u);
-            bar.band = overview::coreLoadBandRawValue(band);
-            bar.colorName = overview::coreLoadBandColorName(band);
+            const core::CoreLoadBand band = core::classifyCoreLoad(efficiency, u);
+            bar.band = core::coreLoadBandRawValue(band);
+            bar.colorName = core::coreLoadBandColorName(band);
             bar.tooltip = QStringLiteral("Core %1 (%2): %3%").arg(core).arg(cluster.name, QString::asprintf("%.0f", u));
             bar.accessibleName = QStringLiteral("Core %1, %2").arg(core).arg(cluster.name);
             bar.accessibleValue = QString::asprintf("%.1f%%", u);

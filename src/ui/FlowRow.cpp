@@ -2,7 +2,7 @@
 
 #include <limits>
 
-namespace kestrova::flowrow {
+namespace kestrova::ui {
 
 FlowRow::FlowRow(QQuickItem* parent) : QQuickItem(parent) {}
 
@@ -83,4 +83,4 @@ void FlowRow::relayout() {
     }
 }
 
-} // namespace kestrova::flowrow
+} // namespace kestrova::ui

@@ -5,7 +5,7 @@
 #include <QQuickItem>
 #include <QtQml/qqmlregistration.h>
 
-namespace kestrova::flowrow {
+namespace kestrova::ui {
 
 // A wrapping row: its visible children at their implicit sizes, left to right, wrapped at its width.
 // Without a width of its own it is one row as wide as its children.
@@ -44,4 +44,4 @@ private:
     int rowCount_ = 0;
 };
 
-} // namespace kestrova::flowrow
+} // namespace kestrova::ui

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <limits>
 
-namespace kestrova::flowrow {
+namespace kestrova::ui {
 
 QList<QList<int>> FlowRowGeometry::rows(const QList<QSizeF>& ideal, double spacing, double maxWidth) {
     QList<QList<int>> result;
@@ -73,4 +73,4 @@ QList<QPointF> FlowRowGeometry::place(const QList<QSizeF>& ideal, const QRectF& 
     return origins;
 }
 
-} // namespace kestrova::flowrow
+} // namespace kestrova::ui

@@ -6,7 +6,7 @@
 #include <QSizeF>
 #include <optional>
 
-namespace kestrova::flowrow {
+namespace kestrova::ui {
 
 // Greedy line breaking of children at their ideal sizes: left to right, a new row when the next child
 // would make the row wider than the width offered; a row always holds at least one child.
@@ -25,4 +25,4 @@ struct FlowRowGeometry {
     QList<QPointF> place(const QList<QSizeF>& ideal, const QRectF& bounds) const;
 };
 
-} // namespace kestrova::flowrow
+} // namespace kestrova::ui

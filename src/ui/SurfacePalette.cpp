@@ -1,6 +1,6 @@
 #include "ui/SurfacePalette.h"
 
-namespace kestrova::palette {
+namespace kestrova::ui {
 
 namespace {
 QColor white(double opacity) { return QColor::fromRgbF(1, 1, 1, static_cast<float>(opacity)); }
@@ -24,4 +24,4 @@ const SurfacePalette& SurfacePalette::standard() {
     return palette;
 }
 
-} // namespace kestrova::palette
+} // namespace kestrova::ui

@@ -4,7 +4,7 @@
 #include <QObject>
 #include <QtQml/qqmlregistration.h>
 
-namespace kestrova::palette {
+namespace kestrova::ui {
 
 // The six colours the program draws text and wells with on its dark surfaces.
 struct SurfacePalette {
@@ -57,4 +57,4 @@ public:
     QColor panelInk() const { return surface::panelInk(); }
 };
 
-} // namespace kestrova::palette
+} // namespace kestrova::ui

@@ -51,8 +51,8 @@ QList<double> TraceRibbonModel::guideYs() const {
 QString TraceRibbonModel::accessibleValue() const {
     const auto& v = values_.target();
     if (v.size() < 2) return placeholder_;
-    const auto word = QString::fromLatin1(
-        tracer::trendWord(tracer::trendDirection(std::span<const double>(v.data(), v.size()), effectiveCeiling())));
+    const auto word = QString::fromLatin1(core::trendWord(
+        core::trendDirection(std::span<const double>(v.data(), v.size()), effectiveCeiling())));
     const double newest = v.last();
     if (!ceilingGiven() || !std::isfinite(newest)) return word;
     const double p = (newest <= 0 ? 0 : std::min(newest, ceiling_)) / ceiling_ * 100;

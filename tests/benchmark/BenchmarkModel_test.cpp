@@ -154,7 +154,7 @@ TEST(BenchmarkRun, PairsAndScaling) {
 }
 
 TEST(BenchmarkRun, ScalingNoteFollowsTheClusters) {
-    using kestrova::overview::CPUTopology;
+    using kestrova::core::CPUTopology;
     auto r = run({});
     CPUTopology single;
     single.clusters = {CPUTopology::Cluster{0, QStringLiteral("Cores"), {0, 1, 2, 3, 4, 5, 6, 7}}};

@@ -253,8 +253,8 @@ TEST_F(PageTest, AtRestShowsTheSummaryResultsAndHistoryFromTheFile) {
 TEST_F(PageTest, TheBusyWarningFollowsEachSample) {
     std::atomic<quint64> used = 0, total = 0;
     kestrova::core::SystemMonitorReaders r;
-    r.cpuTicks = [&] { return std::optional(kestrova::core::SystemStats::CPUTicks{used, total}); };
-    r.coreTicks = [] { return std::optional<std::vector<kestrova::core::SystemStats::CoreTicks>>(); };
+    r.cpuTicks = [&] { return std::optional(kestrova::platform::CpuTickCounts{used, 0, 0, total - used}); };
+    r.coreTicks = [] { return std::optional<std::vector<kestrova::platform::CpuTickCounts>>(); };
     r.sampleProcesses = [](const auto&) { return kestrova::core::ProcessEnumerator::Sample{}; };
     kestrova::core::SystemMonitor loaded(r);
     page->setConditionsSource([](double cpu) {

@@ -29,6 +29,8 @@ using kestrova::core::CacheEntry;
 using kestrova::core::CacheItem;
 using kestrova::core::MacUse;
 using kestrova::core::ReclaimRank;
+using kestrova::core::setTemporaryRoots;
+using kestrova::core::temporaryRoots;
 using kestrova::core::TrashSafety;
 using kestrova::platform::AppPaths;
 using kestrova::platform::ScopedPort;

@@ -10,7 +10,7 @@
 #include <unistd.h>
 #include <vector>
 
-using kestrova::overview::CPUTopology;
+using kestrova::core::CPUTopology;
 using kestrova::platform::CpuLevel;
 using kestrova::platform::CpuTopologyInfo;
 using kestrova::platform::LinuxCpuTopologySource;

@@ -11,8 +11,8 @@
 #include <sys/un.h>
 #include <unistd.h>
 
-using kestrova::cleanup::abbreviatedHomePath;
-using kestrova::cleanup::cacheItemVerdict;
+using kestrova::core::abbreviatedHomePath;
+using kestrova::core::cacheItemVerdict;
 using kestrova::core::ReclaimRank;
 
 namespace {

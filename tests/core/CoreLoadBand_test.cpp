@@ -10,7 +10,7 @@
 #include <sys/resource.h>
 #include <unistd.h>
 
-using namespace kestrova::overview;
+using namespace kestrova::core;
 
 TEST(CoreLoadBand, ClassifiesAtTheLimits) {
     const double nan = std::numeric_limits<double>::quiet_NaN();

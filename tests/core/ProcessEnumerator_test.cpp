@@ -1,4 +1,4 @@
-#include "core/AppIdentity.h"
+#include "core/ProcessAppIdentity.h"
 #include "core/ProcessEnumerator.h"
 
 #include "platform/Clock.h"

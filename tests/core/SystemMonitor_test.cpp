@@ -8,7 +8,7 @@
 #include <mutex>
 
 using namespace kestrova::core;
-using Ticks = SystemStats::CoreTicks;
+using Ticks = kestrova::platform::CpuTickCounts;
 
 namespace {
 
@@ -25,7 +25,7 @@ struct Script {
     std::mutex mutex;
     std::vector<std::string> log;
     std::optional<std::vector<Ticks>> cores = std::vector<Ticks>{{100, 50, 0, 850}, {10, 10, 0, 80}};
-    std::optional<SystemStats::CPUTicks> host = SystemStats::CPUTicks{1000, 4000};
+    std::optional<Ticks> host = Ticks{1000, 0, 0, 3000};
     std::optional<kestrova::platform::VmReading> vm = kestrova::platform::VmReading{};
     SystemStats::MemoryUsage memory{4, 4, 16};
     QList<ProcessSample> processes{proc(1, 5), proc(2, 50)};
@@ -54,7 +54,10 @@ struct Script {
         };
         r.memoryUsage = [this] { note("memory"); return memory; };
         r.rootVolumeCapacity = [this] { note("disk"); return SystemStats::VolumeCapacity{100, 40, 0, 50}; };
-        r.swapUsage = [this] { note("swap"); return SystemStats::SwapUsage{1, 2}; };
+        r.swapUsage = [this] {
+            note("swap");
+            return kestrova::platform::SwapUsage{2, 1};
+        };
         r.cpuTicks = [this] { note("cpu"); return host; };
         r.pressureLevel = [this] { note("pressure"); return qint64{2}; };
         r.memoryComposition = [this] { note("composition"); return MemoryComposition{}; };
@@ -90,7 +93,7 @@ TEST(SystemMonitor, PassOrderAndFirstFigures) {
 
     s.log.clear();
     s.cores = std::vector<Ticks>{{160, 70, 0, 870}, {10, 10, 0, 80}};
-    s.host = SystemStats::CPUTicks{1500, 5000};
+    s.host = Ticks{1500, 0, 0, 3500};
     pass(m);
     EXPECT_EQ(s.log, (std::vector<std::string>{"cores", "vm", "sweep", "memory", "disk", "swap", "cpu", "pressure",
                                                "composition", "onSample"}));
@@ -117,7 +120,7 @@ TEST(SystemMonitor, CountersThatStallOrGoBack) {
     m.setClusterByCoreProvider([] { return QList<int>{1}; });
     pass(m);
     s.cores = std::vector<Ticks>{{90, 60, 0, 900}, {20, 10, 0, 80}};
-    s.host = SystemStats::CPUTicks{1500, 5000};
+    s.host = Ticks{1500, 0, 0, 3500};
     pass(m);
     EXPECT_EQ(m.cores()[0].userPercent, 0); // went back
     EXPECT_EQ(m.cores()[0].systemPercent, 20); // 10 of a span of 50 ticks
@@ -128,7 +131,7 @@ TEST(SystemMonitor, CountersThatStallOrGoBack) {
     // Host totals that do not advance keep the previous figure; a used count that drops gives 0.
     pass(m);
     EXPECT_EQ(m.snapshot().totalCPU, 50);
-    s.host = SystemStats::CPUTicks{1400, 6000};
+    s.host = Ticks{1400, 0, 0, 4600};
     pass(m);
     EXPECT_EQ(m.snapshot().totalCPU, 0);
     // Total memory 0: the memory share is 0, not a division by zero.

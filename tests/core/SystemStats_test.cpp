@@ -80,7 +80,7 @@ TEST(SystemStats, ReadersApplyTheirFallbacks) {
     EXPECT_EQ(SystemStats::availableMemoryBytes(), 0u);
     EXPECT_EQ(SystemStats::memoryComposition(), MemoryComposition{});
     EXPECT_EQ(SystemStats::rootVolumeCapacity().total, 0u);
-    EXPECT_EQ(SystemStats::swapUsage().total, 0u);
+    EXPECT_EQ(SystemStats::swapUsage().totalBytes, 0u);
     EXPECT_EQ(SystemStats::pressureLevel(), 1);
     host->pressure = 3; // not a level
     EXPECT_EQ(SystemStats::pressureLevel(), 1);
@@ -101,8 +101,8 @@ TEST(SystemStats, ReadersApplyTheirFallbacks) {
     EXPECT_EQ(SystemStats::availableMemoryBytes(), 4 * GiB);
 
     host->cpu = kestrova::platform::CpuTickCounts{100, 20, 5, 875};
-    EXPECT_EQ(SystemStats::cpuTicks()->used, 125u);
-    EXPECT_EQ(SystemStats::cpuTicks()->total, 1000u);
+    EXPECT_EQ(SystemStats::cpuTicks()->used(), 125u);
+    EXPECT_EQ(SystemStats::cpuTicks()->total(), 1000u);
     host->cores = std::vector<kestrova::platform::CpuTickCounts>{{2147483648ull, 1, 2, 3}};
     EXPECT_EQ(SystemStats::coreTicks()->at(0).user, 2147483648ull);
     host->cores = std::vector<kestrova::platform::CpuTickCounts>{};
@@ -200,7 +200,7 @@ TEST(SystemStats, ASharedReadingIsReadOnceAndOnlyOnItsThread) {
         EXPECT_EQ(SystemStats::memoryUsage().used, 6 * GiB);
         EXPECT_EQ(SystemStats::availableMemoryBytes(), 10 * GiB);
         EXPECT_EQ(SystemStats::vmStatistics()->swapouts, 5u);
-        EXPECT_EQ(SystemStats::swapUsage().used, 1 * GiB);
+        EXPECT_EQ(SystemStats::swapUsage().usedBytes, 1 * GiB);
         EXPECT_EQ(SystemStats::pressureLevel(), 2);
         EXPECT_EQ(SystemStats::memoryComposition().totalBytes, 16 * GiB);
         quint64 elsewhere = 0;
@@ -208,7 +208,7 @@ TEST(SystemStats, ASharedReadingIsReadOnceAndOnlyOnItsThread) {
         EXPECT_EQ(elsewhere, 4 * GiB) << "another thread reads afresh";
     }
     EXPECT_EQ(SystemStats::memoryUsage().used, 12 * GiB);
-    EXPECT_EQ(SystemStats::swapUsage().used, 0u);
+    EXPECT_EQ(SystemStats::swapUsage().usedBytes, 0u);
     EXPECT_EQ(SystemStats::pressureLevel(), 4);
     {
         const SystemStats::SharedMemoryReading next;

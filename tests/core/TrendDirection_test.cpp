@@ -6,8 +6,8 @@
 #include <limits>
 #include <vector>
 
-using kestrova::tracer::TrendDirection;
-using kestrova::tracer::trendDirection;
+using kestrova::core::TrendDirection;
+using kestrova::core::trendDirection;
 
 namespace {
 
@@ -51,7 +51,7 @@ TEST(TrendDirection, Cases) {
 }
 
 TEST(TrendDirection, Words) {
-    EXPECT_EQ(kestrova::tracer::trendWord(TrendDirection::rising), "rising");
-    EXPECT_EQ(kestrova::tracer::trendWord(TrendDirection::falling), "falling");
-    EXPECT_EQ(kestrova::tracer::trendWord(TrendDirection::steady), "steady");
+    EXPECT_EQ(kestrova::core::trendWord(TrendDirection::rising), "rising");
+    EXPECT_EQ(kestrova::core::trendWord(TrendDirection::falling), "falling");
+    EXPECT_EQ(kestrova::core::trendWord(TrendDirection::steady), "steady");
 }

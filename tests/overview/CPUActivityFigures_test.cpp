@@ -13,6 +13,7 @@ using namespace kestrova::overview;
 using coreFixtures::cluster;
 using coreFixtures::core;
 using kestrova::core::CoreSample;
+using kestrova::core::CPUTopology;
 
 TEST(CPUActivityFigures, LoadTintAndBusyThresholds) {
     EXPECT_EQ(cpuActivity::loadTintName(59.9), "cpuTint");

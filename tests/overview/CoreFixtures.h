@@ -16,8 +16,9 @@ inline kestrova::core::CoreSample core(qint64 id, double user, double system = 0
     return s;
 }
 
-inline kestrova::overview::CPUTopology::Cluster cluster(const QString& name, int cores, quint64 l2 = 0, int perL2 = 0) {
-    kestrova::overview::CPUTopology::Cluster c;
+inline kestrova::core::CPUTopology::Cluster cluster(const QString& name, int cores, quint64 l2 = 0,
+                                                    int perL2 = 0) {
+    kestrova::core::CPUTopology::Cluster c;
     c.name = name;
     for (int i = 0; i < cores; ++i) c.coreIndices.append(i);
     c.l2CacheBytes = l2;

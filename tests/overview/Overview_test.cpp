@@ -501,10 +501,10 @@ TEST(OverviewModel, CardRowsReportOnlyTheFieldsThatMoved) {
     quint64 used = 1000;
     core::SystemMonitorReaders readers;
     readers.coreTicks = [] { return std::nullopt; };
-    readers.cpuTicks = [&] { return core::SystemStats::CPUTicks{used, 4000 + 2 * used}; };
+    readers.cpuTicks = [&] { return kestrova::platform::CpuTickCounts{used, 0, 0, 4000 + used}; };
     readers.memoryUsage = [] { return core::SystemStats::MemoryUsage{4, 4, 16}; };
     readers.rootVolumeCapacity = [] { return core::SystemStats::VolumeCapacity{100, 40, 0, 60}; };
-    readers.swapUsage = [] { return core::SystemStats::SwapUsage{}; };
+    readers.swapUsage = [] { return kestrova::platform::SwapUsage{}; };
     readers.pressureLevel = [] { return qint64{1}; };
     readers.vmStatistics = [] { return std::nullopt; };
     core::SystemMonitor monitor(readers);

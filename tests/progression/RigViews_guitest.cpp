@@ -205,7 +205,7 @@ TEST(RigVitals, TheValueRampsToYellowAndRedOnlyWhenItShould) {
 }
 
 TEST(RigHardware, ClustersJoinWithTheMemorySize) {
-    overview::CPUTopology topo;
+    core::CPUTopology topo;
     topo.clusters = {{0, "Performance", {0, 1, 2, 3}}, {1, "Efficiency", {4, 5, 6, 7}}};
     EXPECT_EQ(hardwareLine(topo, 16ull << 30),
               "4 Performance + 4 Efficiency · " + core::formatMemoryBytes(16ull << 30) + " memory");

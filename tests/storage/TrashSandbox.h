@@ -28,9 +28,9 @@ inline QString trashSandboxHome() {
         // A checkout under /tmp puts this home inside a temporary root, where every item would grade as
         // scratch space: keep only the roots that do not hold it.
         QStringList roots;
-        for (const QString& r : cleanup::temporaryRoots())
+        for (const QString& r : core::temporaryRoots())
             if (!(h.toLower() + QLatin1Char('/')).startsWith(r)) roots << r;
-        cleanup::setTemporaryRoots(roots);
+        core::setTemporaryRoots(roots);
         return h;
     }();
     return home;

@@ -11,7 +11,7 @@
 
 Q_IMPORT_QML_PLUGIN(Kestrova_UIPlugin)
 
-using kestrova::flowrow::FlowRowGeometry;
+using kestrova::ui::FlowRowGeometry;
 
 namespace {
 const double inf = std::numeric_limits<double>::infinity();
@@ -72,7 +72,7 @@ TEST(FlowRow, LaysOutItsChildrenAndWrapsWhenNarrow) {
     std::unique_ptr<QObject> object(component.create());
     ASSERT_TRUE(object) << component.errorString().toStdString();
     auto* row = qobject_cast<QQuickItem*>(object.get());
-    auto* flow = qobject_cast<kestrova::flowrow::FlowRow*>(row);
+    auto* flow = qobject_cast<kestrova::ui::FlowRow*>(row);
     ASSERT_TRUE(flow);
     // Without a window no polish pass runs; lay out as one would.
     flow->relayout();

@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-using kestrova::palette::SurfacePalette;
+using kestrova::ui::SurfacePalette;
 
 TEST(SurfacePalette, StandardDarkColoursInTheirFields) {
     const SurfacePalette& p = SurfacePalette::standard();
@@ -16,7 +16,7 @@ TEST(SurfacePalette, StandardDarkColoursInTheirFields) {
         EXPECT_NEAR(c.colour.alphaF(), c.alpha, 1e-3) << c.field;
     }
     EXPECT_EQ(&SurfacePalette::standard(), &p);
-    const QColor ink = kestrova::palette::surface::panelInk();
+    const QColor ink = kestrova::ui::surface::panelInk();
     EXPECT_NEAR(ink.redF(), 0.043, 1e-3);
     EXPECT_NEAR(ink.greenF(), 0.047, 1e-3);
     EXPECT_NEAR(ink.blueF(), 0.055, 1e-3);

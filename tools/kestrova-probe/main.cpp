@@ -1,7 +1,7 @@
 // kestrova-probe: one JSON object with the readers' figures and two sweeps one second apart.
 //   --state-files   instead: each file the program keeps, one a line: path, form (json or journal), cap in
 //                   bytes, tab-separated, at the paths this environment's XDG folders give.
-#include "core/AppIdentity.h"
+#include "core/ProcessAppIdentity.h"
 #include "core/ProcessEnumerator.h"
 #include "core/StateFiles.h"
 #include "core/SystemStats.h"
@@ -14,6 +14,7 @@
 #include <nlohmann/json.hpp>
 
 using namespace kestrova::core;
+using kestrova::platform::CpuTickCounts;
 using nlohmann::json;
 
 namespace {
@@ -34,12 +35,12 @@ json compositionJson(const MemoryComposition& c) {
             {"totalBytes", c.totalBytes}};
 }
 
-json cpuShares(const std::optional<SystemStats::CPUTicks>& a, const std::optional<SystemStats::CPUTicks>& b,
-               const std::optional<std::vector<SystemStats::CoreTicks>>& ca,
-               const std::optional<std::vector<SystemStats::CoreTicks>>& cb) {
+json cpuShares(const std::optional<CpuTickCounts>& a, const std::optional<CpuTickCounts>& b,
+               const std::optional<std::vector<CpuTickCounts>>& ca,
+               const std::optional<std::vector<CpuTickCounts>>& cb) {
     json out;
-    out["total"] = a && b && b->total > a->total && b->used >= a->used
-                       ? json(round1(share(b->used - a->used, b->total - a->total)))
+    out["total"] = a && b && b->total() > a->total() && b->used() >= a->used()
+                       ? json(round1(share(b->used() - a->used(), b->total() - a->total())))
                        : json(nullptr);
     json cores = json::array();
     double user = 0, system = 0;
@@ -47,8 +48,8 @@ json cpuShares(const std::optional<SystemStats::CPUTicks>& a, const std::optiona
         for (size_t i = 0; i < cb->size(); ++i) {
             const auto& p = (*ca)[i];
             const auto& n = (*cb)[i];
-            const quint64 before = p.user + p.system + p.nice + p.idle;
-            const quint64 after = n.user + n.system + n.nice + n.idle;
+            const quint64 before = p.total();
+            const quint64 after = n.total();
             const bool ok = after > before && n.user >= p.user && n.system >= p.system && n.nice >= p.nice;
             const quint64 d = ok ? after - before : 0;
             const double u = ok ? share(n.user - p.user, d) : 0, s = ok ? share(n.system - p.system, d) : 0,
@@ -91,7 +92,7 @@ int main(int argc, char** argv) {
     json readers;
     const auto ticks = SystemStats::cpuTicks();
     const auto cores = SystemStats::coreTicks();
-    readers["cpuTicks"] = ticks ? json{{"used", ticks->used}, {"total", ticks->total}} : json(nullptr);
+    readers["cpuTicks"] = ticks ? json{{"used", ticks->used()}, {"total", ticks->total()}} : json(nullptr);
     readers["coreCount"] = cores ? json(cores->size()) : json(nullptr);
     readers["pageCounts"] = vm ? json{{"free", vm->freeCount},
                                       {"active", vm->activeCount},
@@ -111,7 +112,7 @@ int main(int argc, char** argv) {
     readers["volume"] = {
         {"totalBytes", volume.total}, {"usedBytes", volume.used}, {"purgeableBytes", volume.purgeable},
         {"freeBytes", volume.free}};
-    readers["swap"] = {{"usedBytes", swap.used}, {"totalBytes", swap.total}};
+    readers["swap"] = {{"usedBytes", swap.usedBytes}, {"totalBytes", swap.totalBytes}};
     readers["pressureLevel"] = SystemStats::pressureLevel();
     readers["processCount"] = ProcessEnumerator::listPIDs().size();
 

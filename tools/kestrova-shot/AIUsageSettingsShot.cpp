@@ -124,7 +124,9 @@ QImage renderAIUsageSettings(ShotOptions& options, bool sheet) {
             flickable->setProperty("contentY", std::max(0.0, at.y() - 40));
         }
         if (!sheet || !group) return;
-        if (auto* model = group->property("model").value<QObject*>()) model->setProperty("isAddingProvider", true);
+        if (auto* model = group->property("model").value<QObject*>())
+            if (auto* providers = model->property("providers").value<QObject*>())
+                providers->setProperty("isAddingProvider", true);
         // Once it is shown (showing empties it), a key in the other provider's form, so it shows its rejection.
         QTimer::singleShot(400, window, [window] {
             QQuickItem* field = findNamed(window->contentItem(), QStringLiteral("keyField"));

@@ -155,7 +155,8 @@ QImage renderCacheSection(ShotOptions& options, const QString& inspected = {}) {
     // The services read the agreement's state when they are built, which happens here.
     passTheGates(core::UserDefaults::standard());
     app::AppServices::shared().cache().setLocations([locations] { return locations; });
-    cleanup::setTemporaryRoots(cleanup::temporaryRoots() + QStringList{locations.tempDir.toLower() + QLatin1Char('/')});
+    core::setTemporaryRoots(core::temporaryRoots() +
+                            QStringList{locations.tempDir.toLower() + QLatin1Char('/')});
     const QString inspectedId = inspected.isEmpty() ? QString() : locations.cacheHome + QLatin1Char('/') + inspected;
     const QImage image = renderSection(app::NavItem::cache, options, 0, [inspectedId](app::AppServices&, QQuickWindow* window) {
         // Every grade listed and a selection, so the summary's selection line shows.
@@ -167,7 +168,7 @@ QImage renderCacheSection(ShotOptions& options, const QString& inspected = {}) {
             }
     });
     ::close(fd);
-    cleanup::setTemporaryRoots(std::nullopt);
+    core::setTemporaryRoots(std::nullopt);
     return image;
 }
 
@@ -183,7 +184,8 @@ QImage renderFirstRun(ShotOptions& options, int stage) {
     const int fd = seedCacheHome(base.path(), locations);
     app::AppServices& services = app::AppServices::shared();
     services.cache().setLocations([locations] { return locations; });
-    cleanup::setTemporaryRoots(cleanup::temporaryRoots() + QStringList{locations.tempDir.toLower() + QLatin1Char('/')});
+    core::setTemporaryRoots(core::temporaryRoots() +
+                            QStringList{locations.tempDir.toLower() + QLatin1Char('/')});
     if (stage >= 4) seedStorageHome();
     // The shot may run as the superuser, who may move nothing; what moves here is the tool's own cache home.
     platform::installPort<platform::UserIdentity>(std::make_shared<platform::fake::FakeUserIdentity>(1000));
@@ -228,7 +230,7 @@ QImage renderFirstRun(ShotOptions& options, int stage) {
     services.stopAllMonitors();
     services.setWindowsVisibleProvider({});
     ::close(fd);
-    cleanup::setTemporaryRoots(std::nullopt);
+    core::setTemporaryRoots(std::nullopt);
     return image;
 }
 

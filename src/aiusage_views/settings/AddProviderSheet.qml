@@ -11,7 +11,7 @@ import Kestrova.AIUsage
 // The key field never shows what was typed, and the key goes only to the settings' add action.
 Popup {
     id: sheet
-    required property AIUsageSettingsView settings
+    required property ProviderAccountsModel accounts
     objectName: "addProviderSheet"
     parent: T.Overlay.overlay
     modal: true
@@ -30,20 +30,20 @@ Popup {
     onClosed: {
         form.reset()
         keyField.clear()
-        sheet.settings.isAddingProvider = false
+        sheet.accounts.isAddingProvider = false
     }
 
     Connections {
-        target: sheet.settings
+        target: sheet.accounts
         function onIsAddingProviderChanged() {
-            if (sheet.settings.isAddingProvider) sheet.open()
+            if (sheet.accounts.isAddingProvider) sheet.open()
             else sheet.close()
         }
     }
 
     AddProviderSheetModel {
         id: form
-        settings: sheet.settings
+        accounts: sheet.accounts
         onAdded: sheet.close()
     }
 
@@ -83,7 +83,7 @@ Popup {
                 color: Theme.primary
             }
             LayoutRepeater {
-                model: sheet.settings.kindNames
+                model: sheet.accounts.kindNames
                 delegate: Button {
                     id: segment
                     required property int index
@@ -175,7 +175,7 @@ Popup {
             visible: form.isSaving
             Layout.fillWidth: true
             wrapMode: Text.Wrap
-            text: sheet.settings.keyringWaitText
+            text: sheet.accounts.keyringWaitText
             font.family: Theme.fontFamily
             font.pixelSize: Theme.captionSize
             color: Theme.secondary

@@ -1,7 +1,7 @@
 #include "aiusage_views/settings/AddProviderSheetModel.h"
 
 #include "aiusage/ProviderAccount.h"
-#include "aiusage_views/settings/AIUsageSettingsView.h"
+#include "aiusage_views/settings/ProviderAccountsModel.h"
 
 #include <algorithm>
 
@@ -19,10 +19,10 @@ AddProviderSheetModel::~AddProviderSheetModel() {
     key_.fill(QLatin1Char(' '));
 }
 
-void AddProviderSheetModel::setSettings(AIUsageSettingsView* settings) {
-    if (settings_ == settings) return;
-    settings_ = settings;
-    emit settingsChanged();
+void AddProviderSheetModel::setAccounts(ProviderAccountsModel* accounts) {
+    if (accounts_ == accounts) return;
+    accounts_ = accounts;
+    emit accountsChanged();
 }
 
 void AddProviderSheetModel::setKindIndex(int index) {
@@ -56,7 +56,9 @@ bool AddProviderSheetModel::canAdd() const { return !isSaving_ && !key_.trimmed(
 
 QString AddProviderSheetModel::namePlaceholder() const { return aiusage::provider_kind::displayName(kindAt(kindIndex_)); }
 
-QString AddProviderSheetModel::keyHelp() const { return AIUsageSettingsView::keyHelp(kindAt(kindIndex_)); }
+QString AddProviderSheetModel::keyHelp() const {
+    return ProviderAccountsModel::keyHelp(kindAt(kindIndex_));
+}
 
 QString AddProviderSheetModel::adminKeysUrl() const { return aiusage::provider_kind::adminKeysPage(kindAt(kindIndex_)); }
 
@@ -69,16 +71,16 @@ bool AddProviderSheetModel::add() {
     if (!canAdd()) return false;
     const aiusage::ProviderKind kind = kindAt(kindIndex_);
     if (!aiusage::provider_kind::acceptsKey(kind, key_)) {
-        error_ = AIUsageSettingsView::keyRejection(kind);
+        error_ = ProviderAccountsModel::keyRejection(kind);
         emit changed();
         return false;
     }
     QPointer<AddProviderSheetModel> self = this;
-    const QString result = settings_ ? settings_->addProvider(kindIndex_, name_, key_, lookback_,
-                                                              [self](const QString& failure) {
-                                                                  return self && self->settle(failure);
-                                                              })
-                                     : QStringLiteral("The provider accounts are not available.");
+    const QString result =
+        accounts_
+            ? accounts_->addProvider(kindIndex_, name_, key_, lookback_,
+                                     [self](const QString& failure) { return self && self->settle(failure); })
+            : QStringLiteral("The provider accounts are not available.");
     if (!result.isEmpty()) {
         error_ = result;
         emit changed();

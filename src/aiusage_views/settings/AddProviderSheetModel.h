@@ -8,14 +8,16 @@
 
 namespace kestrova::aiusage_views {
 
-class AIUsageSettingsView;
+class ProviderAccountsModel;
 
 // The add-provider sheet's state for one showing: kind, label, key, look-back days and the last error.
-// The key can be written but never read back; it is handed to the settings' add action and forgotten.
+// The key can be written but never read back; it is handed to the provider accounts' add action and
+// forgotten.
 class AddProviderSheetModel : public QObject {
     Q_OBJECT
     QML_ELEMENT
-    Q_PROPERTY(kestrova::aiusage_views::AIUsageSettingsView* settings READ settings WRITE setSettings NOTIFY settingsChanged)
+    Q_PROPERTY(kestrova::aiusage_views::ProviderAccountsModel* accounts READ accounts WRITE setAccounts NOTIFY
+                   accountsChanged)
     Q_PROPERTY(int kindIndex READ kindIndex WRITE setKindIndex NOTIFY changed)
     Q_PROPERTY(QString name READ name WRITE setName NOTIFY changed)
     Q_PROPERTY(int lookback READ lookback WRITE setLookback NOTIFY changed)
@@ -31,8 +33,8 @@ public:
     explicit AddProviderSheetModel(QObject* parent = nullptr);
     ~AddProviderSheetModel() override;
 
-    AIUsageSettingsView* settings() const { return settings_; }
-    void setSettings(AIUsageSettingsView* settings);
+    ProviderAccountsModel* accounts() const { return accounts_; }
+    void setAccounts(ProviderAccountsModel* accounts);
     int kindIndex() const { return kindIndex_; }
     void setKindIndex(int index);
     QString name() const { return name_; }
@@ -48,15 +50,15 @@ public:
     QString note() const;
 
     Q_INVOKABLE void setKey(const QString& key);
-    // Checks the key's shape, then hands everything to the settings' add action. True when the key went
-    // to the keyring: `added` follows once the account is stored and the sheet should close. Otherwise,
+    // Checks the key's shape, then hands everything to the provider accounts' add action. True when the key
+    // went to the keyring: `added` follows once the account is stored and the sheet should close. Otherwise,
     // or when the keyring refuses, `error` says why and every field is kept.
     Q_INVOKABLE bool add();
     // Every field back to its first value, the key forgotten.
     Q_INVOKABLE void reset();
 
 signals:
-    void settingsChanged();
+    void accountsChanged();
     void changed();
     void added();
 
@@ -64,7 +66,7 @@ private:
     // The keyring's answer to add(); true when the sheet shows the refusal.
     bool settle(const QString& failure);
 
-    QPointer<AIUsageSettingsView> settings_;
+    QPointer<ProviderAccountsModel> accounts_;
     int kindIndex_ = 0;
     QString name_;
     QString key_;

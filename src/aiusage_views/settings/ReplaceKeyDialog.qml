@@ -10,7 +10,7 @@ import Kestrova.AIUsage
 // in the keyring); any other way out changes nothing. The field is emptied whenever the dialog closes.
 Popup {
     id: dialog
-    required property AIUsageSettingsView settings
+    required property ProviderAccountsModel accounts
     property string accountId
     property string accountName
     objectName: "replaceKeyDialog"
@@ -29,7 +29,7 @@ Popup {
         dialog.open()
     }
     function save() {
-        dialog.settings.replaceKey(dialog.accountId, keyField.text)
+        dialog.accounts.replaceKey(dialog.accountId, keyField.text)
         dialog.close()
     }
 
@@ -51,7 +51,7 @@ Popup {
         PlainLabel {
             Layout.fillWidth: true
             wrapMode: Text.Wrap
-            text: dialog.settings.keyHelpFor(dialog.accountId)
+            text: dialog.accounts.keyHelpFor(dialog.accountId)
             font.family: Theme.fontFamily
             font.pixelSize: Theme.captionSize
             color: Theme.secondary

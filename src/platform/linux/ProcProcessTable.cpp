@@ -329,181 +329,202 @@ bool ProcProcessTable::releaseHeld(std::size_t& held) {
     return closed > 0;
 }
 
-std::vector<ProcessReading> ProcProcessTable::readAll() {
+// The state of one sweep under way.
+struct ProcProcessTable::SweepPass {
     std::vector<ProcessReading> out;
-    const std::lock_guard lock(sweepMutex_);
-    out.reserve(known_.size() + 64);
-    next_.clear();
-    next_.reserve(known_.size() + 64);
-    const bool recheck = sweeps_++ % kKernelRecheckEvery == 0;
-    std::size_t held = 0;
+    bool recheck = false; // kernel threads are read again on this sweep
+    std::size_t held = 0; // files kept for the next sweep so far
     std::size_t cursor = 0;
     char text[kStatBytes];
     std::string longText;
     bool ascending = true;
     qint32 lastPid = 0;
-    const auto startedAt = std::chrono::steady_clock::now();
-    quiet_ = 0;
+    std::chrono::steady_clock::time_point startedAt;
+};
 
-    // Opens PID/stat or PID/schedstat; out of descriptors, the kept files give way, so that no process
-    // is left out for it.
-    const auto openAt = [&](int dirFd, const char* path) {
-        int fd = ::openat(dirFd, path, O_RDONLY | O_CLOEXEC);
-        if (fd < 0 && (errno == EMFILE || errno == ENFILE) && releaseHeld(held))
-            fd = ::openat(dirFd, path, O_RDONLY | O_CLOEXEC);
-        return fd;
-    };
-    const auto runNanosOf = [](int fd) -> std::optional<quint64> {
-        char line[128];
-        const ssize_t n = readFromStart(fd, line, sizeof line);
-        if (n <= 0) return std::nullopt;
-        return parseRunNanos({line, std::size_t(n)});
-    };
+namespace {
 
-    // No id handed out since the last sweep: no process can have started, and none can have taken the
-    // id of one that ended, so the last sweep's ids are read again without listing /proc. Kernel threads
-    // are checked again on a listing sweep only.
-    const std::optional<quint64> newest = newestPidReader_ ? newestPidReader_() : std::nullopt;
-    const bool unchanged = !recheck && newest && newestPid_ == newest;
-    newestPid_ = newest;
+// The run time a kept schedstat file shows now; absent once its process has ended.
+std::optional<quint64> runNanosOf(int fd) {
+    char line[128];
+    const ssize_t n = readFromStart(fd, line, sizeof line);
+    if (n <= 0) return std::nullopt;
+    return ProcProcessTable::parseRunNanos({line, std::size_t(n)});
+}
 
-    const auto readOne = [&](int dirFd, qint32 pid) {
-        ascending = ascending && pid > lastPid;
-        lastPid = pid;
-        Known* prev = findKnown(pid, cursor);
-        if (prev && prev->taken) prev = nullptr; // listed twice: a fixture tree at most
-        if (prev) prev->taken = true;
-        if (prev && prev->kernelThread && !recheck) {
-            next_.push_back(std::move(*prev));
-            return;
-        }
-        int fd = prev ? std::exchange(prev->fd, -1) : -1;
-        int schedFd = -1;
-        if (fd >= 0 && prev->fdIsSchedstat) std::swap(fd, schedFd);
-        // A single-threaded process whose schedstat shows the run time it showed when its stat line was
-        // last read has not run since: its times, name and scheduling are as read then. Its line is read
-        // again anyway once that reading is quietRefresh_ old, for a resident size the kernel's reclaim
-        // moved. The schedstat file fails to read once its process has ended, as stat does.
-        std::optional<quint64> run;
-        if (schedFd >= 0) {
-            run = runNanosOf(schedFd);
-            if (!run) {
-                ::close(schedFd);
-                schedFd = -1;
-            } else if (*run == prev->runNanos && startedAt - prev->statAt < quietRefresh_) {
-                if (held < heldLimit_) {
-                    ++held;
-                } else {
-                    ::close(schedFd);
-                    schedFd = -1;
-                }
-                ++quiet_;
-                out.push_back(ProcessReading{pid, TaskInfo{prev->cpuNanos, prev->residentBytes, prev->startTicks},
-                                             prev->name});
-                Known k = std::move(*prev);
-                k.fd = schedFd;
-                k.fdIsSchedstat = schedFd >= 0;
-                k.taken = false;
-                next_.push_back(std::move(k));
-                return;
-            }
-        }
-        // A process that may be single-threaded has its schedstat read before its stat line, so that a
-        // run between the two shows as a change at the next sweep. Only while files can still be kept:
-        // opening schedstat each sweep as well as stat would cost more than stat alone.
-        const bool watchable = procfs_ && held < heldLimit_ && (!prev || prev->kernelThread || prev->threads <= 1);
-        if (watchable && schedFd < 0) {
-            char path[32];
-            schedstatPath(pid, path);
-            schedFd = openAt(dirFd, path);
-            if (schedFd >= 0 && !(run = runNanosOf(schedFd))) {
-                ::close(schedFd);
-                schedFd = -1;
-            }
-        }
-        // The stat file kept from the last sweep is read again from its start. It fails once its process
-        // has ended, and the id's current process, if any, is opened afresh.
-        std::optional<ProcStat> s;
-        if (fd >= 0) {
-            const ssize_t n = readFromStart(fd, text, sizeof text);
-            if (n > 0 && static_cast<std::size_t>(n) < sizeof text) s = parseStat({text, std::size_t(n)});
-            if (!s || s->startTicks != prev->startTicks) {
-                ::close(fd);
-                fd = -1;
-                s.reset();
-            }
-        }
-        if (fd < 0) {
-            char path[32];
-            statPath(pid, path);
-            fd = openAt(dirFd, path);
-            if (fd >= 0) {
-                const ssize_t n = readFromStart(fd, text, sizeof text);
-                if (n > 0 && static_cast<std::size_t>(n) < sizeof text) {
-                    s = parseStat({text, std::size_t(n)});
-                } else if (n > 0 && readIntoAt(dirFd, path, longText)) {
-                    s = parseStat(longText); // longer than any stat line the kernel writes
-                }
-            }
-            if (!s) { // gone since the listing, or unreadable
-                if (fd >= 0) ::close(fd);
-                if (schedFd >= 0) ::close(schedFd);
-                return;
-            }
-        }
-        // One file is kept for the next sweep: the schedstat of a single-threaded process, else the stat.
-        const bool watched = !s->kernelThread && s->threads == 1 && schedFd >= 0 && run;
-        if (watched) {
-            ::close(fd);
-            fd = schedFd;
-        } else if (schedFd >= 0) {
-            ::close(schedFd);
-        }
-        if (s->kernelThread || held >= heldLimit_) {
+} // namespace
+
+int ProcProcessTable::openForSweep(SweepPass& pass, int dirFd, const char* path) {
+    // Out of descriptors, the kept files give way, so that no process is left out for it.
+    int fd = ::openat(dirFd, path, O_RDONLY | O_CLOEXEC);
+    if (fd < 0 && (errno == EMFILE || errno == ENFILE) && releaseHeld(pass.held))
+        fd = ::openat(dirFd, path, O_RDONLY | O_CLOEXEC);
+    return fd;
+}
+
+bool ProcProcessTable::carryQuiet(SweepPass& pass, qint32 pid, Known& prev, int& schedFd,
+                                  std::optional<quint64>& run) {
+    // A single-threaded process whose schedstat shows the run time it showed when its stat line was
+    // last read has not run since: its times, name and scheduling are as read then. Its line is read
+    // again anyway once that reading is quietRefresh_ old, for a resident size the kernel's reclaim
+    // moved. The schedstat file fails to read once its process has ended, as stat does.
+    run = runNanosOf(schedFd);
+    if (!run) {
+        ::close(schedFd);
+        schedFd = -1;
+        return false;
+    }
+    if (*run != prev.runNanos || pass.startedAt - prev.statAt >= quietRefresh_) return false;
+    if (pass.held < heldLimit_) {
+        ++pass.held;
+    } else {
+        ::close(schedFd);
+        schedFd = -1;
+    }
+    ++quiet_;
+    pass.out.push_back(
+        ProcessReading{pid, TaskInfo{prev.cpuNanos, prev.residentBytes, prev.startTicks}, prev.name});
+    Known k = std::move(prev);
+    k.fd = schedFd;
+    k.fdIsSchedstat = schedFd >= 0;
+    k.taken = false;
+    next_.push_back(std::move(k));
+    return true;
+}
+
+std::optional<ProcStat> ProcProcessTable::readStatLine(SweepPass& pass, int dirFd, qint32 pid,
+                                                       const Known* prev, int& fd) {
+    // The stat file kept from the last sweep is read again from its start. It fails once its process
+    // has ended, and the id's current process, if any, is opened afresh.
+    std::optional<ProcStat> s;
+    if (fd >= 0) {
+        const ssize_t n = readFromStart(fd, pass.text, sizeof pass.text);
+        if (n > 0 && static_cast<std::size_t>(n) < sizeof pass.text)
+            s = parseStat({pass.text, std::size_t(n)});
+        if (!s || s->startTicks != prev->startTicks) {
             ::close(fd);
             fd = -1;
+            s.reset();
         }
-        if (s->kernelThread) {
-            next_.push_back(Known{pid, -1, true, false, s->startTicks, {}});
-            return;
-        }
-        if (fd >= 0) ++held;
-        // statm costs a second file per process: it is read again only when the estimate moved, or once
-        // the exact count is quietRefresh_ old.
-        const quint64 estimate = s->rssPages;
-        const bool residentKept = prev && prev->startTicks == s->startTicks && prev->estimatePages == estimate &&
-                                  startedAt - prev->residentAt < quietRefresh_;
-        if (!residentKept) takeExactResident(dirFd, pid, *s);
-        // The name is made again only when it changed: a new process, or an exec.
-        const QByteArrayView read(s->name.data(), static_cast<qsizetype>(s->name.size()));
-        QByteArray name = prev && QByteArrayView(prev->name) == read ? prev->name : read.toByteArray();
-        TaskInfo task = toTaskInfo(*s);
-        if (residentKept) task.residentBytes = prev->residentBytes;
-        out.push_back(ProcessReading{pid, task, name});
-        Known k{pid, fd, false, false, s->startTicks, std::move(name), task.cpuNanos,
-                static_cast<qint16>(s->nice), static_cast<qint8>(s->scheduling ? s->policy : -1)};
-        k.fdIsSchedstat = watched && fd >= 0;
-        k.runNanos = watched ? *run : 0;
-        k.residentBytes = task.residentBytes;
-        k.threads = s->threads;
-        k.statAt = startedAt;
-        k.estimatePages = estimate;
-        k.residentAt = residentKept ? prev->residentAt : startedAt;
-        next_.push_back(std::move(k));
-    };
-    const int procFd = unchanged ? ::open(procDir_.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC) : -1;
-    listed_ = procFd < 0;
-    if (procFd >= 0) {
-        std::vector<qint32> pids;
-        pids.reserve(known_.size());
-        for (const Known& k : known_)
-            pids.push_back(k.pid);
-        for (const qint32 pid : pids)
-            readOne(procFd, pid);
-        ::close(procFd);
-    } else {
-        forEachPid(readOne);
     }
+    if (fd < 0) {
+        char path[32];
+        statPath(pid, path);
+        fd = openForSweep(pass, dirFd, path);
+        if (fd >= 0) {
+            const ssize_t n = readFromStart(fd, pass.text, sizeof pass.text);
+            if (n > 0 && static_cast<std::size_t>(n) < sizeof pass.text) {
+                s = parseStat({pass.text, std::size_t(n)});
+            } else if (n > 0 && readIntoAt(dirFd, path, pass.longText)) {
+                s = parseStat(pass.longText); // longer than any stat line the kernel writes
+            }
+        }
+    }
+    return s;
+}
+
+void ProcProcessTable::keepRead(SweepPass& pass, int dirFd, qint32 pid, const Known* prev, ProcStat& s,
+                                int fd, int schedFd, std::optional<quint64> run) {
+    // One file is kept for the next sweep: the schedstat of a single-threaded process, else the stat.
+    const bool watched = !s.kernelThread && s.threads == 1 && schedFd >= 0 && run;
+    if (watched) {
+        ::close(fd);
+        fd = schedFd;
+    } else if (schedFd >= 0) {
+        ::close(schedFd);
+    }
+    if (s.kernelThread || pass.held >= heldLimit_) {
+        ::close(fd);
+        fd = -1;
+    }
+    if (s.kernelThread) {
+        next_.push_back(Known{pid, -1, true, false, s.startTicks, {}});
+        return;
+    }
+    if (fd >= 0) ++pass.held;
+    // statm costs a second file per process: it is read again only when the estimate moved, or once
+    // the exact count is quietRefresh_ old.
+    const quint64 estimate = s.rssPages;
+    const bool residentKept = prev && prev->startTicks == s.startTicks && prev->estimatePages == estimate &&
+                              pass.startedAt - prev->residentAt < quietRefresh_;
+    if (!residentKept) takeExactResident(dirFd, pid, s);
+    // The name is made again only when it changed: a new process, or an exec.
+    const QByteArrayView read(s.name.data(), static_cast<qsizetype>(s.name.size()));
+    QByteArray name = prev && QByteArrayView(prev->name) == read ? prev->name : read.toByteArray();
+    TaskInfo task = toTaskInfo(s);
+    if (residentKept) task.residentBytes = prev->residentBytes;
+    pass.out.push_back(ProcessReading{pid, task, name});
+    Known k{pid,
+            fd,
+            false,
+            false,
+            s.startTicks,
+            std::move(name),
+            task.cpuNanos,
+            static_cast<qint16>(s.nice),
+            static_cast<qint8>(s.scheduling ? s.policy : -1)};
+    k.fdIsSchedstat = watched && fd >= 0;
+    k.runNanos = watched ? *run : 0;
+    k.residentBytes = task.residentBytes;
+    k.threads = s.threads;
+    k.statAt = pass.startedAt;
+    k.estimatePages = estimate;
+    k.residentAt = residentKept ? prev->residentAt : pass.startedAt;
+    next_.push_back(std::move(k));
+}
+
+void ProcProcessTable::readOne(SweepPass& pass, int dirFd, qint32 pid) {
+    pass.ascending = pass.ascending && pid > pass.lastPid;
+    pass.lastPid = pid;
+    Known* prev = findKnown(pid, pass.cursor);
+    if (prev && prev->taken) prev = nullptr; // listed twice: a fixture tree at most
+    if (prev) prev->taken = true;
+    if (prev && prev->kernelThread && !pass.recheck) {
+        next_.push_back(std::move(*prev));
+        return;
+    }
+    int fd = prev ? std::exchange(prev->fd, -1) : -1;
+    int schedFd = -1;
+    if (fd >= 0 && prev->fdIsSchedstat) std::swap(fd, schedFd);
+    std::optional<quint64> run;
+    if (schedFd >= 0 && carryQuiet(pass, pid, *prev, schedFd, run)) return;
+    // A process that may be single-threaded has its schedstat read before its stat line, so that a
+    // run between the two shows as a change at the next sweep. Only while files can still be kept:
+    // opening schedstat each sweep as well as stat would cost more than stat alone.
+    const bool watchable =
+        procfs_ && pass.held < heldLimit_ && (!prev || prev->kernelThread || prev->threads <= 1);
+    if (watchable && schedFd < 0) {
+        char path[32];
+        schedstatPath(pid, path);
+        schedFd = openForSweep(pass, dirFd, path);
+        if (schedFd >= 0 && !(run = runNanosOf(schedFd))) {
+            ::close(schedFd);
+            schedFd = -1;
+        }
+    }
+    std::optional<ProcStat> s = readStatLine(pass, dirFd, pid, prev, fd);
+    if (!s) { // gone since the listing, or unreadable
+        if (fd >= 0) ::close(fd);
+        if (schedFd >= 0) ::close(schedFd);
+        return;
+    }
+    keepRead(pass, dirFd, pid, prev, *s, fd, schedFd, run);
+}
+
+void ProcProcessTable::sweepKnown(SweepPass& pass, int procFd) {
+    std::vector<qint32> pids;
+    pids.reserve(known_.size());
+    for (const Known& k : known_)
+        pids.push_back(k.pid);
+    for (const qint32 pid : pids)
+        readOne(pass, procFd, pid);
+}
+
+void ProcProcessTable::sweepListed(SweepPass& pass) {
+    forEachPid([&](int dirFd, qint32 pid) { readOne(pass, dirFd, pid); });
+}
+
+void ProcProcessTable::forgetEnded(bool ascending) {
     // Whatever was not listed again has ended: its file is closed and the id forgotten.
     for (auto& k : known_)
         if (!k.taken && k.fd >= 0) ::close(k.fd);
@@ -513,8 +534,36 @@ std::vector<ProcessReading> ProcProcessTable::readAll() {
         std::sort(next_.begin(), next_.end(), [](const Known& a, const Known& b) { return a.pid < b.pid; });
     known_.swap(next_);
     next_.clear();
-    sweptAt_ = startedAt;
-    return out;
+}
+
+std::vector<ProcessReading> ProcProcessTable::readAll() {
+    SweepPass pass;
+    const std::lock_guard lock(sweepMutex_);
+    pass.out.reserve(known_.size() + 64);
+    next_.clear();
+    next_.reserve(known_.size() + 64);
+    pass.recheck = sweeps_++ % kKernelRecheckEvery == 0;
+    pass.startedAt = std::chrono::steady_clock::now();
+    quiet_ = 0;
+
+    // No id handed out since the last sweep: no process can have started, and none can have taken the
+    // id of one that ended, so the last sweep's ids are read again without listing /proc. Kernel threads
+    // are checked again on a listing sweep only.
+    const std::optional<quint64> newest = newestPidReader_ ? newestPidReader_() : std::nullopt;
+    const bool unchanged = !pass.recheck && newest && newestPid_ == newest;
+    newestPid_ = newest;
+
+    const int procFd = unchanged ? ::open(procDir_.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC) : -1;
+    listed_ = procFd < 0;
+    if (procFd >= 0) {
+        sweepKnown(pass, procFd);
+        ::close(procFd);
+    } else {
+        sweepListed(pass);
+    }
+    forgetEnded(pass.ascending);
+    sweptAt_ = pass.startedAt;
+    return std::move(pass.out);
 }
 
 bool ProcProcessTable::listedLastSweep() const {

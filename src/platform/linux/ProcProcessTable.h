@@ -132,6 +132,20 @@ private:
     // Closes every kept file and lowers the limit; false when none was open.
     bool releaseHeld(std::size_t& held);
 
+    // The steps of readAll. A sweep reads the last sweep's pids again (sweepKnown) or lists /proc
+    // (sweepListed); readOne reads one pid, carrying a process that has not run since (carryQuiet) or
+    // reading its stat line (readStatLine) and keeping what it read for the next sweep (keepRead).
+    struct SweepPass;
+    int openForSweep(SweepPass& pass, int dirFd, const char* path);
+    bool carryQuiet(SweepPass& pass, qint32 pid, Known& prev, int& schedFd, std::optional<quint64>& run);
+    std::optional<ProcStat> readStatLine(SweepPass& pass, int dirFd, qint32 pid, const Known* prev, int& fd);
+    void keepRead(SweepPass& pass, int dirFd, qint32 pid, const Known* prev, ProcStat& s, int fd, int schedFd,
+                  std::optional<quint64> run);
+    void readOne(SweepPass& pass, int dirFd, qint32 pid);
+    void sweepKnown(SweepPass& pass, int procFd);
+    void sweepListed(SweepPass& pass);
+    void forgetEnded(bool ascending);
+
     QString root_;
     std::string procDir_;
     quint64 clockTicks_;

@@ -28,7 +28,11 @@ using namespace kestrova;
 using namespace kestrova::aiusage;
 using kestrova::aiusage_views::AddProviderSheetModel;
 using kestrova::aiusage_views::AIUsageSettingsView;
-using Status = AIUsageSettingsView::Status;
+using kestrova::aiusage_views::ModelRatesModel;
+using kestrova::aiusage_views::ProviderAccountsModel;
+using kestrova::aiusage_views::SpendBudgetModel;
+using kestrova::aiusage_views::TranscriptFoldersModel;
+using Status = kestrova::aiusage_views::SettingsStatus;
 
 namespace {
 
@@ -55,8 +59,8 @@ protected:
         view_.setSources(&store_);
         view_.setLedger(&ledger_);
         view_.setProviderUsage(&monitor_);
-        for (const QString& key : {AIUsageSettingsView::dailyBudgetKey, AIUsageSettingsView::monthlyBudgetKey,
-                                   AIUsageSettingsView::warnPercentKey})
+        for (const QString& key : {SpendBudgetModel::dailyBudgetKey, SpendBudgetModel::monthlyBudgetKey,
+                                   SpendBudgetModel::warnPercentKey})
             core::UserDefaults::standard().remove(key);
     }
     ~SettingsTest() override {
@@ -104,17 +108,18 @@ TEST(AIUsageSettingsStatus, SourceStatusLines) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.status.text.toStdString());
-        EXPECT_EQ(AIUsageSettingsView::sourceStatus(c.stats, c.enabled), c.status);
+        EXPECT_EQ(TranscriptFoldersModel::sourceStatus(c.stats, c.enabled), c.status);
     }
 }
 
 TEST(AIUsageSettingsStatus, SpendSummaryTakesTheLargerFigureOfEachPeriod) {
-    EXPECT_EQ(AIUsageSettingsView::spendSummaryFor(5, 200, 1.2, 0, 31.5, 12),
+    EXPECT_EQ(SpendBudgetModel::spendSummaryFor(5, 200, 1.2, 0, 31.5, 12),
               "Currently $1.20 of $5.00 today · $31.50 of $200 this month.");
     // Never the sum of the ledger's and the providers' figures.
-    EXPECT_EQ(AIUsageSettingsView::spendSummaryFor(5, 0, 2.10, 3.40, 50, 60), "Currently $3.40 of $5.00 today.");
-    EXPECT_EQ(AIUsageSettingsView::spendSummaryFor(0, 200, 9, 9, 31.5, 40), "Currently $40.00 of $200 this month.");
-    EXPECT_EQ(AIUsageSettingsView::spendSummaryFor(0, -1, 9, 9, 31.5, 40), "");
+    EXPECT_EQ(SpendBudgetModel::spendSummaryFor(5, 0, 2.10, 3.40, 50, 60), "Currently $3.40 of $5.00 today.");
+    EXPECT_EQ(SpendBudgetModel::spendSummaryFor(0, 200, 9, 9, 31.5, 40),
+              "Currently $40.00 of $200 this month.");
+    EXPECT_EQ(SpendBudgetModel::spendSummaryFor(0, -1, 9, 9, 31.5, 40), "");
 }
 
 TEST(AIUsageSettingsStatus, RateTexts) {
@@ -129,15 +134,16 @@ TEST(AIUsageSettingsStatus, RateTexts) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.text.toStdString());
-        EXPECT_EQ(AIUsageSettingsView::parseRate(c.text), c.value);
+        EXPECT_EQ(ModelRatesModel::parseRate(c.text), c.value);
     }
 }
 
 TEST(AIUsageSettingsStatus, UnratedModelsAreDistinctUnpricedAndSorted) {
-    EXPECT_EQ(AIUsageSettingsView::unratedModelsFor({"gpt-5", "unknown", "claude-sonnet-4-5", "<b>x</b>", "gemini-2.5-pro"},
-                                                    {"gpt-5", "o3", "unknown", "Unknown"}),
+    EXPECT_EQ(ModelRatesModel::unratedModelsFor(
+                  {"gpt-5", "unknown", "claude-sonnet-4-5", "<b>x</b>", "gemini-2.5-pro"},
+                  {"gpt-5", "o3", "unknown", "Unknown"}),
               (QStringList{"<b>x</b>", "Unknown", "gemini-2.5-pro", "gpt-5", "o3"}));
-    EXPECT_TRUE(AIUsageSettingsView::unratedModelsFor({}, {}).isEmpty());
+    EXPECT_TRUE(ModelRatesModel::unratedModelsFor({}, {}).isEmpty());
 }
 
 TEST(AIUsageSettingsStatus, AccountStatusPriority) {
@@ -148,92 +154,93 @@ TEST(AIUsageSettingsStatus, AccountStatusPriority) {
     const QString error = QStringLiteral("The key was rejected (401).");
     const Status noKey{"No key in the login keyring — add one to sync.", "key.slash", "orange"};
 
-    EXPECT_EQ(AIUsageSettingsView::accountStatus(account, false, error, &snapshot), noKey);
-    EXPECT_EQ(AIUsageSettingsView::accountStatus(account, true, error, &snapshot),
+    EXPECT_EQ(ProviderAccountsModel::accountStatus(account, false, error, &snapshot), noKey);
+    EXPECT_EQ(ProviderAccountsModel::accountStatus(account, true, error, &snapshot),
               (Status{error, "exclamationmark.triangle", "orange"}));
-    EXPECT_EQ(AIUsageSettingsView::accountStatus(account, true, std::nullopt, nullptr),
+    EXPECT_EQ(ProviderAccountsModel::accountStatus(account, true, std::nullopt, nullptr),
               (Status{"Not synced yet.", "", "tertiary"}));
     // The current look-back days, whatever the snapshot was fetched with.
-    EXPECT_EQ(AIUsageSettingsView::accountStatus(account, true, std::nullopt, &snapshot),
+    EXPECT_EQ(ProviderAccountsModel::accountStatus(account, true, std::nullopt, &snapshot),
               (Status{"1.5K tokens over 7 days · $3.50 est.", "checkmark.circle", "secondary"}));
     account.isEnabled = false;
-    EXPECT_EQ(AIUsageSettingsView::accountStatus(account, true, std::nullopt, nullptr), Status{});
-    EXPECT_EQ(AIUsageSettingsView::accountStatus(account, true, std::nullopt, &snapshot).tone, "secondary");
+    EXPECT_EQ(ProviderAccountsModel::accountStatus(account, true, std::nullopt, nullptr), Status{});
+    EXPECT_EQ(ProviderAccountsModel::accountStatus(account, true, std::nullopt, &snapshot).tone, "secondary");
 }
 
 TEST(AIUsageSettingsStatus, WarnTextAndPaths) {
-    EXPECT_EQ(AIUsageSettingsView::warnTextFor(QVariant()), "80% of budget");
-    EXPECT_EQ(AIUsageSettingsView::warnTextFor(std::numeric_limits<double>::quiet_NaN()), "80% of budget");
-    EXPECT_EQ(AIUsageSettingsView::warnTextFor(85.7), "85% of budget");
-    EXPECT_EQ(AIUsageSettingsView::displayPath("/home/me/.claude/projects", "/home/me"), "~/.claude/projects");
-    EXPECT_EQ(AIUsageSettingsView::displayPath("/home/meta/x", "/home/me"), "/home/meta/x");
-    EXPECT_EQ(AIUsageSettingsView::displayPath("/home/me", "/home/me"), "~");
+    EXPECT_EQ(SpendBudgetModel::warnTextFor(QVariant()), "80% of budget");
+    EXPECT_EQ(SpendBudgetModel::warnTextFor(std::numeric_limits<double>::quiet_NaN()), "80% of budget");
+    EXPECT_EQ(SpendBudgetModel::warnTextFor(85.7), "85% of budget");
+    EXPECT_EQ(TranscriptFoldersModel::displayPath("/home/me/.claude/projects", "/home/me"),
+              "~/.claude/projects");
+    EXPECT_EQ(TranscriptFoldersModel::displayPath("/home/meta/x", "/home/me"), "/home/meta/x");
+    EXPECT_EQ(TranscriptFoldersModel::displayPath("/home/me", "/home/me"), "~");
 }
 
 TEST_F(SettingsTest, SetRateParsesStoresAndEmptiesTheEditor) {
-    view_.setRatePrefix(" \t ");
-    EXPECT_FALSE(view_.canSetRate());
+    view_.rates()->setRatePrefix(" \t ");
+    EXPECT_FALSE(view_.rates()->canSetRate());
 
-    view_.setRatePrefix("GPT-5");
-    view_.setRateInput("abc");
-    view_.setRateOutput("10");
-    EXPECT_FALSE(view_.setRate());
-    EXPECT_EQ(view_.rateError(), AIUsageSettingsView::rateParseError);
-    view_.setRateInput("-1");
-    EXPECT_FALSE(view_.setRate());
-    EXPECT_EQ(view_.rateError(), "Rates cannot be negative.");
+    view_.rates()->setRatePrefix("GPT-5");
+    view_.rates()->setRateInput("abc");
+    view_.rates()->setRateOutput("10");
+    EXPECT_FALSE(view_.rates()->setRate());
+    EXPECT_EQ(view_.rates()->rateError(), ModelRatesModel::rateParseError);
+    view_.rates()->setRateInput("-1");
+    EXPECT_FALSE(view_.rates()->setRate());
+    EXPECT_EQ(view_.rates()->rateError(), "Rates cannot be negative.");
     EXPECT_TRUE(store_.modelRates().isEmpty());
-    EXPECT_EQ(view_.ratePrefix(), "GPT-5"); // every field keeps what was typed
-    EXPECT_EQ(view_.rateInput(), "-1");
+    EXPECT_EQ(view_.rates()->ratePrefix(), "GPT-5"); // every field keeps what was typed
+    EXPECT_EQ(view_.rates()->rateInput(), "-1");
 
-    view_.setRateInput("$1,25");
-    view_.setRateOutput(" ");
-    EXPECT_TRUE(view_.setRate());
+    view_.rates()->setRateInput("$1,25");
+    view_.rates()->setRateOutput(" ");
+    EXPECT_TRUE(view_.rates()->setRate());
     ASSERT_EQ(store_.modelRates().size(), 1);
     EXPECT_EQ(store_.modelRates()[0].prefix, "gpt-5");
     EXPECT_EQ(store_.modelRates()[0].inputPerMillion, 1.25);
     EXPECT_EQ(store_.modelRates()[0].outputPerMillion, 0);
-    EXPECT_EQ(view_.rateError(), "");
-    EXPECT_EQ(view_.ratePrefix() + view_.rateInput() + view_.rateOutput(), "");
-    EXPECT_EQ(view_.rateRows()[0].toMap()["priceText"], "$1.25/M in · $0/M out");
+    EXPECT_EQ(view_.rates()->rateError(), "");
+    EXPECT_EQ(view_.rates()->ratePrefix() + view_.rates()->rateInput() + view_.rates()->rateOutput(), "");
+    EXPECT_EQ(view_.rates()->rateRows()[0].toMap()["priceText"], "$1.25/M in · $0/M out");
     drain();
     EXPECT_EQ(refreshes_, 1);
     EXPECT_EQ(reloads_, 0);
 
-    view_.removeRate(view_.rateRows()[0].toMap()["id"].toString());
+    view_.rates()->removeRate(view_.rates()->rateRows()[0].toMap()["id"].toString());
     EXPECT_TRUE(store_.modelRates().isEmpty());
     drain();
     EXPECT_EQ(refreshes_, 2);
 }
 
 TEST_F(SettingsTest, AChipFillsTheEditorAndARateTakesItsModelOffTheList) {
-    view_.setRateInput("3");
-    view_.fillRateEditor("mistral-large");
-    EXPECT_EQ(view_.ratePrefix(), "mistral-large");
-    EXPECT_EQ(view_.rateInput(), "");
-    EXPECT_EQ(AIUsageSettingsView::unratedModelsFor({"mistral-large-2"}, {}), QStringList{"mistral-large-2"});
-    view_.setRateInput("2");
-    EXPECT_TRUE(view_.setRate());
-    EXPECT_TRUE(AIUsageSettingsView::unratedModelsFor({"mistral-large-2"}, {}).isEmpty());
+    view_.rates()->setRateInput("3");
+    view_.rates()->fillRateEditor("mistral-large");
+    EXPECT_EQ(view_.rates()->ratePrefix(), "mistral-large");
+    EXPECT_EQ(view_.rates()->rateInput(), "");
+    EXPECT_EQ(ModelRatesModel::unratedModelsFor({"mistral-large-2"}, {}), QStringList{"mistral-large-2"});
+    view_.rates()->setRateInput("2");
+    EXPECT_TRUE(view_.rates()->setRate());
+    EXPECT_TRUE(ModelRatesModel::unratedModelsFor({"mistral-large-2"}, {}).isEmpty());
 }
 
 TEST_F(SettingsTest, BudgetSettingsAndTheirSummary) {
-    EXPECT_FALSE(view_.warnEnabled());
-    EXPECT_EQ(view_.warnText(), "80% of budget");
-    EXPECT_EQ(view_.spendSummary(), "");
-    EXPECT_TRUE(view_.setBudget(AIUsageSettingsView::monthlyBudgetKey, "200"));
+    EXPECT_FALSE(view_.budget()->warnEnabled());
+    EXPECT_EQ(view_.budget()->warnText(), "80% of budget");
+    EXPECT_EQ(view_.budget()->spendSummary(), "");
+    EXPECT_TRUE(view_.budget()->setBudget(SpendBudgetModel::monthlyBudgetKey, "200"));
     EXPECT_EQ(core::UserDefaults::standard().doubleValue("aiMonthlyBudget"), 200);
-    EXPECT_TRUE(view_.warnEnabled());
-    EXPECT_EQ(view_.spendSummary(), "Currently $0 of $200 this month.");
-    EXPECT_FALSE(view_.setBudget(AIUsageSettingsView::dailyBudgetKey, "abc"));
-    EXPECT_FALSE(view_.setBudget(AIUsageSettingsView::dailyBudgetKey, "-3"));
+    EXPECT_TRUE(view_.budget()->warnEnabled());
+    EXPECT_EQ(view_.budget()->spendSummary(), "Currently $0 of $200 this month.");
+    EXPECT_FALSE(view_.budget()->setBudget(SpendBudgetModel::dailyBudgetKey, "abc"));
+    EXPECT_FALSE(view_.budget()->setBudget(SpendBudgetModel::dailyBudgetKey, "-3"));
     EXPECT_FALSE(core::UserDefaults::standard().contains("aiDailyBudget"));
-    EXPECT_TRUE(view_.setBudget(AIUsageSettingsView::dailyBudgetKey, "2.499"));
-    EXPECT_EQ(view_.dailyBudget(), 2.5);
-    view_.setWarnPercent(97);
-    EXPECT_EQ(view_.budgetWarnPercent(), 95);
-    view_.setWarnPercent(62);
-    EXPECT_EQ(view_.warnText(), "60% of budget");
+    EXPECT_TRUE(view_.budget()->setBudget(SpendBudgetModel::dailyBudgetKey, "2.499"));
+    EXPECT_EQ(view_.budget()->dailyBudget(), 2.5);
+    view_.budget()->setWarnPercent(97);
+    EXPECT_EQ(view_.budget()->budgetWarnPercent(), 95);
+    view_.budget()->setWarnPercent(62);
+    EXPECT_EQ(view_.budget()->warnText(), "60% of budget");
     drain();
     EXPECT_EQ(reloads_ + refreshes_, 0); // budget settings are only written
 }
@@ -241,26 +248,26 @@ TEST_F(SettingsTest, BudgetSettingsAndTheirSummary) {
 TEST_F(SettingsTest, FoldersGoThroughTheStoreAndReloadOnlyOnSuccess) {
     const QString folder = test::tempRoot() + "/agent-" + unique();
     QDir().mkpath(folder);
-    view_.addFolder(QUrl::fromLocalFile(folder));
+    view_.folders()->addFolder(QUrl::fromLocalFile(folder));
     EXPECT_EQ(view_.addError(), "");
     ASSERT_EQ(store_.transcriptSources().size(), 2);
-    const QVariantMap row = view_.sourceRows()[1].toMap();
+    const QVariantMap row = view_.folders()->sourceRows()[1].toMap();
     EXPECT_EQ(row["isBuiltIn"], false);
     EXPECT_EQ(row["formatIndex"], 2); // detect automatically
     EXPECT_EQ(row["statusText"], "No transcripts found yet.");
     drain();
     EXPECT_EQ(reloads_, 1);
 
-    view_.addFolder(QUrl::fromLocalFile(folder));
+    view_.folders()->addFolder(QUrl::fromLocalFile(folder));
     EXPECT_EQ(view_.addError(), "That folder is already on the list.");
     drain();
     EXPECT_EQ(reloads_, 1);
 
-    view_.setSourceFormat(row["id"].toString(), 1);
+    view_.folders()->setSourceFormat(row["id"].toString(), 1);
     EXPECT_EQ(store_.transcriptSources()[1].format, TranscriptFormat::generic);
-    view_.setSourceEnabled(row["id"].toString(), false);
-    EXPECT_EQ(view_.sourceRows()[1].toMap()["statusText"], "");
-    view_.removeSource(row["id"].toString());
+    view_.folders()->setSourceEnabled(row["id"].toString(), false);
+    EXPECT_EQ(view_.folders()->sourceRows()[1].toMap()["statusText"], "");
+    view_.folders()->removeSource(row["id"].toString());
     EXPECT_EQ(store_.transcriptSources().size(), 1);
     drain();
     EXPECT_EQ(reloads_, 4);
@@ -269,15 +276,16 @@ TEST_F(SettingsTest, FoldersGoThroughTheStoreAndReloadOnlyOnSuccess) {
 
 TEST_F(SettingsTest, TheSheetChecksTheKeyShapeThenAddsThroughTheStore) {
     AddProviderSheetModel sheet;
-    sheet.setSettings(&view_);
+    sheet.setAccounts(view_.providers());
     EXPECT_EQ(sheet.lookback(), 30);
     sheet.setKey("   ");
     EXPECT_FALSE(sheet.canAdd());
     EXPECT_FALSE(sheet.add());
 
-    const QString anthropicHelp = AIUsageSettingsView::keyHelp(ProviderKind::anthropic);
-    EXPECT_EQ(AIUsageSettingsView::keyRejection(ProviderKind::openai),
-              "That does not look like a OpenAI key. " + AIUsageSettingsView::keyHelp(ProviderKind::openai));
+    const QString anthropicHelp = ProviderAccountsModel::keyHelp(ProviderKind::anthropic);
+    EXPECT_EQ(ProviderAccountsModel::keyRejection(ProviderKind::openai),
+              "That does not look like a OpenAI key. " +
+                  ProviderAccountsModel::keyHelp(ProviderKind::openai));
     sheet.setKey("sk-ant-short");
     EXPECT_FALSE(sheet.add());
     EXPECT_EQ(sheet.error(), "That does not look like a Anthropic key. " + anthropicHelp);
@@ -310,13 +318,13 @@ TEST_F(SettingsTest, TheSheetChecksTheKeyShapeThenAddsThroughTheStore) {
     EXPECT_EQ(reloads_, 1);
     // Neither the settings nor the rows carry the key.
     EXPECT_FALSE(defaults_.jsonText(UsageSourceStore::accountsKey).value_or(QString()).contains(anthropicKey));
-    for (const QVariant& value : view_.providerRows()[0].toMap())
+    for (const QVariant& value : view_.providers()->providerRows()[0].toMap())
         EXPECT_FALSE(value.toString().contains(anthropicKey));
 }
 
 TEST_F(SettingsTest, AStoreFailureKeepsTheSheetOpenWithEveryField) {
     AddProviderSheetModel sheet;
-    sheet.setSettings(&view_);
+    sheet.setAccounts(view_.providers());
     secrets_->failWith = {-128, QStringLiteral("The keyring is locked.")};
     sheet.setName("Team");
     sheet.setLookback(7);
@@ -336,41 +344,42 @@ TEST_F(SettingsTest, AStoreFailureKeepsTheSheetOpenWithEveryField) {
 }
 
 TEST_F(SettingsTest, AccountActions) {
-    EXPECT_FALSE(view_.canSync());
-    EXPECT_EQ(view_.addProvider(0, "Work", anthropicKey, 30), "");
+    EXPECT_FALSE(view_.providers()->canSync());
+    EXPECT_EQ(view_.providers()->addProvider(0, "Work", anthropicKey, 30), "");
     settle();
-    EXPECT_TRUE(view_.canSync());
-    const QString id = view_.providerRows()[0].toMap()["id"].toString();
-    EXPECT_EQ(view_.providerRows()[0].toMap()["statusText"], "Not synced yet.");
+    EXPECT_TRUE(view_.providers()->canSync());
+    const QString id = view_.providers()->providerRows()[0].toMap()["id"].toString();
+    EXPECT_EQ(view_.providers()->providerRows()[0].toMap()["statusText"], "Not synced yet.");
 
-    EXPECT_FALSE(view_.replaceKey(id, "  "));
+    EXPECT_FALSE(view_.providers()->replaceKey(id, "  "));
     EXPECT_EQ(view_.addError(), "Enter an API key.");
     drain();
     EXPECT_EQ(fetches_, 0);
-    EXPECT_TRUE(view_.replaceKey(id, anthropicKey + "2"));
+    EXPECT_TRUE(view_.providers()->replaceKey(id, anthropicKey + "2"));
     settle();
     EXPECT_EQ(view_.addError(), "");
     // The refresh after saving, once its keys are read off the main thread.
     EXPECT_TRUE(QTest::qWaitFor([&] { return fetches_ == 1; }, 5000));
 
-    view_.setLookbackDays(id, 0);
+    view_.providers()->setLookbackDays(id, 0);
     EXPECT_EQ(store_.providers()[0].lookbackDays, 1);
-    view_.syncNow();
-    view_.setProviderEnabled(id, false);
-    EXPECT_EQ(view_.providerRows()[0].toMap()["statusText"], "");
+    view_.providers()->syncNow();
+    view_.providers()->setProviderEnabled(id, false);
+    EXPECT_EQ(view_.providers()->providerRows()[0].toMap()["statusText"], "");
     secrets_->failRemovesWith = {-128, QStringLiteral("The keyring is locked.")};
-    view_.removeProvider(id);
+    view_.providers()->removeProvider(id);
     settle();
-    ASSERT_EQ(view_.providerRows().size(), 1); // kept, and the row says why
-    EXPECT_EQ(view_.providerRows()[0].toMap()["statusText"],
-              "The key could not be removed from the login keyring, so the provider stays: The keyring is locked.");
-    EXPECT_EQ(view_.providerRows()[0].toMap()["statusTone"], "orange");
+    ASSERT_EQ(view_.providers()->providerRows().size(), 1); // kept, and the row says why
+    EXPECT_EQ(
+        view_.providers()->providerRows()[0].toMap()["statusText"],
+        "The key could not be removed from the login keyring, so the provider stays: The keyring is locked.");
+    EXPECT_EQ(view_.providers()->providerRows()[0].toMap()["statusTone"], "orange");
     secrets_->failRemovesWith = {};
-    view_.removeProvider(id);
+    view_.providers()->removeProvider(id);
     settle();
     EXPECT_TRUE(store_.providers().isEmpty());
     EXPECT_EQ(secrets_->size(), 0);
-    EXPECT_FALSE(view_.canSync());
+    EXPECT_FALSE(view_.providers()->canSync());
     drain();
     EXPECT_EQ(reloads_, 3); // add, switch, remove
 }
@@ -378,7 +387,7 @@ TEST_F(SettingsTest, AccountActions) {
 // While the keyring holds every call, at launch and for an add, a replace and a remove, each returns at
 // once, the page says it is waiting and the main thread runs on; the accounts follow once it answers.
 TEST_F(SettingsTest, AKeyringThatHoldsItsAnswersNeverHoldsTheMainThread) {
-    ASSERT_EQ(view_.addProvider(0, "Work", anthropicKey, 30), "");
+    ASSERT_EQ(view_.providers()->addProvider(0, "Work", anthropicKey, 30), "");
     settle();
     const ProviderAccount work = store_.providers().front();
     const QString workId = work.id.toString(QUuid::WithoutBraces);
@@ -401,30 +410,30 @@ TEST_F(SettingsTest, AKeyringThatHoldsItsAnswersNeverHoldsTheMainThread) {
     AIUsageSettingsView launchedView;
     launchedView.setSources(&launched);
     AddProviderSheetModel sheet;
-    sheet.setSettings(&view_);
+    sheet.setAccounts(view_.providers());
     sheet.setKindIndex(1);
     sheet.setKey(openaiKey);
     EXPECT_TRUE(sheet.add());
-    EXPECT_TRUE(view_.replaceKey(workId, anthropicKey + "2"));
-    view_.removeProvider(workId);
+    EXPECT_TRUE(view_.providers()->replaceKey(workId, anthropicKey + "2"));
+    view_.providers()->removeProvider(workId);
     EXPECT_LT(clock.elapsed(), 100) << "nothing waits for the keyring";
 
     EXPECT_GE(kestrova::test::ticksOver(500), 10) << "the event loop turned while the keyring held its answers";
-    EXPECT_TRUE(view_.waitingForKeyring());
+    EXPECT_TRUE(view_.providers()->waitingForKeyring());
     EXPECT_TRUE(sheet.isSaving());
-    EXPECT_EQ(view_.providerRows().size(), 1);
-    EXPECT_TRUE(launchedView.waitingForKeyring());
-    ASSERT_EQ(launchedView.providerRows().size(), 1);
-    EXPECT_EQ(launchedView.providerRows()[0].toMap()["statusText"], "Waiting for the keyring…");
+    EXPECT_EQ(view_.providers()->providerRows().size(), 1);
+    EXPECT_TRUE(launchedView.providers()->waitingForKeyring());
+    ASSERT_EQ(launchedView.providers()->providerRows().size(), 1);
+    EXPECT_EQ(launchedView.providers()->providerRows()[0].toMap()["statusText"], "Waiting for the keyring…");
 
     held->letGo();
     settle();
     EXPECT_TRUE(QTest::qWaitFor([&] { return !launched.isWaitingForKeyring(); }, 5000));
-    EXPECT_FALSE(view_.waitingForKeyring());
+    EXPECT_FALSE(view_.providers()->waitingForKeyring());
     EXPECT_FALSE(sheet.isSaving());
     ASSERT_EQ(store_.providers().size(), 1);
     EXPECT_EQ(store_.providers().front().name, "OpenAI");
-    EXPECT_EQ(view_.providerRows()[0].toMap()["statusText"], "Not synced yet.");
+    EXPECT_EQ(view_.providers()->providerRows()[0].toMap()["statusText"], "Not synced yet.");
     EXPECT_EQ(view_.addError(), "");
     EXPECT_EQ(held->inner.size(), 1) << "the removed account's key is gone";
     EXPECT_TRUE(launched.accountsWithKeys().contains(work.id));

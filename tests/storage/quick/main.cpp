@@ -122,9 +122,9 @@ int main(int argc, char** argv) {
     // A checkout under /tmp puts the sandbox inside a temporary root, where every item would grade as
     // scratch space: keep only the roots that do not hold it.
     QStringList roots;
-    for (const QString& r : kestrova::cleanup::temporaryRoots())
+    for (const QString& r : kestrova::core::temporaryRoots())
         if (!(root.path().toLower() + QLatin1Char('/')).startsWith(r)) roots << r;
-    kestrova::cleanup::setTemporaryRoots(roots);
+    kestrova::core::setTemporaryRoots(roots);
     Setup setup(root.path());
     kestrova::platform::ScopedPort<kestrova::platform::Trash> trash(setup.fixture_.trash);
     kestrova::platform::ScopedPort<kestrova::platform::FileManager> files(setup.fixture_.files);

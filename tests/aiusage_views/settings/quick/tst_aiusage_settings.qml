@@ -51,7 +51,7 @@ Item {
             verify(find(section, "noProviders").visible)
             verify(!find(section, "syncNow").enabled)
             verify(find(section, "addProvider").enabled)
-            compare(section.model.addProvider(0, "Work", "sk-ant-api03-abcdefghijklmnop", 30), "")
+            compare(section.model.providers.addProvider(0, "Work", "sk-ant-api03-abcdefghijklmnop", 30), "")
             tryVerify(() => find(section, "syncNow").enabled)
             verify(!find(section, "noProviders").visible)
             const before = testCounts.fetches // qmllint disable unqualified
@@ -105,11 +105,11 @@ Item {
             verify(add.enabled)
             keyClick(Qt.Key_Escape)
             tryVerify(() => !sheet.visible)
-            verify(!section.model.isAddingProvider)
-            compare(section.model.providerRows.length, 1)
+            verify(!section.model.providers.isAddingProvider)
+            compare(section.model.providers.providerRows.length, 1)
 
             // Shown again, every field starts afresh; Return presses "Add" only once the key passes.
-            section.model.isAddingProvider = true
+            section.model.providers.isAddingProvider = true
             tryVerify(() => sheet.opened)
             compare(keyField.text, "")
             verify(!add.enabled)
@@ -123,8 +123,8 @@ Item {
             keyField.forceActiveFocus()
             keyClick(Qt.Key_Return)
             tryVerify(() => !sheet.visible)
-            compare(section.model.providerRows.length, 2)
-            compare(section.model.providerRows[1].name, "OpenAI")
+            compare(section.model.providers.providerRows.length, 2)
+            compare(section.model.providers.providerRows[1].name, "OpenAI")
             tryVerify(() => testCounts.reloads === reloads + 1) // qmllint disable unqualified
         }
     

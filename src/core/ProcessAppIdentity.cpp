@@ -1,4 +1,4 @@
-#include "core/AppIdentity.h"
+#include "core/ProcessAppIdentity.h"
 
 #include "platform/AppIdentity.h"
 #include "platform/Port.h"

@@ -1,4 +1,4 @@
-#include "network/NetworkViewModels.h"
+#include "network/NetworkTexts.h"
 
 #include <gtest/gtest.h>
 
@@ -43,13 +43,14 @@ core::NetworkProcess proc(const QString& name, std::optional<qint64> pid, double
 
 QStringList names(const QList<NetworkConnection>& list) {
     QStringList out;
-    for (const auto& c : list) out << c.processName;
+    for (const auto& c : list)
+        out << c.processName;
     return out;
 }
 
 } // namespace
 
-TEST(NetworkViewModels, IdleInterfacesAndTheSwitch) {
+TEST(NetworkTexts, IdleInterfacesAndTheSwitch) {
     const QList<NetworkInterfaceSample> all{iface("eth0", 10), iface("dummy0", 0), iface("veth1", 0),
                                             iface("wg0", 0)};
     EXPECT_EQ(view::visibleInterfaces(all, false).size(), 1);
@@ -67,7 +68,7 @@ TEST(NetworkViewModels, IdleInterfacesAndTheSwitch) {
     EXPECT_EQ(view::cardTitle(named), "Wi-Fi · wlan0");
 }
 
-TEST(NetworkViewModels, LinkUseAndFaults) {
+TEST(NetworkTexts, LinkUseAndFaults) {
     NetworkInterfaceSample s = iface("eth0", 5);
     EXPECT_FALSE(view::linkUse(s)); // speed unknown: no block
     EXPECT_FALSE(view::interfaceCard(s)["hasLinkUse"].toBool());
@@ -106,18 +107,21 @@ TEST(NetworkViewModels, LinkUseAndFaults) {
     lo.packetsIn = 0;
     EXPECT_FALSE(view::interfaceCard(lo)["notInTotal"].toBool());
     EXPECT_FALSE(view::footnoteExcluded({}));
-    EXPECT_TRUE(view::footnoteExcluded({"lo"})->contains(": lo. Loopback traffic never leaves this computer"));
+    EXPECT_TRUE(
+        view::footnoteExcluded({"lo"})->contains(": lo. Loopback traffic never leaves this computer"));
 }
 
-TEST(NetworkViewModels, ConnectionFiltersAndSearch) {
+TEST(NetworkTexts, ConnectionFiltersAndSearch) {
     const QList<NetworkConnection> all{
         conn("curl", 4123, ConnectionProtocol::tcp, false, {"10.0.0.2", 50000}, {"93.184.216.34", 443},
              TCPState::established),
         conn("sshd", 812, ConnectionProtocol::tcp, true, {"::", 22}, {"*", std::nullopt}, TCPState::listen),
-        conn("avahi daemon", 600, ConnectionProtocol::udp, false, {"*", 5353}, {"*", std::nullopt}, TCPState::none),
+        conn("avahi daemon", 600, ConnectionProtocol::udp, false, {"*", 5353}, {"*", std::nullopt},
+             TCPState::none),
         conn("firefox", 9443, ConnectionProtocol::tcp, true, {"fe80::1", 41000}, {"2001:db8::5", 80},
              TCPState::established),
-        conn("root", 0, ConnectionProtocol::udp, false, {"127.1.1.1", 631}, {"*", std::nullopt}, TCPState::none),
+        conn("root", 0, ConnectionProtocol::udp, false, {"127.1.1.1", 631}, {"*", std::nullopt},
+             TCPState::none),
     };
     const QList<NetworkConnection> troubled{all[3]};
     struct Case {
@@ -148,7 +152,8 @@ TEST(NetworkViewModels, ConnectionFiltersAndSearch) {
     EXPECT_EQ(view::connectionsEmptyHeadline("trouble", ""), "Nothing struggling");
     EXPECT_EQ(view::connectionsEmptyHeadline("all", "zz"), "No match");
     EXPECT_EQ(view::connectionsEmptyMessage("all", "zz"), "No socket matches “zz”.");
-    EXPECT_EQ(view::connectionsEmptyMessage("listening", ""), "The last sample returned no sockets of this kind.");
+    EXPECT_EQ(view::connectionsEmptyMessage("listening", ""),
+              "The last sample returned no sockets of this kind.");
     EXPECT_EQ(view::connectionsEmptyMessage("Active", ""), "No established connections in the last sample.");
     EXPECT_EQ(view::protocolLabel(all[2]), "UDP");
     NetworkConnection other = all[2];
@@ -157,12 +162,13 @@ TEST(NetworkViewModels, ConnectionFiltersAndSearch) {
     EXPECT_EQ(view::protocolLabel(other), "—6");
 }
 
-TEST(NetworkViewModels, TintsRetransmitLinesAndTooltips) {
+TEST(NetworkTexts, TintsRetransmitLinesAndTooltips) {
     const std::pair<TCPState, const char*> states[] = {
-        {TCPState::established, "green"}, {TCPState::listen, "blue"},       {TCPState::synSent, "yellow"},
+        {TCPState::established, "green"},  {TCPState::listen, "blue"},      {TCPState::synSent, "yellow"},
         {TCPState::synReceived, "yellow"}, {TCPState::timeWait, "orange"},  {TCPState::closeWait, "orange"},
         {TCPState::none, "secondary"},     {TCPState::closed, "secondary"}, {TCPState::unknown, "secondary"}};
-    for (const auto& [state, tint] : states) EXPECT_EQ(view::stateTint(state), tint);
+    for (const auto& [state, tint] : states)
+        EXPECT_EQ(view::stateTint(state), tint);
     EXPECT_EQ(view::roundTripTint(std::nullopt), "secondary");
     EXPECT_EQ(view::roundTripTint(39.9), "green");
     EXPECT_EQ(view::roundTripTint(40), "yellow");
@@ -176,8 +182,10 @@ TEST(NetworkViewModels, TintsRetransmitLinesAndTooltips) {
         quint64 retransmitted, sent;
         QString text, tint;
     };
-    const Retx retx[] = {{80, 1000, "re-tx 8.0%", "red"},     {50, 1000, "re-tx 5.0%", "orange"},
-                         {1, 10000, "re-tx <0.1%", "orange"}, {0, 1000, "", ""},
+    const Retx retx[] = {{80, 1000, "re-tx 8.0%", "red"},
+                         {50, 1000, "re-tx 5.0%", "orange"},
+                         {1, 10000, "re-tx <0.1%", "orange"},
+                         {0, 1000, "", ""},
                          {2000, 1000, "re-tx 100.0%", "red"}};
     for (const Retx& r : retx) {
         c.retransmittedBytes = r.retransmitted;
@@ -206,7 +214,7 @@ TEST(NetworkViewModels, TintsRetransmitLinesAndTooltips) {
     EXPECT_EQ(view::troubleRow(c)["share"].toString(), "— re-tx");
 }
 
-TEST(NetworkViewModels, AveragePacketTile) {
+TEST(NetworkTexts, AveragePacketTile) {
     PacketTotals t;
     t.packetsInPerSecond = 2000;
     t.bytesInPerSecond = 3'000'000;
@@ -238,12 +246,14 @@ TEST(NetworkViewModels, AveragePacketTile) {
     EXPECT_EQ(busy[7].toMap()["tint"].toString(), "red");
 }
 
-TEST(NetworkViewModels, ProcessSearchIdleRuleAndPeak) {
-    const QList<core::NetworkProcess> all{proc("curl", 4123, 10), proc("idle", 5, 0, 0), proc("holder", 7, 0, 1),
-                                          proc("my app", std::nullopt, 3), proc("x12y", 9, 1)};
+TEST(NetworkTexts, ProcessSearchIdleRuleAndPeak) {
+    const QList<core::NetworkProcess> all{proc("curl", 4123, 10), proc("idle", 5, 0, 0),
+                                          proc("holder", 7, 0, 1), proc("my app", std::nullopt, 3),
+                                          proc("x12y", 9, 1)};
     auto visibleNames = [&](bool hideIdle, const QString& search) {
         QStringList out;
-        for (const auto& p : view::visibleProcesses(all, hideIdle, search)) out << p.name;
+        for (const auto& p : view::visibleProcesses(all, hideIdle, search))
+            out << p.name;
         return out;
     };
     EXPECT_EQ(visibleNames(true, ""), (QStringList{"curl", "holder", "my app", "x12y"}));
