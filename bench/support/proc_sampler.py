@@ -3,7 +3,9 @@
 
     proc_sampler.py PID OUT.csv [--interval 0.1] [--fd-limit 256] [--dump-dir DIR]
 
-Writes "seconds (CLOCK_MONOTONIC),rss_kib,hwm_kib,threads,fds" lines until the process ends or SIGTERM comes. When the open
+Writes "seconds (CLOCK_MONOTONIC),rss_kib,hwm_kib,threads,fds,anon_kib" lines until the process ends or SIGTERM
+comes. anon_kib is the anonymous part of the resident memory (heap, stacks): unlike the mapped files' pages, the
+kernel cannot take it back under memory pressure without swap, so it shows the program's own growth. When the open
 files pass --fd-limit, the descriptor list (each fd and its target) is written to DIR/fds-<seconds>.txt (the same clock),
 at most once a second, so that a burst shows what it held.
 """
@@ -15,16 +17,18 @@ import time
 
 
 def status(pid):
-    rss = hwm = threads = -1
+    rss = hwm = threads = anon = -1
     with open(f"/proc/{pid}/status") as f:
         for line in f:
-            if line.startswith("VmRSS:"):
+            if line.startswith("RssAnon:"):
+                anon = int(line.split()[1])
+            elif line.startswith("VmRSS:"):
                 rss = int(line.split()[1])
             elif line.startswith("VmHWM:"):
                 hwm = int(line.split()[1])
             elif line.startswith("Threads:"):
                 threads = int(line.split()[1])
-    return rss, hwm, threads
+    return rss, hwm, threads, anon
 
 
 def dump(pid, path):
@@ -49,17 +53,17 @@ def main():
     signal.signal(signal.SIGTERM, lambda *_: stop.append(1))
     last_dump = -10.0
     with open(a.out, "w", buffering=1) as out:
-        out.write("seconds,rss_kib,hwm_kib,threads,fds\n")
+        out.write("seconds,rss_kib,hwm_kib,threads,fds,anon_kib\n")
         while not stop:
             t = time.monotonic()
             try:
-                rss, hwm, threads = status(a.pid)
+                rss, hwm, threads, anon = status(a.pid)
                 fds = len(os.listdir(f"/proc/{a.pid}/fd"))
             except (FileNotFoundError, ProcessLookupError):
                 break
             if rss < 0:  # ending: its memory is gone from status
                 break
-            out.write(f"{t:.2f},{rss},{hwm},{threads},{fds}\n")
+            out.write(f"{t:.2f},{rss},{hwm},{threads},{fds},{anon}\n")
             if a.dump_dir and fds > a.fd_limit and t - last_dump >= 1.0:
                 last_dump = t
                 try:

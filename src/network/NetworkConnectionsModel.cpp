@@ -22,7 +22,9 @@ void NetworkConnectionsModel::setNetwork(NetworkMonitor* m) {
     disconnect(wire_);
     network_ = m;
     if (network_)
-        wire_ = connect(network_, &NetworkMonitor::sampleChanged, this, &NetworkConnectionsModel::changed);
+        wire_ = connect(network_, &NetworkMonitor::sampleChanged, this, [this] {
+            if (shown_) emit changed();
+        });
     emit networkChanged();
     emit changed();
 }
@@ -30,6 +32,12 @@ void NetworkConnectionsModel::setNetwork(NetworkMonitor* m) {
 void NetworkConnectionsModel::setSearch(const QString& s) {
     if (s == search_) return;
     search_ = s;
+    emit changed();
+}
+
+void NetworkConnectionsModel::setShown(bool on) {
+    if (on == shown_) return;
+    shown_ = on;
     emit changed();
 }
 
@@ -62,6 +70,7 @@ QList<NetworkConnection> NetworkConnectionsModel::visible() const {
 
 QVariantList NetworkConnectionsModel::rows() const {
     QVariantList out;
+    if (!shown_) return out;
     const auto v = visible();
     out.reserve(v.size());
     for (const auto& c : v)

@@ -14,13 +14,16 @@
 
 namespace kestrova::network {
 
-// The Connections pane: the filter (stored), the shared search, the rows and the empty texts.
+// The Connections pane: the filter (stored), the shared search, the rows and the empty texts. While the
+// pane is not on show it builds no rows and follows no samples: thousands of sockets' rows are tens of
+// megabytes, rebuilt on every sample.
 class NetworkConnectionsModel : public QObject {
     Q_OBJECT
     QML_ELEMENT
     Q_PROPERTY(
         kestrova::network::NetworkMonitor* network READ networkObject WRITE setNetwork NOTIFY networkChanged)
     Q_PROPERTY(QString search READ search WRITE setSearch NOTIFY changed)
+    Q_PROPERTY(bool shown READ shown WRITE setShown NOTIFY changed)
     Q_PROPERTY(int filterIndex READ filterIndex WRITE setFilterIndex NOTIFY changed)
     Q_PROPERTY(QStringList filterLabels READ filterLabels CONSTANT)
     Q_PROPERTY(QVariantList rows READ rows NOTIFY changed)
@@ -34,6 +37,8 @@ public:
     void setNetwork(NetworkMonitor* m);
     QString search() const { return search_; }
     void setSearch(const QString& s);
+    bool shown() const { return shown_; }
+    void setShown(bool on);
     QString filterRaw() const;
     int filterIndex() const;
     void setFilterIndex(int index);
@@ -52,6 +57,7 @@ private:
     QPointer<NetworkMonitor> network_;
     QMetaObject::Connection wire_;
     QString search_;
+    bool shown_ = true;
 };
 
 } // namespace kestrova::network

@@ -14,7 +14,7 @@ ColumnLayout {
     readonly property NetworkConnectionsModel model: connections
     spacing: 0
 
-    NetworkConnectionsModel { id: connections }
+    NetworkConnectionsModel { id: connections; shown: root.visible }
 
     RowLayout {
         spacing: 8

@@ -16,6 +16,9 @@ Item {
         }
     }
 
+    SignalSpy { id: samples; target: testNetwork; signalName: "sampleChanged" } // qmllint disable unqualified
+    SignalSpy { id: changes; signalName: "changed" }
+
     Component {
         id: emptyComponent
         NetworkView { anchors.fill: parent }
@@ -102,6 +105,32 @@ Item {
             view = createTemporaryObject(viewComponent, top)
             compare(view.pane, 0)
             compare(view.search, "")
+        }
+
+        // Thousands of sockets make tens of megabytes of rows: a pane not on show builds none and follows
+        // no samples, and has the last sample's rows as soon as it shows.
+        function test_connectionRowsOnlyWhileOnShow() {
+            const view = createTemporaryObject(viewComponent, top)
+            tryVerify(() => testNetwork.processes.length === 1, 5000) // qmllint disable unqualified
+            const model = find(view, "connectionsPane").model
+            verify(!model.shown)
+            compare(model.rows.length, 0)
+            samples.clear()
+            changes.target = model
+            changes.clear()
+            testFeed.pass() // qmllint disable unqualified
+            tryCompare(samples, "count", 1, 5000)
+            compare(changes.count, 0)
+            view.pane = 2
+            verify(model.shown)
+            compare(model.rows.length, 1)
+            tryVerify(() => find(view, "connectionName") !== null, 5000)
+            testFeed.pass() // qmllint disable unqualified
+            tryCompare(samples, "count", 2, 5000)
+            verify(changes.count > 1)
+            view.pane = 0
+            compare(model.rows.length, 0)
+            changes.target = null
         }
 
         function test_markupNameIsPlainText() {
