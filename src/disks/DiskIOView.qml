@@ -45,7 +45,7 @@ Item {
                         text: rate.modelData.text
                         font.family: Theme.fontFamily
                         font.pixelSize: Theme.title2Size
-                        color: rate.modelData.tint
+                        color: Theme.ink(rate.modelData.tint)
                     }
                 }
             }

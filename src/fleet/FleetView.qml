@@ -116,7 +116,7 @@ ScrollView {
                     visible: section.serverError !== ""
                     text: section.serverError
                     font.pixelSize: Theme.captionSize
-                    color: Theme.red
+                    color: Theme.ink(Theme.red)
                     wrapMode: Text.Wrap
                     Layout.fillWidth: true
                 }
@@ -177,7 +177,7 @@ ScrollView {
                     visible: section.discoveryError !== ""
                     text: section.discoveryError
                     font.pixelSize: Theme.captionSize
-                    color: Theme.orange
+                    color: Theme.ink(Theme.orange)
                     wrapMode: Text.Wrap
                     Layout.fillWidth: true
                 }

@@ -93,6 +93,7 @@ ColumnLayout {
                     Layout.fillWidth: true
                 }
                 LiveValue {
+                    darkGround: true
                     text: busyRow.modelData.cpuText
                     pixelSize: Theme.calloutSize
                     weight: Font.Medium

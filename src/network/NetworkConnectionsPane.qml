@@ -149,7 +149,7 @@ ColumnLayout {
                         text: row.modelData.retransmit
                         font.pixelSize: 9
                         font.weight: Font.Medium
-                        color: row.modelData.retransmitTint !== "" ? Theme[row.modelData.retransmitTint] : Theme.secondary
+                        color: Theme.ink(row.modelData.retransmitTint !== "" ? Theme[row.modelData.retransmitTint] : Theme.secondary)
                         Layout.alignment: Qt.AlignRight
                     }
                 }

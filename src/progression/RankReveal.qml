@@ -49,7 +49,7 @@ ArcadePanel {
                 font.pixelSize: 21
                 font.weight: Font.Black
                 font.letterSpacing: 1.2
-                color: root.tint
+                color: Theme.ink(root.tint)
             }
             Text {
                 objectName: "revealPoints"
@@ -82,7 +82,7 @@ ArcadePanel {
                     font.pixelSize: 9
                     font.weight: Font.Black
                     font.letterSpacing: 1
-                    color: Theme.cyan
+                    color: Theme.ink(Theme.cyan)
                 }
             }
         }

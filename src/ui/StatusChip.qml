@@ -28,7 +28,7 @@ Rectangle {
         font.weight: Font.DemiBold
         // On the light ground most tints are too pale for caption text (green and orange about 2:1);
         // their deep shade reads, and the capsule keeps the tint itself.
-        color: Theme.dark || root.darkGround ? root.tint : Qt.darker(root.tint, 1.8)
+        color: root.darkGround ? root.tint : Theme.dark ? Theme.ink(root.tint) : Qt.darker(root.tint, 1.8)
         maximumLineCount: 1
         elide: Text.ElideRight
     }

@@ -390,7 +390,7 @@ ColumnLayout {
             text: settings.rateError
             font.family: Theme.fontFamily
             font.pixelSize: Theme.captionSize
-            color: Theme.red
+            color: Theme.ink(Theme.red)
         }
     }
 
@@ -550,7 +550,7 @@ ColumnLayout {
         text: settings.addError
         font.family: Theme.fontFamily
         font.pixelSize: Theme.captionSize
-        color: Theme.red
+        color: Theme.ink(Theme.red)
     }
 
     FolderDialog {

@@ -145,7 +145,7 @@ Popup {
                 font.family: Theme.fontFamily
                 font.pixelSize: Theme.captionSize
                 font.underline: linkHover.hovered
-                color: Theme.accent
+                color: Theme.ink(Theme.accent)
                 HoverHandler { id: linkHover; cursorShape: Qt.PointingHandCursor }
                 TapHandler { onTapped: Qt.openUrlExternally(form.adminKeysUrl) }
             }
@@ -188,7 +188,7 @@ Popup {
             text: form.error
             font.family: Theme.fontFamily
             font.pixelSize: Theme.captionSize
-            color: Theme.red
+            color: Theme.ink(Theme.red)
         }
         PlainLabel {
             Layout.fillWidth: true
