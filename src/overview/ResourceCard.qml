@@ -46,7 +46,6 @@ CardBackground {
             }
         }
         ColumnLayout {
-            Layout.preferredHeight: 72
             Layout.fillWidth: true
             Layout.alignment: Qt.AlignVCenter
             spacing: 5
@@ -68,7 +67,6 @@ CardBackground {
                 text: root.status
                 tint: root.tintColor
             }
-            Item { Layout.fillHeight: true }
         }
     }
 }

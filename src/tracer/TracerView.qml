@@ -84,7 +84,7 @@ ColumnLayout {
         objectName: "flowCanvas"
         Layout.fillWidth: true
         Layout.fillHeight: true
-        Layout.minimumHeight: 260
+        Layout.minimumHeight: 96
         tracer: root.tracer
         mode: root.mode
         selectedID: root.selectedID
