@@ -46,6 +46,7 @@ CardBackground {
             }
         }
         ColumnLayout {
+            Layout.preferredHeight: 72
             Layout.fillWidth: true
             Layout.alignment: Qt.AlignVCenter
             spacing: 5
@@ -67,6 +68,7 @@ CardBackground {
                 text: root.status
                 tint: root.tintColor
             }
+            Item { Layout.fillHeight: true }
         }
     }
 }
