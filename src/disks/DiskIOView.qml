@@ -96,6 +96,7 @@ Item {
             Layout.topMargin: 8
             Layout.bottomMargin: 8
             placeholderText: "Search processes"
+            placeholderTextColor: Theme.tertiary
             font.family: Theme.fontFamily
             font.pixelSize: Theme.bodySize
         }

@@ -52,6 +52,7 @@ ScrollView {
                         objectName: "tokenField"
                         echoMode: TextInput.Password
                         placeholderText: section.tokenPlaceholder
+                        placeholderTextColor: Theme.tertiary
                         text: section.fleetToken
                         // Nothing typed before the stored token is in could be saved.
                         enabled: section.tokenLoaded

@@ -42,6 +42,7 @@ ColumnLayout {
         TextField {
             objectName: "connectionsSearch"
             placeholderText: "Filter by process, address or port"
+            placeholderTextColor: Theme.tertiary
             text: connections.search
             onTextEdited: root.searchEdited(text)
             Layout.fillWidth: true

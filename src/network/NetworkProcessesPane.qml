@@ -26,6 +26,7 @@ ColumnLayout {
         TextField {
             objectName: "processesSearch"
             placeholderText: "Filter by process or pid"
+            placeholderTextColor: Theme.tertiary
             text: processes.search
             onTextEdited: root.searchEdited(text)
             Layout.fillWidth: true

@@ -354,6 +354,7 @@ ColumnLayout {
                 Layout.fillWidth: true
                 Layout.maximumWidth: 200
                 placeholderText: "gpt-5"
+                placeholderTextColor: Theme.tertiary
                 Accessible.name: "Model prefix"
                 text: settings.ratePrefix
                 onTextEdited: settings.ratePrefix = text
@@ -362,6 +363,7 @@ ColumnLayout {
                 objectName: "rateInput"
                 Layout.preferredWidth: 90
                 placeholderText: "1.25"
+                placeholderTextColor: Theme.tertiary
                 Accessible.name: "$ / M in"
                 text: settings.rateInput
                 onTextEdited: settings.rateInput = text
@@ -370,6 +372,7 @@ ColumnLayout {
                 objectName: "rateOutput"
                 Layout.preferredWidth: 90
                 placeholderText: "10.00"
+                placeholderTextColor: Theme.tertiary
                 Accessible.name: "$ / M out"
                 text: settings.rateOutput
                 onTextEdited: settings.rateOutput = text

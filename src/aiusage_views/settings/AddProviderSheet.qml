@@ -105,6 +105,7 @@ Popup {
                 objectName: "labelField"
                 Layout.fillWidth: true
                 placeholderText: form.namePlaceholder
+                placeholderTextColor: Theme.tertiary
                 Accessible.name: "Label"
                 text: form.name
                 onTextEdited: form.name = text
@@ -123,6 +124,7 @@ Popup {
                     objectName: "keyField"
                     Layout.fillWidth: true
                     placeholderText: "API key"
+                    placeholderTextColor: Theme.tertiary
                     Accessible.name: "API key"
                     echoMode: TextInput.Password
                     inputMethodHints: Qt.ImhHiddenText | Qt.ImhSensitiveData | Qt.ImhNoPredictiveText

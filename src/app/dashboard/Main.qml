@@ -33,7 +33,7 @@ ApplicationWindow {
     palette.active.base: Theme.dark ? Theme.secondaryBackground : undefined
     palette.active.alternateBase: Theme.dark ? Qt.lighter(Theme.secondaryBackground, 1.15) : undefined
     palette.active.text: Theme.dark ? Theme.primary : undefined
-    palette.active.placeholderText: Theme.tertiary
+    palette.active.placeholderText: Theme.dark ? Theme.tertiary : undefined
     palette.active.button: Theme.dark ? Qt.rgba(0.227, 0.227, 0.235, 1) : undefined
     palette.active.buttonText: Theme.dark ? Theme.primary : undefined
     palette.active.brightText: Theme.dark ? Qt.rgba(1, 1, 1, 1) : undefined
@@ -52,7 +52,7 @@ ApplicationWindow {
     palette.inactive.base: Theme.dark ? Theme.secondaryBackground : undefined
     palette.inactive.alternateBase: Theme.dark ? Qt.lighter(Theme.secondaryBackground, 1.15) : undefined
     palette.inactive.text: Theme.dark ? Theme.primary : undefined
-    palette.inactive.placeholderText: Theme.tertiary
+    palette.inactive.placeholderText: Theme.dark ? Theme.tertiary : undefined
     palette.inactive.button: Theme.dark ? Qt.rgba(0.227, 0.227, 0.235, 1) : undefined
     palette.inactive.buttonText: Theme.dark ? Theme.primary : undefined
     palette.inactive.brightText: Theme.dark ? Qt.rgba(1, 1, 1, 1) : undefined
