@@ -33,10 +33,11 @@ ThemeColors themeColors(bool dark) {
         c.green = rgb(0x34C759), c.indigo = rgb(0x5856D6), c.yellow = rgb(0xFFCC00), c.red = rgb(0xFF3B30);
         c.pink = rgb(0xFF2D55), c.brown = rgb(0xA2845E), c.gray = rgb(0x8E8E93), c.cyan = rgb(0x32ADE6);
         c.mint = rgb(0x00C7BE);
-        c.blueInk = rgb(0x0058B8), c.purpleInk = rgb(0x9C29D6), c.orangeInk = rgb(0x8F5300), c.tealInk = rgb(0x1F707F);
-        c.greenInk = rgb(0x1F7635), c.indigoInk = rgb(0x5856D6), c.yellowInk = rgb(0x8A5E00), c.redInk = rgb(0xCE0B00);
-        c.pinkInk = rgb(0xD00028), c.brownInk = rgb(0x7A6346), c.grayInk = rgb(0x67676B), c.cyanInk = rgb(0x136E98);
-        c.mintInk = rgb(0x00736E);
+        // Each ink reads at 4.5:1 on the window and on a capsule of its own tint.
+        c.blueInk = rgb(0x0057B5), c.purpleInk = rgb(0x8E25C3), c.orangeInk = rgb(0x8F5300), c.tealInk = rgb(0x1D6B79);
+        c.greenInk = rgb(0x1E7233), c.indigoInk = rgb(0x4846D2), c.yellowInk = rgb(0x8A5E00), c.redInk = rgb(0xBA0A00);
+        c.pinkInk = rgb(0xB90024), c.brownInk = rgb(0x725C41), c.grayInk = rgb(0x5F5F63), c.cyanInk = rgb(0x126991);
+        c.mintInk = rgb(0x006E69);
         // Secondary and tertiary text reads at 4.5:1 or more on every grey the interface lays under it.
         c.primary = withAlpha(rgb(0x000000), 0.85);
         c.secondary = withAlpha(rgb(0x3C3C43), 0.84);

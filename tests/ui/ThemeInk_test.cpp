@@ -6,6 +6,7 @@
 #include <QString>
 #include <algorithm>
 #include <cmath>
+#include <utility>
 
 using namespace kestrova::ui;
 
@@ -47,6 +48,23 @@ TEST(ThemeInk, TextInksReadOnTheirGrounds) {
                 EXPECT_GE(contrast(over(ink, ground), ground), 4.5)
                     << name << " on " << ground.name().toStdString() << (dark ? " (dark)" : " (light)");
         EXPECT_GE(contrast(Qt::white, c.blue), 4.5) << (dark ? "dark" : "light");
+    }
+}
+
+// A caption on a capsule of its own tint (a status chip, a chosen row) reads too.
+TEST(ThemeInk, InksReadOnTheirOwnTint) {
+    for (const bool dark : {false, true}) {
+        const ThemeColors c = themeColors(dark);
+        const std::pair<QColor, QColor> pairs[] = {
+            {c.blue, c.blueInk}, {c.purple, c.purpleInk}, {c.orange, c.orangeInk}, {c.teal, c.tealInk},
+            {c.green, c.greenInk}, {c.indigo, c.indigoInk}, {c.yellow, c.yellowInk}, {c.red, c.redInk},
+            {c.pink, c.pinkInk}, {c.brown, c.brownInk}, {c.gray, c.grayInk}, {c.cyan, c.cyanInk}, {c.mint, c.mintInk}};
+        for (const auto& [tint, ink] : pairs) {
+            QColor wash = tint;
+            wash.setAlphaF(0.2f);
+            const QColor capsule = over(wash, c.window);
+            EXPECT_GE(contrast(ink, capsule), 4.5) << ink.name().toStdString() << (dark ? " (dark)" : " (light)");
+        }
     }
 }
 
