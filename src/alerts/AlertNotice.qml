@@ -52,7 +52,7 @@ Rectangle {
             wrapMode: Text.WordWrap
             font.family: Theme.fontFamily
             font.pixelSize: Theme.captionSize
-            color: Theme.red
+            color: Theme.ink(Theme.red)
         }
     }
 }

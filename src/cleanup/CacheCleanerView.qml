@@ -176,7 +176,7 @@ Item {
                     objectName: "stateLine"
                     text: cleaner.stateLine
                     font.pixelSize: Theme.calloutSize
-                    color: Theme.orange
+                    color: Theme.ink(Theme.orange)
                 }
             }
             RowLayout {
@@ -187,7 +187,7 @@ Item {
                     objectName: "protectedLine"
                     text: cleaner.protectedLine
                     font.pixelSize: Theme.calloutSize
-                    color: Theme.red
+                    color: Theme.ink(Theme.red)
                 }
             }
         }

@@ -102,7 +102,7 @@ Item {
                 objectName: "crumbRoot"
                 text: inspector.itemName
                 flat: true
-                palette.buttonText: Theme.accent
+                palette.buttonText: Theme.ink(Theme.accent)
                 onClicked: inspector.goToRoot()
             }
             LayoutRepeater {

@@ -108,7 +108,7 @@ ColumnLayout {
             visible: root.launchItems !== null && root.launchItems.lastError !== ""
             text: root.launchItems ? root.launchItems.lastError : ""
             font.pixelSize: Theme.captionSize
-            color: Theme.red
+            color: Theme.ink(Theme.red)
         }
     }
     Rectangle { implicitHeight: 1; color: Theme.quaternary; Layout.fillWidth: true }
@@ -216,7 +216,7 @@ ColumnLayout {
                 }
                 PlainLabel {
                     text: row.loadedText
-                    color: row.loaded ? Theme.green : Theme.secondary
+                    color: row.loaded ? Theme.ink(Theme.green) : Theme.secondary
                     Layout.preferredWidth: 70
                     HoverHandler { id: loadedHover }
                     PlainToolTip { visible: loadedHover.hovered; text: row.loadedTip; delay: 500 }

@@ -43,6 +43,7 @@ Item {
                 Layout.fillWidth: true
                 Layout.margins: 8
                 placeholderText: "Search apps"
+                placeholderTextColor: Theme.tertiary
                 text: page.searchText
                 onTextEdited: page.searchText = search.text
             }

@@ -45,7 +45,7 @@ Item {
                         text: rate.modelData.text
                         font.family: Theme.fontFamily
                         font.pixelSize: Theme.title2Size
-                        color: rate.modelData.tint
+                        color: Theme.ink(rate.modelData.tint)
                     }
                 }
             }
@@ -96,6 +96,7 @@ Item {
             Layout.topMargin: 8
             Layout.bottomMargin: 8
             placeholderText: "Search processes"
+            placeholderTextColor: Theme.tertiary
             font.family: Theme.fontFamily
             font.pixelSize: Theme.bodySize
         }

@@ -23,7 +23,7 @@ RowLayout {
         font.family: Theme.fontFamily
         font.pixelSize: Theme.bodySize
         font.weight: Font.DemiBold
-        color: root.line.tint
+        color: Theme.ink(root.line.tint)
     }
     PlainLabel {
         id: latency

@@ -41,7 +41,7 @@ RowLayout {
         font.family: Theme.fontFamily
         font.pixelSize: Theme.bodySize
         font.weight: Font.DemiBold
-        color: root.hasTransfer ? root.transfer.tint : Theme.secondary
+        color: Theme.ink(root.hasTransfer ? root.transfer.tint : Theme.secondary)
         HoverHandler { id: averageHover }
         PlainToolTip {
             visible: averageHover.hovered && root.hasTransfer

@@ -52,6 +52,7 @@ ScrollView {
                         objectName: "tokenField"
                         echoMode: TextInput.Password
                         placeholderText: section.tokenPlaceholder
+                        placeholderTextColor: Theme.tertiary
                         text: section.fleetToken
                         // Nothing typed before the stored token is in could be saved.
                         enabled: section.tokenLoaded
@@ -116,7 +117,7 @@ ScrollView {
                     visible: section.serverError !== ""
                     text: section.serverError
                     font.pixelSize: Theme.captionSize
-                    color: Theme.red
+                    color: Theme.ink(Theme.red)
                     wrapMode: Text.Wrap
                     Layout.fillWidth: true
                 }
@@ -177,7 +178,7 @@ ScrollView {
                     visible: section.discoveryError !== ""
                     text: section.discoveryError
                     font.pixelSize: Theme.captionSize
-                    color: Theme.orange
+                    color: Theme.ink(Theme.orange)
                     wrapMode: Text.Wrap
                     Layout.fillWidth: true
                 }

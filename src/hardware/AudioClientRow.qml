@@ -36,7 +36,7 @@ ColumnLayout {
                 text: "Playing"
                 font.family: Theme.fontFamily
                 font.pixelSize: Theme.calloutSize
-                color: Theme.green
+                color: Theme.ink(Theme.green)
             }
         }
         RowLayout {
@@ -48,7 +48,7 @@ ColumnLayout {
                 text: root.client.recordingText
                 font.family: Theme.fontFamily
                 font.pixelSize: Theme.calloutSize
-                color: root.client.recordingTint
+                color: Theme.ink(root.client.recordingTint)
             }
         }
     }
@@ -73,7 +73,7 @@ ColumnLayout {
             text: root.client.detailText
             font.family: Theme.fontFamily
             font.pixelSize: Theme.caption2Size
-            color: root.client.detailTint
+            color: Theme.ink(root.client.detailTint)
             maximumLineCount: 1
             elide: Text.ElideMiddle
             Layout.maximumWidth: 420
@@ -93,7 +93,7 @@ ColumnLayout {
             text: root.client.detailRate
             font.family: Theme.fontFamily
             font.pixelSize: Theme.caption2Size
-            color: root.client.detailTint
+            color: Theme.ink(root.client.detailTint)
         }
     }
 }

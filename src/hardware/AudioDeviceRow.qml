@@ -91,7 +91,7 @@ RowLayout {
             text: root.device.statusText
             font.family: Theme.fontFamily
             font.pixelSize: Theme.calloutSize
-            color: root.device.statusTint
+            color: Theme.ink(root.device.statusTint)
             Layout.alignment: Qt.AlignRight
         }
         PlainLabel {

@@ -66,7 +66,7 @@ ScrollView {
                     text: page.peakText
                     font.family: Theme.fontFamily
                     font.pixelSize: Theme.captionSize
-                    color: page.peakTint
+                    color: Theme.ink(page.peakTint)
                 }
             }
             CardBackground {
@@ -108,7 +108,7 @@ ScrollView {
             wrapMode: Text.Wrap
             font.family: Theme.fontFamily
             font.pixelSize: Theme.captionSize
-            color: Theme.red
+            color: Theme.ink(Theme.red)
         }
 
         Item { Layout.fillHeight: true }

@@ -18,6 +18,6 @@ Rectangle {
         font.family: Theme.fontFamily
         font.pixelSize: Theme.caption2Size
         font.weight: Font.Medium
-        color: root.tint
+        color: Theme.ink(root.tint)
     }
 }

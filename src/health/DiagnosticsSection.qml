@@ -78,7 +78,7 @@ ColumnLayout {
             wrapMode: Text.Wrap
             font.family: Theme.fontFamily
             font.pixelSize: Theme.calloutSize
-            color: Theme.orange
+            color: Theme.ink(Theme.orange)
         }
     }
 

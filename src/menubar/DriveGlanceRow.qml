@@ -48,6 +48,7 @@ RowLayout {
     ColumnLayout {
         spacing: 1
         LiveValue {
+            darkGround: true
             text: root.drive.readText
             pixelSize: 11
             weight: Font.Medium
@@ -55,6 +56,7 @@ RowLayout {
             Layout.alignment: Qt.AlignRight
         }
         LiveValue {
+            darkGround: true
             text: root.drive.writeText
             pixelSize: 11
             weight: Font.Medium

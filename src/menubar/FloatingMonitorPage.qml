@@ -76,27 +76,34 @@ ColumnLayout {
             font.letterSpacing: 0.5
             color: SurfacePalette.muted
         }
-        LayoutRepeater {
-            model: KeyedListModel { values: root.model.busiest; key: "key" }
-            delegate: RowLayout {
-                id: busyRow
-                required property var modelData
-                spacing: 6
-                Layout.fillWidth: true
-                AppIconView { url: busyRow.modelData.bundleURL; size: 16 }
-                PlainLabel {
-                    text: busyRow.modelData.name
-                    font.pixelSize: Theme.calloutSize
-                    color: SurfacePalette.label
-                    maximumLineCount: 1
-                    elide: Text.ElideMiddle
-                    Layout.fillWidth: true
-                }
-                LiveValue {
-                    text: busyRow.modelData.cpuText
-                    pixelSize: Theme.calloutSize
-                    weight: Font.Medium
-                    tint: SurfacePalette.muted
+        // A positioner places a row the list gains before the frame that first draws it; a layout would
+        // leave it for one frame over the heading.
+        Column {
+            spacing: 4
+            Layout.fillWidth: true
+            Repeater {
+                model: KeyedListModel { values: root.model.busiest; key: "key" }
+                delegate: RowLayout {
+                    id: busyRow
+                    required property var modelData
+                    spacing: 6
+                    width: parent ? parent.width : 0
+                    AppIconView { url: busyRow.modelData.bundleURL; size: 16 }
+                    PlainLabel {
+                        text: busyRow.modelData.name
+                        font.pixelSize: Theme.calloutSize
+                        color: SurfacePalette.label
+                        maximumLineCount: 1
+                        elide: Text.ElideMiddle
+                        Layout.fillWidth: true
+                    }
+                    LiveValue {
+                        darkGround: true
+                        text: busyRow.modelData.cpuText
+                        pixelSize: Theme.calloutSize
+                        weight: Font.Medium
+                        tint: SurfacePalette.muted
+                    }
                 }
             }
         }

@@ -94,6 +94,7 @@ Item {
                 }
             }
             LiveValue {
+                darkGround: true
                 objectName: "headerCpu"
                 Layout.minimumWidth: implicitWidth
                 text: figures.cpuText

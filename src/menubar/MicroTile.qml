@@ -109,6 +109,7 @@ Item {
                 Item { Layout.fillWidth: true }
             }
             LiveValue {
+                darkGround: true
                 text: root.tile.value
                 pixelSize: Theme.calloutSize
                 tint: root.tint

@@ -11,7 +11,7 @@ Item {
     property string text
     property bool active: false
     readonly property bool hasText: root.text.length > 0
-    readonly property color ink: root.active ? Theme.accent : SurfacePalette.muted
+    readonly property color ink: root.active ? Theme.ink(Theme.accent, true) : SurfacePalette.muted
 
     implicitWidth: Math.max(40, row.implicitWidth + (root.hasText ? 18 : 0))
     implicitHeight: Math.max(36, row.implicitHeight)

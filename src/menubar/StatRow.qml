@@ -72,6 +72,7 @@ Item {
                 }
                 Item { Layout.fillWidth: true }
                 LiveValue {
+                    darkGround: true
                     text: root.row.value
                     pixelSize: Theme.calloutSize
                     tint: Theme.primary

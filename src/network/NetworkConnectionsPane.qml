@@ -42,6 +42,7 @@ ColumnLayout {
         TextField {
             objectName: "connectionsSearch"
             placeholderText: "Filter by process, address or port"
+            placeholderTextColor: Theme.tertiary
             text: connections.search
             onTextEdited: root.searchEdited(text)
             Layout.fillWidth: true
@@ -149,7 +150,7 @@ ColumnLayout {
                         text: row.modelData.retransmit
                         font.pixelSize: 9
                         font.weight: Font.Medium
-                        color: row.modelData.retransmitTint !== "" ? Theme[row.modelData.retransmitTint] : Theme.secondary
+                        color: Theme.ink(row.modelData.retransmitTint !== "" ? Theme[row.modelData.retransmitTint] : Theme.secondary)
                         Layout.alignment: Qt.AlignRight
                     }
                 }

@@ -26,6 +26,7 @@ ColumnLayout {
         TextField {
             objectName: "processesSearch"
             placeholderText: "Filter by process or pid"
+            placeholderTextColor: Theme.tertiary
             text: processes.search
             onTextEdited: root.searchEdited(text)
             Layout.fillWidth: true
@@ -129,7 +130,7 @@ ColumnLayout {
                         text: row.modelData.retransmit
                         font.pixelSize: 9
                         font.weight: Font.Medium
-                        color: row.modelData.retransmitTint !== "" ? Theme[row.modelData.retransmitTint] : Theme.secondary
+                        color: Theme.ink(row.modelData.retransmitTint !== "" ? Theme[row.modelData.retransmitTint] : Theme.secondary)
                         Layout.alignment: Qt.AlignRight
                     }
                 }

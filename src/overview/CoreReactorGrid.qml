@@ -41,7 +41,7 @@ Column {
                     font.pixelSize: 8
                     font.weight: Font.Black
                     font.letterSpacing: 0.6
-                    color: Theme.alpha(Theme[reactorColumn.modelData.captionTint], 0.8)
+                    color: Theme.ink(Theme.alpha(Theme[reactorColumn.modelData.captionTint], 0.8))
                 }
             }
         }

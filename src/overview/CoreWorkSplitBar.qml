@@ -45,10 +45,12 @@ ColumnLayout {
             }
         }
     }
-    RowLayout {
+    // The legend wraps where the card is too narrow for it on one line.
+    FlowRow {
         spacing: 14
+        lineSpacing: 4
         Layout.fillWidth: true
-        LayoutRepeater {
+        Repeater {
             model: KeyedListModel { values: root.bar.legend }
             delegate: Row {
                 id: legendRow
@@ -65,7 +67,6 @@ ColumnLayout {
                 PlainLabel { text: legendRow.modelData; font.family: Theme.fontFamily; font.pixelSize: Theme.captionSize; color: Theme.secondary }
             }
         }
-        Item { Layout.fillWidth: true }
         PlainLabel { text: root.bar.capacityText; font.family: Theme.fontFamily; font.pixelSize: Theme.captionSize; color: Theme.tertiary }
     }
     PlainLabel {

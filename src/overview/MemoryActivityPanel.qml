@@ -186,7 +186,7 @@ ArcadePanel {
                             font.family: Theme.fontFamily
                             font.pixelSize: 9
                             font.bold: true
-                            color: Theme.orange
+                            color: Theme.ink(Theme.orange)
                         }
                     }
                 }

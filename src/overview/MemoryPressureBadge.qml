@@ -40,7 +40,7 @@ Item {
                 font.pixelSize: 10
                 font.weight: Font.Black
                 font.letterSpacing: 0.8
-                color: root.tint
+                color: Theme.ink(root.tint)
             }
             ArcadeLabel { text: "Pressure"; size: 8 }
         }

@@ -211,14 +211,14 @@ Item {
             PlainLabel {
                 visible: ov.samplerError !== ""
                 text: ov.samplerError
-                color: Theme.red
+                color: Theme.ink(Theme.red)
                 font.family: Theme.fontFamily
                 font.pixelSize: Theme.captionSize
             }
             PlainLabel {
                 visible: ov.diskError !== ""
                 text: ov.diskError
-                color: Theme.red
+                color: Theme.ink(Theme.red)
                 font.family: Theme.fontFamily
                 font.pixelSize: Theme.captionSize
             }

@@ -169,6 +169,7 @@ Item {
             TextField {
                 objectName: "searchField"
                 placeholderText: "Search"
+                placeholderTextColor: Theme.tertiary
                 text: model.searchText
                 onTextEdited: model.searchText = text
                 // 180 wide where there is room; on a narrow window the field gives way first, so the

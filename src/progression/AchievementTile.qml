@@ -20,10 +20,10 @@ ArcadePanel {
     padding: 10
     prominent: unlocked
     density: DensityScope.density
-    opacity: unlocked ? 1 : 0.72
     // The grade colours are pale on the light ground (silver and gold about 2:1); small text takes their
-    // deep shade there, while the symbol and the panel keep the colour itself.
-    readonly property color ink: Theme.dark ? tileTint : Qt.darker(tileTint, 2.2)
+    // deep shade there, while the symbol and the panel keep the colour itself. A locked tile fades its
+    // symbol only, so its texts still read.
+    readonly property color ink: Theme.dark ? Theme.ink(tileTint) : Qt.darker(tileTint, 2.2)
 
     ColumnLayout {
         width: parent.width
@@ -37,6 +37,7 @@ ArcadePanel {
                 symbol: root.symbol
                 size: 15
                 color: root.tileTint
+                opacity: root.unlocked ? 1 : 0.55
             }
             ColumnLayout {
                 spacing: 1

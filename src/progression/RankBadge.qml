@@ -42,7 +42,7 @@ Item {
                 font.pixelSize: root.compact ? 10 : 12
                 font.weight: Font.Black
                 font.letterSpacing: 0.8
-                color: root.tint
+                color: Theme.ink(root.tint)
             }
             Text {
                 objectName: "badgeLine"

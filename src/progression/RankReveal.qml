@@ -59,7 +59,7 @@ ArcadePanel {
                 font.pixelSize: 21
                 font.weight: Font.Black
                 font.letterSpacing: 1.2
-                color: root.tint
+                color: Theme.ink(root.tint)
                 elide: Text.ElideRight
                 Layout.fillWidth: true
             }
@@ -102,7 +102,7 @@ ArcadePanel {
                     font.pixelSize: 9
                     font.weight: Font.Black
                     font.letterSpacing: 1
-                    color: Theme.cyan
+                    color: Theme.ink(Theme.cyan)
                 }
             }
         }

@@ -141,7 +141,7 @@ ScrollView {
                 wrapMode: Text.Wrap
                 font.family: Theme.fontFamily
                 font.pixelSize: Theme.captionSize
-                color: Theme.orange
+                color: Theme.ink(Theme.orange)
             }
         }
 

@@ -60,7 +60,7 @@ AbstractButton {
                     font.family: Theme.fontFamily
                     font.pixelSize: 12
                     font.bold: true
-                    color: Theme.orange
+                    color: Theme.ink(Theme.orange)
                 }
                 ArcadeLabel { Layout.alignment: Qt.AlignRight; text: "Reclaimable"; size: 8 }
             }

@@ -215,7 +215,7 @@ Item {
                     text: sheet.stateLine
                     font.family: Theme.fontFamily
                     font.pixelSize: Theme.calloutSize
-                    color: Theme.orange
+                    color: Theme.ink(Theme.orange)
                 }
             }
             RowLayout {
@@ -227,7 +227,7 @@ Item {
                     text: sheet.protectedLine
                     font.family: Theme.fontFamily
                     font.pixelSize: Theme.calloutSize
-                    color: Theme.red
+                    color: Theme.ink(Theme.red)
                 }
             }
             PlainLabel {

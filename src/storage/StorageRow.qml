@@ -60,7 +60,7 @@ ColumnLayout {
             font.family: Theme.fontFamily
             font.pixelSize: Theme.calloutSize
             font.weight: Font.DemiBold
-            color: root.row.grew === true ? Theme.orange : Theme.green
+            color: Theme.ink(root.row.grew === true ? Theme.orange : Theme.green)
         }
         PlainLabel {
             visible: !root.showsSize

@@ -44,10 +44,14 @@ QRectF appColumn(QSizeF size) {
 
 Layout layout(const QList<TraceResource>& resources, int shownApps, QSizeF size) {
     Layout out;
-    const QList<double> resourceTops = spread(int(resources.size()), kResourceBoxHeight, size.height(), kMargin);
+    // On a low canvas the resource boxes grow shorter rather than pile over each other.
+    const double rh = resources.size() < 2 ? kResourceBoxHeight
+                                           : std::clamp((size.height() - 2 * kMargin) / double(resources.size()) - 2,
+                                                        kShortResourceBoxHeight, kResourceBoxHeight);
+    const QList<double> resourceTops = spread(int(resources.size()), rh, size.height(), kMargin);
     const double rw = resourceBoxWidth(size.width());
     for (qsizetype i = 0; i < resources.size(); ++i)
-        out.resources.append({resources[i], QRectF(kMargin, resourceTops[i], rw, kResourceBoxHeight)});
+        out.resources.append({resources[i], QRectF(kMargin, resourceTops[i], rw, rh)});
     const double aw = appBoxWidth(size.width());
     const double ax = size.width() - kMargin - aw;
     for (const double top : spread(shownApps, kAppBoxHeight, size.height(), kMargin))
@@ -335,10 +339,17 @@ void drawResourceBox(QPainter& painter, TraceResource resource, const QRectF& bo
     painter.strokePath(outline, QPen(withAlpha(c, 0.5), 1));
     painter.strokePath(arcade::cornerBrackets(box, 9, 0), QPen(withAlpha(c, 0.75), 1.3));
     drawSymbol(painter, traceResourceSymbol(resource), QRectF(box.left() + 10, box.center().y() - 9, 18, 18), c);
-    drawText(painter, QRectF(box.left() + 36, box.center().y() - 18, box.right() - (box.left() + 36) - 6, 18),
-             traceResourceTitle(resource), font(palette, palette.calloutSize, true), palette.primary);
-    drawText(painter, QRectF(box.left() + 36, box.center().y() + 2, box.right() - (box.left() + 36) - 6, 16),
-             totalsSummary(frame.totals, resource), font(palette, palette.caption2Size, false), palette.secondary);
+    const double textLeft = box.left() + 36, textWidth = box.right() - textLeft - 6;
+    // A short box has room for its title only.
+    if (box.height() < kResourceBoxHeight - 12) {
+        drawText(painter, QRectF(textLeft, box.center().y() - 9, textWidth, 18), traceResourceTitle(resource),
+                 font(palette, palette.calloutSize, true), palette.primary);
+        return;
+    }
+    drawText(painter, QRectF(textLeft, box.center().y() - 18, textWidth, 18), traceResourceTitle(resource),
+             font(palette, palette.calloutSize, true), palette.primary);
+    drawText(painter, QRectF(textLeft, box.center().y() + 2, textWidth, 16), totalsSummary(frame.totals, resource),
+             font(palette, palette.caption2Size, false), palette.secondary);
 }
 
 void drawAppBox(QPainter& painter, const TraceApp& app, const QRectF& box, const Frame& frame,

@@ -17,6 +17,7 @@ namespace kestrova::tracer::canvas {
 // The diagram's constants (logical pixels, seconds, opacities).
 inline constexpr double kMargin = 10;
 inline constexpr double kResourceBoxHeight = 58;
+inline constexpr double kShortResourceBoxHeight = 22;
 inline constexpr double kAppBoxHeight = 48;
 inline constexpr int kMostApps = 8;
 inline constexpr double kSmallestShare = 0.004;

@@ -121,7 +121,8 @@ ListView {
             visible: !entry.isHeader
             width: entry.width
             spacing: 0
-            opacity: (entry.modelData.flowing ?? false) ? 1 : 0.55
+            // An idle app steps back by its name's ink and a faded icon: its figures stay readable.
+            readonly property bool idle: !(entry.modelData.flowing ?? false)
             Rectangle {
                 objectName: "appRow"
                 Layout.fillWidth: true
@@ -159,7 +160,7 @@ ListView {
                         }
                         background: Item {}
                     }
-                    AppIconView { url: entry.modelData.bundleURL ?? ""; size: 20 }
+                    AppIconView { url: entry.modelData.bundleURL ?? ""; size: 20; opacity: appColumn.idle ? 0.55 : 1 }
                     ColumnLayout {
                         spacing: 0
                         Layout.fillWidth: true
@@ -169,7 +170,7 @@ ListView {
                             Layout.fillWidth: true
                             text: entry.modelData.name ?? ""
                             font.pixelSize: Theme.calloutSize
-                            color: Theme.primary
+                            color: appColumn.idle ? Theme.secondary : Theme.primary
                             elide: Text.ElideMiddle
                             maximumLineCount: 1
                         }
@@ -210,7 +211,6 @@ ListView {
                     Layout.topMargin: 2
                     Layout.bottomMargin: 2
                     spacing: 8
-                    opacity: processLine.modelData.active ? 1 : 0.6
                     PlainLabel {
                         Layout.preferredWidth: 52
                         horizontalAlignment: Text.AlignRight
@@ -229,7 +229,7 @@ ListView {
                         Layout.fillWidth: true
                         text: processLine.modelData.name
                         font.pixelSize: Theme.captionSize
-                        color: Theme.primary
+                        color: processLine.modelData.active ? Theme.primary : Theme.secondary
                         elide: Text.ElideMiddle
                         maximumLineCount: 1
                     }

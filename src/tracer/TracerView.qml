@@ -84,7 +84,7 @@ ColumnLayout {
         objectName: "flowCanvas"
         Layout.fillWidth: true
         Layout.fillHeight: true
-        Layout.minimumHeight: 260
+        Layout.minimumHeight: 120
         tracer: root.tracer
         mode: root.mode
         selectedID: root.selectedID
@@ -139,8 +139,8 @@ ColumnLayout {
         id: tracerList
         objectName: "pipelineList"
         Layout.fillWidth: true
-        Layout.minimumHeight: 160
-        Layout.preferredHeight: 160
+        Layout.minimumHeight: 136
+        Layout.preferredHeight: 136
         rows: tracerSection.rowModel
         sectionModel: tracerSection
         selectedID: root.selectedID

@@ -9,6 +9,8 @@ Item {
     property string text
     property real pixelSize: Theme.bodySize
     property color tint: Theme.primary
+    // Set where the value stands on a surface that is dark in both schemes.
+    property bool darkGround: false
     property int weight: Font.DemiBold
     // The text may shrink to this share of its size when the item is narrower than the text.
     property real minimumScale: 1
@@ -48,7 +50,7 @@ Item {
         font.family: Theme.fontFamily
         font.pixelSize: root.pixelSize
         font.weight: root.weight
-        color: root.tint
+        color: Theme.ink(root.tint, root.darkGround)
         maximumLineCount: 1
         // Past its room (after any shrinking) the value is cut with an ellipsis rather than drawn over
         // what stands beside it.
@@ -63,7 +65,7 @@ Item {
         opacity: 1 - root.fade
         text: root.previousText
         font: current.font
-        color: root.tint
+        color: Theme.ink(root.tint, root.darkGround)
         maximumLineCount: 1
         elide: Text.ElideRight
         fontSizeMode: current.fontSizeMode

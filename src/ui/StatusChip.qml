@@ -26,9 +26,11 @@ Rectangle {
         font.family: Theme.fontFamily
         font.pixelSize: Theme.captionSize
         font.weight: Font.DemiBold
-        // On the light ground most tints are too pale for caption text (green and orange about 2:1);
-        // their deep shade reads, and the capsule keeps the tint itself.
-        color: Theme.dark || root.darkGround ? root.tint : Qt.darker(root.tint, 1.8)
+        // Most tints are too pale for caption text (green and orange about 2:1 on white): a palette tint
+        // takes its text ink, any other colour its deep shade on the light ground; the capsule keeps the tint.
+        readonly property color textInk: Theme.ink(root.tint)
+        color: root.darkGround ? root.tint : Theme.dark || !Qt.colorEqual(textInk, root.tint) ? textInk
+                                                                                            : Qt.darker(root.tint, 1.8)
         maximumLineCount: 1
         elide: Text.ElideRight
     }

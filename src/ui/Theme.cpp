@@ -9,6 +9,8 @@
 #include <QGuiApplication>
 #include <QPalette>
 #include <cmath>
+#include <array>
+#include <utility>
 
 namespace kestrova::ui {
 namespace {
@@ -27,24 +29,35 @@ constexpr int kWeights[] = {400, 500, 600, 700, 800};
 ThemeColors themeColors(bool dark) {
     ThemeColors c;
     if (!dark) {
-        c.blue = rgb(0x007AFF), c.purple = rgb(0xAF52DE), c.orange = rgb(0xFF9500), c.teal = rgb(0x30B0C7);
+        c.blue = rgb(0x0068DA), c.purple = rgb(0xAF52DE), c.orange = rgb(0xFF9500), c.teal = rgb(0x30B0C7);
         c.green = rgb(0x34C759), c.indigo = rgb(0x5856D6), c.yellow = rgb(0xFFCC00), c.red = rgb(0xFF3B30);
         c.pink = rgb(0xFF2D55), c.brown = rgb(0xA2845E), c.gray = rgb(0x8E8E93), c.cyan = rgb(0x32ADE6);
         c.mint = rgb(0x00C7BE);
+        // Each ink reads at 4.5:1 on the window and on a capsule of its own tint.
+        c.blueInk = rgb(0x0057B5), c.purpleInk = rgb(0x8E25C3), c.orangeInk = rgb(0x8F5300), c.tealInk = rgb(0x1D6B79);
+        c.greenInk = rgb(0x1E7233), c.indigoInk = rgb(0x4846D2), c.yellowInk = rgb(0x8A5E00), c.redInk = rgb(0xBA0A00);
+        c.pinkInk = rgb(0xB90024), c.brownInk = rgb(0x725C41), c.grayInk = rgb(0x5F5F63), c.cyanInk = rgb(0x126991);
+        c.mintInk = rgb(0x006E69);
+        // Secondary and tertiary text reads at 4.5:1 or more on every grey the interface lays under it.
         c.primary = withAlpha(rgb(0x000000), 0.85);
-        c.secondary = withAlpha(rgb(0x3C3C43), 0.6);
-        c.tertiary = withAlpha(rgb(0x3C3C43), 0.3);
+        c.secondary = withAlpha(rgb(0x3C3C43), 0.84);
+        c.tertiary = withAlpha(rgb(0x3C3C43), 0.77);
         c.quaternary = withAlpha(rgb(0x3C3C43), 0.18);
         c.window = rgb(0xF2F2F5);
         c.secondaryBackground = rgb(0xFFFFFF);
     } else {
-        c.blue = rgb(0x0A84FF), c.purple = rgb(0xBF5AF2), c.orange = rgb(0xFF9F0A), c.teal = rgb(0x40C8E0);
+        // The blue is a shade deeper than the text inks so white labels on it still read.
+        c.blue = rgb(0x0A70E0), c.purple = rgb(0xBF5AF2), c.orange = rgb(0xFF9F0A), c.teal = rgb(0x40C8E0);
         c.green = rgb(0x30D158), c.indigo = rgb(0x5E5CE6), c.yellow = rgb(0xFFD60A), c.red = rgb(0xFF453A);
         c.pink = rgb(0xFF375F), c.brown = rgb(0xAC8E68), c.gray = rgb(0x8E8E93), c.cyan = rgb(0x64D2FF);
         c.mint = rgb(0x63E6E2);
+        c.blueInk = rgb(0x57AAFF), c.purpleInk = rgb(0xD189F6), c.orangeInk = c.orange, c.tealInk = c.teal;
+        c.greenInk = c.green, c.indigoInk = rgb(0xA09EF0), c.yellowInk = c.yellow, c.redInk = rgb(0xFF7F77);
+        c.pinkInk = rgb(0xFF7C96), c.brownInk = rgb(0xBAA282), c.grayInk = rgb(0xA5A5A9), c.cyanInk = c.cyan;
+        c.mintInk = c.mint;
         c.primary = withAlpha(rgb(0xFFFFFF), 0.85);
-        c.secondary = withAlpha(rgb(0xEBEBF5), 0.6);
-        c.tertiary = withAlpha(rgb(0xEBEBF5), 0.3);
+        c.secondary = withAlpha(rgb(0xEBEBF5), 0.72);
+        c.tertiary = withAlpha(rgb(0xEBEBF5), 0.58);
         c.quaternary = withAlpha(rgb(0xEBEBF5), 0.16);
         c.window = rgb(0x1C1C1E);
         c.secondaryBackground = rgb(0x2C2C2E);
@@ -98,6 +111,26 @@ QString Theme::fontFamily() const {
 
 QColor Theme::alpha(const QColor& color, double opacity) const {
     return withAlpha(color, color.alphaF() * opacity);
+}
+
+namespace {
+// Each tint beside its text ink.
+std::array<std::pair<QColor, QColor>, 13> inkPairs(const ThemeColors& c) {
+    return {{{c.blue, c.blueInk}, {c.purple, c.purpleInk}, {c.orange, c.orangeInk}, {c.teal, c.tealInk},
+             {c.green, c.greenInk}, {c.indigo, c.indigoInk}, {c.yellow, c.yellowInk}, {c.red, c.redInk},
+             {c.pink, c.pinkInk}, {c.brown, c.brownInk}, {c.gray, c.grayInk}, {c.cyan, c.cyanInk},
+             {c.mint, c.mintInk}}};
+}
+} // namespace
+
+QColor Theme::ink(const QColor& color, bool darkGround) const {
+    const auto own = inkPairs(colors_);
+    // On a surface that is dark in either scheme a tint reads in the dark scheme's ink.
+    static const auto onDark = inkPairs(themeColors(true));
+    for (std::size_t i = 0; i < own.size(); ++i)
+        if (own[i].first.rgb() == color.rgb())
+            return withAlpha(darkGround ? onDark[i].second : own[i].second, color.alphaF());
+    return color;
 }
 
 void Theme::setDark(bool dark) {

@@ -14,6 +14,10 @@ class DesktopSettings;
 // Named colours in their light and dark forms, the label hierarchy and the surfaces.
 struct ThemeColors {
     QColor blue, purple, orange, teal, green, indigo, yellow, red, pink, brown, gray, cyan, mint;
+    // The same tints as text inks: as dark (light scheme) or as light (dark scheme) as a label needs to read on the
+    // window and card grounds, where the tint itself, drawn as a fill, is too faint.
+    QColor blueInk, purpleInk, orangeInk, tealInk, greenInk, indigoInk, yellowInk, redInk, pinkInk, brownInk, grayInk,
+        cyanInk, mintInk;
     QColor primary, secondary, tertiary, quaternary; // label hierarchy (foreground with alpha)
     QColor window;                                   // the window's background
     QColor secondaryBackground;                      // background style at its secondary level (card fill)
@@ -123,6 +127,9 @@ public:
     int caption2Size() const { return caption2Size_; }
     // The colour with its opacity multiplied (the colour's own alpha is kept in the product).
     Q_INVOKABLE QColor alpha(const QColor& color, double opacity) const;
+    // The ink a label in this colour is drawn with: a palette tint's text ink, any other colour as it is.
+    // On a ground that stays dark in the light scheme (the floating panel) the dark scheme's ink is taken.
+    Q_INVOKABLE QColor ink(const QColor& color, bool darkGround = false) const;
 
 signals:
     void changed();

@@ -2,9 +2,10 @@
 # The release program as users run it: the real `kestrova` on Xvfb (xcb) with a throw-away home and the
 # agreement accepted walks every section, its window resized back and forth between the smallest and a large
 # size while the section's monitors publish; arms and cancels the floating panel's benchmark page at several
-# panel widths; stays a minute on Overview and a minute on CPU, and must still be running with no heap,
-# QML, binding or layout error in its log; then the release `kestrova-shot` renders every page. Debug
-# sanitizer runs and single offscreen frames miss what only time and the release allocator show.
+# panel widths; clicks a chip and a segment on each of the panel's pages and checks that what it draws there
+# changes; stays a minute on Overview and a minute on CPU, and must still be running with no heap, QML,
+# binding or layout error in its log; then the release `kestrova-shot` renders every page. Debug sanitizer
+# runs and single offscreen frames miss what only time and the release allocator show.
 #
 #   release_smoke.sh RELEASE_BUILD_DIR      (KESTROVA_SMOKE_DWELL=seconds shortens the two long stays,
 #                                            KESTROVA_SMOKE_RESIZE=seconds the resizing on each section)
@@ -85,6 +86,11 @@ else
     xdotool windowsize "$KS_WINDOW" 1100 700 2>/dev/null
     if ks_benchmark_panel; then
       echo "armed and cancelled the floating benchmark page at $KS_PANEL_WIDTHS px" | tee -a "$summary"
+    else
+      fail "$KS_WHY"
+    fi
+    if ks_alive && ks_panel_clicks; then
+      echo "a chip and a segment clicked on each floating page changed what the panel shows" | tee -a "$summary"
     else
       fail "$KS_WHY"
     fi

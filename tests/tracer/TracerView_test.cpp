@@ -99,10 +99,12 @@ TEST_F(TracerViewTest, WaitsThenShowsTheListAndFootnote) {
 
     QList<TraceApp> apps{app("<b>busy</b>", 40, 1 << 20)};
     for (int i = 0; i < 8; ++i) apps.append(app(QStringLiteral("idle %1").arg(i), 0, 0));
+    // The page's share of a 1100 × 700 window.
+    view->setHeight(600);
     publish(apps, 1);
     EXPECT_FALSE(child(view, "tracingLabel")->isVisible());
     const QString footnote = child(view, "footnote")->property("text").toString();
-    // At 1100 × 700 the canvas fits fewer than eight app boxes, and the footnote names the number it shows.
+    // There the canvas fits fewer than eight app boxes, and the footnote names the number it shows.
     const int limit = child(view, "flowCanvas")->property("appLimit").toInt();
     EXPECT_LT(limit, 8);
     EXPECT_TRUE(footnote.contains(QStringLiteral("The diagram shows the %1 busiest of 9 apps;").arg(limit)));

@@ -103,6 +103,50 @@ ks_benchmark_panel() {
   xdotool key --clearmodifiers ctrl+alt+f
 }
 
+# ks_click_shows X Y WHAT: clicks the floating panel at X,Y and fails (KS_WHY says why) unless the pixels
+# around the click change, so a choice the model takes but the panel does not draw is caught.
+ks_click_shows() {
+  local before after status
+  before=$(mktemp) after=$(mktemp)
+  xdotool mousemove --window "$KS_PANEL" "$1" "$2"
+  sleep 0.8
+  xwd -silent -id "$KS_PANEL" >"$before" 2>/dev/null
+  xdotool click 1
+  sleep 1.2
+  xwd -silent -id "$KS_PANEL" >"$after" 2>/dev/null
+  python3 "$(dirname "${BASH_SOURCE[0]}")/xwd_region_differs.py" "$before" "$after" "$1" "$2" 12
+  status=$?
+  rm -f "$before" "$after"
+  [ $status -eq 0 ] || KS_WHY="clicking $3 on the floating panel left its pixels as they were"
+  return $status
+}
+
+# ks_panel_clicks: on the panel at its default 320 x 400, one chip and one segment of each page: the CPU scope
+# chip and the Monitor page segment on the benchmark page, the Processes chip and the Benchmark segment on the
+# monitor page. Each choice is put back after it is checked. On failure KS_WHY says why.
+ks_panel_clicks() {
+  sleep 1
+  KS_PANEL=$(xdotool search --pid "$KS_PID" --onlyvisible --name '.' 2>/dev/null | grep -v -x "$KS_WINDOW" | head -n 1)
+  if [ -z "$KS_PANEL" ]; then
+    # Without a window manager the first key after the dashboard takes the focus back is lost.
+    xdotool windowfocus --sync "$KS_WINDOW" 2>/dev/null || true
+    sleep 1
+    xdotool key shift
+    sleep 0.5
+    ks_panel || { KS_WHY="the floating panel did not open"; return 1; }
+  fi
+  xdotool windowsize "$KS_PANEL" 320 400 2>/dev/null
+  sleep 1
+  ks_click_shows 67 70 "the CPU scope chip" || return 1
+  ks_click_shows 27 70 "the All scope chip" || return 1
+  ks_click_shows 241 368 "the Monitor page segment" || return 1
+  ks_click_shows 77 368 "the Processes chip" || return 1
+  ks_click_shows 77 368 "the Processes chip again" || return 1
+  ks_click_shows 287 368 "the Benchmark page segment" || return 1
+  xdotool mousemove 0 0
+  xdotool key --clearmodifiers ctrl+alt+f
+}
+
 # ks_cpu PID: processor seconds (user + system) the process and its waited-for children have used.
 ks_cpu() { awk -v hz="$(getconf CLK_TCK)" '{ printf "%.2f\n", ($14 + $15 + $16 + $17) / hz }' "/proc/$1/stat"; }
 

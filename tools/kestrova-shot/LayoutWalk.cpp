@@ -98,7 +98,8 @@ void collect(QQuickItem* item, Seen context, QList<Seen>& out, QQuickItem* overl
     seen.rect = seen.text ? item->mapRectToScene(glyphRect(item)) : box;
     if (seen.text || seen.control || isFlickable(item)) out.append(seen);
     if (item->clip()) {
-        if (isFlickable(item)) context.viewport &= box;
+        // A scroll view's clip is the window onto the view it scrolls.
+        if (isFlickable(item) || item->inherits("QQuickScrollView")) context.viewport &= box;
         else context.hardClip &= box;
     }
     if (isFlickable(item)) context.flickable = item;
@@ -194,6 +195,12 @@ public:
         QQuickItem* overlay = nullptr;
         for (QQuickItem* child : root->childItems())
             if (child->inherits("QQuickOverlay")) overlay = child;
+        // A modal popup dims the page behind it: what is under the dim is not there to be read.
+        dimmed_ = false;
+        if (overlay)
+            for (const QQuickItem* child : overlay->childItems())
+                dimmed_ = dimmed_ || (child->isVisible() && !child->inherits("QQuickPopupItem") &&
+                                      child->width() >= overlay->width() && child->height() >= overlay->height());
         Seen start;
         start.hardClip = kEverywhere;
         start.viewport = kEverywhere;
@@ -291,7 +298,7 @@ private:
 
     void contrast(const QImage& image) {
         for (const Seen& s : seen_) {
-            if (!s.text || !s.item->isEnabled()) continue;
+            if (!s.text || !s.item->isEnabled() || (dimmed_ && !s.layer)) continue;
             const QRect area = pixels(s.shown(), image.size());
             if (area.width() < 2 || area.height() < 2) continue;
             const QColor ink = s.item->property("color").value<QColor>();
@@ -316,12 +323,16 @@ private:
         QHash<QQuickItem*, QList<const Seen*>> byRoot;
         for (const Seen& s : seen_) {
             if (!s.control || s.item->isEnabled() || pixels(s.shown(), window_->size()).isEmpty()) continue;
+            if (dimmed_ && !s.layer) continue; // under a modal popup's dim nothing is operable
             // A control that greys only once a short refusal has lasted says so; it is judged once it does.
             const QVariant deferred = s.item->property("looksDisabled");
             if (deferred.isValid() && !deferred.toBool()) continue;
             QQuickItem* root = s.item;
             while (root->parentItem() && !root->parentItem()->isEnabled()) root = root->parentItem();
             if (root == window_->contentItem() || !root->parentItem()) continue;
+            // A part an enabled control switches off by design (a read-only combo box's text field) is not a
+            // disabled control.
+            if (isOperable(root->parentItem())) continue;
             byRoot[root].append(&s);
         }
         int toggles = 0;
@@ -406,6 +417,7 @@ private:
     QStringList& findings_;
     QString where_;
     QList<Seen> seen_;
+    bool dimmed_ = false;
 };
 
 } // namespace

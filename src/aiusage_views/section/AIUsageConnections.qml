@@ -41,7 +41,7 @@ ColumnLayout {
         wrapMode: Text.Wrap
         font.family: Theme.fontFamily
         font.pixelSize: Theme.captionSize
-        color: Theme.red
+        color: Theme.ink(Theme.red)
         Layout.fillWidth: true
     }
     ArcadeEmptyState {
@@ -97,7 +97,7 @@ ColumnLayout {
                             font.family: Theme.fontFamily
                             font.pixelSize: Theme.caption2Size
                             font.weight: Font.Medium
-                            color: chipBox.chipTint
+                            color: Theme.ink(chipBox.chipTint)
                         }
                     }
                 }

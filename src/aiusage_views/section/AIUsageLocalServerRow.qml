@@ -24,7 +24,7 @@ ColumnLayout {
             font.family: Theme.fontFamily
             font.pixelSize: Theme.calloutSize
             font.weight: Font.Medium
-            color: Theme.green
+            color: Theme.ink(Theme.green)
         }
         Text {
             text: root.server.endpoint

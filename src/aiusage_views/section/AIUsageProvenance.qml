@@ -77,7 +77,7 @@ Rectangle {
             wrapMode: Text.Wrap
             font.family: Theme.fontFamily
             font.pixelSize: Theme.captionSize
-            color: Theme.orange
+            color: Theme.ink(Theme.orange)
             Layout.fillWidth: true
         }
     }

@@ -131,7 +131,7 @@ ColumnLayout {
                 wrapMode: Text.Wrap
                 font.family: Theme.fontFamily
                 font.pixelSize: Theme.captionSize
-                color: Theme.orange
+                color: Theme.ink(Theme.orange)
                 Layout.fillWidth: true
             }
         }

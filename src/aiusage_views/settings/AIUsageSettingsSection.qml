@@ -63,7 +63,7 @@ ColumnLayout {
         text: settings.addError
         font.family: Theme.fontFamily
         font.pixelSize: Theme.captionSize
-        color: Theme.red
+        color: Theme.ink(Theme.red)
     }
 
     AddProviderSheet {

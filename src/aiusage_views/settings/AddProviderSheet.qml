@@ -105,6 +105,7 @@ Popup {
                 objectName: "labelField"
                 Layout.fillWidth: true
                 placeholderText: form.namePlaceholder
+                placeholderTextColor: Theme.tertiary
                 Accessible.name: "Label"
                 text: form.name
                 onTextEdited: form.name = text
@@ -123,6 +124,7 @@ Popup {
                     objectName: "keyField"
                     Layout.fillWidth: true
                     placeholderText: "API key"
+                    placeholderTextColor: Theme.tertiary
                     Accessible.name: "API key"
                     echoMode: TextInput.Password
                     inputMethodHints: Qt.ImhHiddenText | Qt.ImhSensitiveData | Qt.ImhNoPredictiveText
@@ -145,7 +147,7 @@ Popup {
                 font.family: Theme.fontFamily
                 font.pixelSize: Theme.captionSize
                 font.underline: linkHover.hovered
-                color: Theme.accent
+                color: Theme.ink(Theme.accent)
                 HoverHandler { id: linkHover; cursorShape: Qt.PointingHandCursor }
                 TapHandler { onTapped: Qt.openUrlExternally(form.adminKeysUrl) }
             }
@@ -188,7 +190,7 @@ Popup {
             text: form.error
             font.family: Theme.fontFamily
             font.pixelSize: Theme.captionSize
-            color: Theme.red
+            color: Theme.ink(Theme.red)
         }
         PlainLabel {
             Layout.fillWidth: true

@@ -72,6 +72,7 @@ ColumnLayout {
             Layout.fillWidth: true
             Layout.maximumWidth: 200
             placeholderText: "gpt-5"
+            placeholderTextColor: Theme.tertiary
             Accessible.name: "Model prefix"
             text: group.rates.ratePrefix
             onTextEdited: group.rates.ratePrefix = text
@@ -80,6 +81,7 @@ ColumnLayout {
             objectName: "rateInput"
             Layout.preferredWidth: 90
             placeholderText: "1.25"
+            placeholderTextColor: Theme.tertiary
             Accessible.name: "$ / M in"
             text: group.rates.rateInput
             onTextEdited: group.rates.rateInput = text
@@ -88,6 +90,7 @@ ColumnLayout {
             objectName: "rateOutput"
             Layout.preferredWidth: 90
             placeholderText: "10.00"
+            placeholderTextColor: Theme.tertiary
             Accessible.name: "$ / M out"
             text: group.rates.rateOutput
             onTextEdited: group.rates.rateOutput = text
@@ -108,6 +111,6 @@ ColumnLayout {
         text: group.rates.rateError
         font.family: Theme.fontFamily
         font.pixelSize: Theme.captionSize
-        color: Theme.red
+        color: Theme.ink(Theme.red)
     }
 }

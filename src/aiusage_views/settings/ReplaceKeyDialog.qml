@@ -61,6 +61,7 @@ Popup {
             objectName: "replaceKeyField"
             Layout.preferredWidth: 320
             placeholderText: "API key"
+            placeholderTextColor: Theme.tertiary
             Accessible.name: "API key"
             echoMode: TextInput.Password
             inputMethodHints: Qt.ImhHiddenText | Qt.ImhSensitiveData | Qt.ImhNoPredictiveText

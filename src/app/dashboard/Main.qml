@@ -24,7 +24,8 @@ ApplicationWindow {
     menuBar: DashboardMenuBar { commands: window.dashboard.commands }
 
     // The controls take the theme's colours in the dark theme: the Basic style's own palette is light
-    // whatever the desktop says. In the light theme each role is the style's own. Each colour group is set
+    // whatever the desktop says. In the light theme each role is the style's own but the placeholder, whose grey
+    // is too faint to read. Each colour group is set
     // on its own: a role set for all groups at once would also overwrite the disabled group, whichever
     // binding ran last, and a disabled button would be drawn like an enabled one.
     palette.active.window: Theme.dark ? Theme.window : undefined
@@ -66,11 +67,11 @@ ApplicationWindow {
     palette.inactive.toolTipText: Theme.dark ? Theme.primary : undefined
     palette.inactive.link: Theme.dark ? Theme.accent : undefined
     // Disabled controls fade in both themes: their fill steps back towards the window and their text is
-    // the theme's tertiary ink.
+    // half the theme's tertiary ink, fainter than any text that must be read.
     palette.disabled.button: Theme.dark ? Qt.rgba(0.184, 0.184, 0.192, 1) : Qt.rgba(0.95, 0.95, 0.95, 1)
-    palette.disabled.buttonText: Theme.tertiary
-    palette.disabled.windowText: Theme.tertiary
-    palette.disabled.text: Theme.tertiary
+    palette.disabled.buttonText: Theme.alpha(Theme.tertiary, 0.5)
+    palette.disabled.windowText: Theme.alpha(Theme.tertiary, 0.5)
+    palette.disabled.text: Theme.alpha(Theme.tertiary, 0.5)
     palette.disabled.window: Theme.dark ? Theme.window : undefined
     palette.disabled.base: Theme.dark ? Theme.secondaryBackground : undefined
     palette.disabled.mid: Theme.dark ? Qt.rgba(0.267, 0.267, 0.275, 1) : undefined

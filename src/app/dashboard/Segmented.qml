@@ -33,7 +33,7 @@ RowLayout {
             onClicked: picker.preferences.setValue(picker.key, modelData.value)
             background: Rectangle {
                 radius: 5
-                color: choice.checked ? Theme.alpha(Theme.blue, 0.85) : Theme.alpha(Theme.primary, 0.07)
+                color: choice.checked ? Theme.blue : Theme.alpha(Theme.primary, 0.07)
                 border.color: Theme.alpha(Theme.primary, 0.12)
             }
             contentItem: PlainLabel {

@@ -54,7 +54,7 @@ Item {
                 font.family: Theme.fontFamily
                 font.pixelSize: 12
                 font.weight: Font.Black
-                color: Theme.cyan
+                color: Theme.ink(Theme.cyan)
             }
         }
         ColumnLayout {
@@ -65,7 +65,7 @@ Item {
                 font.family: Theme.fontFamily
                 font.pixelSize: 13
                 font.weight: Font.Black
-                color: Theme.cyan
+                color: Theme.ink(Theme.cyan)
             }
             Text {
                 objectName: "xpAmount"
@@ -95,7 +95,7 @@ Item {
                 font.family: Theme.fontFamily
                 font.pixelSize: 15
                 font.weight: Font.Black
-                color: Theme.cyan
+                color: Theme.ink(Theme.cyan)
             }
             Item { Layout.fillWidth: true }
             Text {

@@ -99,7 +99,9 @@ Item {
         function test_lockedTilesAreDimmedWithTheirProgress() {
             RigFixture.setSetting("reduceAppMotion", true)
             const locked = createTemporaryObject(tileComp, root, { progress: 0.4, symbol: "lock.fill" })
-            compare(locked.opacity, 0.72)
+            // The symbol fades; the texts stay at full strength so they still read.
+            compare(locked.opacity, 1)
+            compare(findChild(locked, "tileSymbol").opacity, 0.55)
             verify(!locked.prominent)
             const meter = findChild(locked, "tileMeter")
             verify(meter.visible)
@@ -109,7 +111,7 @@ Item {
             const over = createTemporaryObject(tileComp, root, { progress: 1.7 })
             compare(findChild(over, "tileMeter").lit, findChild(over, "tileMeter").count)
             const unlocked = createTemporaryObject(tileComp, root, { unlocked: true, unlockedText: "Unlocked 3/10/26" })
-            compare(unlocked.opacity, 1)
+            compare(findChild(unlocked, "tileSymbol").opacity, 1)
             verify(unlocked.prominent)
             verify(!findChild(unlocked, "tileMeter").visible)
         }
