@@ -129,7 +129,7 @@ ColumnLayout {
                         text: row.modelData.retransmit
                         font.pixelSize: 9
                         font.weight: Font.Medium
-                        color: row.modelData.retransmitTint !== "" ? Theme[row.modelData.retransmitTint] : Theme.secondary
+                        color: Theme.tint(row.modelData.retransmitTint)
                         Layout.alignment: Qt.AlignRight
                     }
                 }
