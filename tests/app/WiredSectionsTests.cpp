@@ -28,6 +28,7 @@
 #include "QtPrinters.h"
 #include "TestEnv.h"
 
+#include <QPointer>
 #include <QDir>
 #include <QFileInfo>
 #include <QMetaProperty>
@@ -228,14 +229,18 @@ TEST_F(WiredSections, EveryDialogAPageCanOpenLoadsClean) {
         services->appState().setSelection(item);
         settle(200);
         takeWarnings();
-        for (QObject* dialog : objectsOf(window)) {
-            if (!isDialog(dialog) || seen.contains(dialog)) continue;
+        // Held weakly: opening or closing one dialog may unload the page that held another.
+        QList<QPointer<QObject>> listed;
+        for (QObject* o : objectsOf(window)) listed << o;
+        for (const QPointer<QObject>& dialog : listed) {
+            if (!dialog || !isDialog(dialog) || seen.contains(dialog)) continue;
             seen.insert(dialog);
             const QString name = item.rawValue() + QLatin1Char(' ') + QString::fromLatin1(dialog->metaObject()->className());
             QMetaObject::invokeMethod(dialog, "open");
             settle(150);
             EXPECT_EQ(takeWarnings(), QString()) << "opening " << name.toStdString();
-            QMetaObject::invokeMethod(dialog, dialog->metaObject()->indexOfMethod("reject()") >= 0 ? "reject" : "close");
+            if (dialog)
+                QMetaObject::invokeMethod(dialog, dialog->metaObject()->indexOfMethod("reject()") >= 0 ? "reject" : "close");
             settle(50);
             EXPECT_EQ(takeWarnings(), QString()) << "closing " << name.toStdString();
             opened << name;
