@@ -1,15 +1,14 @@
 #include "aiusage/LocalInference.h"
 
+#include "core/BoundedGet.h"
 #include "core/Iso8601.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QNetworkAccessManager>
 #include <QNetworkProxy>
-#include <QNetworkReply>
 #include <QNetworkRequest>
 #include <QPointer>
-#include <QTimer>
 #include <QUrl>
 #include <algorithm>
 #include <cmath>
@@ -111,32 +110,15 @@ void probeAll(QNetworkAccessManager& network, const QList<Target>& targets, QObj
         QNetworkRequest request(url);
         request.setTransferTimeout(timeoutMs);
         request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::ManualRedirectPolicy);
-        QNetworkReply* reply = network.get(request);
-        // The transfer time-out fires only on silence: a server trickling a byte at a time would hold the
-        // watcher's refresh for as long as it likes. The limit is for the whole exchange.
-        QTimer::singleShot(timeoutMs, reply, [reply] {
-            if (reply->isRunning()) reply->abort();
-        });
-        auto body = std::make_shared<QByteArray>();
-        auto tooLarge = std::make_shared<bool>(false);
-        QObject::connect(reply, &QIODevice::readyRead, reply, [reply, body, tooLarge] {
-            body->append(reply->readAll());
-            if (body->size() > maxBodyBytes) {
-                *tooLarge = true;
-                reply->abort();
-            }
-        });
-        QObject::connect(reply, &QNetworkReply::finished, reply, [reply, body, tooLarge, target, finishOne] {
-            reply->deleteLater();
-            if (!*tooLarge) body->append(reply->readAll());
-            const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
+        // The limit is for the whole exchange: a server trickling a byte at a time would otherwise hold
+        // the watcher's refresh for as long as it likes.
+        core::boundedGet(network, request, maxBodyBytes, timeoutMs, nullptr, [target, finishOne](const core::BoundedReply& reply) {
             // A refused connection, a time-out or a cut-off body has no usable status: no server.
-            if (*tooLarge || !status.isValid() || reply->error() == QNetworkReply::OperationCanceledError ||
-                reply->error() == QNetworkReply::TimeoutError || body->size() > maxBodyBytes) {
+            if (!reply.isComplete()) {
                 finishOne(std::nullopt);
                 return;
             }
-            finishOne(parseModels(target, status.toInt(), *body));
+            finishOne(parseModels(target, reply.status, reply.body));
         });
     }
 }

@@ -1,5 +1,6 @@
 #include "aiusage/ProviderUsageClient.h"
 
+#include "core/BoundedGet.h"
 #include "core/Iso8601.h"
 
 #include "aiusage/LedgerCheckpoint.h"
@@ -193,11 +194,6 @@ std::optional<ProviderUsageClient::Page> readPage(ProviderKind kind, const QByte
 }
 
 // QNAM reports an HTTP status as an error too; these are the errors that mean the exchange itself failed.
-bool isTransportError(QNetworkReply::NetworkError error) {
-    const int code = static_cast<int>(error);
-    return (code > 0 && code < 200) || (code >= 300 && code < 400);
-}
-
 ProviderUsageClient::Failure failure(ProviderUsageClient::Failure::Kind kind) {
     return {kind, 0, std::nullopt};
 }
@@ -343,41 +339,27 @@ void ProviderUsageClient::sendPage(std::shared_ptr<Fetch> fetch) {
         request.setRawHeader("anthropic-version", "2023-06-01");
     }
     ++fetch->sent;
-    QNetworkReply* reply = network_->get(request);
-    auto body = std::make_shared<QByteArray>();
-    auto tooLarge = std::make_shared<bool>(false);
-    const qint64 cap = options_.maxBodyBytes;
-    connect(reply, &QIODevice::readyRead, reply, [reply, body, tooLarge, cap] {
-        if (*tooLarge) return;
-        body->append(reply->readAll());
-        if (body->size() > cap) {
-            *tooLarge = true;
-            reply->abort();
-        }
-    });
-    connect(reply, &QNetworkReply::finished, this, [this, reply, body, tooLarge, cap, fetch] {
-        reply->deleteLater();
-        if (!*tooLarge && reply->isOpen()) body->append(reply->readAll());
-        if (*tooLarge || body->size() > cap) {
+    core::boundedGet(*network_, request, options_.maxBodyBytes, options_.deadlineMs, this,
+                     [this, fetch](const core::BoundedReply& reply) {
+        if (reply.outcome == core::BoundedReply::Outcome::tooLarge) {
             fetch->fail(failure(Failure::Kind::malformed));
             return;
         }
-        const QVariant statusAttribute = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
-        if (!statusAttribute.isValid() || isTransportError(reply->error())) {
-            fetch->finish({std::nullopt, std::nullopt, reply->errorString()});
+        if (!reply.isComplete()) {
+            fetch->finish({std::nullopt, std::nullopt, reply.errorString});
             return;
         }
-        const int status = statusAttribute.toInt();
+        const int status = reply.status;
         if (status == 401) return fetch->fail(failure(Failure::Kind::unauthorised));
         if (status == 403) return fetch->fail(failure(Failure::Kind::forbidden));
         if (status == 429) return fetch->fail(failure(Failure::Kind::rateLimited));
         if (status < 200 || status > 299)
-            return fetch->fail({Failure::Kind::http, status, errorMessage(*body)});
+            return fetch->fail({Failure::Kind::http, status, errorMessage(reply.body)});
 
         // Reading the page is left to the pool; the sums come back here.
         const ProviderKind kind = fetch->account.kind;
-        QtConcurrent::run(core::workPool(), [kind, body] {
-            return readPage(kind, *body);
+        QtConcurrent::run(core::workPool(), [kind, body = reply.body] {
+            return readPage(kind, body);
         }).then(this, [this, fetch](std::optional<Page> page) {
             if (!page) return fetch->fail(failure(Failure::Kind::malformed));
             try {

@@ -66,12 +66,14 @@ public:
         std::optional<QString> nextPage;
     };
 
-    // Where the reports are fetched and how long a request may stay silent. A base is used only when it is
+    // Where the reports are fetched, how long a request may stay silent and how long it may take in all,
+    // and how large a page may be. A base is used only when it is
     // HTTPS with a host, or plain HTTP to a loopback address (tests).
     struct Options {
         QUrl anthropicBase{QStringLiteral("https://api.anthropic.com")};
         QUrl openaiBase{QStringLiteral("https://api.openai.com")};
         int timeoutMs = 20000;
+        int deadlineMs = 120000;
         int maxRequests = 10;
         qint64 maxBodyBytes = 16 * 1024 * 1024;
         std::function<QDateTime()> now = [] { return QDateTime::currentDateTime(); };

@@ -1,5 +1,7 @@
 #include "app/UpdaterService.h"
 
+#include "core/BoundedGet.h"
+
 #include <QCoreApplication>
 #include <QDesktopServices>
 #include <QHostAddress>
@@ -90,25 +92,20 @@ void UpdaterService::begin(bool userInitiated) {
     request.setTransferTimeout(transferTimeoutMs);
     request.setHeader(QNetworkRequest::UserAgentHeader,
                       QStringLiteral("Kestrova/%1").arg(options_.currentVersion));
-    QNetworkReply* reply = network_->get(request);
-    connect(reply, &QNetworkReply::downloadProgress, reply, [reply](qint64 received, qint64) {
-        if (received > maxFeedBytes) reply->abort();
-    });
-    connect(reply, &QNetworkReply::finished, this, [this, reply, userInitiated] {
-        reply->deleteLater();
-        finish(reply, userInitiated);
-    });
+    core::boundedGet(*network_, request, maxFeedBytes, transferTimeoutMs, this,
+                     [this, userInitiated](const core::BoundedReply& reply) { finish(reply, userInitiated); });
 }
 
-void UpdaterService::finish(QNetworkReply* reply, bool userInitiated) {
-    if (reply->error() != QNetworkReply::NoError) {
-        fail(reply->error() == QNetworkReply::OperationCanceledError
-                 ? QStringLiteral("the feed is larger than an update notice can be")
-                 : reply->errorString(),
-             userInitiated);
+void UpdaterService::finish(const core::BoundedReply& reply, bool userInitiated) {
+    if (reply.outcome == core::BoundedReply::Outcome::tooLarge) {
+        fail(QStringLiteral("the feed is larger than an update notice can be"), userInitiated);
         return;
     }
-    const QByteArray body = reply->readAll();
+    if (!reply.isComplete() || reply.error != QNetworkReply::NoError) {
+        fail(reply.errorString, userInitiated);
+        return;
+    }
+    const QByteArray& body = reply.body;
     const auto doc = nlohmann::json::parse(body.constData(), body.constData() + body.size(), nullptr, false);
     if (doc.is_discarded() || !doc.is_object()) {
         fail(QStringLiteral("the feed is not a JSON object"), userInitiated);

@@ -7,7 +7,10 @@
 #include <optional>
 
 class QNetworkAccessManager;
-class QNetworkReply;
+
+namespace kestrova::core {
+struct BoundedReply;
+}
 
 namespace kestrova::app {
 
@@ -62,7 +65,7 @@ signals:
 
 private:
     void begin(bool userInitiated);
-    void finish(QNetworkReply* reply, bool userInitiated);
+    void finish(const core::BoundedReply& reply, bool userInitiated);
     void fail(const QString& reason, bool userInitiated);
     void setCanCheck(bool value);
     bool isAllowedAddress(const QUrl& url) const;

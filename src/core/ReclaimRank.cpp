@@ -50,18 +50,18 @@ QString reclaimRankSymbol(ReclaimRank r) {
     return {};
 }
 
-QString reclaimRankTintName(ReclaimRank r) {
+Tint reclaimRankTint(ReclaimRank r) {
     switch (r) {
     case ReclaimRank::rebuilds:
-        return QStringLiteral("green");
+        return Tint::green;
     case ReclaimRank::rebuildsSlowly:
-        return QStringLiteral("yellow");
+        return Tint::yellow;
     case ReclaimRank::holdsState:
-        return QStringLiteral("orange");
+        return Tint::orange;
     case ReclaimRank::protected_:
-        return QStringLiteral("red");
+        return Tint::red;
     }
-    return {};
+    return Tint::red;
 }
 
 QString reclaimRankExplanation(ReclaimRank r) {

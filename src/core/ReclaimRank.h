@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/Tint.h"
 #include <QMetaType>
 #include <QObject>
 #include <QString>
@@ -40,8 +41,8 @@ std::optional<ReclaimRank> reclaimRankFromName(const QString& name);
 QString reclaimRankLabel(ReclaimRank r);
 // The symbol name, as the interface kit's symbol table knows it.
 QString reclaimRankSymbol(ReclaimRank r);
-// The tint as a named colour of the theme: "green", "yellow", "orange", "red".
-QString reclaimRankTintName(ReclaimRank r);
+// Green, yellow, orange or red, from the most to the least safe to delete.
+Tint reclaimRankTint(ReclaimRank r);
 QString reclaimRankExplanation(ReclaimRank r);
 
 } // namespace kestrova::core

@@ -1,5 +1,7 @@
 #include "fleet/PeerClient.h"
 
+#include "core/BoundedGet.h"
+
 #include <QTcpSocket>
 
 namespace kestrova::fleet {
@@ -27,6 +29,8 @@ void PeerClient::begin(const QHostAddress& address, quint16 port, int budgetMill
         // The peer's close after its reply is the end of the reply, handled on `disconnected`.
         if (error != QAbstractSocket::RemoteHostClosedError) finish(std::nullopt);
     });
+    // The socket holds no more than one byte past the limit, so a peer that streams on is not read on.
+    connection_->setReadBufferSize(replyLimitBytes + 1);
     deadline_.start(std::max(0, budgetMillis));
     connection_->connectToHost(address, port);
 }
@@ -35,8 +39,7 @@ void PeerClient::sendRequest() { connection_->write(request(token_)); }
 
 void PeerClient::readReply() {
     if (finished_) return;
-    reply_ += connection_->readAll();
-    if (reply_.size() > replyLimitBytes) finish(std::nullopt);
+    if (!core::readBounded(*connection_, reply_, replyLimitBytes)) finish(std::nullopt);
 }
 
 void PeerClient::handleClosed() {

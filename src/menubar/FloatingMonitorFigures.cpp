@@ -30,11 +30,11 @@ double diskFraction(const core::ResourceSnapshot& s) { return core::volumeUsedFr
 double swapFraction(const core::ResourceSnapshot& s) { return share(s.swapUsedBytes, s.swapTotalBytes); }
 
 BatteryAppearance batteryAppearance(const core::BatteryStatus& battery) {
-    if (battery.isCharging) return {QStringLiteral("battery.100percent.bolt"), QStringLiteral("green")};
-    if (battery.isPluggedIn) return {QStringLiteral("powerplug"), QStringLiteral("green")};
-    if (battery.percent >= 60) return {QStringLiteral("battery.100percent"), QStringLiteral("teal")};
-    if (battery.percent >= 20) return {QStringLiteral("battery.50percent"), QStringLiteral("teal")};
-    return {QStringLiteral("battery.25percent"), QStringLiteral("red")};
+    if (battery.isCharging) return {QStringLiteral("battery.100percent.bolt"), core::Tint::green};
+    if (battery.isPluggedIn) return {QStringLiteral("powerplug"), core::Tint::green};
+    if (battery.percent >= 60) return {QStringLiteral("battery.100percent"), core::Tint::teal};
+    if (battery.percent >= 20) return {QStringLiteral("battery.50percent"), core::Tint::teal};
+    return {QStringLiteral("battery.25percent"), core::Tint::red};
 }
 
 QList<MicroTileValues> floatingTiles(const FloatingMonitorInputs& in) {
@@ -44,26 +44,26 @@ QList<MicroTileValues> floatingTiles(const FloatingMonitorInputs& in) {
     const double disk = diskFraction(s);
     constexpr double redline = 0.85;
     QList<MicroTileValues> tiles;
-    tiles.append({QStringLiteral("cpu"), QStringLiteral("blue"), QStringLiteral("CPU"), percentText(cpu),
+    tiles.append({QStringLiteral("cpu"), core::Tint::blue, QStringLiteral("CPU"), percentText(cpu),
                   cpu / 100.0, redline, in.cpuHistory, 100.0, std::nullopt});
-    tiles.append({QStringLiteral("memorychip"), QStringLiteral("purple"), QStringLiteral("Memory"),
+    tiles.append({QStringLiteral("memorychip"), core::Tint::purple, QStringLiteral("Memory"),
                   percentText(memory * 100.0), memory, redline, in.memoryHistory, 100.0, std::nullopt});
-    tiles.append({QStringLiteral("internaldrive"), QStringLiteral("orange"), QStringLiteral("Disk"),
+    tiles.append({QStringLiteral("internaldrive"), core::Tint::orange, QStringLiteral("Disk"),
                   percentText(disk * 100.0), disk, redline, {}, std::nullopt, std::nullopt});
-    tiles.append({QStringLiteral("arrow.down"), QStringLiteral("blue"), QStringLiteral("Down"),
+    tiles.append({QStringLiteral("arrow.down"), core::Tint::blue, QStringLiteral("Down"),
                   core::formatByteRate(in.rateIn), std::nullopt, redline, in.rateInHistory, std::nullopt, std::nullopt});
-    tiles.append({QStringLiteral("arrow.up"), QStringLiteral("green"), QStringLiteral("Up"),
+    tiles.append({QStringLiteral("arrow.up"), core::Tint::green, QStringLiteral("Up"),
                   core::formatByteRate(in.rateOut), std::nullopt, redline, in.rateOutHistory, std::nullopt,
                   std::nullopt});
-    tiles.append({QStringLiteral("square.stack.3d.down.right"), QStringLiteral("teal"), QStringLiteral("Packets"),
+    tiles.append({QStringLiteral("square.stack.3d.down.right"), core::Tint::teal, QStringLiteral("Packets"),
                   core::formatPacketRate(finiteOrZero(in.packetsIn) + finiteOrZero(in.packetsOut)), std::nullopt,
                   redline, in.packetsInHistory, std::nullopt, std::nullopt});
     if (s.swapUsedBytes > 0)
-        tiles.append({QStringLiteral("arrow.down.doc"), QStringLiteral("indigo"), QStringLiteral("Swap"),
+        tiles.append({QStringLiteral("arrow.down.doc"), core::Tint::indigo, QStringLiteral("Swap"),
                       byteCountText(s.swapUsedBytes), swapFraction(s), redline, {}, std::nullopt, std::nullopt});
     if (in.gpuUsage) {
         const double gpu = finiteOrZero(*in.gpuUsage);
-        tiles.append({QStringLiteral("display"), QStringLiteral("green"), QStringLiteral("GPU"), percentText(gpu),
+        tiles.append({QStringLiteral("display"), core::Tint::green, QStringLiteral("GPU"), percentText(gpu),
                       gpu / 100.0, redline, in.gpuHistory, 100.0, std::nullopt});
     }
     if (in.battery) {
@@ -72,7 +72,7 @@ QList<MicroTileValues> floatingTiles(const FloatingMonitorInputs& in) {
                       in.battery->percent / 100.0, std::nullopt, {}, std::nullopt, std::nullopt});
     }
     if (in.todayTokens > 0)
-        tiles.append({QStringLiteral("sparkle"), QStringLiteral("indigo"), QStringLiteral("AI Today"),
+        tiles.append({QStringLiteral("sparkle"), core::Tint::indigo, QStringLiteral("AI Today"),
                       core::formatMoney(in.todayCost), std::nullopt, redline, {}, std::nullopt,
                       in.recentTurns > 0 ? std::optional<QString>(QString::number(in.recentTurns)) : std::nullopt});
     return tiles;
@@ -108,11 +108,11 @@ QString floatingVerdict(double cpu) {
     return QStringLiteral("Cores at rest");
 }
 
-QString readoutTint(double cpu) {
+core::Tint readoutTint(double cpu) {
     // A reading that is not a number is shown as the alarm colour.
-    if (std::isnan(cpu) || cpu >= 85) return QStringLiteral("red");
-    if (cpu >= 60) return QStringLiteral("yellow");
-    return QStringLiteral("blue");
+    if (std::isnan(cpu) || cpu >= 85) return core::Tint::red;
+    if (cpu >= 60) return core::Tint::yellow;
+    return core::Tint::blue;
 }
 
 QString microTileSpokenValue(const QString& value, const std::optional<QString>& badge) {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/Tint.h"
 #include "core/BatteryStatus.h"
 #include "core/ProcessSample.h"
 #include "core/ResourceSnapshot.h"
@@ -34,10 +35,10 @@ struct FloatingMonitorInputs {
     bool showProcesses = true;
 };
 
-// One compact metric tile. Tints are the kit's colour names ("blue", "teal" …).
+// One compact metric tile.
 struct MicroTileValues {
     QString icon;
-    QString tint;
+    core::Tint tint = core::Tint::blue;
     QString title;
     QString value;
     std::optional<double> fraction;
@@ -50,7 +51,7 @@ struct MicroTileValues {
 
 struct BatteryAppearance {
     QString icon;
-    QString tint;
+    core::Tint tint = core::Tint::teal;
 };
 
 // Shares guarded against a zero total and capped at 1, never rounded.
@@ -73,7 +74,7 @@ QString driveSymbol(const disks::Drive& drive);
 
 // The header's one-line load verdict and its readout colour.
 QString floatingVerdict(double totalCPU);
-QString readoutTint(double totalCPU);
+core::Tint readoutTint(double totalCPU);
 // The accessibility value of a tile: the value, and ", " and the badge when there is one.
 QString microTileSpokenValue(const QString& value, const std::optional<QString>& badge);
 

@@ -29,7 +29,7 @@ QVariantList historyList(const QList<double>& values) {
 
 QVariantMap tileMap(const MicroTileValues& tile) {
     return {{QStringLiteral("icon"), tile.icon},
-            {QStringLiteral("tint"), tile.tint},
+            {QStringLiteral("tint"), QVariant::fromValue(tile.tint)},
             {QStringLiteral("title"), tile.title},
             {QStringLiteral("value"), tile.value},
             {QStringLiteral("hasGauge"), tile.fraction.has_value()},
@@ -153,7 +153,7 @@ void FloatingMonitorModel::rebuild() {
         busiest_rows_ = busiest;
         emit busiestChanged();
     }
-    const QString readings = verdict() + QLatin1Char('|') + cpuText() + QLatin1Char('|') + readoutTintName() +
+    const QString readings = verdict() + QLatin1Char('|') + cpuText() + QLatin1Char('|') + QString::number(static_cast<int>(readoutTintLevel())) +
                              (isLoading() ? QStringLiteral("|loading") : QString());
     if (readings != lastReadings_) {
         lastReadings_ = readings;
@@ -221,7 +221,7 @@ QString FloatingMonitorModel::cpuText() const {
     return percentText(m ? m->snapshot().totalCPU : 0);
 }
 
-QString FloatingMonitorModel::readoutTintName() const {
+core::Tint FloatingMonitorModel::readoutTintLevel() const {
     const core::SystemMonitor* m = monitor_;
     return readoutTint(m ? m->snapshot().totalCPU : 0);
 }

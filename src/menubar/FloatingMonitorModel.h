@@ -48,7 +48,7 @@ class FloatingMonitorModel : public QObject, public QQmlParserStatus {
 
     Q_PROPERTY(QString verdict READ verdict NOTIFY readingsChanged)
     Q_PROPERTY(QString cpuText READ cpuText NOTIFY readingsChanged)
-    Q_PROPERTY(QString readoutTint READ readoutTintName NOTIFY readingsChanged)
+    Q_PROPERTY(kestrova::core::tint::Tint readoutTint READ readoutTintLevel NOTIFY readingsChanged)
     Q_PROPERTY(bool isLoading READ isLoading NOTIFY readingsChanged)
     Q_PROPERTY(QVariantList tiles READ tiles NOTIFY tilesChanged)
     Q_PROPERTY(QVariantList externalDrives READ externalDriveRows NOTIFY drivesRowsChanged)
@@ -91,7 +91,7 @@ public:
 
     QString verdict() const;
     QString cpuText() const;
-    QString readoutTintName() const;
+    core::Tint readoutTintLevel() const;
     bool isLoading() const;
     QVariantList tiles() const { return tiles_; }
     QVariantList externalDriveRows() const { return drives_rows_; }

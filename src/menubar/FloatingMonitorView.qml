@@ -99,7 +99,7 @@ Item {
                 Layout.minimumWidth: implicitWidth
                 text: figures.cpuText
                 pixelSize: Theme.calloutSize
-                tint: Theme[figures.readoutTint]
+                tint: Theme.tint(figures.readoutTint)
                 weight: Font.DemiBold
             }
             AbstractButton {

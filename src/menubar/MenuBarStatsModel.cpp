@@ -114,7 +114,7 @@ QVariantMap MenuBarStatsModel::toVariant(const StatRow& row) {
     QVariantList history;
     for (double v : row.history) history.append(v);
     return {{QStringLiteral("icon"), row.icon},
-            {QStringLiteral("tint"), row.tint},
+            {QStringLiteral("tint"), QVariant::fromValue(row.tint)},
             {QStringLiteral("title"), row.title},
             {QStringLiteral("value"), row.value},
             {QStringLiteral("detail"), row.detail},

@@ -8,7 +8,7 @@ import Kestrova.UI
 Item {
     id: root
     required property var tile
-    readonly property color tint: Theme[root.tile.tint] !== undefined ? Theme[root.tile.tint] : Theme.blue
+    readonly property color tint: Theme.tint(root.tile.tint)
     readonly property bool hasSparkline: !root.tile.hasGauge && root.tile.history.length >= 2
 
     implicitHeight: line.implicitHeight + 12

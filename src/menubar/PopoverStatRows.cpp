@@ -65,7 +65,7 @@ QList<StatRow> statRows(const StatRowInputs& in) {
     const core::ResourceSnapshot& s = in.snapshot;
     QList<StatRow> rows;
 
-    StatRow cpu{QStringLiteral("cpu"), QStringLiteral("blue"), QStringLiteral("CPU"), percentText(s.totalCPU),
+    StatRow cpu{QStringLiteral("cpu"), core::Tint::blue, QStringLiteral("CPU"), percentText(s.totalCPU),
                 percentText(s.userCPU) + QStringLiteral(" user \u00B7 ") + percentText(s.sysCPU) + QStringLiteral(" system"),
                 std::nullopt, finite(s.totalCPU) / 100.0, {}, QStringLiteral("cpu")};
     if (!in.busiest.isEmpty())
@@ -73,7 +73,7 @@ QList<StatRow> statRows(const StatRowInputs& in) {
     rows.append(cpu);
 
     const double memory = memoryPercent(s);
-    StatRow mem{QStringLiteral("memorychip"), QStringLiteral("purple"), QStringLiteral("Memory"), percentText(memory),
+    StatRow mem{QStringLiteral("memorychip"), core::Tint::purple, QStringLiteral("Memory"), percentText(memory),
                 core::formatMemoryBytes(s.usedMemoryBytes) + QStringLiteral(" used of ") +
                     core::formatMemoryBytes(s.totalMemoryBytes),
                 std::nullopt, memory / 100.0, {}, QStringLiteral("memory")};
@@ -82,7 +82,7 @@ QList<StatRow> statRows(const StatRowInputs& in) {
     rows.append(mem);
 
     const double disk = diskPercent(s);
-    StatRow drive{QStringLiteral("internaldrive"), QStringLiteral("orange"), QStringLiteral("Disk"), percentText(disk),
+    StatRow drive{QStringLiteral("internaldrive"), core::Tint::orange, QStringLiteral("Disk"), percentText(disk),
                   core::formatBytes(diskFreeBytes(s)) + QStringLiteral(" free of ") + core::formatBytes(s.diskTotalBytes),
                   QStringLiteral("Scan the cache cleaner to find reclaimable space"), disk / 100.0, {},
                   QStringLiteral("cache")};
@@ -90,7 +90,7 @@ QList<StatRow> statRows(const StatRowInputs& in) {
         drive.caption = core::formatBytes(*in.cacheReclaimableBytes) + QStringLiteral(" reclaimable in caches");
     rows.append(drive);
 
-    StatRow net{QStringLiteral("network"), QStringLiteral("green"), QStringLiteral("Network"),
+    StatRow net{QStringLiteral("network"), core::Tint::green, QStringLiteral("Network"),
                 QStringLiteral("\u2193 ") + core::formatByteRate(in.rateIn),
                 QStringLiteral("\u2191 ") + core::formatByteRate(in.rateOut) + QStringLiteral(" \u00B7 ") +
                     core::formatPacketRate(finite(in.packetsIn) + finite(in.packetsOut)),
@@ -99,11 +99,11 @@ QList<StatRow> statRows(const StatRowInputs& in) {
     rows.append(net);
 
     if (showsAISpend(in))
-        rows.append({QStringLiteral("sparkle"), QStringLiteral("indigo"), QStringLiteral("AI Spend"),
+        rows.append({QStringLiteral("sparkle"), core::Tint::indigo, QStringLiteral("AI Spend"),
                      core::formatMoney(in.todayCost), core::formatCount(in.todayTokens) + QStringLiteral(" tokens today"),
                      aiSpendCaption(in), std::nullopt, {}, QStringLiteral("aiusage")});
 
-    StatRow sensors{QStringLiteral("thermometer.medium"), QStringLiteral("red"), QStringLiteral("Sensors"),
+    StatRow sensors{QStringLiteral("thermometer.medium"), core::Tint::red, QStringLiteral("Sensors"),
                     QStringLiteral("\u2014"), fanSummary(in.fanRPMs), QStringLiteral("Temperature data unavailable"),
                     std::nullopt, {}, QStringLiteral("sensors")};
     if (const auto hottest = hottestSensor(in.temperatures)) {

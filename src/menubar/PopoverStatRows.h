@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/Tint.h"
 #include "core/ProcessSample.h"
 #include "core/ResourceSnapshot.h"
 #include "core/SensorReading.h"
@@ -41,7 +42,7 @@ struct StatRowInputs {
 // and the dashboard section a click opens.
 struct StatRow {
     QString icon;
-    QString tint;
+    core::Tint tint = core::Tint::blue;
     QString title;
     QString value;
     QString detail;

@@ -10,7 +10,7 @@ Item {
     required property var row
     property int density: DensityScope.density
     readonly property bool compact: density === UIDensity.Compact
-    readonly property color tint: Theme[root.row.tint] !== undefined ? Theme[root.row.tint] : Theme.blue
+    readonly property color tint: Theme.tint(root.row.tint)
     signal clicked()
 
     implicitHeight: line.implicitHeight + 2 * (compact ? 5 : 7)

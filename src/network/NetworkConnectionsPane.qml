@@ -98,7 +98,7 @@ ColumnLayout {
                 SymbolImage {
                     symbol: row.modelData.symbol
                     size: Theme.captionSize
-                    color: Theme[row.modelData.stateTint]
+                    color: Theme.tint(row.modelData.stateTint)
                     Layout.preferredWidth: 14
                 }
                 ColumnLayout {
@@ -127,12 +127,12 @@ ColumnLayout {
                     }
                 }
                 StatusChip { text: row.modelData.protocol; tint: Theme.secondary }
-                StatusChip { visible: row.modelData.stateText !== ""; text: row.modelData.stateText; tint: Theme[row.modelData.stateTint] }
+                StatusChip { visible: row.modelData.stateText !== ""; text: row.modelData.stateText; tint: Theme.tint(row.modelData.stateTint) }
                 StatusChip { visible: row.modelData.interfaceName !== ""; text: row.modelData.interfaceName; tint: Theme.secondary }
                 ColumnLayout {
                     spacing: 1
                     Layout.preferredWidth: 58
-                    LiveValue { text: row.modelData.roundTrip; pixelSize: Theme.caption2Size; weight: Font.Medium; tint: Theme[row.modelData.roundTripTint]; Layout.alignment: Qt.AlignRight }
+                    LiveValue { text: row.modelData.roundTrip; pixelSize: Theme.caption2Size; weight: Font.Medium; tint: Theme.tint(row.modelData.roundTripTint); Layout.alignment: Qt.AlignRight }
                     PlainLabel { visible: row.modelData.congestion !== ""; text: row.modelData.congestion; font.pixelSize: 9; color: Theme.tertiary; Layout.alignment: Qt.AlignRight }
                 }
                 ColumnLayout {
@@ -150,7 +150,7 @@ ColumnLayout {
                         text: row.modelData.retransmit
                         font.pixelSize: 9
                         font.weight: Font.Medium
-                        color: Theme.ink(row.modelData.retransmitTint !== "" ? Theme[row.modelData.retransmitTint] : Theme.secondary)
+                        color: Theme.ink(Theme.tint(row.modelData.retransmitTint))
                         Layout.alignment: Qt.AlignRight
                     }
                 }

@@ -56,7 +56,7 @@ ScrollView {
             RowLayout {
                 spacing: 5
                 StatusChip { visible: card.modelData.active; text: "Active"; tint: Theme.green }
-                StatusChip { text: card.modelData.kindLabel; tint: Theme[card.modelData.kindTint] }
+                StatusChip { text: card.modelData.kindLabel; tint: Theme.tint(card.modelData.kindTint) }
                 StatusChip { visible: card.modelData.speedText !== ""; text: card.modelData.speedText; tint: Theme.secondary }
                 StatusChip { text: card.modelData.mtuText; tint: Theme.secondary }
                 StatusChip { visible: card.modelData.notInTotal; text: "Not in total"; tint: Theme.secondary }
@@ -92,7 +92,7 @@ ScrollView {
             }
             MeterBar {
                 fraction: card.modelData.linkUseFraction
-                tint: card.modelData.linkUseTint !== "" ? Theme[card.modelData.linkUseTint] : Theme.secondary
+                tint: Theme.tint(card.modelData.linkUseTint)
                 Layout.fillWidth: true
                 Layout.preferredHeight: 4
             }
@@ -108,7 +108,7 @@ ScrollView {
                     required property var modelData
                     spacing: 1
                     PlainLabel { text: fault.modelData.label; font.pixelSize: Theme.caption2Size; color: Theme.secondary }
-                    LiveValue { text: fault.modelData.value; pixelSize: Theme.captionSize; weight: Font.DemiBold; tint: Theme[fault.modelData.tint] }
+                    LiveValue { text: fault.modelData.value; pixelSize: Theme.captionSize; weight: Font.DemiBold; tint: Theme.tint(fault.modelData.tint) }
                 }
             }
             Item { Layout.fillWidth: true }

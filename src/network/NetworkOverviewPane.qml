@@ -50,7 +50,7 @@ ScrollView {
                     value: modelData.value
                     detail: modelData.detail
                     symbol: modelData.symbol
-                    tint: Theme[modelData.tint]
+                    tint: Theme.tint(modelData.tint)
                     history: modelData.history
                     // One height for every tile of a row, so a tile without a trend lines up with its neighbours.
                     Layout.fillWidth: true

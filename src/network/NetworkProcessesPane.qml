@@ -130,7 +130,7 @@ ColumnLayout {
                         text: row.modelData.retransmit
                         font.pixelSize: 9
                         font.weight: Font.Medium
-                        color: Theme.ink(row.modelData.retransmitTint !== "" ? Theme[row.modelData.retransmitTint] : Theme.secondary)
+                        color: Theme.ink(Theme.tint(row.modelData.retransmitTint))
                         Layout.alignment: Qt.AlignRight
                     }
                 }

@@ -71,29 +71,21 @@ QString idleSwitchText(qsizetype hidden, bool showIdle) {
     return plural(hidden, QStringLiteral("idle interface")) + QStringLiteral(" hidden");
 }
 
-QString kindTint(InterfaceKind kind) {
+core::Tint kindTint(InterfaceKind kind) {
     switch (kind) {
-    case InterfaceKind::wifi:
-        return QStringLiteral("blue");
-    case InterfaceKind::ethernet:
-        return QStringLiteral("teal");
-    case InterfaceKind::thunderbolt:
-        return QStringLiteral("purple");
-    case InterfaceKind::bridge:
-        return QStringLiteral("indigo");
-    case InterfaceKind::vpn:
-        return QStringLiteral("green");
-    case InterfaceKind::awdl:
-        return QStringLiteral("orange");
-    case InterfaceKind::hotspot:
-        return QStringLiteral("pink");
-    case InterfaceKind::internalBus:
-        return QStringLiteral("gray");
+    case InterfaceKind::wifi: return core::Tint::blue;
+    case InterfaceKind::ethernet: return core::Tint::teal;
+    case InterfaceKind::thunderbolt: return core::Tint::purple;
+    case InterfaceKind::bridge: return core::Tint::indigo;
+    case InterfaceKind::vpn: return core::Tint::green;
+    case InterfaceKind::awdl: return core::Tint::orange;
+    case InterfaceKind::hotspot: return core::Tint::pink;
+    case InterfaceKind::internalBus: return core::Tint::gray;
     case InterfaceKind::loopback:
     case InterfaceKind::other:
         break;
     }
-    return QStringLiteral("secondary");
+    return core::Tint::secondary;
 }
 
 QString cardTitle(const NetworkInterfaceSample& s) {
@@ -110,7 +102,7 @@ std::optional<LinkUse> linkUse(const NetworkInterfaceSample& s) {
     if (!std::isfinite(u.fraction)) u.fraction = 0;
     u.text = core::formatShare(u.fraction) + QStringLiteral(" of ") + s.linkSpeedText().value_or(QString());
     const double p = 100.0 * u.fraction;
-    u.tint = p < 60 ? kindTint(s.kind) : p < 85 ? QStringLiteral("yellow") : QStringLiteral("red");
+    u.tint = p < 60 ? kindTint(s.kind) : p < 85 ? core::Tint::yellow : core::Tint::red;
     return u;
 }
 
@@ -139,9 +131,8 @@ QVariantMap interfaceCard(const NetworkInterfaceSample& s) {
     m.insert(QStringLiteral("symbol"), interface_kind::symbol(s.kind));
     m.insert(QStringLiteral("active"), s.packetsInPerSecond + s.packetsOutPerSecond > 0.5);
     m.insert(QStringLiteral("kindLabel"), interface_kind::label(s.kind));
-    m.insert(QStringLiteral("kindTint"), kindTint(s.kind));
-    m.insert(QStringLiteral("speedText"),
-             s.linkSpeedBitsPerSecond ? s.linkSpeedText().value_or(QString()) : QString());
+    m.insert(QStringLiteral("kindTint"), QVariant::fromValue(kindTint(s.kind)));
+    m.insert(QStringLiteral("speedText"), s.linkSpeedBitsPerSecond ? s.linkSpeedText().value_or(QString()) : QString());
     m.insert(QStringLiteral("mtuText"), QStringLiteral("MTU ") + QString::number(s.mtu));
     m.insert(QStringLiteral("notInTotal"), isExcludedKind(s.kind) && (s.packetsIn != 0 || s.packetsOut != 0));
     m.insert(QStringLiteral("inPackets"), core::formatPacketRate(s.packetsInPerSecond));
@@ -158,20 +149,19 @@ QVariantMap interfaceCard(const NetworkInterfaceSample& s) {
     m.insert(QStringLiteral("hasLinkUse"), use.has_value());
     m.insert(QStringLiteral("linkUseFraction"), use ? use->fraction : 0.0);
     m.insert(QStringLiteral("linkUseText"), use ? use->text : QString());
-    m.insert(QStringLiteral("linkUseTint"), use ? use->tint : QString());
+    m.insert(QStringLiteral("linkUseTint"), QVariant::fromValue(use ? use->tint : core::Tint::secondary));
     const bool faults = s.errorsIn + s.errorsOut + s.drops + s.collisions > 0;
     m.insert(QStringLiteral("hasFaults"), faults);
     QVariantList cells;
-    auto cell = [&](const char* label, quint64 v, const char* tint) {
-        cells.append(QVariantMap{
-            {QStringLiteral("label"), QString::fromLatin1(label)},
-            {QStringLiteral("value"), countText(v)},
-            {QStringLiteral("tint"), v > 0 ? QString::fromLatin1(tint) : QStringLiteral("secondary")}});
+    auto cell = [&](const char* label, quint64 v, core::Tint tint) {
+        cells.append(QVariantMap{{QStringLiteral("label"), QString::fromLatin1(label)},
+                                 {QStringLiteral("value"), countText(v)},
+                                 {QStringLiteral("tint"), QVariant::fromValue(v > 0 ? tint : core::Tint::secondary)}});
     };
-    cell("Errors in", s.errorsIn, "orange");
-    cell("Errors out", s.errorsOut, "orange");
-    cell("Dropped", s.drops, "red");
-    cell("Collisions", s.collisions, "yellow");
+    cell("Errors in", s.errorsIn, core::Tint::orange);
+    cell("Errors out", s.errorsOut, core::Tint::orange);
+    cell("Dropped", s.drops, core::Tint::red);
+    cell("Collisions", s.collisions, core::Tint::yellow);
     m.insert(QStringLiteral("faults"), cells);
     m.insert(QStringLiteral("addresses"), s.addresses.join(QStringLiteral("  ·  ")));
     return m;
@@ -294,41 +284,37 @@ QString connectionSymbol(const NetworkConnection& c) {
     return c.state == TCPState::listen ? QStringLiteral("ear") : QStringLiteral("arrow.left.arrow.right");
 }
 
-QString stateTint(TCPState state) {
+core::Tint stateTint(TCPState state) {
     switch (state) {
-    case TCPState::established:
-        return QStringLiteral("green");
-    case TCPState::listen:
-        return QStringLiteral("blue");
+    case TCPState::established: return core::Tint::green;
+    case TCPState::listen: return core::Tint::blue;
     case TCPState::synSent:
-    case TCPState::synReceived:
-        return QStringLiteral("yellow");
+    case TCPState::synReceived: return core::Tint::yellow;
     case TCPState::finWait:
     case TCPState::closeWait:
     case TCPState::closing:
     case TCPState::timeWait:
-    case TCPState::lastAck:
-        return QStringLiteral("orange");
+    case TCPState::lastAck: return core::Tint::orange;
     case TCPState::none:
     case TCPState::closed:
     case TCPState::unknown:
         break;
     }
-    return QStringLiteral("secondary");
+    return core::Tint::secondary;
 }
 
-QString roundTripTint(std::optional<double> millis) {
-    if (!millis) return QStringLiteral("secondary");
-    if (*millis < 40) return QStringLiteral("green");
-    if (*millis < 150) return QStringLiteral("yellow");
-    return QStringLiteral("orange");
+core::Tint roundTripTint(std::optional<double> millis) {
+    if (!millis) return core::Tint::secondary;
+    if (*millis < 40) return core::Tint::green;
+    if (*millis < 150) return core::Tint::yellow;
+    return core::Tint::orange;
 }
 
-std::optional<std::pair<QString, QString>> retransmitLine(double share) {
+std::optional<std::pair<QString, core::Tint>> retransmitLine(double share) {
     if (!(share > 0)) return std::nullopt;
     share = std::min(share, 1.0);
     return std::pair{QStringLiteral("re-tx ") + core::formatShare(share),
-                     share > 0.05 ? QStringLiteral("red") : QStringLiteral("orange")};
+                     share > 0.05 ? core::Tint::red : core::Tint::orange};
 }
 
 QString connectionTooltip(const NetworkConnection& c) {
@@ -379,7 +365,7 @@ QVariantMap connectionRow(const NetworkConnection& c) {
     QVariantMap m;
     m.insert(QStringLiteral("key"), c.id);
     m.insert(QStringLiteral("symbol"), connectionSymbol(c));
-    m.insert(QStringLiteral("stateTint"), stateTint(c.state));
+    m.insert(QStringLiteral("stateTint"), QVariant::fromValue(stateTint(c.state)));
     m.insert(QStringLiteral("name"), c.processName);
     m.insert(QStringLiteral("pidText"),
              c.pid > 0 ? QLatin1Char('(') + QString::number(c.pid) + QLatin1Char(')') : QString());
@@ -388,14 +374,14 @@ QVariantMap connectionRow(const NetworkConnection& c) {
     m.insert(QStringLiteral("stateText"), c.state == TCPState::none ? QString() : tcp_state::label(c.state));
     m.insert(QStringLiteral("interfaceName"), c.interfaceName.value_or(QString()));
     m.insert(QStringLiteral("roundTrip"), core::formatLatency(c.roundTripMillis));
-    m.insert(QStringLiteral("roundTripTint"), roundTripTint(c.roundTripMillis));
+    m.insert(QStringLiteral("roundTripTint"), QVariant::fromValue(roundTripTint(c.roundTripMillis)));
     m.insert(QStringLiteral("congestion"), c.congestionAlgorithm.value_or(QString()));
     m.insert(QStringLiteral("rateIn"), QStringLiteral("↓ ") + core::formatByteRate(c.rateIn));
     m.insert(QStringLiteral("rateOut"), QStringLiteral("↑ ") + core::formatByteRate(c.rateOut));
     m.insert(QStringLiteral("totals"), bytesText(c.bytesIn) + QStringLiteral(" / ") + bytesText(c.bytesOut));
     const auto retx = retransmitLine(c.retransmitShare());
     m.insert(QStringLiteral("retransmit"), retx ? retx->first : QString());
-    m.insert(QStringLiteral("retransmitTint"), retx ? retx->second : QString());
+    m.insert(QStringLiteral("retransmitTint"), QVariant::fromValue(retx ? retx->second : core::Tint::secondary));
     m.insert(QStringLiteral("tooltip"), connectionTooltip(c));
     // Stamped once here, so the keyed list can pass over the thousands of rows that did not change.
     return ui::KeyedListModel::stamped(std::move(m));
@@ -438,38 +424,34 @@ QString averagePacketDetail(const PacketTotals& t) {
 QVariantList overviewTiles(const PacketTotals& t, int established, int listening, qsizetype tracked,
                            const QList<double>& packetsInHistory, const QList<double>& packetsOutHistory) {
     auto tile = [](const QString& title, const QString& value, const QString& detail, const char* symbol,
-                   const QString& tint, const QVariant& history = {}) {
-        return QVariantMap{
-            {QStringLiteral("title"), title},   {QStringLiteral("value"), value},
-            {QStringLiteral("detail"), detail}, {QStringLiteral("symbol"), QString::fromLatin1(symbol)},
-            {QStringLiteral("tint"), tint},     {QStringLiteral("history"), history}};
+                   core::Tint tint, const QVariant& history = {}) {
+        return QVariantMap{{QStringLiteral("title"), title},         {QStringLiteral("value"), value},
+                           {QStringLiteral("detail"), detail},       {QStringLiteral("symbol"), QString::fromLatin1(symbol)},
+                           {QStringLiteral("tint"), QVariant::fromValue(tint)}, {QStringLiteral("history"), history}};
     };
     const QString since = QStringLiteral(" since boot");
     const quint64 errors = t.errorsIn + t.errorsOut;
     return {
-        tile(QStringLiteral("Packets In"), core::formatPacketRate(t.packetsInPerSecond),
-             countText(t.packetsIn) + since, "square.stack.3d.down.right", QStringLiteral("networkTint"),
-             variants(packetsInHistory)),
+        tile(QStringLiteral("Packets In"), core::formatPacketRate(t.packetsInPerSecond), countText(t.packetsIn) + since,
+             "square.stack.3d.down.right", core::Tint::network, variants(packetsInHistory)),
         tile(QStringLiteral("Packets Out"), core::formatPacketRate(t.packetsOutPerSecond),
-             countText(t.packetsOut) + since, "square.stack.3d.up", QStringLiteral("teal"),
-             variants(packetsOutHistory)),
-        tile(QStringLiteral("Download"), core::formatByteRate(t.bytesInPerSecond),
-             bytesText(t.bytesIn) + since, "arrow.down.circle.fill", QStringLiteral("blue")),
-        tile(QStringLiteral("Upload"), core::formatByteRate(t.bytesOutPerSecond),
-             bytesText(t.bytesOut) + since, "arrow.up.circle.fill", QStringLiteral("green")),
+             countText(t.packetsOut) + since, "square.stack.3d.up", core::Tint::teal, variants(packetsOutHistory)),
+        tile(QStringLiteral("Download"), core::formatByteRate(t.bytesInPerSecond), bytesText(t.bytesIn) + since,
+             "arrow.down.circle.fill", core::Tint::blue),
+        tile(QStringLiteral("Upload"), core::formatByteRate(t.bytesOutPerSecond), bytesText(t.bytesOut) + since,
+             "arrow.up.circle.fill", core::Tint::green),
         tile(QStringLiteral("Avg Packet In"), averagePacketValue(t), averagePacketDetail(t), "shippingbox",
-             QStringLiteral("indigo")),
+             core::Tint::indigo),
         tile(QStringLiteral("Sockets"), QString::number(established),
              QString::number(listening) + QStringLiteral(" listening · ") + QString::number(tracked) +
                  QStringLiteral(" tracked"),
-             "arrow.left.arrow.right", QStringLiteral("purple")),
+             "arrow.left.arrow.right", core::Tint::purple),
         tile(QStringLiteral("Errors"), core::formatPacketRate(t.errorsPerSecond),
              errors > 0 ? countText(errors) + since : QStringLiteral("No interface has reported one"),
-             "exclamationmark.triangle",
-             t.errorsPerSecond > 0 ? QStringLiteral("orange") : QStringLiteral("secondary")),
+             "exclamationmark.triangle", t.errorsPerSecond > 0 ? core::Tint::orange : core::Tint::secondary),
         tile(QStringLiteral("Drops"), core::formatPacketRate(t.dropsPerSecond),
-             t.drops > 0 ? countText(t.drops) + since : QStringLiteral("Nothing dropped at the queue"),
-             "trash.slash", t.dropsPerSecond > 0 ? QStringLiteral("red") : QStringLiteral("secondary")),
+             t.drops > 0 ? countText(t.drops) + since : QStringLiteral("Nothing dropped at the queue"), "trash.slash",
+             t.dropsPerSecond > 0 ? core::Tint::red : core::Tint::secondary),
     };
 }
 
@@ -545,7 +527,7 @@ QVariantMap processRow(const core::NetworkProcess& p, double peakRate, const QUr
     const auto share = processRetransmitShare(p);
     const auto retx = share ? retransmitLine(*share) : std::nullopt;
     m.insert(QStringLiteral("retransmit"), retx ? retx->first : QString());
-    m.insert(QStringLiteral("retransmitTint"), retx ? retx->second : QString());
+    m.insert(QStringLiteral("retransmitTint"), QVariant::fromValue(retx ? retx->second : core::Tint::secondary));
     m.insert(QStringLiteral("tooltip"), processTooltip(p));
     m.insert(QStringLiteral("icon"), icon);
     return m;

@@ -1,10 +1,10 @@
 #pragma once
 
-// The Network section's derivations, shared by the models its views bind to. Every text, tint name and
-// list the views show is computed here; the views only draw. Tints are names of the theme's colours
-// ("green", "secondary"…), so a test reads them as text.
+// The Network section's derivations, shared by the models its views bind to. Every text, tint and list
+// the views show is computed here; the views only draw, resolving each tint through the theme.
 
 #include "core/NetworkProcess.h"
+#include "core/Tint.h"
 #include "network/NetworkConnection.h"
 #include "network/NetworkInterfaceSample.h"
 #include "network/PacketTotals.h"
@@ -30,12 +30,12 @@ bool isIdle(const NetworkInterfaceSample& s);
 QList<NetworkInterfaceSample> visibleInterfaces(const QList<NetworkInterfaceSample>& all, bool showIdle);
 bool showsIdleSwitch(qsizetype all, qsizetype visible, bool showIdle);
 QString idleSwitchText(qsizetype hidden, bool showIdle);
-QString kindTint(InterfaceKind kind);
+core::Tint kindTint(InterfaceKind kind);
 QString cardTitle(const NetworkInterfaceSample& s);
 struct LinkUse {
     double fraction = 0;
     QString text; // "72.0% of 1.0 Gb/s"
-    QString tint;
+    core::Tint tint = core::Tint::secondary;
 };
 std::optional<LinkUse> linkUse(const NetworkInterfaceSample& s);
 bool isExcludedKind(InterfaceKind kind);
@@ -56,10 +56,10 @@ QList<NetworkConnection> visibleConnections(const QList<NetworkConnection>& all,
                                             const QList<NetworkConnection>& troubled,
                                             const QString& filterRaw, const QString& search);
 QString connectionSymbol(const NetworkConnection& c);
-QString stateTint(TCPState state);
-QString roundTripTint(std::optional<double> millis);
+core::Tint stateTint(TCPState state);
+core::Tint roundTripTint(std::optional<double> millis);
 // "re-tx 8.0%" and its tint; absent when the share is 0.
-std::optional<std::pair<QString, QString>> retransmitLine(double share);
+std::optional<std::pair<QString, core::Tint>> retransmitLine(double share);
 QString connectionTooltip(const NetworkConnection& c);
 QString connectionsEmptyHeadline(const QString& filterRaw, const QString& search);
 QString connectionsEmptyMessage(const QString& filterRaw, const QString& search);

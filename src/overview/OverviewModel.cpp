@@ -441,13 +441,34 @@ void OverviewModel::setCleaner(MemoryCleaner* cleaner) {
     emit inputsChanged();
 }
 
-QVariantList OverviewModel::appDisksVariant() const { return toVariantList(appDisks_); }
+void OverviewModel::setDisk(disks::DiskMonitor* disk) {
+    if (disk_ == disk) return;
+    if (disk_) disk_->disconnect(this);
+    disk_ = disk;
+    const auto pull = [this] {
+        appDisks_ = disk_ ? disk_->appDisks() : QList<core::AppDiskUsage>();
+        diskError_ = disk_ ? disk_->lastErrorText() : QString();
+        emit inputsChanged();
+    };
+    if (disk_) {
+        connect(disk_, &disks::DiskMonitor::appDisksChanged, this, pull);
+        connect(disk_, &disks::DiskMonitor::lastErrorChanged, this, pull);
+    }
+    pull();
+}
 
-void OverviewModel::setAppDisksVariant(const QVariantList& list) {
-    QList<core::AppDiskUsage> disks;
-    for (const QVariant& v : list)
-        if (v.canConvert<core::AppDiskUsage>()) disks.append(v.value<core::AppDiskUsage>());
-    setAppDisks(std::move(disks));
+void OverviewModel::setPower(hardware::PowerMonitor* power) {
+    if (power_ == power) return;
+    if (power_) power_->disconnect(this);
+    power_ = power;
+    const auto pull = [this] {
+        gpuUsage_ = power_ ? power_->gpuUsage() : std::nullopt;
+        gpuHistory_ = power_ ? power_->gpuHistory() : QList<double>();
+        battery_ = power_ ? power_->battery() : std::nullopt;
+        emit inputsChanged();
+    };
+    if (power_) connect(power_, &hardware::PowerMonitor::sampleChanged, this, pull);
+    pull();
 }
 
 void OverviewModel::setAppDisks(QList<core::AppDiskUsage> disks) {
@@ -461,10 +482,8 @@ void OverviewModel::setDiskError(const QString& error) {
     emit inputsChanged();
 }
 
-void OverviewModel::setGpuUsageVariant(const QVariant& value) {
-    bool ok = false;
-    const double v = value.toDouble(&ok);
-    gpuUsage_ = value.isValid() && !value.isNull() && ok ? std::optional<double>(v) : std::nullopt;
+void OverviewModel::setGpuUsage(std::optional<double> usage) {
+    gpuUsage_ = usage;
     emit inputsChanged();
 }
 
@@ -473,8 +492,8 @@ void OverviewModel::setGpuHistory(const QList<double>& history) {
     emit inputsChanged();
 }
 
-void OverviewModel::setBatteryVariant(const QVariant& value) {
-    battery_ = value.canConvert<core::BatteryStatus>() ? std::optional(value.value<core::BatteryStatus>()) : std::nullopt;
+void OverviewModel::setBattery(std::optional<core::BatteryStatus> battery) {
+    battery_ = std::move(battery);
     emit inputsChanged();
 }
 

@@ -9,6 +9,8 @@
 #include "core/SystemMonitor.h"
 #include "core/UserDefaults.h"
 #include "core/ResourceSnapshot.h"
+#include "disks/DiskMonitor.h"
+#include "hardware/PowerMonitor.h"
 #include "overview/CardFieldRows.h"
 #include "overview/MemoryCardModel.h"
 #include "overview/MemoryCleaner.h"
@@ -29,8 +31,7 @@
 namespace kestrova::overview {
 
 // The overview section's state and everything it derives from the monitors: the resource grid, the
-// three application lists, the quit flow and the history row. The view only lays these out. What it
-// shows of the disk and power monitors comes in through plain properties that the view binds.
+// three application lists, the quit flow and the history row. The view only lays these out.
 class OverviewModel : public QObject {
     Q_OBJECT
     QML_ELEMENT
@@ -40,11 +41,10 @@ class OverviewModel : public QObject {
     Q_PROPERTY(kestrova::core::MetricHistoryRecorder* history READ history WRITE setHistory NOTIFY inputsChanged)
     Q_PROPERTY(kestrova::core::UserDefaults* defaults READ defaults WRITE setDefaults NOTIFY inputsChanged)
     Q_PROPERTY(kestrova::overview::MemoryCleaner* cleaner READ cleaner WRITE setCleaner NOTIFY inputsChanged)
-    Q_PROPERTY(QVariantList appDisks READ appDisksVariant WRITE setAppDisksVariant NOTIFY inputsChanged)
-    Q_PROPERTY(QString diskError READ diskError WRITE setDiskError NOTIFY inputsChanged)
-    Q_PROPERTY(QVariant gpuUsage READ gpuUsageVariant WRITE setGpuUsageVariant NOTIFY inputsChanged)
-    Q_PROPERTY(QList<double> gpuHistory READ gpuHistory WRITE setGpuHistory NOTIFY inputsChanged)
-    Q_PROPERTY(QVariant battery READ batteryVariant WRITE setBatteryVariant NOTIFY inputsChanged)
+    // The installed applications' sizes and the GPU and battery readings come from these two.
+    Q_PROPERTY(kestrova::disks::DiskMonitor* disk READ disk WRITE setDisk NOTIFY inputsChanged)
+    Q_PROPERTY(kestrova::hardware::PowerMonitor* power READ power WRITE setPower NOTIFY inputsChanged)
+    Q_PROPERTY(QString diskError READ diskError NOTIFY inputsChanged)
 
     Q_PROPERTY(QString tab READ tab WRITE setTab NOTIFY tabChanged)
     Q_PROPERTY(QStringList tabs READ tabs CONSTANT)
@@ -152,17 +152,18 @@ public:
     MemoryCleaner* cleaner() const { return cleaner_; }
     void setCleaner(MemoryCleaner* cleaner);
 
-    QVariantList appDisksVariant() const;
-    void setAppDisksVariant(const QVariantList& list);
+    disks::DiskMonitor* disk() const { return disk_; }
+    void setDisk(disks::DiskMonitor* disk);
+    hardware::PowerMonitor* power() const { return power_; }
+    void setPower(hardware::PowerMonitor* power);
+    // What the two monitors give, settable alone for a host without them (tests).
     void setAppDisks(QList<core::AppDiskUsage> disks);
     QString diskError() const { return diskError_; }
     void setDiskError(const QString& error);
-    QVariant gpuUsageVariant() const { return gpuUsage_ ? QVariant(*gpuUsage_) : QVariant(); }
-    void setGpuUsageVariant(const QVariant& value);
+    void setGpuUsage(std::optional<double> usage);
     QList<double> gpuHistory() const { return gpuHistory_; }
     void setGpuHistory(const QList<double>& history);
-    QVariant batteryVariant() const { return battery_ ? QVariant::fromValue(*battery_) : QVariant(); }
-    void setBatteryVariant(const QVariant& value);
+    void setBattery(std::optional<core::BatteryStatus> battery);
 
     QString tab() const { return tabRawValue(tab_); }
     OverviewTab currentTab() const { return tab_; }
@@ -251,6 +252,8 @@ private:
     QPointer<core::MetricHistoryRecorder> history_;
     QPointer<core::UserDefaults> defaults_;
     QPointer<MemoryCleaner> cleaner_;
+    QPointer<disks::DiskMonitor> disk_;
+    QPointer<hardware::PowerMonitor> power_;
     QList<core::AppDiskUsage> appDisks_;
     QString diskError_;
     std::optional<double> gpuUsage_;

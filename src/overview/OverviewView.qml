@@ -8,8 +8,8 @@ import Kestrova.Hardware
 import Kestrova.Overview
 
 // The Overview section: the last quit's result, the resource grid, the chart range, the history row,
-// the tab picker and the selected application list. The host hands in the services; the disk and
-// power monitors are read through their published properties.
+// the tab picker and the selected application list. The host hands in the services; the model reads
+// the disk and power monitors itself.
 Item {
     id: root
     property SystemMonitor monitor: null
@@ -31,11 +31,8 @@ Item {
         history: root.history
         cleaner: root.cleaner
         defaults: root.defaults
-        appDisks: root.disk ? root.disk.appDisks : []
-        diskError: root.disk ? root.disk.lastError : ""
-        gpuUsage: root.power ? root.power.gpuUsage : undefined
-        gpuHistory: root.power ? root.power.gpuHistory : []
-        battery: root.power ? root.power.battery : undefined
+        disk: root.disk
+        power: root.power
     }
 
     component Segments: Row {

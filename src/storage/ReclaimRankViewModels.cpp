@@ -4,10 +4,8 @@
 
 namespace kestrova::storage {
 
-QColor reclaimRankTint(core::ReclaimRank rank) {
-    return ui::Theme::instance()
-        .property(core::reclaimRankTintName(rank).toLatin1().constData())
-        .value<QColor>();
+QColor reclaimRankColor(core::ReclaimRank rank) {
+    return ui::Theme::instance().tint(core::reclaimRankTint(rank));
 }
 
 ReclaimRankBadgeModel::ReclaimRankBadgeModel(QObject* parent) : QObject(parent) {
@@ -48,7 +46,7 @@ QList<ReclaimRankLegendItem> ReclaimRankLegendModel::entries() {
     for (core::ReclaimRank r : core::allReclaimRanks) {
         const QString label = core::reclaimRankLabel(r);
         const QString explanation = core::reclaimRankExplanation(r);
-        list.append({label, core::reclaimRankSymbol(r), reclaimRankTint(r), explanation,
+        list.append({label, core::reclaimRankSymbol(r), reclaimRankColor(r), explanation,
                      label + QStringLiteral(". ") + explanation});
     }
     return list;

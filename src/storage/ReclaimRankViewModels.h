@@ -11,7 +11,7 @@
 namespace kestrova::storage {
 
 // The tint of a rank in the current theme.
-QColor reclaimRankTint(core::ReclaimRank rank);
+QColor reclaimRankColor(core::ReclaimRank rank);
 
 // What a ReclaimRankBadge draws for one verdict.
 class ReclaimRankBadgeModel : public QObject {
@@ -44,7 +44,7 @@ public:
 
     QString label() const { return core::reclaimRankLabel(rank_); }
     QString symbol() const { return core::reclaimRankSymbol(rank_); }
-    QColor tint() const { return reclaimRankTint(rank_); }
+    QColor tint() const { return reclaimRankColor(rank_); }
     bool showsLabel() const { return !compact_; }
     qreal horizontalInset() const { return compact_ ? 0 : 6; }
     qreal verticalInset() const { return 2; }

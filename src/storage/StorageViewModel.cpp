@@ -118,18 +118,14 @@ QString StorageViewModel::freeDetail() const {
            core::formatBytes(v.availableBytes);
 }
 
-QString StorageViewModel::freeTintName() const {
+core::Tint StorageViewModel::freeTintLevel() const {
     const double used = usedPercent();
-    if (used < 60) return QStringLiteral("orange");
-    if (used < 85) return QStringLiteral("yellow");
-    return QStringLiteral("red");
+    if (used < 60) return core::Tint::orange;
+    if (used < 85) return core::Tint::yellow;
+    return core::Tint::red;
 }
 
-QColor StorageViewModel::freeTint() const {
-    const QString name = freeTintName();
-    ui::Theme& theme = ui::Theme::instance();
-    return name == QLatin1String("orange") ? theme.orange() : name == QLatin1String("yellow") ? theme.yellow() : theme.red();
-}
+QColor StorageViewModel::freeTint() const { return ui::Theme::instance().tint(freeTintLevel()); }
 
 double StorageViewModel::freeFraction() const {
     return usedPercent() / 100.0;

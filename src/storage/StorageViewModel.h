@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/Tint.h"
 #include "core/Navigation.h"
 #include "storage/StorageChange.h"
 #include "storage/StorageLedger.h"
@@ -33,7 +34,6 @@ class StorageViewModel : public QObject {
 
     Q_PROPERTY(QString freeValue READ freeValue NOTIFY changed)
     Q_PROPERTY(QString freeDetail READ freeDetail NOTIFY changed)
-    Q_PROPERTY(QString freeTintName READ freeTintName NOTIFY changed)
     Q_PROPERTY(QColor freeTint READ freeTint NOTIFY changed)
     Q_PROPERTY(double freeFraction READ freeFraction NOTIFY changed)
     Q_PROPERTY(QString purgeableValue READ purgeableValue NOTIFY changed)
@@ -96,7 +96,7 @@ public:
 
     QString freeValue() const;
     QString freeDetail() const;
-    QString freeTintName() const;
+    core::Tint freeTintLevel() const;
     QColor freeTint() const;
     double freeFraction() const;
     QString purgeableValue() const;

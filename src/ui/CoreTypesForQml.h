@@ -4,6 +4,7 @@
 #include "core/MetricHistoryRecorder.h"
 #include "core/ProcessManager.h"
 #include "core/SystemMonitor.h"
+#include "core/Tint.h"
 #include "core/UserDefaults.h"
 
 #include <QtQml/qqml.h>
@@ -47,5 +48,12 @@ struct LoginItemManagerForeign {
     QML_NAMED_ELEMENT(LoginItemManager)
     QML_UNCREATABLE("The login item is the program's own.")
 };
+
+// The tints models pick, as `Tint.green` and so on, for the theme's `tint()`.
+namespace TintForeign {
+Q_NAMESPACE
+QML_FOREIGN_NAMESPACE(kestrova::core::tint)
+QML_NAMED_ELEMENT(Tint)
+} // namespace TintForeign
 
 } // namespace kestrova::ui

@@ -92,7 +92,11 @@ QVariantMap KeyedListModel::stamped(QVariantMap row, const QString& key) {
         case QMetaType::Float: vh = qHash(v.toDouble()); break;
         case QMetaType::UnknownType:
         case QMetaType::Nullptr: break;
-        default: return row; // not hashed here: compared field by field
+        default:
+            // An enumeration (a tint, a state) hashes as its number.
+            if (!(v.metaType().flags() & QMetaType::IsEnumeration)) return row; // compared field by field
+            vh = qHash(v.toLongLong());
+            break;
         }
         h = mix(mix(mix(h, qHash(it.key())), size_t(v.typeId())), vh);
     }

@@ -152,6 +152,40 @@ void Theme::followDesktop(DesktopSettings* desktop) {
     apply(desktopPrefersDark());
 }
 
+QColor Theme::tint(core::Tint level) const {
+    using core::Tint;
+    switch (level) {
+    case Tint::none: return QColor(Qt::transparent);
+    case Tint::blue: return colors_.blue;
+    case Tint::purple: return colors_.purple;
+    case Tint::orange: return colors_.orange;
+    case Tint::teal: return colors_.teal;
+    case Tint::green: return colors_.green;
+    case Tint::indigo: return colors_.indigo;
+    case Tint::yellow: return colors_.yellow;
+    case Tint::red: return colors_.red;
+    case Tint::pink: return colors_.pink;
+    case Tint::brown: return colors_.brown;
+    case Tint::gray: return colors_.gray;
+    case Tint::cyan: return colors_.cyan;
+    case Tint::mint: return colors_.mint;
+    case Tint::primary: return colors_.primary;
+    case Tint::secondary: return colors_.secondary;
+    case Tint::tertiary: return colors_.tertiary;
+    case Tint::quaternary: return colors_.quaternary;
+    case Tint::accent: return accent();
+    case Tint::cpu: return cpuTint();
+    case Tint::memory: return memoryTint();
+    case Tint::disk: return diskTint();
+    case Tint::network: return networkTint();
+    case Tint::gpu: return gpuTint();
+    case Tint::performance: return performanceTint();
+    case Tint::efficiency: return efficiencyTint();
+    case Tint::ai: return aiTint();
+    }
+    return QColor(Qt::transparent);
+}
+
 QColor Theme::accent() const {
     if (desktop_)
         if (const auto& stated = desktop_->preferences().accentColor) return *stated;

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/Tint.h"
+
 #include <QColor>
 #include <QObject>
 #include <QPointer>
@@ -125,6 +127,8 @@ public:
     // The text sizes C++ painters draw with.
     int calloutSize() const { return calloutSize_; }
     int caption2Size() const { return caption2Size_; }
+    // The colour a model's tint stands for, in the current light or dark form; transparent for none.
+    Q_INVOKABLE QColor tint(kestrova::core::tint::Tint level) const;
     // The colour with its opacity multiplied (the colour's own alpha is kept in the product).
     Q_INVOKABLE QColor alpha(const QColor& color, double opacity) const;
     // The ink a label in this colour is drawn with: a palette tint's text ink, any other colour as it is.

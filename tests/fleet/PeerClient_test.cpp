@@ -148,6 +148,27 @@ TEST(PeerClient, EveryOtherReplyIsNothing) {
     }
 }
 
+// A peer that never stops sending is dropped once it passes the limit, not read on until the deadline.
+TEST(PeerClient, AnEndlessReplyIsCutOffAtTheLimit) {
+    QTcpServer server;
+    ASSERT_TRUE(server.listen(QHostAddress::LocalHost, 0));
+    bool dropped = false;
+    QObject::connect(&server, &QTcpServer::newConnection, [&] {
+        QTcpSocket* socket = server.nextPendingConnection();
+        QObject::connect(socket, &QTcpSocket::disconnected, [&] { dropped = true; });
+        auto* timer = new QTimer(socket);
+        QObject::connect(timer, &QTimer::timeout, socket, [socket] {
+            if (socket->state() == QAbstractSocket::ConnectedState) socket->write(QByteArray(16 * 1024, ' '));
+        });
+        timer->start(1);
+    });
+    const Outcome outcome = fetch(server.serverPort(), "t");
+    EXPECT_EQ(outcome.calls, 1);
+    EXPECT_FALSE(outcome.snapshot);
+    EXPECT_LT(outcome.elapsed, PeerClient::deadlineMillis);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return dropped; }, 2000));
+}
+
 TEST(PeerClient, ASilentPeerOrAClosedPortEndsOnceAndOnTime) {
     ScriptedPeer silent;
     silent.silent = true;

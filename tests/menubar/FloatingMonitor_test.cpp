@@ -47,7 +47,7 @@ TEST(FloatingMonitorFigures, HeaderVerdictAndReadoutThresholds) {
     };
     for (const auto& c : cases) {
         EXPECT_EQ(floatingVerdict(c.cpu), QString::fromUtf8(c.verdict)) << c.cpu;
-        EXPECT_EQ(readoutTint(c.cpu), QString::fromUtf8(c.tint)) << c.cpu;
+        EXPECT_EQ(QVariant::fromValue(readoutTint(c.cpu)).toString(), QString::fromUtf8(c.tint)) << c.cpu;
     }
 }
 
@@ -120,7 +120,7 @@ TEST(FloatingMonitorFigures, BatteryAppearance) {
         b.isCharging = c.charging;
         b.isPluggedIn = c.plugged;
         EXPECT_EQ(batteryAppearance(b).icon, QString::fromUtf8(c.icon)) << c.percent;
-        EXPECT_EQ(batteryAppearance(b).tint, QString::fromUtf8(c.tint)) << c.percent;
+        EXPECT_EQ(QVariant::fromValue(batteryAppearance(b).tint).toString(), QString::fromUtf8(c.tint)) << c.percent;
     }
 }
 

@@ -80,15 +80,15 @@ TEST(NetworkTexts, LinkUseAndFaults) {
     ASSERT_TRUE(use);
     EXPECT_DOUBLE_EQ(use->fraction, 0.72);
     EXPECT_EQ(use->text, "72.0% of 1.0 Gb/s");
-    EXPECT_EQ(use->tint, "yellow");
+    EXPECT_EQ(use->tint, core::Tint::yellow);
     s.bytesInPerSecond = 130e6;
     s.bytesOutPerSecond = 0;
     use = view::linkUse(s);
     EXPECT_EQ(use->fraction, 1.0);
     EXPECT_EQ(use->text, "100.0% of 1.0 Gb/s");
-    EXPECT_EQ(use->tint, "red");
+    EXPECT_EQ(use->tint, core::Tint::red);
     s.bytesInPerSecond = 1e6;
-    EXPECT_EQ(view::linkUse(s)->tint, "teal"); // below 60 %: the kind's colour
+    EXPECT_EQ(view::linkUse(s)->tint, core::Tint::teal); // below 60 %: the kind's colour
 
     // Only collisions: the fault row, the three others at 0 in the secondary colour.
     s.collisions = 4;
@@ -163,17 +163,16 @@ TEST(NetworkTexts, ConnectionFiltersAndSearch) {
 }
 
 TEST(NetworkTexts, TintsRetransmitLinesAndTooltips) {
-    const std::pair<TCPState, const char*> states[] = {
-        {TCPState::established, "green"},  {TCPState::listen, "blue"},      {TCPState::synSent, "yellow"},
-        {TCPState::synReceived, "yellow"}, {TCPState::timeWait, "orange"},  {TCPState::closeWait, "orange"},
-        {TCPState::none, "secondary"},     {TCPState::closed, "secondary"}, {TCPState::unknown, "secondary"}};
-    for (const auto& [state, tint] : states)
-        EXPECT_EQ(view::stateTint(state), tint);
-    EXPECT_EQ(view::roundTripTint(std::nullopt), "secondary");
-    EXPECT_EQ(view::roundTripTint(39.9), "green");
-    EXPECT_EQ(view::roundTripTint(40), "yellow");
-    EXPECT_EQ(view::roundTripTint(149.9), "yellow");
-    EXPECT_EQ(view::roundTripTint(150), "orange");
+    const std::pair<TCPState, core::Tint> states[] = {
+        {TCPState::established, core::Tint::green}, {TCPState::listen, core::Tint::blue},       {TCPState::synSent, core::Tint::yellow},
+        {TCPState::synReceived, core::Tint::yellow}, {TCPState::timeWait, core::Tint::orange},  {TCPState::closeWait, core::Tint::orange},
+        {TCPState::none, core::Tint::secondary},     {TCPState::closed, core::Tint::secondary}, {TCPState::unknown, core::Tint::secondary}};
+    for (const auto& [state, tint] : states) EXPECT_EQ(view::stateTint(state), tint);
+    EXPECT_EQ(view::roundTripTint(std::nullopt), core::Tint::secondary);
+    EXPECT_EQ(view::roundTripTint(39.9), core::Tint::green);
+    EXPECT_EQ(view::roundTripTint(40), core::Tint::yellow);
+    EXPECT_EQ(view::roundTripTint(149.9), core::Tint::yellow);
+    EXPECT_EQ(view::roundTripTint(150), core::Tint::orange);
 
     NetworkConnection c = conn("curl", 77, ConnectionProtocol::tcp, false, {"10.0.0.2", 5}, {"10.0.0.9", 443},
                                TCPState::established);
@@ -182,10 +181,8 @@ TEST(NetworkTexts, TintsRetransmitLinesAndTooltips) {
         quint64 retransmitted, sent;
         QString text, tint;
     };
-    const Retx retx[] = {{80, 1000, "re-tx 8.0%", "red"},
-                         {50, 1000, "re-tx 5.0%", "orange"},
-                         {1, 10000, "re-tx <0.1%", "orange"},
-                         {0, 1000, "", ""},
+    const Retx retx[] = {{80, 1000, "re-tx 8.0%", "red"},     {50, 1000, "re-tx 5.0%", "orange"},
+                         {1, 10000, "re-tx <0.1%", "orange"}, {0, 1000, "", "secondary"},
                          {2000, 1000, "re-tx 100.0%", "red"}};
     for (const Retx& r : retx) {
         c.retransmittedBytes = r.retransmitted;

@@ -541,7 +541,7 @@ TEST(OverviewModel, CardRowsReportOnlyTheFieldsThatMoved) {
 
     QSignalSpy inserted(&later, &QAbstractItemModel::rowsInserted);
     firstRoles.clear();
-    model.setGpuUsageVariant(40.0);
+    model.setGpuUsage(40.0);
     EXPECT_EQ(inserted.size(), 1);
     EXPECT_EQ(titles(later), "Disk GPU Swap");
     EXPECT_TRUE(firstRoles.isEmpty());

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QVariant>
 #include <algorithm>
 
 using namespace kestrova::core;
@@ -24,7 +25,7 @@ TEST(ReclaimGrades, EachRankHasItsFixedVocabulary) {
     for (const Row& r : rows) {
         EXPECT_EQ(reclaimRankLabel(r.rank), QString::fromUtf8(r.label));
         EXPECT_EQ(reclaimRankSymbol(r.rank), QString::fromUtf8(r.symbol));
-        EXPECT_EQ(reclaimRankTintName(r.rank), QString::fromUtf8(r.tint));
+        EXPECT_EQ(QVariant::fromValue(reclaimRankTint(r.rank)).toString(), QString::fromUtf8(r.tint));
         EXPECT_EQ(reclaimRankExplanation(r.rank), QString::fromUtf8(r.explanation));
     }
     EXPECT_EQ(std::max(ReclaimRank::holdsState, ReclaimRank::rebuildsSlowly), ReclaimRank::holdsState);

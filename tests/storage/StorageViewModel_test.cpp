@@ -79,7 +79,7 @@ TEST_F(StorageViewModelTest, TilesFollowTheNewestSnapshot) {
         EXPECT_EQ(page.freeValue(), c.free);
         EXPECT_EQ(page.freeDetail(), "of " + formatBytes(v.totalBytes) + " · " + c.percent + " used · “df” says " +
                                          formatBytes(v.availableBytes));
-        EXPECT_EQ(page.freeTintName(), c.tint) << c.percent.toStdString();
+        EXPECT_EQ(QVariant::fromValue(page.freeTintLevel()).toString(), c.tint) << c.percent.toStdString();
         EXPECT_EQ(page.purgeableValue(), c.purgeable);
         EXPECT_EQ(page.purgeableDetail(), v.availableBytes < v.importantAvailableBytes
                                               ? "The system will free this only when something needs it"

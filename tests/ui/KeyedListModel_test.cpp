@@ -1,5 +1,7 @@
 #include "ui/KeyedListModel.h"
 
+#include "core/Tint.h"
+
 #include <gtest/gtest.h>
 
 #include <QAbstractItemModelTester>
@@ -107,4 +109,14 @@ TEST(KeyedListModel, StampedRowsBehaveAsPlainOnes) {
     EXPECT_EQ(run(true, QStringLiteral("id")), plain);
     // Stamped for "id" but keyed on "value": the stamps' keys do not apply, the text keys do.
     EXPECT_EQ(run(true, QStringLiteral("value")).last().ids, run(false, QStringLiteral("value")).last().ids);
+}
+
+// A row holding an enumeration (a tint) is still stamped, and rows differing only in it differ.
+TEST(KeyedListModel, RowsWithAnEnumerationAreStampedByItsValue) {
+    const auto tinted = [](kestrova::core::Tint tint) {
+        return KeyedListModel::stamped(QVariantMap{{"id", "a"}, {"tint", QVariant::fromValue(tint)}}, QStringLiteral("id"));
+    };
+    EXPECT_EQ(tinted(kestrova::core::Tint::red).size(), 3);
+    EXPECT_EQ(tinted(kestrova::core::Tint::red), tinted(kestrova::core::Tint::red));
+    EXPECT_NE(tinted(kestrova::core::Tint::red), tinted(kestrova::core::Tint::green));
 }

@@ -96,41 +96,41 @@ class ServiceEnvironment : public QObject {
 public:
     // The services by their container field names, in the container's table order.
     struct Services {
-        QObject* onboarding = nullptr;
-        QObject* legal = nullptr;
-        QObject* health = nullptr;
-        QObject* monitor = nullptr;
-        QObject* disk = nullptr;
-        QObject* network = nullptr;
-        QObject* packets = nullptr;
-        QObject* cache = nullptr;
-        QObject* launchItems = nullptr;
-        QObject* sensors = nullptr;
-        QObject* power = nullptr;
-        QObject* diskIO = nullptr;
-        QObject* drives = nullptr;
-        QObject* storage = nullptr;
-        QObject* reclaimer = nullptr;
-        QObject* uninstaller = nullptr;
-        QObject* alerts = nullptr;
-        QObject* advisor = nullptr;
-        QObject* login = nullptr;
-        QObject* processManager = nullptr;
-        QObject* memoryCleaner = nullptr;
-        QObject* appState = nullptr;
-        QObject* tracer = nullptr;
-        QObject* audio = nullptr;
-        QObject* displays = nullptr;
-        QObject* tokens = nullptr;
-        QObject* sources = nullptr;
-        QObject* providerUsage = nullptr;
-        QObject* apiFlow = nullptr;
-        QObject* fleet = nullptr;
-        QObject* broadcaster = nullptr;
-        QObject* updater = nullptr;
-        QObject* benchmarks = nullptr;
-        QObject* rig = nullptr;
-        QObject* metricHistory = nullptr;
+        kestrova::onboarding::OnboardingService* onboarding = nullptr;
+        LegalService* legal = nullptr;
+        kestrova::health::HealthWatchdog* health = nullptr;
+        kestrova::core::SystemMonitor* monitor = nullptr;
+        kestrova::disks::DiskMonitor* disk = nullptr;
+        kestrova::network::NetworkMonitor* network = nullptr;
+        kestrova::network::PacketMonitor* packets = nullptr;
+        kestrova::cleanup::CacheManager* cache = nullptr;
+        kestrova::cleanup::LaunchItemsManager* launchItems = nullptr;
+        kestrova::hardware::SensorsMonitor* sensors = nullptr;
+        kestrova::hardware::PowerMonitor* power = nullptr;
+        kestrova::disks::DiskIOMonitor* diskIO = nullptr;
+        kestrova::disks::DriveMonitor* drives = nullptr;
+        kestrova::storage::StorageLedger* storage = nullptr;
+        kestrova::storage::StorageReclaimer* reclaimer = nullptr;
+        kestrova::cleanup::UninstallerManager* uninstaller = nullptr;
+        kestrova::alerts::AlertCenter* alerts = nullptr;
+        kestrova::alerts::AdvisorEngine* advisor = nullptr;
+        kestrova::core::LoginItemManager* login = nullptr;
+        kestrova::core::ProcessManager* processManager = nullptr;
+        kestrova::overview::MemoryCleaner* memoryCleaner = nullptr;
+        kestrova::core::Navigation* appState = nullptr;
+        kestrova::tracer::FlowTracer* tracer = nullptr;
+        kestrova::hardware::AudioMonitor* audio = nullptr;
+        kestrova::hardware::DisplayMonitor* displays = nullptr;
+        kestrova::aiusage::TokenLedger* tokens = nullptr;
+        kestrova::aiusage::UsageSourceStore* sources = nullptr;
+        kestrova::aiusage::ProviderUsageMonitor* providerUsage = nullptr;
+        kestrova::aiusage::APIFlowMonitor* apiFlow = nullptr;
+        kestrova::fleet::FleetMonitor* fleet = nullptr;
+        kestrova::fleet::FleetBroadcaster* broadcaster = nullptr;
+        UpdaterService* updater = nullptr;
+        kestrova::benchmark::BenchmarkEngine* benchmarks = nullptr;
+        kestrova::progression::RigProgress* rig = nullptr;
+        kestrova::core::MetricHistoryRecorder* metricHistory = nullptr;
     };
     static Services from(AppServices& container);
     // The container field names, in table order.
@@ -138,46 +138,41 @@ public:
 
     ServiceEnvironment(const Services& services, QObject* appDelegate, QObject* parent = nullptr);
 
-    QObject* onboarding() const { return services_.onboarding; }
-    onboarding::OnboardingService* onboardingService() const {
-        return qobject_cast<onboarding::OnboardingService*>(services_.onboarding);
-    }
-    LegalService* legal() const { return qobject_cast<LegalService*>(services_.legal); }
-    kestrova::health::HealthWatchdog* health() const { return qobject_cast<kestrova::health::HealthWatchdog*>(services_.health); }
-    kestrova::core::SystemMonitor* monitor() const { return qobject_cast<kestrova::core::SystemMonitor*>(services_.monitor); }
-    kestrova::disks::DiskMonitor* disk() const { return qobject_cast<kestrova::disks::DiskMonitor*>(services_.disk); }
-    kestrova::network::NetworkMonitor* network() const { return qobject_cast<kestrova::network::NetworkMonitor*>(services_.network); }
-    kestrova::network::PacketMonitor* packets() const { return qobject_cast<kestrova::network::PacketMonitor*>(services_.packets); }
-    kestrova::cleanup::CacheManager* cache() const { return qobject_cast<kestrova::cleanup::CacheManager*>(services_.cache); }
-    kestrova::cleanup::LaunchItemsManager* launchItems() const { return qobject_cast<kestrova::cleanup::LaunchItemsManager*>(services_.launchItems); }
-    kestrova::hardware::SensorsMonitor* sensors() const { return qobject_cast<kestrova::hardware::SensorsMonitor*>(services_.sensors); }
-    kestrova::hardware::PowerMonitor* power() const { return qobject_cast<kestrova::hardware::PowerMonitor*>(services_.power); }
-    kestrova::disks::DiskIOMonitor* diskIO() const { return qobject_cast<kestrova::disks::DiskIOMonitor*>(services_.diskIO); }
-    kestrova::disks::DriveMonitor* drives() const { return qobject_cast<kestrova::disks::DriveMonitor*>(services_.drives); }
-    kestrova::storage::StorageLedger* storage() const { return qobject_cast<kestrova::storage::StorageLedger*>(services_.storage); }
-    kestrova::storage::StorageReclaimer* reclaimer() const { return qobject_cast<kestrova::storage::StorageReclaimer*>(services_.reclaimer); }
-    kestrova::cleanup::UninstallerManager* uninstaller() const { return qobject_cast<kestrova::cleanup::UninstallerManager*>(services_.uninstaller); }
-    kestrova::alerts::AlertCenter* alerts() const { return qobject_cast<kestrova::alerts::AlertCenter*>(services_.alerts); }
-    kestrova::alerts::AdvisorEngine* advisor() const { return qobject_cast<kestrova::alerts::AdvisorEngine*>(services_.advisor); }
-    kestrova::core::LoginItemManager* login() const { return qobject_cast<kestrova::core::LoginItemManager*>(services_.login); }
-    kestrova::core::ProcessManager* processManager() const { return qobject_cast<kestrova::core::ProcessManager*>(services_.processManager); }
-    kestrova::overview::MemoryCleaner* memoryCleaner() const { return qobject_cast<kestrova::overview::MemoryCleaner*>(services_.memoryCleaner); }
-    kestrova::core::Navigation* appState() const { return qobject_cast<kestrova::core::Navigation*>(services_.appState); }
-    kestrova::tracer::FlowTracer* tracer() const { return qobject_cast<kestrova::tracer::FlowTracer*>(services_.tracer); }
-    kestrova::hardware::AudioMonitor* audio() const { return qobject_cast<kestrova::hardware::AudioMonitor*>(services_.audio); }
-    kestrova::hardware::DisplayMonitor* displays() const { return qobject_cast<kestrova::hardware::DisplayMonitor*>(services_.displays); }
-    kestrova::aiusage::TokenLedger* tokens() const { return qobject_cast<kestrova::aiusage::TokenLedger*>(services_.tokens); }
-    kestrova::aiusage::UsageSourceStore* sources() const { return qobject_cast<kestrova::aiusage::UsageSourceStore*>(services_.sources); }
-    kestrova::aiusage::ProviderUsageMonitor* providerUsage() const { return qobject_cast<kestrova::aiusage::ProviderUsageMonitor*>(services_.providerUsage); }
-    kestrova::aiusage::APIFlowMonitor* apiFlow() const { return qobject_cast<kestrova::aiusage::APIFlowMonitor*>(services_.apiFlow); }
-    kestrova::fleet::FleetMonitor* fleet() const { return qobject_cast<kestrova::fleet::FleetMonitor*>(services_.fleet); }
-    kestrova::fleet::FleetBroadcaster* broadcaster() const { return qobject_cast<kestrova::fleet::FleetBroadcaster*>(services_.broadcaster); }
-    UpdaterService* updater() const { return qobject_cast<UpdaterService*>(services_.updater); }
-    kestrova::benchmark::BenchmarkEngine* benchmarks() const { return qobject_cast<kestrova::benchmark::BenchmarkEngine*>(services_.benchmarks); }
-    kestrova::progression::RigProgress* rig() const { return qobject_cast<kestrova::progression::RigProgress*>(services_.rig); }
-    kestrova::core::MetricHistoryRecorder* metricHistory() const {
-        return qobject_cast<kestrova::core::MetricHistoryRecorder*>(services_.metricHistory);
-    }
+    onboarding::OnboardingService* onboardingService() const { return services_.onboarding; }
+    LegalService* legal() const { return services_.legal; }
+    kestrova::health::HealthWatchdog* health() const { return services_.health; }
+    kestrova::core::SystemMonitor* monitor() const { return services_.monitor; }
+    kestrova::disks::DiskMonitor* disk() const { return services_.disk; }
+    kestrova::network::NetworkMonitor* network() const { return services_.network; }
+    kestrova::network::PacketMonitor* packets() const { return services_.packets; }
+    kestrova::cleanup::CacheManager* cache() const { return services_.cache; }
+    kestrova::cleanup::LaunchItemsManager* launchItems() const { return services_.launchItems; }
+    kestrova::hardware::SensorsMonitor* sensors() const { return services_.sensors; }
+    kestrova::hardware::PowerMonitor* power() const { return services_.power; }
+    kestrova::disks::DiskIOMonitor* diskIO() const { return services_.diskIO; }
+    kestrova::disks::DriveMonitor* drives() const { return services_.drives; }
+    kestrova::storage::StorageLedger* storage() const { return services_.storage; }
+    kestrova::storage::StorageReclaimer* reclaimer() const { return services_.reclaimer; }
+    kestrova::cleanup::UninstallerManager* uninstaller() const { return services_.uninstaller; }
+    kestrova::alerts::AlertCenter* alerts() const { return services_.alerts; }
+    kestrova::alerts::AdvisorEngine* advisor() const { return services_.advisor; }
+    kestrova::core::LoginItemManager* login() const { return services_.login; }
+    kestrova::core::ProcessManager* processManager() const { return services_.processManager; }
+    kestrova::overview::MemoryCleaner* memoryCleaner() const { return services_.memoryCleaner; }
+    kestrova::core::Navigation* appState() const { return services_.appState; }
+    kestrova::tracer::FlowTracer* tracer() const { return services_.tracer; }
+    kestrova::hardware::AudioMonitor* audio() const { return services_.audio; }
+    kestrova::hardware::DisplayMonitor* displays() const { return services_.displays; }
+    kestrova::aiusage::TokenLedger* tokens() const { return services_.tokens; }
+    kestrova::aiusage::UsageSourceStore* sources() const { return services_.sources; }
+    kestrova::aiusage::ProviderUsageMonitor* providerUsage() const { return services_.providerUsage; }
+    kestrova::aiusage::APIFlowMonitor* apiFlow() const { return services_.apiFlow; }
+    kestrova::fleet::FleetMonitor* fleet() const { return services_.fleet; }
+    kestrova::fleet::FleetBroadcaster* broadcaster() const { return services_.broadcaster; }
+    UpdaterService* updater() const { return services_.updater; }
+    kestrova::benchmark::BenchmarkEngine* benchmarks() const { return services_.benchmarks; }
+    kestrova::progression::RigProgress* rig() const { return services_.rig; }
+    kestrova::core::MetricHistoryRecorder* metricHistory() const { return services_.metricHistory; }
     int density() const { return density_; }
     QObject* appDelegate() const { return appDelegate_; }
 
