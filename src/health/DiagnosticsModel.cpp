@@ -121,7 +121,12 @@ void DiagnosticsModel::revealDiagnostics() {
 }
 
 void DiagnosticsModel::exportReport(const QUrl& file) {
-    if (watchdog_ && file.isLocalFile()) watchdog_->exportReport(file.toLocalFile());
+    if (!watchdog_) return;
+    // Qt's own save dialog hands a name typed into it back as a bare absolute path, with no file scheme.
+    const QString path = file.isLocalFile()                                        ? file.toLocalFile()
+                         : file.scheme().isEmpty() && file.path().startsWith(u'/') ? file.path()
+                                                                                   : QString();
+    if (!path.isEmpty()) watchdog_->exportReport(path);
 }
 
 QString DiagnosticsModel::durationText(double seconds) {

@@ -208,6 +208,30 @@ ColumnLayout {
         acceptLabel: "Save"
         nameFilters: ["Text files (*.txt)"]
         onAccepted: model.exportReport(saveDialog.selectedFile)
+        onVisibleChanged: if (visible) Qt.callLater(root.giveReturnToTheName)
+    }
+
+    // Qt's own save dialog, shown where the desktop offers no file chooser, opens with the keyboard in its
+    // folder list, where Return opens the highlighted folder and drops the name. As in a desktop's save
+    // dialog, its name field takes the keyboard and Return there saves under the name typed.
+    property Item nameField: null
+    function giveReturnToTheName() {
+        const field = findNamed(root.Window.contentItem, "fileNameTextField")
+        if (!field || !field.visible) return
+        if (field !== nameField) {
+            nameField = field
+            field.accepted.connect(() => Qt.callLater(() => { if (saveDialog.visible) saveDialog.accept() }))
+        }
+        field.forceActiveFocus()
+    }
+    function findNamed(item, name) {
+        if (!item) return null
+        if (item.objectName === name) return item
+        for (let i = 0; i < item.children.length; ++i) {
+            const found = findNamed(item.children[i], name)
+            if (found) return found
+        }
+        return null
     }
 
     component ReadingLabel: PlainLabel {

@@ -393,6 +393,22 @@ TEST_F(WiredSections, TheDiagnosticsExportSavesAReportIntoTheHome) {
     EXPECT_TRUE(written.isFile());
     EXPECT_GT(written.size(), 0);
     EXPECT_EQ(takeWarnings(), QString());
+
+    // Opened again, the keyboard is in the name field, and Return saves under the name typed there.
+    QMetaObject::invokeMethod(button, "clicked");
+    settle(300);
+    ASSERT_TRUE(dialog->property("visible").toBool());
+    auto* field = qobject_cast<QQuickItem*>(findByName(window, QStringLiteral("fileNameTextField")));
+    ASSERT_NE(field, nullptr);
+    EXPECT_TRUE(field->hasActiveFocus());
+    field->setProperty("text", QStringLiteral("typed-report.txt"));
+    QTest::keyClick(window, Qt::Key_Return);
+    settle(200);
+    EXPECT_FALSE(dialog->property("visible").toBool());
+    ASSERT_EQ(files->shown.size(), 2) << "a typed name comes back as a bare path, which must still be saved";
+    EXPECT_EQ(files->shown.last().toLocalFile(), QDir::home().filePath(QStringLiteral("typed-report.txt")));
+    EXPECT_TRUE(QFileInfo(QDir::home().filePath(QStringLiteral("typed-report.txt"))).isFile());
+    EXPECT_EQ(takeWarnings(), QString());
 }
 
 } // namespace

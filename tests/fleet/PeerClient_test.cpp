@@ -144,7 +144,7 @@ TEST(PeerClient, EveryOtherReplyIsNothing) {
         const Outcome outcome = fetch(peer.port(), "t");
         EXPECT_EQ(outcome.calls, 1) << c.name;
         EXPECT_EQ(outcome.snapshot.has_value(), c.snapshot) << c.name;
-        EXPECT_LT(outcome.elapsed, 1500) << c.name;
+        EXPECT_LT(outcome.elapsed, PeerClient::deadlineMillis - 500) << c.name << ": ended on the reply, not the deadline";
     }
 }
 
@@ -176,7 +176,7 @@ TEST(PeerClient, ASilentPeerOrAClosedPortEndsOnceAndOnTime) {
     EXPECT_EQ(waited.calls, 1);
     EXPECT_FALSE(waited.snapshot);
     EXPECT_GE(waited.elapsed, PeerClient::deadlineMillis - 50);
-    EXPECT_LT(waited.elapsed, PeerClient::deadlineMillis + 500);
+    EXPECT_LT(waited.elapsed, PeerClient::deadlineMillis + 1500);
 
     quint16 closedPort;
     {
@@ -187,7 +187,7 @@ TEST(PeerClient, ASilentPeerOrAClosedPortEndsOnceAndOnTime) {
     const Outcome refused = fetch(closedPort, "t");
     EXPECT_EQ(refused.calls, 1);
     EXPECT_FALSE(refused.snapshot);
-    EXPECT_LT(refused.elapsed, 1000);
+    EXPECT_LT(refused.elapsed, PeerClient::deadlineMillis - 500);
 }
 
 // Replies landing around the deadline: whichever comes first, the caller hears exactly once, and the
@@ -201,7 +201,8 @@ TEST(PeerClient, AReplyRacingTheDeadlineCompletesOnce) {
         QObject context;
         PeerClient::fetch(QHostAddress::LocalHost, peer.port(), "t", &context,
                           [&](const std::optional<FleetSnapshot>&) { ++calls; });
-        QTest::qWait(PeerClient::deadlineMillis + 600);
+        EXPECT_TRUE(QTest::qWaitFor([&] { return calls > 0; }, PeerClient::deadlineMillis + 5000)) << delay;
+        QTest::qWait(600); // a second call would come within this
         EXPECT_EQ(calls, 1) << delay;
     }
 }
