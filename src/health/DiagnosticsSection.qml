@@ -208,19 +208,22 @@ ColumnLayout {
         acceptLabel: "Save"
         nameFilters: ["Text files (*.txt)"]
         onAccepted: model.exportReport(saveDialog.selectedFile)
-        onVisibleChanged: if (visible) Qt.callLater(root.giveReturnToTheName)
+        onVisibleChanged: if (visible) nameFieldLater.restart()
     }
 
     // Qt's own save dialog, shown where the desktop offers no file chooser, opens with the keyboard in its
     // folder list, where Return opens the highlighted folder and drops the name. As in a desktop's save
     // dialog, its name field takes the keyboard and Return there saves under the name typed.
     property Item nameField: null
+    // Once the dialog has laid itself out, and after the field's own Return has handed the name over.
+    Timer { id: nameFieldLater; interval: 0; onTriggered: root.giveReturnToTheName() }
+    Timer { id: saveLater; interval: 0; onTriggered: if (saveDialog.visible) saveDialog.accept() }
     function giveReturnToTheName() {
         const field = findNamed(root.Window.contentItem, "fileNameTextField")
         if (!field || !field.visible) return
         if (field !== nameField) {
             nameField = field
-            field.accepted.connect(() => Qt.callLater(() => { if (saveDialog.visible) saveDialog.accept() }))
+            field.accepted.connect(() => saveLater.restart())
         }
         field.forceActiveFocus()
     }
