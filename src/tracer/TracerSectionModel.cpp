@@ -1,6 +1,7 @@
 #include "tracer/TracerSectionModel.h"
 
 #include "core/Formatters.h"
+#include "core/Plural.h"
 #include "tracer/FlowCanvasGeometry.h"
 #include "tracer/FlowTracer.h"
 
@@ -62,8 +63,9 @@ QString TracerSectionModel::footnote(qsizetype appCount, qint64 restrictedCount,
                              .arg(shownLimit)
                              .arg(appCount));
     if (restrictedCount > 0)
-        sentences.append(QStringLiteral("%1 protected system processes don't report disk I/O (Linux process permissions).")
-                             .arg(restrictedCount));
+        sentences.append(QStringLiteral("%1 protected system %2 disk I/O (Linux process permissions).")
+                             .arg(restrictedCount)
+                             .arg(core::plural(restrictedCount, "process doesn't report", "processes don't report")));
     return sentences.join(QLatin1Char(' '));
 }
 

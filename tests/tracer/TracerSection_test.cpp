@@ -21,7 +21,8 @@ TEST(TracerSection, Footnote) {
               kFirst + QStringLiteral(" The diagram shows the 8 busiest of 9 apps; the list below has them all."));
     EXPECT_EQ(Model::footnote(12, 1, 8),
               kFirst + QStringLiteral(" The diagram shows the 8 busiest of 12 apps; the list below has them all.") +
-                  QStringLiteral(" 1 protected system processes don't report disk I/O (Linux process permissions)."));
+                  QStringLiteral(" 1 protected system process doesn't report disk I/O (Linux process permissions)."));
+    EXPECT_TRUE(Model::footnote(1, 3, 8).endsWith(" 3 protected system processes don't report disk I/O (Linux process permissions)."));
     // A short canvas shows fewer boxes: the sentence names those, and appears as soon as apps outnumber them.
     EXPECT_EQ(Model::footnote(5, 0, 5), kFirst);
     EXPECT_EQ(Model::footnote(6, 0, 5),

@@ -108,7 +108,7 @@ TEST_F(TracerViewTest, WaitsThenShowsTheListAndFootnote) {
     const int limit = child(view, "flowCanvas")->property("appLimit").toInt();
     EXPECT_LT(limit, 8);
     EXPECT_TRUE(footnote.contains(QStringLiteral("The diagram shows the %1 busiest of 9 apps;").arg(limit)));
-    EXPECT_TRUE(footnote.endsWith("1 protected system processes don't report disk I/O (Linux process permissions)."));
+    EXPECT_TRUE(footnote.endsWith("1 protected system process doesn't report disk I/O (Linux process permissions)."));
     // A tall one shows all eight.
     view->setHeight(1400);
     QTest::qWait(50);
